@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The one seam through which shared code and the application show message boxes.
+// The application shows real alert windows; tests install a recorder and read the texts.
+class ZELAlerts
+{
+public:
+    enum class Icon { Info, Warning, Question };
+
+    virtual ~ZELAlerts() = default;
+
+    // Shows a message with an OK button. Never runs a modal loop, so it is safe to call
+    // from inside a timer tick: the box appears once the message loop runs again.
+    virtual void showMessage(Icon icon, const juce::String& title, const juce::String& message) = 0;
+
+    // Asks a question and waits for the answer (a modal box in the application).
+    // Returns true for the affirmative button.
+    virtual bool askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
+                             const juce::String& okText, const juce::String& cancelText) = 0;
+};
+
+// The alerts in force: real alert windows unless a test installed another.
+ZELAlerts& ZELAlerts_Get();
+
+// Installs alerts (null restores the real ones). For tests and start-up only.
+void ZELAlerts_Set(ZELAlerts* alerts);

@@ -1,0 +1,3 @@
+#include "TonmiraApplication.h"
+
+START_JUCE_APPLICATION(TonmiraApplication)

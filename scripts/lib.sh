@@ -1,0 +1,54 @@
+# Shared by the project's scripts: installs what is missing and configures builds.
+# shellcheck shell=bash
+
+TONMIRA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+TONMIRA_PACKAGES=(
+    cmake ninja-build g++ pkg-config ccache
+    juce-modules-source
+    libfreetype-dev libfontconfig1-dev libasound2-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    zlib1g-dev libpng-dev libjpeg-dev
+    libgtest-dev libgmock-dev
+)
+TONMIRA_TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth xdotool)
+TONMIRA_BENCH_PACKAGES=(libbenchmark-dev libfftw3-dev libsamplerate0-dev libsoxr-dev)
+
+# Installs the Debian packages given that are not installed yet; silent when none are missing.
+tonmira_install() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; return 1; }
+        sudo="sudo"
+    fi
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null || return 1
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
+}
+
+tonmira_jobs() { nproc 2>/dev/null || echo 2; }
+
+# Configures a build folder if it is not configured yet: tonmira_configure DIR [cmake args...]
+tonmira_configure() {
+    local dir="$1"; shift
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        export CCACHE_BASEDIR="$TONMIRA_ROOT" CCACHE_NOHASHDIR=1
+    fi
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$TONMIRA_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null || return 1
+    fi
+}
+
+tonmira_build() {
+    local dir="$1"; shift
+    cmake --build "$dir" --parallel "$(tonmira_jobs)" "$@" | grep -v -E '^\[[0-9]+/[0-9]+\] ' || true
+    return "${PIPESTATUS[0]}"
+}

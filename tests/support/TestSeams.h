@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ZELAlerts.h"
+#include "ZELClock.h"
+
+#include <atomic>
+#include <vector>
+
+// A clock that moves only when the test says so. Installed for the life of the object.
+class ManualClock : public ZELClock
+{
+public:
+    explicit ManualClock(uint32_t start = 1000) : now(start) { ZELClock_Set(this); }
+    ~ManualClock() override { ZELClock_Set(nullptr); }
+
+    uint32_t nowMs() const override { return now.load(); }
+    void advance(uint32_t ms) { now.fetch_add(ms); }
+    void set(uint32_t ms) { now.store(ms); }
+
+private:
+    std::atomic<uint32_t> now;
+};
+
+// Records every alert instead of showing it; questions get the answer the test chose.
+class RecordingAlerts : public ZELAlerts
+{
+public:
+    struct Shown
+    {
+        Icon icon;
+        juce::String title, message;
+    };
+
+    RecordingAlerts() { ZELAlerts_Set(this); }
+    ~RecordingAlerts() override { ZELAlerts_Set(nullptr); }
+
+    void showMessage(Icon icon, const juce::String& title, const juce::String& message) override
+    {
+        const juce::ScopedLock sl(lock);
+        shown.push_back({ icon, title, message });
+    }
+
+    bool askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
+                     const juce::String&, const juce::String&) override
+    {
+        const juce::ScopedLock sl(lock);
+        shown.push_back({ icon, title, message });
+        return answer;
+    }
+
+    std::vector<Shown> taken()
+    {
+        const juce::ScopedLock sl(lock);
+        auto out = shown;
+        shown.clear();
+        return out;
+    }
+
+    bool answer = true;
+
+private:
+    juce::CriticalSection lock;
+    std::vector<Shown> shown;
+};
