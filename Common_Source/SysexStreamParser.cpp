@@ -1,0 +1,81 @@
+#include "SysexStreamParser.h"
+
+#include "ZELSysexHelper.h"
+
+#include <cstring>
+#include <limits>
+
+bool SysexStreamParser::SetSysexStream(const uint8_t* bytes, size_t size, uint8_t model)
+{
+    if (bytes == nullptr || size > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return false;
+
+    headerPattern.reset();
+    headerPattern.append(&SYSEX_START, 1);
+    if (model != ANY_SYSEX)
+    {
+        headerPattern.append(SYSEX_MANUFACTURER_ID, sizeof(SYSEX_MANUFACTURER_ID));
+        if (model != 254)
+            headerPattern.append(&model, 1);
+    }
+
+    stream.replaceAll(bytes, size);
+    messageCount = GetMessageHeaderCount();
+    readPosition = 0;
+    return true;
+}
+
+bool SysexStreamParser::matchesAt(size_t position) const
+{
+    const size_t patternSize = headerPattern.getSize();
+    if (patternSize == 0 || position > stream.getSize() || stream.getSize() - position < patternSize)
+        return false;
+    return std::memcmp(static_cast<const uint8_t*>(stream.getData()) + position, headerPattern.getData(),
+                       patternSize)
+           == 0;
+}
+
+uint32_t SysexStreamParser::GetMessageHeaderCount() const
+{
+    uint32_t count = 0;
+    const size_t size = stream.getSize();
+    const size_t patternSize = headerPattern.getSize();
+    for (size_t position = 0; position < size;)
+    {
+        if (matchesAt(position))
+        {
+            ++count;
+            position += patternSize;
+        }
+        else
+        {
+            ++position;
+        }
+    }
+    return count;
+}
+
+bool SysexStreamParser::GetNextMessage(juce::MidiMessage& out)
+{
+    const size_t size = stream.getSize();
+    const auto* bytes = static_cast<const uint8_t*>(stream.getData());
+
+    size_t start = readPosition;
+    while (start < size && !matchesAt(start))
+        ++start;
+    if (start >= size)
+        return false;
+
+    size_t end = start + headerPattern.getSize();
+    if (end >= size)
+        end = size - 1;
+    while (end < size - 1 && !(bytes[end] == SYSEX_END && matchesAt(end + 1)))
+        ++end;
+
+    const size_t length = end - start + 1;
+    out = juce::MidiMessage(bytes + start, static_cast<int>(length));
+    // Past the message taken, also when bytes that begin no message lay before it: the
+    // next search must not find this message again.
+    readPosition = static_cast<uint32_t>(end + 1);
+    return true;
+}
