@@ -1,0 +1,116 @@
+#pragma once
+
+#include "IRCipher.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+// Device IRs, raw blocks and the system's own .ir file image.
+//
+// A device IR is 2048 32-bit words: words 0 to 7 hold 32 name bytes packed little-endian
+// (byte i in bits 8*(i%4) of word i/4), of which bytes 0 to 30 are the name padded with
+// spaces and byte 31 is the format byte; words 8 to 2047 hold 2040 samples.
+// A raw block is 8192 words, each the bit pattern of a single-precision sample.
+
+constexpr int IR_DEVICE_IR_SAMPLES = 2040;
+constexpr int IR_DEVICE_IR_NAME_CHARS = 31;
+constexpr int IR_SAMPLE_BUFFER_LENGTH = 2048; // samples a device IR fills (2040, then zeros)
+
+// Files loaded whole (.syx dumps, .ir files) are refused above this size: the largest real
+// one, a raw capture dump, is about 44 KB.
+constexpr juce::int64 IR_FILE_MAX_BYTES = 256 * 1024;
+
+// One 32-bit word as four bytes, low byte first.
+inline void IR_WriteLittleEndianWord(uint32_t word, void* dest)
+{
+    auto* d = static_cast<uint8_t*>(dest);
+    d[0] = static_cast<uint8_t>(word);
+    d[1] = static_cast<uint8_t>(word >> 8);
+    d[2] = static_cast<uint8_t>(word >> 16);
+    d[3] = static_cast<uint8_t>(word >> 24);
+}
+
+//==============================================================================
+// Names
+
+// The name padded with single spaces to 64 characters (irFile true, the .ir header) or 32
+// (false, a device IR); an empty name stays empty and a longer name is not cut.
+juce::String padIrName(juce::String name, bool irFile);
+
+// Loads a whole file of at most IR_FILE_MAX_BYTES into the block; false when it does not
+// exist, is not a regular file, is too large or cannot be read (the block is then untouched).
+bool openFile(juce::File file, juce::MemoryBlock& block);
+
+// Writes the name's characters 0 to count-1 as printable ASCII bytes (see
+// ZELName_ToPrintableAscii); positions past the name's end are filled with fill.
+void IR_NameToBytes(const juce::String& name, uint8_t* bytes, int count, uint8_t fill);
+
+//==============================================================================
+// Device IR words
+
+// Builds a device IR: the name (space-padded, first 31 characters, printable ASCII) with
+// format byte 0x80, then samples 0 to 2039 as single-precision floats.
+bool IR_ConvertFloatingPtToUint(const double* samples, const juce::String& name, uint32_t* words);
+
+// Reads the 2040 samples of a device IR by its format byte (bit 0x80 set: floats, clear:
+// signed 32-bit integers scaled by 2^-31) into samples 0 to 2039; samples 2040 to 2047 := 0.
+bool IR_ConvertUintToFloatingPt(const uint32_t* words, double* samples);
+
+// Raw blocks: 8192 samples to and from single-precision bit patterns.
+bool IR_ConvertFloatingPtMinPhaseDataToUint(const double* samples, uint32_t* words);
+bool IR_ConvertUintDataToFloatingPt(const uint32_t* words, double* samples);
+
+// The name of a device IR: bytes 0 to 30 up to the first zero, trimmed at both ends.
+bool IR_ParseNameFromUint(const uint32_t* words, juce::String& name);
+
+// The format byte of a device IR (the top byte of word 7).
+bool IR_ParseFormatFromUint(const uint32_t* words, uint8_t& format);
+
+// Rewrites words 0 to 7 with a new name (first 31 characters, space-padded, printable
+// ASCII), keeping the format byte; the samples are not touched.
+bool IR_SetNameInUint(uint32_t* words, const juce::String& name);
+
+//==============================================================================
+// The .ir file: 8365 little-endian words.
+//   words 0-15 the name (64 bytes), 16 the sample count 8192, 17-27 the banner,
+//   28 the flag word, 29-43 zero, 44-8235 the 8192 enciphered sample words, 8236-8364 zero.
+
+constexpr int IR_FILE_WORDS = 8365;
+constexpr int IR_FILE_BYTES = IR_FILE_WORDS * 4;
+constexpr int IR_FILE_NAME_CHARS = 64;
+constexpr int IR_FILE_COUNT_WORD = 16;
+constexpr int IR_FILE_BANNER_WORD = 17;
+constexpr int IR_FILE_BANNER_CHARS = 44;
+constexpr int IR_FILE_FLAG_WORD = 28;
+constexpr int IR_FILE_HEADER_WORDS = 28;          // name, count and banner
+constexpr int IR_FILE_SAMPLE_WORD = 44;
+constexpr int IR_FILE_SAMPLE_COUNT = 8192;
+constexpr int IR_FILE_MIN_BYTES = (IR_FILE_SAMPLE_WORD + IR_FILE_SAMPLE_COUNT) * 4; // through the samples
+
+// The fixed text of words 17 to 27 of every .ir file.
+const char* IR_GetIrFileBanner();
+
+// True when words 17 to 27 hold the banner; the caller guarantees 28 readable words.
+bool IR_IrFileBannerMatches(const uint32_t* words);
+
+// Reads the 64-character name at the start of an .ir file: bytes up to the first zero,
+// trailing white space removed; false for a block shorter than 64 bytes.
+bool IR_ParseNameFromIR(const juce::MemoryBlock& file, juce::String& name);
+
+// Builds the bytes of an .ir file from 8192 samples. Returns false for null samples.
+bool IR_EncodeIrFile(const juce::String& name, const double* samples, bool flag, juce::MemoryBlock& file);
+
+enum IR_FILE_READ_RESULT
+{
+    eIRFileReadOk = 0,
+    eIRFileReadTooShort,      // shorter than its header and samples
+    eIRFileReadTooLong,       // longer than an .ir file can be
+    eIRFileReadBadBanner,     // not one of the system's .ir files
+    eIRFileReadBadCount,      // the sample count is not 8192
+    eIRFileReadBadArguments,
+};
+
+// Reads an .ir file: checks size, banner and count, then deciphers the 8192 samples into
+// samples (room for 8192) and the name into name. Outputs are written only on success.
+IR_FILE_READ_RESULT IR_DecodeIrFile(const juce::MemoryBlock& file, juce::String& name, double* samples);

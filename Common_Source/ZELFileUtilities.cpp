@@ -1,0 +1,181 @@
+#include "ZELFileUtilities.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#endif
+
+namespace
+{
+std::atomic<ZELFileFaultInjector*> g_fileFaultInjector { nullptr };
+
+bool injectedFailure(ZEL_FILE_WRITE_STAGE stage, const juce::File& target)
+{
+    auto* injector = g_fileFaultInjector.load(std::memory_order_acquire);
+    return injector != nullptr && injector->shouldFail(stage, target);
+}
+
+// A name beside the target that nothing uses yet; it starts with a dot so that folder
+// scans that skip hidden files never offer a half-written file.
+juce::File uniqueTempSibling(const juce::File& target)
+{
+    juce::Random random;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto candidate = target.getSiblingFile("." + target.getFileName() + "."
+                                                     + juce::String::toHexString(random.nextInt64()) + ".tmp");
+        if (! candidate.exists())
+            return candidate;
+    }
+    return {};
+}
+
+// Moves source over target in one step: the target is never missing in between.
+bool replaceInOneStep(const juce::File& source, const juce::File& target)
+{
+#if JUCE_WINDOWS
+    return MoveFileExW(source.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return std::rename(source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+#endif
+}
+
+bool contentsEqual(const juce::File& file, const void* data, size_t numBytes)
+{
+    if (file.getSize() != static_cast<juce::int64>(numBytes))
+        return false;
+    juce::MemoryBlock readBack;
+    if (numBytes > 0 && ! file.loadFileAsData(readBack))
+        return false;
+    return readBack.getSize() == numBytes && (numBytes == 0 || std::memcmp(readBack.getData(), data, numBytes) == 0);
+}
+
+ZEL_FILE_WRITE_RESULT writeTemp(const juce::File& temp, const juce::File& target, const void* data, size_t numBytes)
+{
+    if (injectedFailure(eZELFileStageOpenTemp, target))
+        return eZELFileWriteTempNotCreated;
+
+    juce::FileOutputStream out(temp, 16384);
+    if (! out.openedOk())
+        return eZELFileWriteTempNotCreated;
+
+    // Another writer may have created the same name between the check and the open.
+    if (out.getPosition() != 0)
+        return eZELFileWriteTempNotCreated;
+
+    if (injectedFailure(eZELFileStageWrite, target))
+        return eZELFileWriteFailed;
+
+    if (numBytes > 0 && ! out.write(data, numBytes))
+        return eZELFileWriteFailed;
+    out.flush();
+    if (out.getStatus().failed())
+        return eZELFileWriteFailed;
+    return eZELFileWriteOk;
+}
+} // namespace
+
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& requestedTarget, const void* data, size_t numBytes)
+{
+    if (data == nullptr && numBytes > 0)
+        return eZELFileWriteBadArguments;
+
+    const auto target = requestedTarget.isSymbolicLink() ? requestedTarget.getLinkedTarget() : requestedTarget;
+    if (target == juce::File() || target.isDirectory())
+        return eZELFileWriteTargetNotAFile;
+
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        return eZELFileWriteNoFolder;
+    if (! folder.isDirectory())
+        return eZELFileWriteNoFolder;
+
+    const auto temp = uniqueTempSibling(target);
+    if (temp == juce::File())
+        return eZELFileWriteTempNotCreated;
+
+    auto result = writeTemp(temp, target, data, numBytes);
+
+    if (result == eZELFileWriteOk && (injectedFailure(eZELFileStageVerify, target) || ! contentsEqual(temp, data, numBytes)))
+        result = eZELFileWriteVerifyFailed;
+
+    if (result == eZELFileWriteOk && (injectedFailure(eZELFileStageReplace, target) || ! replaceInOneStep(temp, target)))
+        result = eZELFileWriteReplaceFailed;
+
+    if (result != eZELFileWriteOk)
+        temp.deleteFile();
+    return result;
+}
+
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const juce::MemoryBlock& data)
+{
+    return ZELFile_ReplaceContents(target, data.getData(), data.getSize());
+}
+
+ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes)
+{
+    if (file == juce::File() || ! file.exists())
+        return eZELFileLoadMissing;
+    if (file.isDirectory())
+        return eZELFileLoadNotAFile;
+
+    const auto size = file.getSize();
+    if (size > maxBytes || size >= std::numeric_limits<int>::max())
+        return eZELFileLoadTooLarge;
+
+    juce::FileInputStream in(file);
+    if (! in.openedOk())
+        return eZELFileLoadUnreadable;
+
+    // Read one byte more than expected, so that a file that grew since its size was taken
+    // is noticed rather than cut.
+    juce::MemoryBlock loaded(static_cast<size_t>(size) + 1, false);
+    const auto got = in.read(loaded.getData(), static_cast<int>(size) + 1);
+    if (got < 0 || got > maxBytes)
+        return got < 0 ? eZELFileLoadUnreadable : eZELFileLoadTooLarge;
+    if (got != size)
+        return eZELFileLoadUnreadable;
+
+    loaded.setSize(static_cast<size_t>(got));
+    block.swapWith(loaded);
+    return eZELFileLoadOk;
+}
+
+juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result)
+{
+    switch (result)
+    {
+        case eZELFileWriteOk:             return "The file was written.";
+        case eZELFileWriteNoFolder:       return "The folder could not be created.";
+        case eZELFileWriteTargetNotAFile: return "Something other than a file is in the way of the file to write.";
+        case eZELFileWriteTempNotCreated: return "No temporary file could be created beside the file to write.";
+        case eZELFileWriteFailed:         return "Writing the file failed.";
+        case eZELFileWriteVerifyFailed:   return "The written file did not read back as written.";
+        case eZELFileWriteReplaceFailed:  return "The file could not be replaced.";
+        case eZELFileWriteBadArguments:   return "There was nothing to write.";
+    }
+    return "Writing the file failed.";
+}
+
+juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result)
+{
+    switch (result)
+    {
+        case eZELFileLoadOk:         return "The file was read.";
+        case eZELFileLoadMissing:    return "The file does not exist.";
+        case eZELFileLoadNotAFile:   return "This is not a file.";
+        case eZELFileLoadTooLarge:   return "The file is too large.";
+        case eZELFileLoadUnreadable: return "The file could not be read.";
+    }
+    return "The file could not be read.";
+}
+
+void ZELFile_SetFaultInjector(ZELFileFaultInjector* injector)
+{
+    g_fileFaultInjector.store(injector, std::memory_order_release);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Safe file replacement and bounded whole-file loading, shared by every writer of the
+// system (IR files, session documents, batch tools, renames).
+//
+// ZELFile_ReplaceContents never touches the target until the new contents are complete
+// on disk: it writes a temporary file in the target's own folder, reads it back and
+// compares it with the data, then renames it over the target in one step. On any failure
+// the old target is left byte-identical and no temporary file remains.
+
+enum ZEL_FILE_WRITE_RESULT
+{
+    eZELFileWriteOk = 0,
+    eZELFileWriteNoFolder,          // the folder does not exist and could not be created
+    eZELFileWriteTargetNotAFile,    // something other than a regular file is in the way
+    eZELFileWriteTempNotCreated,    // no temporary file could be opened beside the target
+    eZELFileWriteFailed,            // writing or flushing the temporary file failed
+    eZELFileWriteVerifyFailed,      // the temporary file does not read back as written
+    eZELFileWriteReplaceFailed,     // the temporary file could not be moved over the target
+    eZELFileWriteBadArguments,      // null data with a non-zero size
+};
+
+enum ZEL_FILE_LOAD_RESULT
+{
+    eZELFileLoadOk = 0,
+    eZELFileLoadMissing,            // no such file
+    eZELFileLoadNotAFile,           // a folder or another non-regular file
+    eZELFileLoadTooLarge,           // larger than the caller's limit; nothing was read
+    eZELFileLoadUnreadable,         // it could not be opened or read whole
+};
+
+// Replaces (or creates) the target with exactly numBytes bytes of data. Creates the
+// target's folder when missing. A symbolic link as target is followed: the file it
+// points to is replaced and the link stays.
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const void* data, size_t numBytes);
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const juce::MemoryBlock& data);
+
+// Loads a whole regular file of at most maxBytes bytes. The block is written only on
+// success (an empty file gives an empty block).
+ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes);
+
+// A short English text for a result, for logs and alerts.
+juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result);
+juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result);
+
+// Test seam: the stages of a replacement at which a test can make the operation fail as
+// if the file system had refused, to check that nothing is lost. Null removes it.
+enum ZEL_FILE_WRITE_STAGE
+{
+    eZELFileStageOpenTemp,
+    eZELFileStageWrite,
+    eZELFileStageVerify,
+    eZELFileStageReplace,
+};
+
+class ZELFileFaultInjector
+{
+public:
+    virtual ~ZELFileFaultInjector() = default;
+    // Returns true to make the stage fail for this target.
+    virtual bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& target) = 0;
+};
+
+void ZELFile_SetFaultInjector(ZELFileFaultInjector* injector);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Names that go into a device IR, an IR file or a message to the device are stored one
+// byte per character. Every such name passes through this one function first, so that
+// what is stored is exactly what the user sees: characters outside printable ASCII
+// (0x20 to 0x7E) become '_', one for one, so the name keeps its length.
+juce::String ZELName_ToPrintableAscii(const juce::String& name);
+
+// True when every character of the name is printable ASCII.
+bool ZELName_IsPrintableAscii(const juce::String& name);

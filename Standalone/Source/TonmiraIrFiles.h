@@ -1,0 +1,43 @@
+#pragma once
+
+#include <IRUtilities.h>
+
+#include <juce_core/juce_core.h>
+
+// The IR file writers and checks of the processing engine: .syx device IR dumps and the
+// system's own enciphered .ir files, renaming the IR inside them, and the checks that tell
+// the browser whether a file is usable. Stateless: the engine forwards to these, handing
+// over what it holds itself (a slot's samples for renaming an .ir file).
+//
+// Every writer replaces its target in one step (ZELFile_ReplaceContents): a failed write
+// leaves the old file as it was and no partial file behind.
+class TonmiraIrFiles
+{
+public:
+    // verifySysexFile results.
+    enum SYSEX_FILE_KIND
+    {
+        eSysexFileUsable = 0,
+        eSysexFileNotUsable = 1,
+        eSysexFileQuelvar = 2,
+    };
+
+    // Writes count words, little-endian, as the file at path.
+    static bool writeMinPhaseDataToDisk(const juce::String& path, const uint32_t* words, unsigned long count);
+
+    // Writes an .ir file for 8192 samples beside path, with the extension ".ir".
+    static bool createEncryptedIRFile(const juce::String& path, const juce::String& name, const double* samples,
+                                      bool flag);
+
+    // True when words 17 to 27 hold the .ir banner (the caller gives at least 28 words).
+    static bool verifyIrFile(const uint32_t* words);
+
+    // The same check on a whole file's bytes, refusing a block shorter than the header.
+    static bool verifyIrFile(const juce::MemoryBlock& file);
+
+    // Rebuilds an .ir file from a slot's loaded samples (8192 or more) with a new name.
+    static bool renameQuelvarIr(const double* slotSamples, const juce::String& name, const juce::File& file);
+
+    // Turns a path into a file, relative paths taken from the working folder.
+    static juce::File fileFromPath(const juce::String& path);
+};

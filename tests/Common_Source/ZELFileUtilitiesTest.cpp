@@ -1,0 +1,161 @@
+#include "ScopedTempFolder.h"
+
+#include <ZELFileUtilities.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock bytesOf(const char* text) { return juce::MemoryBlock(text, std::strlen(text)); }
+
+juce::MemoryBlock contentsOf(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData(block);
+    return block;
+}
+
+// Fails one stage of every replacement while installed.
+class FailingStage : public ZELFileFaultInjector
+{
+public:
+    explicit FailingStage(ZEL_FILE_WRITE_STAGE s) : stage(s) { ZELFile_SetFaultInjector(this); }
+    ~FailingStage() override { ZELFile_SetFaultInjector(nullptr); }
+    bool shouldFail(ZEL_FILE_WRITE_STAGE s, const juce::File&) override { return s == stage; }
+
+private:
+    ZEL_FILE_WRITE_STAGE stage;
+};
+} // namespace
+
+TEST(ZELFileUtilitiesTest, ReplaceWritesExactlyTheBytesAndLeavesNothingElse)
+{
+    ScopedTempFolder tmp;
+    const auto target = tmp.child("cab.syx");
+
+    ASSERT_EQ(ZELFile_ReplaceContents(target, bytesOf("first version")), eZELFileWriteOk);
+    EXPECT_EQ(contentsOf(target), bytesOf("first version"));
+
+    ASSERT_EQ(ZELFile_ReplaceContents(target, bytesOf("v2")), eZELFileWriteOk);
+    EXPECT_EQ(contentsOf(target), bytesOf("v2")) << "a shorter file must not keep the old tail";
+
+    ASSERT_EQ(ZELFile_ReplaceContents(target, nullptr, 0), eZELFileWriteOk);
+    EXPECT_TRUE(target.existsAsFile());
+    EXPECT_EQ(target.getSize(), 0);
+
+    EXPECT_EQ(tmp.entries(), juce::StringArray("cab.syx"));
+}
+
+TEST(ZELFileUtilitiesTest, ReplaceCreatesMissingFolders)
+{
+    ScopedTempFolder tmp;
+    const auto target = tmp.child("a/b/c/cab.ir");
+    ASSERT_EQ(ZELFile_ReplaceContents(target, bytesOf("data")), eZELFileWriteOk);
+    EXPECT_EQ(contentsOf(target), bytesOf("data"));
+}
+
+TEST(ZELFileUtilitiesTest, ReplaceThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink)
+{
+    ScopedTempFolder tmp;
+    const auto real = tmp.child("real.syx");
+    const auto link = tmp.child("link.syx");
+    ASSERT_TRUE(real.replaceWithData("old", 3));
+    ASSERT_TRUE(real.createSymbolicLink(link, false));
+
+    ASSERT_EQ(ZELFile_ReplaceContents(link, bytesOf("new contents")), eZELFileWriteOk);
+    EXPECT_TRUE(link.isSymbolicLink());
+    EXPECT_EQ(contentsOf(real), bytesOf("new contents"));
+}
+
+// Every way a replacement can fail leaves the old file byte-identical and no temporary file.
+TEST(ZELFileUtilitiesTest, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile)
+{
+    const juce::MemoryBlock original = bytesOf("the user's only copy of this IR");
+
+    struct Case
+    {
+        const char* what;
+        int stage; // -1: no injected failure, the file system itself refuses
+        ZEL_FILE_WRITE_RESULT expected;
+    };
+    const Case cases[] = {
+        { "temporary file cannot be opened", eZELFileStageOpenTemp, eZELFileWriteTempNotCreated },
+        { "write fails", eZELFileStageWrite, eZELFileWriteFailed },
+        { "read-back differs", eZELFileStageVerify, eZELFileWriteVerifyFailed },
+        { "rename over the target fails", eZELFileStageReplace, eZELFileWriteReplaceFailed },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScopedTempFolder tmp;
+        const auto target = tmp.child("cab.syx");
+        ASSERT_EQ(ZELFile_ReplaceContents(target, original), eZELFileWriteOk);
+
+        FailingStage failing(static_cast<ZEL_FILE_WRITE_STAGE>(c.stage));
+        EXPECT_EQ(ZELFile_ReplaceContents(target, bytesOf("replacement that must not land")), c.expected) << c.what;
+        EXPECT_EQ(contentsOf(target), original) << c.what;
+        EXPECT_EQ(tmp.entries(), juce::StringArray("cab.syx")) << c.what;
+    }
+}
+
+TEST(ZELFileUtilitiesTest, ReplaceRefusesWhenSomethingElseIsInTheWay)
+{
+    ScopedTempFolder tmp;
+
+    // A folder where the file should be: it stays, with what it holds.
+    const auto folderTarget = tmp.child("cab.syx");
+    ASSERT_TRUE(folderTarget.createDirectory().wasOk());
+    ASSERT_TRUE(folderTarget.getChildFile("inside.txt").replaceWithText("keep"));
+    EXPECT_EQ(ZELFile_ReplaceContents(folderTarget, bytesOf("x")), eZELFileWriteTargetNotAFile);
+    EXPECT_TRUE(folderTarget.isDirectory());
+    EXPECT_EQ(folderTarget.getChildFile("inside.txt").loadFileAsString(), "keep");
+
+    // A regular file where the folder should be.
+    const auto fileAsFolder = tmp.child("notAFolder");
+    ASSERT_TRUE(fileAsFolder.replaceWithText("plain file"));
+    EXPECT_EQ(ZELFile_ReplaceContents(fileAsFolder.getChildFile("cab.syx"), bytesOf("x")), eZELFileWriteNoFolder);
+    EXPECT_EQ(ZELFile_ReplaceContents(fileAsFolder.getChildFile("deeper/cab.syx"), bytesOf("x")),
+              eZELFileWriteNoFolder);
+    EXPECT_EQ(fileAsFolder.loadFileAsString(), "plain file");
+
+    EXPECT_EQ(ZELFile_ReplaceContents(juce::File(), bytesOf("x")), eZELFileWriteTargetNotAFile);
+    EXPECT_EQ(ZELFile_ReplaceContents(tmp.child("a.syx"), nullptr, 4), eZELFileWriteBadArguments);
+
+    EXPECT_EQ(tmp.entries(), juce::StringArray({ "cab.syx", "notAFolder" }));
+}
+
+TEST(ZELFileUtilitiesTest, LoadWholeReadsWithinTheLimitAndRefusesTheRest)
+{
+    ScopedTempFolder tmp;
+    const auto exact = tmp.child("exact.syx");
+    ASSERT_TRUE(exact.replaceWithData(juce::String::repeatedString("a", 100).toRawUTF8(), 100));
+    const auto empty = tmp.child("empty.syx");
+    ASSERT_TRUE(empty.create().wasOk());
+    const auto folder = tmp.child("folder.syx");
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+
+    struct Case
+    {
+        juce::File file;
+        juce::int64 limit;
+        ZEL_FILE_LOAD_RESULT expected;
+        size_t size;
+    };
+    const Case cases[] = {
+        { exact, 100, eZELFileLoadOk, 100 },
+        { exact, 99, eZELFileLoadTooLarge, 0 },
+        { empty, 100, eZELFileLoadOk, 0 },
+        { folder, 100, eZELFileLoadNotAFile, 0 },
+        { tmp.child("missing.syx"), 100, eZELFileLoadMissing, 0 },
+        { juce::File(), 100, eZELFileLoadMissing, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock block(bytesOf("untouched"));
+        EXPECT_EQ(ZELFile_LoadWhole(c.file, block, c.limit), c.expected) << c.file.getFullPathName();
+        if (c.expected == eZELFileLoadOk)
+            EXPECT_EQ(block.getSize(), c.size);
+        else
+            EXPECT_EQ(block, bytesOf("untouched")) << "a failed load must not touch the block";
+    }
+}
