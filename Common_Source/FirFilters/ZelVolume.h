@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+// The output gain stage of Live Mode: a gain taken from one of six taper tables.
+// The level and the enabled flag are single values the audio thread reads at each block.
+class ZelVolume
+{
+public:
+    // Row of the taper table: 0 linear, 1 to 5 ever steeper exponential tapers.
+    enum TAPER
+    {
+        eTaperLinear = 0,
+        eTaper1 = 1,
+        eTaper2 = 2,
+        eTaper3 = 3,
+        eTaper4 = 4,
+        eTaper5 = 5,
+    };
+
+    static constexpr int kTaperRows = 6;
+    static constexpr int kTaperEntries = 260;
+
+    ZelVolume();
+
+    void setTaper(TAPER t) noexcept { taper.store(t); }
+    TAPER getTaper() const noexcept { return taper.load(); }
+
+    // level := table[taper][(int) (v * 255)]; v lies in 0 to 1.0196 (entries 0 to 259).
+    // Values outside that range are held to its ends.
+    void setLevel(float v) noexcept;
+    float getLevel() const noexcept { return level.load(); }
+
+    void Enable(bool shouldBeEnabled) noexcept { enabled.store(shouldBeEnabled); }
+    bool isEnabled() const noexcept { return enabled.load(); }
+
+    // Audio thread: multiplies the whole channel by the level while enabled.
+    void process(juce::AudioBuffer<float>& buffer, int channel) noexcept;
+
+    // One entry of the taper tables.
+    static float tableEntry(TAPER row, int index) noexcept;
+
+private:
+    static void InitializeTable();
+
+    std::atomic<bool> enabled { true };
+    std::atomic<float> level { 1.0f };
+    std::atomic<TAPER> taper { eTaperLinear };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZelVolume)
+};

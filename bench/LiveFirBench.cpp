@@ -1,0 +1,157 @@
+// The live FIR filter against JUCE's own FIR and convolution classes: 2048 taps, stereo,
+// one second of 48 kHz audio per iteration in blocks of 512 (time per iteration = CPU time
+// per second of audio).
+#include "AudioProcessors/CabinetAudioProcessor.h"
+#include "FirFilters/ZelFIRFilter.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int kTaps = 2048;
+constexpr int kRate = 48000;
+constexpr int kBlock = 512;
+constexpr int kBlocks = (kRate + kBlock - 1) / kBlock;
+
+std::vector<double> benchIr()
+{
+    std::mt19937 rng(7);
+    std::normal_distribution<double> d(0.0, 1.0);
+    std::vector<double> h(kTaps);
+    for (int i = 0; i < kTaps; ++i)
+        h[(size_t) i] = d(rng) * std::exp(-i / 300.0) * 0.1;
+    return h;
+}
+
+juce::AudioBuffer<float> noiseBlock()
+{
+    juce::AudioBuffer<float> b(2, kBlock);
+    juce::Random r(3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlock; ++i)
+            b.setSample(c, i, r.nextFloat() * 2.0f - 1.0f);
+    return b;
+}
+
+void BM_LiveFir_Ours(benchmark::State& state)
+{
+    const auto h = benchIr();
+    ZelFIRFilter f;
+    f.LoadIrCoefficients(h.data(), kTaps);
+    const auto source = noiseBlock();
+    juce::AudioBuffer<float> b(2, kBlock);
+    for (auto _ : state)
+    {
+        for (int k = 0; k < kBlocks; ++k)
+        {
+            b.makeCopyOf(source, true);
+            f.process(b, 0);
+            f.process(b, 1);
+        }
+        benchmark::DoNotOptimize(b.getReadPointer(0));
+    }
+    state.SetLabel("ZelFIRFilter, double direct form");
+}
+
+void BM_LiveFir_JuceFirFilter(benchmark::State& state)
+{
+    const auto h = benchIr();
+    std::vector<float> hf(h.begin(), h.end());
+    juce::dsp::FIR::Coefficients<float>::Ptr coeffs = new juce::dsp::FIR::Coefficients<float>(hf.data(), kTaps);
+    juce::dsp::FIR::Filter<float> left(coeffs), right(coeffs);
+    const juce::dsp::ProcessSpec spec { (double) kRate, (juce::uint32) kBlock, 1 };
+    left.prepare(spec);
+    right.prepare(spec);
+    const auto source = noiseBlock();
+    juce::AudioBuffer<float> b(2, kBlock);
+    for (auto _ : state)
+    {
+        for (int k = 0; k < kBlocks; ++k)
+        {
+            b.makeCopyOf(source, true);
+            juce::dsp::AudioBlock<float> block(b);
+            auto l = block.getSingleChannelBlock(0);
+            auto r = block.getSingleChannelBlock(1);
+            left.process(juce::dsp::ProcessContextReplacing<float>(l));
+            right.process(juce::dsp::ProcessContextReplacing<float>(r));
+        }
+        benchmark::DoNotOptimize(b.getReadPointer(0));
+    }
+    state.SetLabel("juce::dsp::FIR::Filter<float>");
+}
+
+void BM_LiveFir_JuceConvolution(benchmark::State& state)
+{
+    const auto h = benchIr();
+    juce::AudioBuffer<float> ir(2, kTaps);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kTaps; ++i)
+            ir.setSample(c, i, (float) h[(size_t) i]);
+
+    juce::dsp::Convolution conv;
+    conv.prepare({ (double) kRate, (juce::uint32) kBlock, 2 });
+    conv.loadImpulseResponse(std::move(ir), (double) kRate, juce::dsp::Convolution::Stereo::yes,
+                             juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+    const auto source = noiseBlock();
+    juce::AudioBuffer<float> b(2, kBlock);
+    // The impulse response is installed in the background; wait for it.
+    for (int tries = 0; tries < 2000 && conv.getCurrentIRSize() != kTaps; ++tries)
+    {
+        b.makeCopyOf(source, true);
+        juce::dsp::AudioBlock<float> block(b);
+        conv.process(juce::dsp::ProcessContextReplacing<float>(block));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (conv.getCurrentIRSize() != kTaps)
+    {
+        state.SkipWithError("the impulse response did not load");
+        return;
+    }
+    for (auto _ : state)
+    {
+        for (int k = 0; k < kBlocks; ++k)
+        {
+            b.makeCopyOf(source, true);
+            juce::dsp::AudioBlock<float> block(b);
+            conv.process(juce::dsp::ProcessContextReplacing<float>(block));
+        }
+        benchmark::DoNotOptimize(b.getReadPointer(0));
+    }
+    state.SetLabel("juce::dsp::Convolution (partitioned FFT)");
+}
+
+void BM_LiveFir_CabinetProcessor(benchmark::State& state)
+{
+    const auto h = benchIr();
+    CabinetAudioProcessor p;
+    p.setPlayConfigDetails(2, 2, kRate, kBlock);
+    p.prepareToPlay(kRate, kBlock);
+    p.LoadCabIr(h.data(), kTaps);
+    p.setParameter(1, 0.9f);
+    p.setParameter(0, 1.0f);
+    const auto source = noiseBlock();
+    juce::AudioBuffer<float> b(2, kBlock);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < kBlocks; ++k)
+        {
+            b.makeCopyOf(source, true);
+            p.processBlock(b, midi);
+        }
+        benchmark::DoNotOptimize(b.getReadPointer(0));
+    }
+    state.SetLabel("CabinetAudioProcessor, filter and gain");
+}
+} // namespace
+
+BENCHMARK(BM_LiveFir_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveFir_JuceFirFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveFir_JuceConvolution)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveFir_CabinetProcessor)->Unit(benchmark::kMillisecond);
