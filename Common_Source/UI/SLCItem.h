@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// One entry of the grid list (ZelScrollableListCtrl). The caller creates, owns and deletes
+// it; the list only copies from it while it builds its cells.
+struct SLC_ITEM
+{
+    // When set, the cell's own in-place editing flag and editor limits replace the list's.
+    struct RENAME_LIMITS
+    {
+        bool set = false;
+        bool editable = false;
+        int32_t maxLength = 0;       // 0: no limit
+        juce::String allowedChars;   // empty: every character
+    };
+
+    juce::String number;             // number text shown at the cell's left
+    juce::String name;               // name shown after the number; the sort key
+    juce::String tooltip;
+    uint32_t value = 0;              // the owner's value for the entry (an index, a preset number)
+    bool italic = false;             // draw the name with the italic fonts
+    bool drawIcon = false;           // draw the list's icon in the cell's icon strip
+    bool dragEnabled = true;         // the cell may be dragged and may take cell drags
+    bool dragActions[3] = { true, true, true }; // permit drag actions 3, 2 and 1, in that order
+    bool allowDropInsertion = false; // drops of drag action 1 may land before or after the cell
+    bool acceptFiles = true;         // the cell takes dropped files
+    bool hasBackground = false;      // use background behind an unselected cell
+    uint32_t background = 0;         // ARGB
+    bool hasNumberBackground = false; // draw a rounded box behind the number text
+    uint32_t numberBackground = 0;   // ARGB
+    RENAME_LIMITS renameLimits;
+};
+
+// Orders SLC_ITEM pointers by name for the framework's sorted arrays: natural comparison,
+// in which runs of digits compare by their value, so "Cab 2" comes before "Cab 10".
+struct SLCItemSortByName
+{
+    static int compareElements(const SLC_ITEM* a, const SLC_ITEM* b)
+    {
+        return a->name.compareNatural(b->name);
+    }
+};
