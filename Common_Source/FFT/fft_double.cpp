@@ -1,0 +1,497 @@
+#include "fft_double.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+// The transform runs as radix-2 decimation in time with the input in bit-reversed order and the
+// output in natural order. Pairs of radix-2 passes are fused into radix-4 passes: for a block of
+// 4m points whose four quarters a, b, c, d hold the transforms of the preceding passes, with
+// v = e^(+-2 pi i / 4m) and j < m,
+//   X[j]      = (a + v^2j b) + (v^j c + v^3j d)
+//   X[j + 2m] = (a + v^2j b) - (v^j c + v^3j d)
+//   X[j + m]  = (a - v^2j b) +- i (v^j c - v^3j d)
+//   X[j + 3m] = (a - v^2j b) -+ i (v^j c - v^3j d)
+// (upper signs forward). A size with an odd number of bits starts with one plain radix-2 pass.
+// The first pass reads the input in bit-reversed order, so no separate reordering pass is made.
+
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+  #define FFT_MULTI_TARGET __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+  #define FFT_MULTI_TARGET
+#endif
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846264338327950288;
+
+// Twiddle tables for every quarter size m = 2^k up to kMaxTableQuarter: for each m, the
+// factors v^j, v^2j, v^3j (forward sign) for j < m, stored back to back from offset m - 1.
+constexpr unsigned kMaxTableBits = 12;
+constexpr unsigned kMaxTableQuarter = 1u << kMaxTableBits; // blocks of up to 16384 points
+constexpr unsigned kTableLength = 2 * kMaxTableQuarter - 1;
+
+struct TwiddleTables
+{
+    double w1r[kTableLength], w1i[kTableLength];
+    double w2r[kTableLength], w2i[kTableLength];
+    double w3r[kTableLength], w3i[kTableLength];
+
+    TwiddleTables()
+    {
+        for (unsigned m = 1; m <= kMaxTableQuarter; m *= 2)
+        {
+            const unsigned base = m - 1;
+            for (unsigned j = 0; j < m; ++j)
+            {
+                const double step = 2.0 * kPi / (4.0 * m);
+                w1r[base + j] = std::cos(step * j);
+                w1i[base + j] = std::sin(step * j);
+                w2r[base + j] = std::cos(step * (2.0 * j));
+                w2i[base + j] = std::sin(step * (2.0 * j));
+                w3r[base + j] = std::cos(step * (3.0 * j));
+                w3i[base + j] = std::sin(step * (3.0 * j));
+            }
+        }
+    }
+};
+
+const TwiddleTables& twiddles()
+{
+    static const TwiddleTables tables;
+    return tables;
+}
+
+unsigned reverseBitsFast(unsigned x, unsigned numBits)
+{
+    x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+    x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+    x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+    x = ((x >> 8) & 0x00FF00FFu) | ((x & 0x00FF00FFu) << 8);
+    x = (x >> 16) | (x << 16);
+    return numBits == 0 ? 0u : x >> (32u - numBits);
+}
+
+// Four doubles as one value (the compiler's vector extension; unaligned, may alias doubles).
+typedef double Vec4 __attribute__((vector_size(32), aligned(8), may_alias));
+
+#define load4(p) (*reinterpret_cast<const Vec4*>(p))
+#define store4(p, v) (*reinterpret_cast<Vec4*>(p) = (v))
+
+// The first pass reads the input in bit-reversed order. An index of numBits bits is split into
+// a (top 3 bits), b (the middle) and c (low 3 bits); its reversal is rev(c), rev(b), rev(a). For
+// each b the pass reads the 8 x 8 tile of inputs over a and c (eight runs of eight contiguous
+// values), forms the first butterflies over a, and writes eight runs of eight contiguous outputs
+// over rev(a), one for each c. Whole cache lines are read and written, so the scattered access
+// of a plain bit reversal is avoided. Sizes below 64 points take the simple path.
+constexpr unsigned kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+
+template <bool Forward, bool HasImag, bool Radix4>
+FFT_MULTI_TARGET void firstPassTiled(unsigned numBits, const double* __restrict ri,
+                                     const double* __restrict ii, double* __restrict ro,
+                                     double* __restrict io)
+{
+    const unsigned midBits = numBits - 6;
+    const unsigned aShift = midBits + 3;
+    for (unsigned b = 0; b < (1u << midBits); ++b)
+    {
+        // x[a] holds the eight values over c as two vectors of four.
+        Vec4 xr[8][2], xi[8][2];
+        for (unsigned a = 0; a < 8; ++a)
+        {
+            const unsigned base = (a << aShift) | (b << 3);
+            xr[a][0] = load4(ri + base);
+            xr[a][1] = load4(ri + base + 4);
+            if (HasImag)
+            {
+                xi[a][0] = load4(ii + base);
+                xi[a][1] = load4(ii + base + 4);
+            }
+            else
+            {
+                xi[a][0] = Vec4 { 0.0, 0.0, 0.0, 0.0 };
+                xi[a][1] = xi[a][0];
+            }
+        }
+
+        Vec4 yr[8][2], yi[8][2]; // [rev a], over c
+        for (unsigned h = 0; h < 2; ++h)
+        {
+            if (Radix4)
+            {
+                for (unsigned g = 0; g < 2; ++g)
+                {
+                    const Vec4 ar = xr[g][h], br = xr[g + 4][h], cr = xr[g + 2][h], dr = xr[g + 6][h];
+                    const Vec4 ai = xi[g][h], bi = xi[g + 4][h], ci = xi[g + 2][h], di = xi[g + 6][h];
+                    const Vec4 t0r = ar + br, t0i = ai + bi, t1r = ar - br, t1i = ai - bi;
+                    const Vec4 t2r = cr + dr, t2i = ci + di, t3r = cr - dr, t3i = ci - di;
+                    yr[4 * g][h] = t0r + t2r;
+                    yi[4 * g][h] = t0i + t2i;
+                    yr[4 * g + 2][h] = t0r - t2r;
+                    yi[4 * g + 2][h] = t0i - t2i;
+                    if (Forward)
+                    {
+                        yr[4 * g + 1][h] = t1r - t3i;
+                        yi[4 * g + 1][h] = t1i + t3r;
+                        yr[4 * g + 3][h] = t1r + t3i;
+                        yi[4 * g + 3][h] = t1i - t3r;
+                    }
+                    else
+                    {
+                        yr[4 * g + 1][h] = t1r + t3i;
+                        yi[4 * g + 1][h] = t1i - t3r;
+                        yr[4 * g + 3][h] = t1r - t3i;
+                        yi[4 * g + 3][h] = t1i + t3r;
+                    }
+                }
+            }
+            else
+            {
+                for (unsigned ra = 0; ra < 8; ra += 2)
+                {
+                    const unsigned a = kRev3[ra];
+                    yr[ra][h] = xr[a][h] + xr[a + 4][h];
+                    yi[ra][h] = xi[a][h] + xi[a + 4][h];
+                    yr[ra + 1][h] = xr[a][h] - xr[a + 4][h];
+                    yi[ra + 1][h] = xi[a][h] - xi[a + 4][h];
+                }
+            }
+        }
+
+        const unsigned rb = reverseBitsFast(b, midBits);
+        for (unsigned c = 0; c < 8; ++c)
+        {
+            const unsigned base = (kRev3[c] << aShift) | (rb << 3);
+            for (unsigned ra = 0; ra < 8; ++ra)
+            {
+                ro[base + ra] = yr[ra][c / 4][c % 4];
+                io[base + ra] = yi[ra][c / 4][c % 4];
+            }
+        }
+    }
+}
+
+// The first pass for sizes below 64 points.
+template <bool Forward, bool HasImag>
+void firstPassSmall(unsigned n, unsigned numBits, const double* ri, const double* ii, double* ro,
+                    double* io)
+{
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const unsigned r = reverseBitsFast(i, numBits);
+        ro[i] = ri[r];
+        io[i] = HasImag ? ii[r] : 0.0;
+    }
+    if (numBits % 2 != 0)
+    {
+        for (unsigned i = 0; i < n; i += 2)
+        {
+            const double ar = ro[i], ai = io[i], br = ro[i + 1], bi = io[i + 1];
+            ro[i] = ar + br;
+            io[i] = ai + bi;
+            ro[i + 1] = ar - br;
+            io[i + 1] = ai - bi;
+        }
+    }
+}
+
+// Reorders (re, im) in place into bit-reversed order.
+void permuteInPlace(unsigned n, unsigned numBits, double* re, double* im)
+{
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const unsigned j = reverseBitsFast(i, numBits);
+        if (j > i)
+        {
+            const double tr = re[i];
+            re[i] = re[j];
+            re[j] = tr;
+            const double ti = im[i];
+            im[i] = im[j];
+            im[j] = ti;
+        }
+    }
+}
+
+// A radix-4 pass over blocks of 4m points, with the twiddles given as arrays of m factors.
+template <bool Forward>
+FFT_MULTI_TARGET void radix4Pass(unsigned n, unsigned m, double* __restrict re, double* __restrict im,
+                                 const double* __restrict w1r, const double* __restrict w1i,
+                                 const double* __restrict w2r, const double* __restrict w2i,
+                                 const double* __restrict w3r, const double* __restrict w3i)
+{
+    for (unsigned b = 0; b < n; b += 4 * m)
+    {
+        double* ar = re + b;
+        double* ai = im + b;
+        double* br = ar + m;
+        double* bi = ai + m;
+        double* cr = br + m;
+        double* ci = bi + m;
+        double* dr = cr + m;
+        double* di = ci + m;
+        unsigned j = 0;
+        for (; j + 4 <= m; j += 4)
+        {
+            const Vec4 c1 = load4(w1r + j), c2 = load4(w2r + j), c3 = load4(w3r + j);
+            const Vec4 s1 = Forward ? load4(w1i + j) : -load4(w1i + j);
+            const Vec4 s2 = Forward ? load4(w2i + j) : -load4(w2i + j);
+            const Vec4 s3 = Forward ? load4(w3i + j) : -load4(w3i + j);
+            const Vec4 vbr = load4(br + j), vbi = load4(bi + j);
+            const Vec4 vcr = load4(cr + j), vci = load4(ci + j);
+            const Vec4 vdr = load4(dr + j), vdi = load4(di + j);
+            const Vec4 xbr = vbr * c2 - vbi * s2, xbi = vbi * c2 + vbr * s2;
+            const Vec4 xcr = vcr * c1 - vci * s1, xci = vci * c1 + vcr * s1;
+            const Vec4 xdr = vdr * c3 - vdi * s3, xdi = vdi * c3 + vdr * s3;
+            const Vec4 xar = load4(ar + j), xai = load4(ai + j);
+            const Vec4 t0r = xar + xbr, t0i = xai + xbi, t1r = xar - xbr, t1i = xai - xbi;
+            const Vec4 t2r = xcr + xdr, t2i = xci + xdi, t3r = xcr - xdr, t3i = xci - xdi;
+            store4(ar + j, t0r + t2r);
+            store4(ai + j, t0i + t2i);
+            store4(cr + j, t0r - t2r);
+            store4(ci + j, t0i - t2i);
+            if (Forward)
+            {
+                store4(br + j, t1r - t3i);
+                store4(bi + j, t1i + t3r);
+                store4(dr + j, t1r + t3i);
+                store4(di + j, t1i - t3r);
+            }
+            else
+            {
+                store4(br + j, t1r + t3i);
+                store4(bi + j, t1i - t3r);
+                store4(dr + j, t1r - t3i);
+                store4(di + j, t1i + t3r);
+            }
+        }
+        for (; j < m; ++j)
+        {
+            const double s1 = Forward ? w1i[j] : -w1i[j];
+            const double s2 = Forward ? w2i[j] : -w2i[j];
+            const double s3 = Forward ? w3i[j] : -w3i[j];
+            const double xbr = br[j] * w2r[j] - bi[j] * s2, xbi = bi[j] * w2r[j] + br[j] * s2;
+            const double xcr = cr[j] * w1r[j] - ci[j] * s1, xci = ci[j] * w1r[j] + cr[j] * s1;
+            const double xdr = dr[j] * w3r[j] - di[j] * s3, xdi = di[j] * w3r[j] + dr[j] * s3;
+            const double xar = ar[j], xai = ai[j];
+            const double t0r = xar + xbr, t0i = xai + xbi, t1r = xar - xbr, t1i = xai - xbi;
+            const double t2r = xcr + xdr, t2i = xci + xdi, t3r = xcr - xdr, t3i = xci - xdi;
+            ar[j] = t0r + t2r;
+            ai[j] = t0i + t2i;
+            cr[j] = t0r - t2r;
+            ci[j] = t0i - t2i;
+            if (Forward)
+            {
+                br[j] = t1r - t3i;
+                bi[j] = t1i + t3r;
+                dr[j] = t1r + t3i;
+                di[j] = t1i - t3r;
+            }
+            else
+            {
+                br[j] = t1r + t3i;
+                bi[j] = t1i - t3r;
+                dr[j] = t1r - t3i;
+                di[j] = t1i + t3r;
+            }
+        }
+    }
+}
+
+// A radix-4 pass for quarter sizes beyond the tables: the factors are computed per index.
+template <bool Forward>
+void radix4PassUntabled(unsigned n, unsigned m, double* re, double* im)
+{
+    const double step = (Forward ? 2.0 : -2.0) * kPi / (4.0 * m);
+    for (unsigned j = 0; j < m; ++j)
+    {
+        const double w1r = std::cos(step * j), w1i = std::sin(step * j);
+        const double w2r = std::cos(step * (2.0 * j)), w2i = std::sin(step * (2.0 * j));
+        const double w3r = std::cos(step * (3.0 * j)), w3i = std::sin(step * (3.0 * j));
+        for (unsigned b = j; b < n; b += 4 * m)
+        {
+            const unsigned ka = b, kb = b + m, kc = b + 2 * m, kd = b + 3 * m;
+            const double xbr = re[kb] * w2r - im[kb] * w2i, xbi = im[kb] * w2r + re[kb] * w2i;
+            const double xcr = re[kc] * w1r - im[kc] * w1i, xci = im[kc] * w1r + re[kc] * w1i;
+            const double xdr = re[kd] * w3r - im[kd] * w3i, xdi = im[kd] * w3r + re[kd] * w3i;
+            const double t0r = re[ka] + xbr, t0i = im[ka] + xbi, t1r = re[ka] - xbr, t1i = im[ka] - xbi;
+            const double t2r = xcr + xdr, t2i = xci + xdi, t3r = xcr - xdr, t3i = xci - xdi;
+            re[ka] = t0r + t2r;
+            im[ka] = t0i + t2i;
+            re[kc] = t0r - t2r;
+            im[kc] = t0i - t2i;
+            // i * t3 forward, -i * t3 inverse
+            const double ur = Forward ? -t3i : t3i, ui = Forward ? t3r : -t3r;
+            re[kb] = t1r + ur;
+            im[kb] = t1i + ui;
+            re[kd] = t1r - ur;
+            im[kd] = t1i - ui;
+        }
+    }
+}
+
+// Every pass after the first, in place on the output. The passes whose blocks fit the first-level
+// cache run block by block (each block of kCacheBlock points goes through all of them while it is
+// in cache); the larger passes then run over the whole array.
+constexpr unsigned kCacheBlock = 1024;
+
+template <bool Forward>
+void runPass(unsigned n, unsigned m, double* re, double* im)
+{
+    if (m <= kMaxTableQuarter)
+    {
+        const TwiddleTables& t = twiddles();
+        const unsigned o = m - 1;
+        radix4Pass<Forward>(n, m, re, im, t.w1r + o, t.w1i + o, t.w2r + o, t.w2i + o, t.w3r + o,
+                            t.w3i + o);
+    }
+    else
+    {
+        radix4PassUntabled<Forward>(n, m, re, im);
+    }
+}
+
+template <bool Forward>
+void laterPasses(unsigned n, unsigned firstQuarter, double* re, double* im)
+{
+    unsigned m = firstQuarter;
+    if (n > kCacheBlock)
+    {
+        for (unsigned b = 0; b < n; b += kCacheBlock)
+            for (unsigned mb = firstQuarter; 4 * mb <= kCacheBlock; mb *= 4)
+                runPass<Forward>(kCacheBlock, mb, re + b, im + b);
+        while (4 * m <= kCacheBlock)
+            m *= 4;
+    }
+    for (; m < n; m *= 4)
+        runPass<Forward>(n, m, re, im);
+}
+
+template <bool Forward>
+void transform(unsigned n, unsigned numBits, const double* ri, const double* ii, double* ro,
+               double* io)
+{
+    const bool evenBits = (numBits % 2) == 0;
+    if (ri == ro)
+    {
+        // In place: reorder first, then run the first pass on the output.
+        if (ii == nullptr)
+            for (unsigned i = 0; i < n; ++i)
+                io[i] = 0.0;
+        permuteInPlace(n, numBits, ro, io);
+        const unsigned m = evenBits ? 1u : 2u;
+        if (! evenBits)
+        {
+            for (unsigned i = 0; i < n; i += 2)
+            {
+                const double ar = ro[i], ai = io[i], br = ro[i + 1], bi = io[i + 1];
+                ro[i] = ar + br;
+                io[i] = ai + bi;
+                ro[i + 1] = ar - br;
+                io[i + 1] = ai - bi;
+            }
+        }
+        laterPasses<Forward>(n, m, ro, io);
+        return;
+    }
+
+    if (numBits < 6)
+    {
+        if (ii != nullptr)
+            firstPassSmall<Forward, true>(n, numBits, ri, ii, ro, io);
+        else
+            firstPassSmall<Forward, false>(n, numBits, ri, ri, ro, io);
+        laterPasses<Forward>(n, evenBits ? 1u : 2u, ro, io);
+        return;
+    }
+    if (evenBits)
+    {
+        if (ii != nullptr)
+            firstPassTiled<Forward, true, true>(numBits, ri, ii, ro, io);
+        else
+            firstPassTiled<Forward, false, true>(numBits, ri, ri, ro, io);
+        laterPasses<Forward>(n, 4, ro, io);
+    }
+    else
+    {
+        if (ii != nullptr)
+            firstPassTiled<Forward, true, false>(numBits, ri, ii, ro, io);
+        else
+            firstPassTiled<Forward, false, false>(numBits, ri, ri, ro, io);
+        laterPasses<Forward>(n, 2, ro, io);
+    }
+}
+} // namespace
+
+bool IsPowerOfTwo(unsigned n)
+{
+    return n >= 2 && (n & (n - 1)) == 0;
+}
+
+unsigned NumberOfBitsNeeded(unsigned n)
+{
+    if (n == 0)
+        return 0;
+    unsigned bits = 0;
+    while ((n & (1u << bits)) == 0)
+        ++bits;
+    return bits;
+}
+
+unsigned ReverseBits(unsigned index, unsigned numBits)
+{
+    unsigned rev = 0;
+    for (unsigned i = 0; i < numBits && i < 32; ++i)
+    {
+        rev = (rev << 1) | (index & 1u);
+        index >>= 1;
+    }
+    return rev;
+}
+
+bool CheckPointer(const void* p, const char* name)
+{
+    if (p != nullptr)
+        return true;
+    std::fprintf(stderr, "Error in fft_double():  %s == NULL\n", name);
+    return false;
+}
+
+bool fft_double(unsigned numSamples, int inverse, const double* realIn, const double* imagIn,
+                double* realOut, double* imagOut)
+{
+    if (! IsPowerOfTwo(numSamples))
+    {
+        std::fprintf(stderr, "Error in fft():  NumSamples=%u is not power of two\n", numSamples);
+        return false;
+    }
+    if (! CheckPointer(realIn, "RealIn") || ! CheckPointer(realOut, "RealOut")
+        || ! CheckPointer(imagOut, "ImagOut"))
+        return false;
+
+    const bool inPlace = realIn == realOut;
+    const bool crossed = realIn == imagOut || realOut == imagOut
+                         || (imagIn != nullptr && (imagIn == realOut || (inPlace != (imagIn == imagOut))));
+    if (crossed)
+    {
+        std::fprintf(stderr, "Error in fft_double():  the output arrays overlap the input\n");
+        return false;
+    }
+
+    const unsigned numBits = NumberOfBitsNeeded(numSamples);
+    if (inverse == 0)
+    {
+        transform<true>(numSamples, numBits, realIn, imagIn, realOut, imagOut);
+    }
+    else
+    {
+        transform<false>(numSamples, numBits, realIn, imagIn, realOut, imagOut);
+        const double scale = 1.0 / numSamples; // exact: numSamples is a power of two
+        for (unsigned i = 0; i < numSamples; ++i)
+        {
+            realOut[i] *= scale;
+            imagOut[i] *= scale;
+        }
+    }
+    return true;
+}

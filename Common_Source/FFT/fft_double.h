@@ -1,0 +1,35 @@
+#pragma once
+
+// Radix-2 complex FFT of doubles on split real and imaginary arrays.
+//
+// Sign and scaling: the forward transform is X[k] = sum x[n] e^(+2 pi i n k / N) (positive
+// exponent, no scaling); the inverse is x[n] = (1/N) sum X[k] e^(-2 pi i n k / N). The two are
+// each other's inverse, which is all that power spectra, the minimum-phase transform and the
+// reference correction rely on.
+//
+// The transform allocates nothing and works in the caller's arrays. Its twiddle factors come
+// from tables built once per process on first use (thread-safe), exact for sizes up to 16384
+// points and computed on the fly beyond.
+
+/** True when n is at least 2 and a power of two. */
+bool IsPowerOfTwo(unsigned n);
+
+/** The number of trailing zero bits of n (log2 n for a power of two); n must be at least 2. */
+unsigned NumberOfBitsNeeded(unsigned n);
+
+/** index with its lowest numBits bits in reverse order (bits above numBits are dropped). */
+unsigned ReverseBits(unsigned index, unsigned numBits);
+
+/** Writes "Error in fft_double():  <name> == NULL" to the standard error stream and returns
+    false when p is null; true otherwise. Never ends the process. */
+bool CheckPointer(const void* p, const char* name);
+
+/** Transforms (realIn, imagIn) into (realOut, imagOut), forward when inverse is 0, inverse
+    otherwise. imagIn may be null and then stands for zeros. The output may be the same arrays
+    as the input (in place); an output array may not be the other part of the input.
+
+    Returns false, with a message on the standard error stream and the outputs untouched, when
+    numSamples is not a power of two of at least 2 or when realIn, realOut or imagOut is null or
+    the arrays cross over. */
+bool fft_double(unsigned numSamples, int inverse, const double* realIn, const double* imagIn,
+                double* realOut, double* imagOut);

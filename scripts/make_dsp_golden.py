@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+"""Writes the golden vectors of the DSP tests into tests/data/dsp/.
+
+Run from anywhere: /usr/bin/python3 scripts/make_dsp_golden.py
+Needs Debian's python3-numpy and python3-scipy. The tests read the committed output and never
+need Python. Every file is raw little-endian float64; inputs come from the 64-bit generator
+below, which the tests reproduce exactly.
+"""
+import os
+import numpy as np
+from scipy import signal
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "dsp")
+MASK = (1 << 64) - 1
+
+
+def noise(seed, count):
+    """xorshift64* numbers in [-1, 1): (x >> 11) * 2^-53 * 2 - 1, exactly as the tests make them."""
+    x = seed & MASK
+    out = np.empty(count)
+    for i in range(count):
+        x ^= x >> 12
+        x ^= (x << 25) & MASK
+        x ^= x >> 27
+        v = (x * 0x2545F4914F6CDD1D) & MASK
+        out[i] = (v >> 11) * (2.0 ** -53) * 2.0 - 1.0
+    return out
+
+
+def write(name, *arrays):
+    data = np.concatenate([np.asarray(a, dtype="<f8") for a in arrays])
+    data.tofile(os.path.join(OUT, name))
+
+
+def fft_vectors():
+    # The system's forward transform has the positive exponent and no scaling; its inverse has
+    # the negative exponent and scales by 1/N.
+    for n in (2, 4, 8, 16, 32, 512, 2048, 16384, 32768):
+        re = noise(1000 + n, n)
+        im = noise(2000 + n, n)
+        x = re + 1j * im
+        fwd = n * np.fft.ifft(x)
+        inv = np.fft.fft(x) / n
+        write("fft_%d_forward.f64" % n, fwd.real, fwd.imag)
+        if n > 16384:
+            continue  # the largest size checks the forward transform only
+        write("fft_%d_inverse.f64" % n, inv.real, inv.imag)
+        real_fwd = n * np.fft.ifft(re)
+        write("fft_%d_forward_real.f64" % n, real_fwd.real, real_fwd.imag)
+
+
+def cut_filter_vectors():
+    # First-order Butterworth sections at 48 kHz and their output for a noise input.
+    x = noise(77, 16384)
+    rows = []
+    for kind, freqs in (("low", (1000.0, 2000.0, 5000.0, 12000.0, 19999.0)),
+                        ("high", (20.5, 50.0, 80.0, 120.0, 200.0))):
+        for f in freqs:
+            b, a = signal.butter(1, f / 24000.0, btype=kind)
+            rows.append([1.0 if kind == "low" else 2.0, f, b[0], b[1], a[1]])
+    write("butter1_coeffs.f64", np.array(rows).ravel())
+    b, a = signal.butter(1, 5000.0 / 24000.0, btype="low")
+    write("butter1_low_5000_noise77.f64", signal.lfilter(b, a, x))
+    b, a = signal.butter(1, 80.0 / 24000.0, btype="high")
+    write("butter1_high_80_noise77.f64", signal.lfilter(b, a, x))
+
+
+def kaiser_lowpass_vectors():
+    # 1025 taps, cut-off 2800 Hz at 48 kHz (7/60 of the Nyquist frequency), Kaiser beta 13.
+    write("kaiser_lowpass_1025.f64", signal.firwin(1025, 2800.0 / 24000.0, window=("kaiser", 13.0)))
+
+
+def min_phase_vectors():
+    # Reference minimum-phase version by the folded real cepstrum at full precision, for a
+    # decaying noise IR that starts 40 samples late.
+    n = 16384
+    x = np.zeros(n)
+    t = np.arange(3000)
+    x[40:3040] = noise(5, 3000) * np.exp(-t / 400.0)
+    spec = np.fft.fft(x)
+    cep = np.fft.ifft(np.log(np.abs(spec))).real
+    fold = np.zeros(n)
+    fold[0] = 1.0
+    fold[1:n // 2] = 2.0
+    fold[n // 2] = 1.0
+    mp = np.fft.ifft(np.exp(np.fft.fft(cep * fold))).real
+    write("min_phase_decay40.f64", mp)
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    fft_vectors()
+    cut_filter_vectors()
+    kaiser_lowpass_vectors()
+    min_phase_vectors()

@@ -1,0 +1,172 @@
+#include "FFT/fft_double.h"
+#include "DspTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+double maxAbs(const std::vector<double>& re, const std::vector<double>& im)
+{
+    double m = 0.0;
+    for (size_t i = 0; i < re.size(); ++i)
+        m = std::max(m, std::hypot(re[i], im[i]));
+    return m;
+}
+
+// Largest error against the reference, relative to the reference's largest magnitude.
+double relativeError(const std::vector<double>& re, const std::vector<double>& im,
+                     const std::vector<double>& golden)
+{
+    const size_t n = re.size();
+    std::vector<double> gr(golden.begin(), golden.begin() + static_cast<long>(n));
+    std::vector<double> gi(golden.begin() + static_cast<long>(n), golden.end());
+    double err = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        err = std::max(err, std::hypot(re[i] - gr[i], im[i] - gi[i]));
+    return err / maxAbs(gr, gi);
+}
+} // namespace
+
+TEST(FftDoubleTest, MatchesNumpyForEverySizeAndDirection)
+{
+    for (unsigned n : { 2u, 4u, 8u, 16u, 32u, 512u, 2048u, 16384u, 32768u })
+    {
+        const auto re = dsptest::noise(1000 + n, n);
+        const auto im = dsptest::noise(2000 + n, n);
+        std::vector<double> outRe(n), outIm(n);
+
+        const auto forward = dsptest::readGolden("fft_" + std::to_string(n) + "_forward.f64");
+        ASSERT_EQ(forward.size(), 2u * n) << n;
+        ASSERT_TRUE(fft_double(n, 0, re.data(), im.data(), outRe.data(), outIm.data()));
+        EXPECT_LT(relativeError(outRe, outIm, forward), 1e-9) << "forward " << n;
+
+        if (n > 16384)
+            continue;
+        const auto inverse = dsptest::readGolden("fft_" + std::to_string(n) + "_inverse.f64");
+        ASSERT_EQ(inverse.size(), 2u * n) << n;
+        ASSERT_TRUE(fft_double(n, 1, re.data(), im.data(), outRe.data(), outIm.data()));
+        EXPECT_LT(relativeError(outRe, outIm, inverse), 1e-9) << "inverse " << n;
+
+        // A null imaginary input stands for zeros.
+        const auto real = dsptest::readGolden("fft_" + std::to_string(n) + "_forward_real.f64");
+        ASSERT_EQ(real.size(), 2u * n) << n;
+        ASSERT_TRUE(fft_double(n, 0, re.data(), nullptr, outRe.data(), outIm.data()));
+        EXPECT_LT(relativeError(outRe, outIm, real), 1e-9) << "real input " << n;
+    }
+}
+
+TEST(FftDoubleTest, InPlaceGivesTheSameAsOutOfPlace)
+{
+    for (unsigned n : { 2048u, 16384u })
+    {
+        auto re = dsptest::noise(1000 + n, n);
+        auto im = dsptest::noise(2000 + n, n);
+        const auto forward = dsptest::readGolden("fft_" + std::to_string(n) + "_forward.f64");
+        ASSERT_TRUE(fft_double(n, 0, re.data(), im.data(), re.data(), im.data()));
+        EXPECT_LT(relativeError(re, im, forward), 1e-9) << n;
+
+        auto real = dsptest::noise(1000 + n, n);
+        std::vector<double> imag(n, 123.0);
+        const auto golden = dsptest::readGolden("fft_" + std::to_string(n) + "_forward_real.f64");
+        ASSERT_TRUE(fft_double(n, 0, real.data(), nullptr, real.data(), imag.data()));
+        EXPECT_LT(relativeError(real, imag, golden), 1e-9) << n;
+    }
+}
+
+TEST(FftDoubleTest, ClosedForms)
+{
+    // Unit impulse: 1 in every bin, and back.
+    {
+        const unsigned n = 16384;
+        std::vector<double> x(n, 0.0), re(n), im(n), backRe(n), backIm(n);
+        x[0] = 1.0;
+        ASSERT_TRUE(fft_double(n, 0, x.data(), nullptr, re.data(), im.data()));
+        for (unsigned k = 0; k < n; ++k)
+        {
+            ASSERT_NEAR(re[k], 1.0, 1e-15) << k;
+            ASSERT_NEAR(im[k], 0.0, 1e-15) << k;
+        }
+        ASSERT_TRUE(fft_double(n, 1, re.data(), im.data(), backRe.data(), backIm.data()));
+        for (unsigned k = 0; k < n; ++k)
+        {
+            ASSERT_NEAR(backRe[k], k == 0 ? 1.0 : 0.0, 1e-15) << k;
+            ASSERT_NEAR(backIm[k], 0.0, 1e-15) << k;
+        }
+    }
+    // cos(2 pi 4 n / 16): 8 in bins 4 and 12.
+    {
+        std::vector<double> x(16), re(16), im(16);
+        for (unsigned i = 0; i < 16; ++i)
+            x[i] = std::cos(2.0 * kPi * 4.0 * i / 16.0);
+        ASSERT_TRUE(fft_double(16, 0, x.data(), nullptr, re.data(), im.data()));
+        for (unsigned k = 0; k < 16; ++k)
+        {
+            EXPECT_NEAR(re[k], (k == 4 || k == 12) ? 8.0 : 0.0, 1e-12) << k;
+            EXPECT_NEAR(im[k], 0.0, 1e-12) << k;
+        }
+    }
+    // e^(2 pi i n / 8): the positive exponent puts 8 in bin 7.
+    {
+        std::vector<double> xr(8), xi(8), re(8), im(8);
+        for (unsigned i = 0; i < 8; ++i)
+        {
+            xr[i] = std::cos(2.0 * kPi * i / 8.0);
+            xi[i] = std::sin(2.0 * kPi * i / 8.0);
+        }
+        ASSERT_TRUE(fft_double(8, 0, xr.data(), xi.data(), re.data(), im.data()));
+        for (unsigned k = 0; k < 8; ++k)
+        {
+            EXPECT_NEAR(re[k], k == 7 ? 8.0 : 0.0, 1e-12) << k;
+            EXPECT_NEAR(im[k], 0.0, 1e-12) << k;
+        }
+    }
+}
+
+TEST(FftDoubleTest, BadInputIsReportedAndLeavesTheOutputAlone)
+{
+    std::vector<double> in(16, 1.0), re(16, 7.0), im(16, 7.0);
+    struct Case { unsigned n; const double* realIn; double* realOut; double* imagOut; const double* imagIn; };
+    const Case cases[] = {
+        { 0, in.data(), re.data(), im.data(), nullptr },
+        { 1, in.data(), re.data(), im.data(), nullptr },
+        { 12, in.data(), re.data(), im.data(), nullptr },
+        { 16, nullptr, re.data(), im.data(), nullptr },
+        { 16, in.data(), nullptr, im.data(), nullptr },
+        { 16, in.data(), re.data(), nullptr, nullptr },
+        { 16, in.data(), re.data(), re.data(), nullptr },   // both outputs in one array
+        { 16, in.data(), re.data(), im.data(), im.data() }, // imaginary part in place, real not
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(fft_double(c.n, 0, c.realIn, c.imagIn, c.realOut, c.imagOut)) << c.n;
+        for (size_t i = 0; i < 16; ++i)
+        {
+            ASSERT_EQ(re[i], 7.0);
+            ASSERT_EQ(im[i], 7.0);
+        }
+    }
+}
+
+TEST(FftDoubleTest, BitHelpers)
+{
+    struct Case { unsigned n; bool pow2; };
+    for (const Case c : { Case { 0, false }, Case { 1, false }, Case { 2, true }, Case { 3, false },
+                          Case { 16384, true }, Case { 16385, false }, Case { 0x80000000u, true } })
+        EXPECT_EQ(IsPowerOfTwo(c.n), c.pow2) << c.n;
+    EXPECT_EQ(NumberOfBitsNeeded(2), 1u);
+    EXPECT_EQ(NumberOfBitsNeeded(16384), 14u);
+    EXPECT_EQ(NumberOfBitsNeeded(24), 3u);
+    EXPECT_EQ(ReverseBits(1, 14), 8192u);
+    EXPECT_EQ(ReverseBits(0b0011, 4), 0b1100u);
+    EXPECT_EQ(ReverseBits(0b1011, 3), 0b110u);
+    const int value = 0;
+    EXPECT_TRUE(CheckPointer(&value, "x"));
+    EXPECT_FALSE(CheckPointer(nullptr, "x"));
+}
