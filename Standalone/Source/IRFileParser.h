@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace juce
+{
+class AudioFormatReader;
+}
+
+// Why an imported file is not valid. The import notification shows a text for each.
+enum IR_FILE_ERROR_CODE : uint32_t
+{
+    eIrErrorNone = 0,
+    eIrErrorFileNotFound = 1,
+    eIrErrorUnsupportedType = 2,
+    eIrErrorQuelvarSyx = 4,
+    eIrErrorInvalidData = 5,
+    eIrErrorChannelCount = 6,
+    eIrErrorUnreadable = 7,
+};
+
+enum IR_FILE_TYPE : uint32_t
+{
+    eIrFileMissing = 0,
+    eIrFileSyx = 1,
+    eIrFileIr = 2,
+    eIrFileWav = 3,
+    eIrFileOther = 4,
+};
+
+// One imported file.
+struct IR_DATA
+{
+    static constexpr int kBufferSize = 16384;
+
+    juce::String path;
+    juce::String name;
+    uint32_t fileType = eIrFileMissing;
+    bool valid = false;
+    uint32_t error = eIrErrorNone;
+    bool highResolution = false;
+    bool nameEditable = false;
+    bool stereo = false;
+    bool rawDump = false;
+    uint32_t channel = 1; // 1 left, 2 right, 3 not chosen yet (stereo WAV)
+    uint32_t sampleCount = 0;
+    uint32_t fileLength = 0;   // WAV length in sample frames
+    uint32_t channelCount = 0;
+    double left[kBufferSize] = {};
+    double right[kBufferSize] = {};
+};
+
+// Turns IR files (WAV, device dumps, the program's own .ir files) into IR_DATA records at
+// 48000 Hz. A parser and its records belong to the thread that built them.
+class IRFileParser
+{
+public:
+    static constexpr int kImportSamples = 8192;
+    static constexpr int kDumpSampleCount = 2040;
+    static constexpr double kSampleRate = 48000.0;
+    // A dump file is at most about 44 KB; an .ir file is a little over 32 KB.
+    static constexpr juce::int64 kMaxLoadedFileBytes = 256 * 1024;
+
+    explicit IRFileParser(const juce::StringArray& paths);
+    ~IRFileParser();
+
+    void parseFiles();
+    void getIrData(juce::Array<IR_DATA*>& out) const;
+    bool parseNextFile(IR_DATA& data);
+
+    static uint32_t determineFileType(const juce::File& file);
+    static void initializeIRData(IR_DATA* data);
+
+    void parseSysexFile(const juce::File& file, IR_DATA* data);
+    void parseIrFile(const juce::File& file, IR_DATA* data);
+    void parseWavFile(const juce::File& file, IR_DATA* data);
+
+private:
+    void parseOneFile(const juce::String& path, IR_DATA* data);
+    bool readWavChannels(juce::AudioFormatReader& reader, IR_DATA* data);
+
+    juce::StringArray paths;
+    int numPaths = 0;
+    int nextIndex = 0;
+    juce::Array<IR_DATA*> records;
+
+    std::vector<uint32_t> dumpWords;                 // one raw dump: 8192 words
+    std::vector<double> workLeft, workRight;         // 16384 each
+    std::vector<double> resampledLeft, resampledRight;
+    std::vector<double> interpTable;                 // 2048 x 64 resampler coefficients
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(IRFileParser)
+};

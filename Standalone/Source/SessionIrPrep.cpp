@@ -1,0 +1,35 @@
+#include "SessionIrPrep.h"
+
+#include <cmath>
+
+// STUB until the shared DSP routines and file helpers are in the tree: replaced by calls
+// to windowIrData, ir_normalize, the engine's refIrFFT and the atomic file-replace helper.
+
+void SessionIrPrep_Fade(double* x, int n)
+{
+    const int m = juce::jmin(n, 8192);
+    for (int i = 0; i < SessionIrPrep_kFadeLength; ++i)
+        x[m - SessionIrPrep_kFadeLength + i] *= 0.5 + 0.5 * std::cos(i * juce::MathConstants<double>::pi / 64.0);
+    for (int i = m; i < 16384; ++i)
+        x[i] = 0.0;
+}
+
+void SessionIrPrep_Normalize(double* x, int n)
+{
+    double energy = 0.0;
+    for (int i = 0; i < n; ++i)
+        energy += x[i] * x[i];
+    if (energy > 0.0)
+        for (int i = 0; i < n; ++i)
+            x[i] /= std::sqrt(energy);
+}
+
+void SessionIrPrep_ReferenceSpectrum(TonmiraProcessing*, double*, int) {}
+
+bool SessionIrPrep_WriteFileAtomically(const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    juce::TemporaryFile temp(file);
+    if (!temp.getFile().replaceWithData(bytes.getData(), bytes.getSize()))
+        return false;
+    return temp.overwriteTargetFileWithTemporary();
+}

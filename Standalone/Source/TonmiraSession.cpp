@@ -1,0 +1,611 @@
+#include "TonmiraSession.h"
+
+#include "SessionIrPrep.h"
+#include "TonmiraPreferences.h"
+#include "ZELAlerts.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const char* const kDocumentTag = "TONMIRA_SESSION";
+const char* const kSlotTag = "SLOT";
+const char* const kNewSessionName = "New Session";
+
+double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+} // namespace
+
+TonmiraSession::TonmiraSession(TonmiraServices* servicesIn)
+    : juce::FileBasedDocument(".cls", "*.cls", "Load Session", "Save Session"), services(servicesIn)
+{
+    if (services != nullptr)
+    {
+        preferences = services->getPreferencesFile();
+        commandTarget = services->getTonmiraCommandTarget();
+    }
+
+    if (preferences != nullptr)
+    {
+        const juce::String folder = preferences->lastSessionFolder;
+        if (juce::File::isAbsolutePath(folder))
+            defaultDocumentFile = juce::File(folder).getChildFile(kNewSessionName);
+    }
+
+    newSession();
+}
+
+TonmiraSession::~TonmiraSession() = default;
+
+void TonmiraSession::newSession()
+{
+    setFile(defaultDocumentFile);
+    {
+        const juce::ScopedLock sl(lock);
+        initSessionIrs();
+        seriesMix = false;
+        sessionName = kNewSessionName;
+    }
+    clearSessionModifiedFlag();
+    clearIRMixModifiedFlag();
+}
+
+void TonmiraSession::initSessionIrs()
+{
+    const juce::ScopedLock sl(lock);
+    for (int k = 0; k < kMaxSlots; ++k)
+        resetSlot(k);
+}
+
+uint32_t TonmiraSession::defaultProcessingMode() const
+{
+    if (preferences == nullptr)
+        return eIrModeNone;
+    const int mode = preferences->defaultProcessingMode;
+    return (mode >= (int) eIrModeNone && mode <= (int) eIrModeAutoTrim) ? (uint32_t) mode : (uint32_t) eIrModeNone;
+}
+
+void TonmiraSession::resetSlot(int index)
+{
+    SESSION_IR& s = slots[index];
+    s.index = (uint32_t) index;
+    s.path = {};
+    s.name = {};
+    s.highResolution = false;
+    s.nameEditable = false;
+    s.level = 0.0;
+    s.delay = 0.0;
+    s.lowCut = 20.0;
+    s.highCut = 20000.0;
+    s.dephase = 0.0;
+    s.mute = false;
+    s.solo = false;
+    s.phaseInvert = false;
+    s.processingMode = defaultProcessingMode();
+    s.channel = 1;
+    s.rawDump = false;
+    s.sampleCount = 0;
+    std::memset(s.buffers, 0, sizeof(s.buffers));
+}
+
+void TonmiraSession::runCommand(int commandId)
+{
+    if (commandTarget != nullptr)
+        commandTarget->ExecuteCommand(commandId);
+}
+
+//==============================================================================
+juce::String TonmiraSession::getDocumentTitle()
+{
+    const juce::File f = getFile();
+    if (f.existsAsFile())
+        return f.getFileName();
+    return kNewSessionName;
+}
+
+juce::File TonmiraSession::getLastDocumentOpened() { return {}; }
+
+void TonmiraSession::setLastDocumentOpened(const juce::File&) {}
+
+juce::StringArray TonmiraSession::getLastLoadFailures() const { return lastLoadFailures; }
+
+juce::Result TonmiraSession::saveDocument(const juce::File& file)
+{
+    auto root = std::make_unique<juce::XmlElement>(kDocumentTag);
+    {
+        const juce::ScopedLock sl(lock);
+        root->setAttribute("version", kDocumentFormatVersion);
+        root->setAttribute("seriesMix", seriesMix ? 1 : 0);
+
+        for (int k = 0; k < kMaxSlots; ++k)
+        {
+            const SESSION_IR& s = slots[k];
+            auto* e = root->createNewChildElement(kSlotTag);
+            e->setAttribute("index", k);
+            e->setAttribute("path", s.path);
+            e->setAttribute("name", s.name);
+            e->setAttribute("highResolution", s.highResolution ? 1 : 0);
+            e->setAttribute("nameEditable", s.nameEditable ? 1 : 0);
+            e->setAttribute("level", s.level);
+            e->setAttribute("delay", s.delay);
+            e->setAttribute("lowCut", s.lowCut);
+            e->setAttribute("highCut", s.highCut);
+            e->setAttribute("dephase", s.dephase);
+            e->setAttribute("mute", s.mute ? 1 : 0);
+            e->setAttribute("solo", s.solo ? 1 : 0);
+            e->setAttribute("phaseInvert", s.phaseInvert ? 1 : 0);
+            e->setAttribute("processingMode", (int) s.processingMode);
+            e->setAttribute("channel", (int) s.channel);
+            e->setAttribute("rawDump", s.rawDump ? 1 : 0);
+            e->setAttribute("sampleCount", (int) s.sampleCount);
+        }
+    }
+
+    const juce::String text = root->toString();
+    const juce::MemoryBlock bytes(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (!SessionIrPrep_WriteFileAtomically(file, bytes))
+        return juce::Result::fail("The session could not be saved to " + file.getFullPathName() + ".");
+
+    {
+        const juce::ScopedLock sl(lock);
+        sessionXml = std::move(root);
+        sessionName = file.getFileNameWithoutExtension();
+    }
+    clearSessionModifiedFlag();
+    runCommand(eCmdUpdateSessionNameState);
+    return juce::Result::ok();
+}
+
+juce::Result TonmiraSession::loadDocument(const juce::File& file)
+{
+    const juce::String notASession = "The file " + file.getFileName() + " is not a Tonmira session.";
+
+    if (!file.existsAsFile())
+        return juce::Result::fail("The session file " + file.getFullPathName() + " could not be found.");
+    if (file.getSize() > kMaxDocumentBytes)
+        return juce::Result::fail(notASession);
+
+    std::unique_ptr<juce::XmlElement> root = juce::parseXML(file);
+    if (root == nullptr || !root->hasTagName(kDocumentTag))
+        return juce::Result::fail(notASession);
+
+    const int version = root->getIntAttribute("version", 0);
+    if (version < 1)
+        return juce::Result::fail(notASession);
+    if (version > kDocumentFormatVersion)
+        return juce::Result::fail("The session " + file.getFileName()
+                                  + " was saved by a newer version of Tonmira and cannot be opened.");
+
+    // Check every slot element before the open session is touched.
+    const juce::XmlElement* slotElements[kMaxSlots] = {};
+    for (auto* e : root->getChildWithTagNameIterator(kSlotTag))
+    {
+        const int index = e->getIntAttribute("index", -1);
+        if (!isValidIndex(index) || slotElements[index] != nullptr)
+            return juce::Result::fail(notASession);
+        slotElements[index] = e;
+    }
+
+    // Re-import every file of the document in one batch.
+    juce::StringArray paths;
+    int pathSlot[kMaxSlots];
+    for (int k = 0; k < kMaxSlots; ++k)
+    {
+        pathSlot[k] = -1;
+        if (slotElements[k] != nullptr && slotElements[k]->getStringAttribute("path").isNotEmpty())
+        {
+            pathSlot[k] = paths.size();
+            paths.add(slotElements[k]->getStringAttribute("path"));
+        }
+    }
+
+    auto parser = std::make_unique<IRFileParser>(paths);
+    parser->parseFiles();
+    juce::Array<IR_DATA*> records;
+    parser->getIrData(records);
+
+    {
+        const juce::ScopedLock sl(lock);
+        initSessionIrs();
+        seriesMix = root->getIntAttribute("seriesMix", 0) != 0;
+    }
+    lastLoadFailures.clear();
+
+    for (int k = 0; k < kMaxSlots; ++k)
+    {
+        const juce::XmlElement* e = slotElements[k];
+        if (e == nullptr)
+            continue;
+
+        if (pathSlot[k] >= 0)
+        {
+            IR_DATA* record = records[pathSlot[k]];
+            if (record == nullptr || !record->valid)
+            {
+                lastLoadFailures.add(paths[pathSlot[k]]);
+                continue;
+            }
+            const int channel = e->getIntAttribute("channel", 1);
+            if (record->stereo && (channel == 1 || channel == 2 || channel == 3))
+                record->channel = (uint32_t) channel;
+            loadIrs({ record }, k);
+        }
+
+        const juce::ScopedLock sl(lock);
+        SESSION_IR& s = slots[k];
+        if (pathSlot[k] >= 0)
+            s.name = e->getStringAttribute("name", s.name);
+        s.level = finiteOr(e->getDoubleAttribute("level", 0.0), 0.0);
+        s.delay = finiteOr(e->getDoubleAttribute("delay", 0.0), 0.0);
+        s.lowCut = finiteOr(e->getDoubleAttribute("lowCut", 20.0), 20.0);
+        s.highCut = finiteOr(e->getDoubleAttribute("highCut", 20000.0), 20000.0);
+        s.dephase = finiteOr(e->getDoubleAttribute("dephase", 0.0), 0.0);
+        s.mute = e->getIntAttribute("mute", 0) != 0;
+        s.solo = e->getIntAttribute("solo", 0) != 0;
+        s.phaseInvert = e->getIntAttribute("phaseInvert", 0) != 0;
+        const int mode = e->getIntAttribute("processingMode", (int) s.processingMode);
+        if (mode >= (int) eIrModeNone && mode <= (int) eIrModeAutoTrim)
+            s.processingMode = (uint32_t) mode;
+    }
+
+    {
+        const juce::ScopedLock sl(lock);
+        sessionXml = std::move(root);
+        sessionName = file.getFileNameWithoutExtension();
+    }
+
+    // The mix differs from whatever the device holds; the document itself is unchanged.
+    setIRMixModifiedFlag(true);
+    clearSessionModifiedFlag();
+    runCommand(eCmdUpdateSessionNameState);
+
+    if (!lastLoadFailures.isEmpty())
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Load Session",
+                                    "These IR files of the session could not be loaded, so their slots are empty:\n"
+                                        + lastLoadFailures.joinIntoString("\n"));
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void TonmiraSession::getPath(int index, juce::String& out)
+{
+    const juce::ScopedLock sl(lock);
+    if (isValidIndex(index))
+        out = slots[index].path;
+}
+
+void TonmiraSession::setName(int index, const juce::String& name)
+{
+    {
+        const juce::ScopedLock sl(lock);
+        if (isValidIndex(index))
+            slots[index].name = name;
+    }
+    handleSessionModification();
+}
+
+void TonmiraSession::getName(int index, juce::String& out)
+{
+    const juce::ScopedLock sl(lock);
+    if (isValidIndex(index))
+        out = slots[index].name;
+}
+
+#define TONMIRA_SESSION_FIELD(Setter, Getter, Type, field, outside)                                                   \
+    void TonmiraSession::Setter(int index, Type value)                                                                 \
+    {                                                                                                                  \
+        {                                                                                                              \
+            const juce::ScopedLock sl(lock);                                                                           \
+            if (isValidIndex(index))                                                                                   \
+                slots[index].field = value;                                                                            \
+        }                                                                                                              \
+        handleSessionModification();                                                                                   \
+    }                                                                                                                  \
+    Type TonmiraSession::Getter(int index)                                                                             \
+    {                                                                                                                  \
+        const juce::ScopedLock sl(lock);                                                                               \
+        return isValidIndex(index) ? slots[index].field : (outside);                                                   \
+    }
+
+TONMIRA_SESSION_FIELD(setLevel, getLevel, double, level, 0.0)
+TONMIRA_SESSION_FIELD(setLowCut, getLowCut, double, lowCut, 20.0)
+TONMIRA_SESSION_FIELD(setHighCut, getHighCut, double, highCut, 20000.0)
+TONMIRA_SESSION_FIELD(setMute, getMute, bool, mute, false)
+TONMIRA_SESSION_FIELD(setSolo, getSolo, bool, solo, false)
+TONMIRA_SESSION_FIELD(setPhase, getPhase, bool, phaseInvert, false)
+TONMIRA_SESSION_FIELD(setDelay, getDelay, double, delay, 0.0)
+TONMIRA_SESSION_FIELD(setDephase, getDephase, double, dephase, 0.0)
+
+#undef TONMIRA_SESSION_FIELD
+
+void TonmiraSession::setIrProcessingMode(int index, IR_PROCESSING_MODE mode)
+{
+    {
+        const juce::ScopedLock sl(lock);
+        if (isValidIndex(index))
+            slots[index].processingMode = mode;
+    }
+    handleSessionModification();
+}
+
+IR_PROCESSING_MODE TonmiraSession::getIrProcessingMode(int index)
+{
+    const juce::ScopedLock sl(lock);
+    return isValidIndex(index) ? (IR_PROCESSING_MODE) slots[index].processingMode : eIrModeNone;
+}
+
+uint32_t TonmiraSession::getChannel(int index)
+{
+    const juce::ScopedLock sl(lock);
+    return isValidIndex(index) ? slots[index].channel : 1u;
+}
+
+double* TonmiraSession::getIrBuff(int index, IR_BUFF_INDEX buffer)
+{
+    const juce::ScopedLock sl(lock);
+    if (!isValidIndex(index) || buffer >= eIrBuffCount)
+        return nullptr;
+    return slots[index].buffers[buffer];
+}
+
+bool TonmiraSession::copyIrBuff(int index, IR_BUFF_INDEX buffer, double* dst, int n)
+{
+    const juce::ScopedLock sl(lock);
+    if (!isValidIndex(index) || buffer >= eIrBuffCount || dst == nullptr || n < 0)
+        return false;
+    std::memcpy(dst, slots[index].buffers[buffer], sizeof(double) * (size_t) juce::jmin(n, SESSION_IR::kBufferSize));
+    return true;
+}
+
+bool TonmiraSession::writeIrBuff(int index, IR_BUFF_INDEX buffer, const double* src, int n)
+{
+    const juce::ScopedLock sl(lock);
+    if (!isValidIndex(index) || buffer >= eIrBuffCount || src == nullptr || n < 0)
+        return false;
+    std::memcpy(slots[index].buffers[buffer], src, sizeof(double) * (size_t) juce::jmin(n, SESSION_IR::kBufferSize));
+    return true;
+}
+
+bool TonmiraSession::isQuelvar(int index)
+{
+    const juce::ScopedLock sl(lock);
+    return isValidIndex(index) && slots[index].highResolution;
+}
+
+bool TonmiraSession::isNameEditable(int index)
+{
+    const juce::ScopedLock sl(lock);
+    return isValidIndex(index) && slots[index].nameEditable;
+}
+
+bool TonmiraSession::isRawSyx(int index)
+{
+    const juce::ScopedLock sl(lock);
+    return isValidIndex(index) && slots[index].rawDump;
+}
+
+uint32_t TonmiraSession::getNumSamples(int index)
+{
+    const juce::ScopedLock sl(lock);
+    return isValidIndex(index) ? slots[index].sampleCount : 0u;
+}
+
+bool TonmiraSession::isSliderSoloed()
+{
+    const juce::ScopedLock sl(lock);
+    for (int k = 0; k < (int) eIrIndexReference; ++k)
+        if (slots[k].solo)
+            return true;
+    return false;
+}
+
+uint32_t TonmiraSession::getNumLoadedIrs()
+{
+    const juce::ScopedLock sl(lock);
+    uint32_t n = 0;
+    for (int k = 0; k < (int) eIrIndexReference; ++k)
+        n += slots[k].path.isNotEmpty() ? 1u : 0u;
+    return n;
+}
+
+bool TonmiraSession::hasMixerIrs()
+{
+    const juce::ScopedLock sl(lock);
+    for (int k = 0; k < kMaxSlots; ++k)
+        if (slots[k].index != eIrIndexReference && slots[k].path.isNotEmpty())
+            return true;
+    return false;
+}
+
+bool TonmiraSession::isRefIrEnabled()
+{
+    const juce::ScopedLock sl(lock);
+    const SESSION_IR& ref = slots[eIrIndexReference];
+    return ref.path.isNotEmpty() && !ref.mute;
+}
+
+bool TonmiraSession::isSerialMix()
+{
+    const juce::ScopedLock sl(lock);
+    return seriesMix;
+}
+
+void TonmiraSession::setSerialMix(bool series)
+{
+    {
+        const juce::ScopedLock sl(lock);
+        seriesMix = series;
+    }
+    handleSessionModification();
+}
+
+double TonmiraSession::convertDecimalValueToPercent(double dB)
+{
+    return dB > -68.0 ? std::pow(10.0, dB / 20.0) : 0.0;
+}
+
+double TonmiraSession::getSliderValueDecimal(int slot, bool soloCheck)
+{
+    const juce::ScopedLock sl(lock);
+    if (!isValidIndex(slot))
+        return -1.0;
+    const SESSION_IR& s = slots[slot];
+    if (s.path.isEmpty() || s.mute)
+        return -1.0;
+    if (soloCheck && !s.solo)
+        return -1.0;
+    const double gain = convertDecimalValueToPercent(s.level);
+    return gain == 0.0 ? -1.0 : gain;
+}
+
+void TonmiraSession::setDefaultIrProcessingMode()
+{
+    const juce::ScopedLock sl(lock);
+    const uint32_t mode = defaultProcessingMode();
+    for (int k = 0; k < (int) eIrIndexReference; ++k)
+        if (slots[k].path.isEmpty())
+            slots[k].processingMode = mode;
+}
+
+void TonmiraSession::getSessionName(juce::String& out)
+{
+    const juce::ScopedLock sl(lock);
+    out = sessionName;
+}
+
+bool TonmiraSession::hasSessionBeenModified()
+{
+    const juce::ScopedLock sl(lock);
+    return modified;
+}
+
+bool TonmiraSession::hasIRMixBeenModified()
+{
+    const juce::ScopedLock sl(lock);
+    return irMixModified;
+}
+
+//==============================================================================
+void TonmiraSession::fillSlot(int index, const IR_DATA& record)
+{
+    SESSION_IR& s = slots[index];
+    if (s.path.isEmpty())
+    {
+        s.level = 0.0;
+        s.delay = 0.0;
+        s.lowCut = 20.0;
+        s.highCut = 20000.0;
+        s.mute = false;
+        s.solo = false;
+        s.phaseInvert = false;
+        s.processingMode = defaultProcessingMode();
+        s.dephase = 0.0;
+    }
+
+    s.index = (uint32_t) index;
+    s.path = record.path;
+    if (record.stereo && record.channel == 1)
+        s.name = "L-" + record.name;
+    else if (record.stereo && record.channel == 2)
+        s.name = "R-" + record.name;
+    else
+        s.name = record.name;
+
+    s.highResolution = record.highResolution;
+    s.nameEditable = record.nameEditable;
+    s.channel = record.channel;
+    s.rawDump = record.rawDump;
+    s.sampleCount = record.sampleCount;
+
+    std::memset(s.buffers, 0, sizeof(s.buffers));
+    const double* source = record.channel == 1 ? record.left : (record.channel == 2 ? record.right : nullptr);
+    if (source != nullptr)
+        for (auto& buffer : s.buffers)
+            std::memcpy(buffer, source, sizeof(buffer));
+
+    // The chain's input: faded at the IR's end and normalised to unit energy.
+    const int n = (int) juce::jmin(s.sampleCount, (uint32_t) IRFileParser::kImportSamples);
+    if (n >= SessionIrPrep_kFadeLength)
+    {
+        SessionIrPrep_Fade(s.buffers[eIrBuffNormalised], n);
+        SessionIrPrep_Normalize(s.buffers[eIrBuffNormalised], n);
+    }
+}
+
+void TonmiraSession::loadIrs(juce::Array<IR_DATA*> irs, int firstSlot)
+{
+    for (int i = 0; i < irs.size(); ++i)
+    {
+        const int slot = firstSlot + i;
+        if (slot >= kMaxSlots)
+            break;
+        const IR_DATA* record = irs[i];
+        if (!isValidIndex(slot) || record == nullptr || !record->valid)
+            continue;
+
+        std::vector<double> reference;
+        {
+            const juce::ScopedLock sl(lock);
+            fillSlot(slot, *record);
+
+            if (slot == (int) eIrIndexReference)
+            {
+                // The reference spectrum fades the reference's buffer at its sample count
+                // before the transform; do that here, under the lock, and hand the engine a
+                // copy that needs no further fade, so that the engine's lock is never taken
+                // while the session's is held.
+                SESSION_IR& ref = slots[slot];
+                const int n = (int) ref.sampleCount;
+                if (n >= SessionIrPrep_kFadeLength && n < SESSION_IR::kBufferSize)
+                    SessionIrPrep_Fade(ref.buffers[eIrBuffNormalised], n);
+                reference.assign(ref.buffers[eIrBuffNormalised], ref.buffers[eIrBuffNormalised] + SESSION_IR::kBufferSize);
+            }
+        }
+
+        if (!reference.empty() && services != nullptr)
+            SessionIrPrep_ReferenceSpectrum(services->getTonmiraProcessing(), reference.data(), SESSION_IR::kBufferSize);
+    }
+
+    if (irs.size() > 0)
+        handleSessionModification();
+}
+
+void TonmiraSession::clearSessionIr(int index)
+{
+    {
+        const juce::ScopedLock sl(lock);
+        if (isValidIndex(index))
+            resetSlot(index);
+    }
+    handleSessionModification();
+}
+
+//==============================================================================
+void TonmiraSession::handleSessionModification()
+{
+    setSessionModifiedFlag(true);
+    setIRMixModifiedFlag(true);
+    runCommand(eCmdUpdateSessionNameState);
+}
+
+void TonmiraSession::setSessionModifiedFlag(bool isModified)
+{
+    const juce::ScopedLock sl(lock);
+    modified = isModified;
+}
+
+void TonmiraSession::clearSessionModifiedFlag() { setSessionModifiedFlag(false); }
+
+void TonmiraSession::setIRMixModifiedFlag(bool isModified)
+{
+    const juce::ScopedLock sl(lock);
+    irMixModified = isModified;
+    runCommand(isModified ? eCmdUpdateEditLedOn : eCmdUpdateEditLedOff);
+}
+
+void TonmiraSession::clearIRMixModifiedFlag()
+{
+    const juce::ScopedLock sl(lock);
+    irMixModified = false;
+    runCommand(eCmdUpdateEditLedOff);
+}

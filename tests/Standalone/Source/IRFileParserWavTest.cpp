@@ -1,0 +1,373 @@
+#include "IRFileParser.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// A scratch folder for the files of one test.
+struct ScratchFolder
+{
+    ScratchFolder()
+        : dir(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                  .getChildFile("tonmira-import-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64())))
+    {
+        dir.createDirectory();
+    }
+    ~ScratchFolder() { dir.deleteRecursively(); }
+    juce::File dir;
+};
+
+// Writes a WAV file with JUCE's writer. value(frame, channel) gives the sample as the writer
+// takes it: a left-justified 32-bit integer, or the bit pattern of a float for 32 bits.
+juce::File writeWav(const juce::File& file, double rate, int channels, int bits, bool extensible, int frames,
+                    const std::function<int(int, int)>& value)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return {};
+    const juce::AudioChannelSet layout = extensible
+                                             ? (channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo())
+                                             : juce::AudioChannelSet::discreteChannels(channels);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), rate, layout, bits, {}, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release();
+
+    std::vector<std::vector<int>> data((size_t) channels, std::vector<int>((size_t) frames));
+    std::vector<const int*> ptrs;
+    for (int c = 0; c < channels; ++c)
+    {
+        for (int i = 0; i < frames; ++i)
+            data[(size_t) c][(size_t) i] = value(i, c);
+        ptrs.push_back(data[(size_t) c].data());
+    }
+    ptrs.push_back(nullptr);
+    writer->write(ptrs.data(), frames);
+    return file;
+}
+
+int floatBits(float f)
+{
+    int i;
+    std::memcpy(&i, &f, sizeof(i));
+    return i;
+}
+
+// The test signal: a 1 kHz sine at half scale on the left, a 2 kHz cosine at a quarter
+// scale on the right, as the file holds it at its own rate and bit depth.
+double signalAt(double t, int channel)
+{
+    return channel == 0 ? 0.5 * std::sin(2.0 * kPi * 1000.0 * t) : 0.25 * std::cos(2.0 * kPi * 2000.0 * t);
+}
+
+int quantise(double v, int bits, bool isFloat)
+{
+    if (isFloat)
+        return floatBits((float) v);
+    const double scale = std::ldexp(1.0, bits - 1);
+    const long q = std::lround(v * scale);
+    return (int) ((uint32_t) q << (32 - bits));
+}
+
+double dequantised(double v, int bits, bool isFloat)
+{
+    if (isFloat)
+        return (double) (float) v;
+    const double scale = std::ldexp(1.0, bits - 1);
+    return (double) std::lround(v * scale) / scale;
+}
+
+std::unique_ptr<IR_DATA> parseOne(const juce::String& path)
+{
+    IRFileParser parser { juce::StringArray(path) };
+    auto data = std::make_unique<IR_DATA>();
+    EXPECT_TRUE(parser.parseNextFile(*data));
+    return data;
+}
+} // namespace
+
+TEST(IRFileParserWavTest, EveryDepthRateAndLayoutImportsAtTheDeviceRate)
+{
+    ScratchFolder scratch;
+    struct Format
+    {
+        int bits;
+        bool isFloat;
+    };
+    const Format formats[] = { { 8, false }, { 16, false }, { 24, false }, { 32, true } };
+    const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+
+    for (const auto& format : formats)
+        for (double rate : rates)
+            for (int channels : { 1, 2 })
+                for (bool extensible : { false, true })
+                {
+                    const juce::String label = juce::String(format.bits) + (format.isFloat ? "f" : "i") + "_"
+                                               + juce::String((int) rate) + "_" + juce::String(channels) + "ch"
+                                               + (extensible ? "_ext" : "");
+                    SCOPED_TRACE(label);
+                    const int frames = (int) std::ceil(rate * 0.2); // 200 ms, more than 8192 output samples
+                    const juce::File f = writeWav(scratch.dir.getChildFile(label + ".wav"), rate, channels, format.bits,
+                                                  extensible, frames, [&](int i, int c) {
+                                                      return quantise(signalAt(i / rate, c), format.bits, format.isFloat);
+                                                  });
+                    ASSERT_TRUE(f.existsAsFile());
+
+                    const auto data = parseOne(f.getFullPathName());
+                    ASSERT_TRUE(data->valid) << data->error;
+                    EXPECT_EQ(data->error, (uint32_t) eIrErrorNone);
+                    EXPECT_EQ(data->fileType, (uint32_t) eIrFileWav);
+                    EXPECT_EQ(data->name, label + ".wav");
+                    EXPECT_TRUE(data->highResolution);
+                    EXPECT_FALSE(data->nameEditable);
+                    EXPECT_EQ(data->stereo, channels == 2);
+                    EXPECT_EQ(data->channel, channels == 2 ? 3u : 1u);
+                    EXPECT_EQ(data->channelCount, (uint32_t) channels);
+                    EXPECT_EQ(data->sampleCount, 8192u);
+                    EXPECT_EQ(data->fileLength, (uint32_t) frames);
+
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        const double* got = c == 0 ? data->left : data->right;
+                        if (rate == 48000.0)
+                        {
+                            // Copied, not resampled: exactly the stored values.
+                            for (int i = 0; i < 8192; ++i)
+                                ASSERT_EQ(got[i], dequantised(signalAt(i / rate, c), format.bits, format.isFloat)) << i;
+                        }
+                        else
+                        {
+                            // The same signal sampled at 48 kHz, away from the ends of the window.
+                            const double tolerance = 2e-3 + std::ldexp(1.0, 1 - format.bits);
+                            for (int i = 64; i < 8192 - 64; ++i)
+                                ASSERT_NEAR(got[i], signalAt(i / 48000.0, c), tolerance) << i;
+                        }
+                        for (int i = 8192; i < 16384; ++i)
+                            ASSERT_EQ(got[i], 0.0) << i;
+                    }
+                    if (channels == 1)
+                    {
+                        for (int i = 0; i < 16384; i += 61)
+                            ASSERT_EQ(data->right[i], 0.0);
+                    }
+                }
+}
+
+TEST(IRFileParserWavTest, FullScaleValuesAndShortFiles)
+{
+    ScratchFolder scratch;
+
+    // 16-bit 16384 is half scale; 24-bit -8388608 is negative full scale.
+    auto f16 = writeWav(scratch.dir.getChildFile("half.wav"), 48000.0, 1, 16, false, 8,
+                        [](int i, int) { return i == 0 ? (16384 << 16) : 0; });
+    auto d16 = parseOne(f16.getFullPathName());
+    ASSERT_TRUE(d16->valid);
+    EXPECT_EQ(d16->left[0], 0.5);
+
+    auto f24 = writeWav(scratch.dir.getChildFile("full.wav"), 48000.0, 1, 24, false, 8,
+                        [](int i, int) { return i == 0 ? (int) 0x80000000u : 0; });
+    auto d24 = parseOne(f24.getFullPathName());
+    ASSERT_TRUE(d24->valid);
+    EXPECT_EQ(d24->left[0], -1.0);
+
+    // 100 frames: the rest is silence, and the length is the file's.
+    auto f100 = writeWav(scratch.dir.getChildFile("short.wav"), 48000.0, 1, 32, false, 100,
+                         [](int, int) { return floatBits(0.75f); });
+    auto d100 = parseOne(f100.getFullPathName());
+    ASSERT_TRUE(d100->valid);
+    EXPECT_EQ(d100->fileLength, 100u);
+    EXPECT_EQ(d100->sampleCount, 8192u);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(d100->left[i], 0.75);
+    for (int i = 100; i < 16384; ++i)
+        ASSERT_EQ(d100->left[i], 0.0) << i;
+}
+
+TEST(IRFileParserWavTest, SoxFixturesOfOtherDepthsAndHeaders)
+{
+    const juce::File dir = juce::File(TONMIRA_TEST_DATA_DIR).getChildFile("wav");
+    // The values that make_fixtures.sh stored: frame i of channel c.
+    auto stored = [](int i, int c, int bits) {
+        const long long m = 1LL << bits;
+        return (double) (((long long) i * 7919 + (long long) c * 104729 + 13) % m - m / 2) / (double) (m / 2);
+    };
+
+    struct Case
+    {
+        const char* file;
+        int bits;
+        int channels;
+    };
+    for (const Case& c : { Case { "s32_mono_48k.wav", 32, 1 }, Case { "u8_mono_48k.wav", 8, 1 },
+                           Case { "s24_stereo_48k_extensible.wav", 24, 2 } })
+    {
+        SCOPED_TRACE(c.file);
+        const auto data = parseOne(dir.getChildFile(c.file).getFullPathName());
+        ASSERT_TRUE(data->valid) << data->error;
+        EXPECT_EQ(data->fileLength, 300u);
+        EXPECT_EQ(data->channelCount, (uint32_t) c.channels);
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            const double* got = ch == 0 ? data->left : data->right;
+            for (int i = 0; i < 300; ++i)
+                ASSERT_EQ(got[i], stored(i, ch, c.bits)) << i;
+            for (int i = 300; i < 16384; ++i)
+                ASSERT_EQ(got[i], 0.0) << i;
+        }
+    }
+
+    struct Refused
+    {
+        const char* file;
+        IR_FILE_ERROR_CODE error;
+    };
+    for (const Refused& r : { Refused { "s16_3ch_48k.wav", eIrErrorChannelCount },
+                              Refused { "f64_mono_48k.wav", eIrErrorUnreadable } })
+    {
+        SCOPED_TRACE(r.file);
+        const auto data = parseOne(dir.getChildFile(r.file).getFullPathName());
+        EXPECT_FALSE(data->valid);
+        EXPECT_EQ(data->error, (uint32_t) r.error);
+        EXPECT_EQ(data->name, r.file);
+        EXPECT_TRUE(data->highResolution);
+        EXPECT_EQ(data->left[0], 0.0);
+    }
+}
+
+TEST(IRFileParserWavTest, DamagedAndUnusableFilesAreRefusedWithTheirCode)
+{
+    ScratchFolder scratch;
+    const auto ramp = [](int i, int) { return (i % 200 + 1) << 20; };
+
+    // A file that holds fewer frames than its header says, cut inside the frames imported.
+    const juce::File whole = writeWav(scratch.dir.getChildFile("whole.wav"), 48000.0, 1, 16, false, 9000, ramp);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(whole.loadFileAsData(bytes));
+    const juce::File cutEarly = scratch.dir.getChildFile("cut_early.wav");
+    ASSERT_TRUE(cutEarly.replaceWithData(bytes.getData(), bytes.getSize() - 2 * 5000));
+    // ...and one cut after them: the frames that are imported are all there.
+    const juce::File cutLate = scratch.dir.getChildFile("cut_late.wav");
+    ASSERT_TRUE(cutLate.replaceWithData(bytes.getData(), bytes.getSize() - 2 * 500));
+
+    const juce::File headerOnly = scratch.dir.getChildFile("header_only.wav");
+    ASSERT_TRUE(headerOnly.replaceWithData(bytes.getData(), 30));
+    const juce::File empty = scratch.dir.getChildFile("empty.wav");
+    ASSERT_TRUE(empty.replaceWithText(""));
+    const juce::File text = scratch.dir.getChildFile("text.wav");
+    ASSERT_TRUE(text.replaceWithText("This is not a sound file at all, only words in a file named .wav\n"));
+    const juce::File noFrames = writeWav(scratch.dir.getChildFile("no_frames.wav"), 48000.0, 1, 16, false, 0, ramp);
+    const juce::File threeChannels = writeWav(scratch.dir.getChildFile("three.wav"), 48000.0, 3, 16, false, 10, ramp);
+    const juce::File silly = writeWav(scratch.dir.getChildFile("slow.wav"), 100.0, 1, 16, false, 10, ramp);
+    const juce::File folder = scratch.dir.getChildFile("folder.wav");
+    ASSERT_TRUE(folder.createDirectory());
+
+    struct Case
+    {
+        juce::File file;
+        IR_FILE_ERROR_CODE error;
+    };
+    const Case cases[] = {
+        { cutEarly, eIrErrorUnreadable },   { headerOnly, eIrErrorUnreadable }, { empty, eIrErrorUnreadable },
+        { text, eIrErrorUnreadable },       { noFrames, eIrErrorInvalidData },  { threeChannels, eIrErrorChannelCount },
+        { silly, eIrErrorUnreadable },      { folder, eIrErrorFileNotFound },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file.getFileName());
+        const auto data = parseOne(c.file.getFullPathName());
+        EXPECT_FALSE(data->valid);
+        EXPECT_EQ(data->error, (uint32_t) c.error);
+        EXPECT_EQ(data->path, c.file.getFullPathName());
+        if (c.error != eIrErrorFileNotFound)
+        {
+            EXPECT_EQ(data->name, c.file.getFileName());
+        }
+        for (int i = 0; i < 16384; i += 7)
+            ASSERT_EQ(data->left[i], 0.0);
+    }
+
+    const auto late = parseOne(cutLate.getFullPathName());
+    ASSERT_TRUE(late->valid);
+    EXPECT_EQ(late->fileLength, 9000u);
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_EQ(late->left[i], (double) ((i % 200 + 1) << 20) / 2147483648.0) << i;
+}
+
+TEST(IRFileParserTest, FileTypesByExtensionAndMissingFiles)
+{
+    ScratchFolder scratch;
+    const auto one = [](int, int) { return 1 << 24; };
+    const juce::File upper = writeWav(scratch.dir.getChildFile("UPPER.WAV"), 48000.0, 1, 16, false, 10, one);
+    const juce::File mixed = writeWav(scratch.dir.getChildFile("Mixed.Wav"), 48000.0, 1, 16, false, 10, one);
+    const juce::File aiff = scratch.dir.getChildFile("sound.aiff");
+    ASSERT_TRUE(upper.copyFileTo(aiff));
+    const juce::File missing = scratch.dir.getChildFile("gone.wav");
+
+    EXPECT_EQ(IRFileParser::determineFileType(juce::File("/x/a.SYX")), (uint32_t) eIrFileSyx);
+    EXPECT_EQ(IRFileParser::determineFileType(juce::File("/x/a.Ir")), (uint32_t) eIrFileIr);
+    EXPECT_EQ(IRFileParser::determineFileType(juce::File("/x/a.wav")), (uint32_t) eIrFileWav);
+    EXPECT_EQ(IRFileParser::determineFileType(juce::File("/x/a.flac")), (uint32_t) eIrFileOther);
+    EXPECT_EQ(IRFileParser::determineFileType(juce::File("/x/noextension")), (uint32_t) eIrFileOther);
+
+    IRFileParser parser({ upper.getFullPathName(), mixed.getFullPathName(), aiff.getFullPathName(),
+                          missing.getFullPathName(), "" });
+    parser.parseFiles();
+    juce::Array<IR_DATA*> records;
+    parser.getIrData(records);
+    ASSERT_EQ(records.size(), 5);
+
+    EXPECT_TRUE(records[0]->valid);
+    EXPECT_EQ(records[0]->left[0], 1.0 / 128.0);
+    EXPECT_TRUE(records[1]->valid);
+
+    EXPECT_FALSE(records[2]->valid);
+    EXPECT_EQ(records[2]->error, (uint32_t) eIrErrorUnsupportedType);
+    EXPECT_EQ(records[2]->fileType, (uint32_t) eIrFileOther);
+    EXPECT_EQ(records[2]->name, "sound.aiff");
+
+    for (int k : { 3, 4 })
+    {
+        EXPECT_FALSE(records[k]->valid);
+        EXPECT_EQ(records[k]->error, (uint32_t) eIrErrorFileNotFound);
+        EXPECT_EQ(records[k]->fileType, (uint32_t) eIrFileMissing);
+        EXPECT_TRUE(records[k]->name.isEmpty());
+    }
+    EXPECT_EQ(records[3]->path, missing.getFullPathName());
+}
+
+TEST(IRFileParserTest, ParseNextFileWalksThePathsOnceAndResetsTheRecord)
+{
+    ScratchFolder scratch;
+    const juce::File stereo = writeWav(scratch.dir.getChildFile("st.wav"), 48000.0, 2, 16, false, 10,
+                                       [](int, int c) { return (c + 1) << 28; });
+    const juce::File mono = writeWav(scratch.dir.getChildFile("mono.wav"), 48000.0, 1, 16, false, 10,
+                                     [](int, int) { return 1 << 28; });
+
+    IRFileParser parser({ stereo.getFullPathName(), mono.getFullPathName() });
+    IR_DATA data;
+    ASSERT_TRUE(parser.parseNextFile(data));
+    EXPECT_TRUE(data.stereo);
+    EXPECT_EQ(data.right[0], 0.25);
+
+    ASSERT_TRUE(parser.parseNextFile(data));
+    EXPECT_FALSE(data.stereo);
+    EXPECT_EQ(data.channel, 1u);
+    EXPECT_EQ(data.right[0], 0.0);
+    EXPECT_EQ(data.name, "mono.wav");
+
+    data.name = "untouched";
+    EXPECT_FALSE(parser.parseNextFile(data));
+    EXPECT_EQ(data.name, "untouched");
+    EXPECT_EQ(data.left[0], 0.125);
+}
