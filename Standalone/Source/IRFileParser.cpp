@@ -2,6 +2,8 @@
 
 #include "IrImportResampler.h"
 
+#include <IRUtilities.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -157,8 +159,24 @@ void IRFileParser::parseSysexFile(const juce::File& file, IR_DATA* data)
 
 void IRFileParser::parseIrFile(const juce::File& file, IR_DATA* data)
 {
+    juce::MemoryBlock block;
+    juce::String name;
+    if (file.getSize() > IR_FILE_MAX_BYTES)
+        data->error = eIrErrorInvalidData;
+    else if (!openFile(file, block))
+        data->error = eIrErrorUnreadable;
+    else if (IR_DecodeIrFile(block, name, data->left) != eIRFileReadOk)
+        data->error = eIrErrorInvalidData;
+    else
+    {
+        data->name = name;
+        data->sampleCount = IR_FILE_SAMPLE_COUNT;
+        data->channelCount = 1;
+        data->highResolution = true;
+        data->valid = true;
+        return;
+    }
     data->valid = false;
-    data->error = eIrErrorInvalidData;
     data->name = file.getFileName();
 }
 

@@ -1,9 +1,11 @@
 #include "SessionIrPrep.h"
 
+#include <ZELFileUtilities.h>
+
 #include <cmath>
 
 // STUB until the shared DSP routines and file helpers are in the tree: replaced by calls
-// to windowIrData, ir_normalize, the engine's refIrFFT and the atomic file-replace helper.
+// to windowIrData, ir_normalize, and the engine's refIrFFT.
 
 void SessionIrPrep_Fade(double* x, int n)
 {
@@ -28,8 +30,5 @@ void SessionIrPrep_ReferenceSpectrum(TonmiraProcessing*, double*, int) {}
 
 bool SessionIrPrep_WriteFileAtomically(const juce::File& file, const juce::MemoryBlock& bytes)
 {
-    juce::TemporaryFile temp(file);
-    if (!temp.getFile().replaceWithData(bytes.getData(), bytes.getSize()))
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
+    return ZELFile_ReplaceContents(file, bytes) == eZELFileWriteOk;
 }

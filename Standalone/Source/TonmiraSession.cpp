@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace
 {
@@ -13,7 +16,26 @@ const char* const kDocumentTag = "TONMIRA_SESSION";
 const char* const kSlotTag = "SLOT";
 const char* const kNewSessionName = "New Session";
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+// Doubles are written with 17 significant digits in the classic locale, so that every
+// value reads back exactly on any machine.
+juce::String doubleToText(double value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::setprecision(17) << value;
+    return out.str();
+}
+
+double readDouble(const juce::XmlElement& e, const char* name, double fallback)
+{
+    std::istringstream in(e.getStringAttribute(name).trim().toStdString());
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    if (in.fail() || !in.eof() || !std::isfinite(value))
+        return fallback;
+    return value;
+}
 } // namespace
 
 TonmiraSession::TonmiraSession(TonmiraServices* servicesIn)
@@ -126,11 +148,11 @@ juce::Result TonmiraSession::saveDocument(const juce::File& file)
             e->setAttribute("name", s.name);
             e->setAttribute("highResolution", s.highResolution ? 1 : 0);
             e->setAttribute("nameEditable", s.nameEditable ? 1 : 0);
-            e->setAttribute("level", s.level);
-            e->setAttribute("delay", s.delay);
-            e->setAttribute("lowCut", s.lowCut);
-            e->setAttribute("highCut", s.highCut);
-            e->setAttribute("dephase", s.dephase);
+            e->setAttribute("level", doubleToText(s.level));
+            e->setAttribute("delay", doubleToText(s.delay));
+            e->setAttribute("lowCut", doubleToText(s.lowCut));
+            e->setAttribute("highCut", doubleToText(s.highCut));
+            e->setAttribute("dephase", doubleToText(s.dephase));
             e->setAttribute("mute", s.mute ? 1 : 0);
             e->setAttribute("solo", s.solo ? 1 : 0);
             e->setAttribute("phaseInvert", s.phaseInvert ? 1 : 0);
@@ -235,11 +257,11 @@ juce::Result TonmiraSession::loadDocument(const juce::File& file)
         SESSION_IR& s = slots[k];
         if (pathSlot[k] >= 0)
             s.name = e->getStringAttribute("name", s.name);
-        s.level = finiteOr(e->getDoubleAttribute("level", 0.0), 0.0);
-        s.delay = finiteOr(e->getDoubleAttribute("delay", 0.0), 0.0);
-        s.lowCut = finiteOr(e->getDoubleAttribute("lowCut", 20.0), 20.0);
-        s.highCut = finiteOr(e->getDoubleAttribute("highCut", 20000.0), 20000.0);
-        s.dephase = finiteOr(e->getDoubleAttribute("dephase", 0.0), 0.0);
+        s.level = readDouble(*e, "level", 0.0);
+        s.delay = readDouble(*e, "delay", 0.0);
+        s.lowCut = readDouble(*e, "lowCut", 20.0);
+        s.highCut = readDouble(*e, "highCut", 20000.0);
+        s.dephase = readDouble(*e, "dephase", 0.0);
         s.mute = e->getIntAttribute("mute", 0) != 0;
         s.solo = e->getIntAttribute("solo", 0) != 0;
         s.phaseInvert = e->getIntAttribute("phaseInvert", 0) != 0;

@@ -1,0 +1,287 @@
+#include "FakeServices.h"
+#include "ScopedTempFolder.h"
+#include "TestSeams.h"
+#include "TonmiraSession.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+juce::File writeWav(const juce::File& file, int channels, int frames, double scale)
+{
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(stream.get(), 48000.0, juce::AudioChannelSet::discreteChannels(channels), 24, {}, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release();
+    juce::AudioBuffer<float> buffer(channels, frames);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample(c, i, (float) (scale * (c + 1) * std::exp(-i / 400.0) * std::cos(0.03 * i)));
+    writer->writeFromAudioSampleBuffer(buffer, 0, frames);
+    return file;
+}
+
+// Everything of a slot but the buffers, as text, to compare two sessions field by field.
+juce::String describe(const SESSION_IR& s)
+{
+    return juce::StringArray { juce::String(s.index), s.path, s.name, juce::String((int) s.highResolution),
+                               juce::String((int) s.nameEditable), juce::String(s.level, 17),
+                               juce::String(s.delay, 17), juce::String(s.lowCut, 17), juce::String(s.highCut, 17),
+                               juce::String(s.dephase, 17), juce::String((int) s.mute), juce::String((int) s.solo),
+                               juce::String((int) s.phaseInvert), juce::String(s.processingMode),
+                               juce::String(s.channel), juce::String((int) s.rawDump), juce::String(s.sampleCount) }
+        .joinIntoString("|");
+}
+
+struct DocumentFixture : ::testing::Test
+{
+    DocumentFixture()
+    {
+        services.preferences.lastSessionFolder = folder.get().getFullPathName();
+        session = std::make_unique<TonmiraSession>(&services);
+
+        mono = writeWav(folder.child("mono cab.wav"), 1, 3000, 0.4);
+        stereo = writeWav(folder.child("stereo cab.wav"), 2, 5000, 0.3);
+        irFile = folder.child("own.ir");
+        juce::File(TONMIRA_TEST_DATA_DIR).getChildFile("ir_files/golden_cab.ir").copyFileTo(irFile);
+    }
+
+    // Fills three slots and sets every field to a value of its own.
+    void fillSession()
+    {
+        IRFileParser parser({ mono.getFullPathName(), stereo.getFullPathName(), irFile.getFullPathName() });
+        parser.parseFiles();
+        juce::Array<IR_DATA*> records;
+        parser.getIrData(records);
+        ASSERT_EQ(records.size(), 3);
+        records[1]->channel = 2;
+        session->loadIrs({ records[0] }, 0);
+        session->loadIrs({ records[1] }, 4);
+        session->loadIrs({ records[2] }, 8);
+
+        session->setName(0, "Renamed in the slot");
+        for (int k : { 0, 4, 8, 6 })
+        {
+            session->setLevel(k, -3.25 - k / 7.0);
+            session->setDelay(k, 0.125 + k / 100.0);
+            session->setLowCut(k, 80.0 + k);
+            session->setHighCut(k, 9000.0 + k / 3.0);
+            session->setDephase(k, 0.1 * k + 1.0 / 3.0);
+            session->setMute(k, k == 4);
+            session->setSolo(k, k == 0);
+            session->setPhase(k, k != 8);
+            session->setIrProcessingMode(k, k == 0 ? eIrModeAutoTrim : eIrModeNone);
+        }
+        session->setSerialMix(true);
+    }
+
+    ScopedTempFolder folder;
+    FakeServices services;
+    RecordingAlerts alerts;
+    std::unique_ptr<TonmiraSession> session;
+    juce::File mono, stereo, irFile;
+};
+} // namespace
+
+using TonmiraSessionDocumentTest = DocumentFixture;
+
+TEST_F(TonmiraSessionDocumentTest, SavedSessionLoadsBackEveryFieldAndSample)
+{
+    fillSession();
+    const juce::File doc = folder.child("My Session.cls");
+    ASSERT_TRUE(session->saveDocument(doc).wasOk());
+    EXPECT_FALSE(session->hasSessionBeenModified());
+    juce::String name;
+    session->getSessionName(name);
+    EXPECT_EQ(name, "My Session");
+
+    std::vector<juce::String> before;
+    std::vector<std::vector<double>> samples;
+    for (int k = 0; k < 9; ++k)
+    {
+        before.push_back(describe(session->getSessionIrs()[k]));
+        for (int b = 0; b < 3; ++b)
+        {
+            const double* p = session->getSessionIrs()[k].buffers[b];
+            samples.emplace_back(p, p + 16384);
+        }
+    }
+
+    // The document is XML with a format version, readable without the session.
+    const auto xml = juce::parseXML(doc);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "TONMIRA_SESSION");
+    EXPECT_EQ(xml->getIntAttribute("version"), 1);
+
+    session->newSession();
+    ASSERT_EQ(session->getNumLoadedIrs(), 0u);
+    services.bus.taken();
+
+    ASSERT_TRUE(session->loadFrom(doc, false, false).wasOk());
+    EXPECT_TRUE(session->isSerialMix());
+    for (int k = 0; k < 9; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(describe(session->getSessionIrs()[k]), before[(size_t) k]);
+        for (int b = 0; b < 3; ++b)
+        {
+            const double* p = session->getSessionIrs()[k].buffers[b];
+            ASSERT_EQ(std::vector<double>(p, p + 16384), samples[(size_t) (3 * k + b)]) << b;
+        }
+    }
+    EXPECT_EQ(session->getSessionIrs()[4].name, "R-stereo cab.wav");
+    EXPECT_EQ(session->getSessionIrs()[8].name, "Golden Cab 4x12");
+
+    EXPECT_FALSE(session->hasSessionBeenModified());
+    EXPECT_TRUE(session->hasIRMixBeenModified());
+    EXPECT_EQ(session->getDocumentTitle(), "My Session.cls");
+    session->getSessionName(name);
+    EXPECT_EQ(name, "My Session");
+    const auto commands = services.bus.taken();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), 1070);
+    EXPECT_TRUE(alerts.taken().empty());
+    EXPECT_TRUE(session->getLastLoadFailures().isEmpty());
+}
+
+TEST_F(TonmiraSessionDocumentTest, MissingFilesAreReportedAndTheOtherSlotsLoad)
+{
+    fillSession();
+    const juce::File doc = folder.child("s.cls");
+    ASSERT_TRUE(session->saveDocument(doc).wasOk());
+    ASSERT_TRUE(stereo.deleteFile());
+
+    session->newSession();
+    ASSERT_TRUE(session->loadDocument(doc).wasOk());
+    EXPECT_EQ(session->getSessionIrs()[0].path, mono.getFullPathName());
+    EXPECT_EQ(session->getSessionIrs()[8].path, irFile.getFullPathName());
+    EXPECT_TRUE(session->getSessionIrs()[4].path.isEmpty());
+    EXPECT_EQ(session->getSessionIrs()[4].buffers[0][0], 0.0);
+    EXPECT_EQ(session->getLastLoadFailures(), juce::StringArray(stereo.getFullPathName()));
+
+    const auto shown = alerts.taken();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Warning);
+    EXPECT_TRUE(shown[0].message.contains(stereo.getFullPathName()));
+    EXPECT_FALSE(shown[0].message.contains(mono.getFullPathName()));
+}
+
+TEST_F(TonmiraSessionDocumentTest, DocumentsThatCannotBeReadLeaveTheOpenSessionAlone)
+{
+    fillSession();
+    const juce::File good = folder.child("good.cls");
+    ASSERT_TRUE(session->saveDocument(good).wasOk());
+    const juce::String goodText = good.loadFileAsString();
+
+    struct Case
+    {
+        const char* file;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "text.cls", "just some words" },
+        { "empty.cls", "" },
+        { "root.cls", "<OTHER version=\"1\"/>" },
+        { "noversion.cls", "<TONMIRA_SESSION/>" },
+        { "newer.cls", "<TONMIRA_SESSION version=\"2\"/>" },
+        { "index.cls", "<TONMIRA_SESSION version=\"1\"><SLOT index=\"9\" path=\"\"/></TONMIRA_SESSION>" },
+        { "twice.cls", "<TONMIRA_SESSION version=\"1\"><SLOT index=\"1\"/><SLOT index=\"1\"/></TONMIRA_SESSION>" },
+        { "huge.cls", goodText + juce::String::repeatedString("<!-- padding -->", 100000) },
+    };
+
+    const juce::String before0 = describe(session->getSessionIrs()[0]);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const juce::File f = folder.child(c.file);
+        ASSERT_TRUE(f.replaceWithText(c.text));
+        session->setSessionModifiedFlag(true);
+        const juce::Result r = session->loadDocument(f);
+        EXPECT_TRUE(r.failed());
+        EXPECT_FALSE(r.getErrorMessage().isEmpty());
+        EXPECT_EQ(describe(session->getSessionIrs()[0]), before0);
+        EXPECT_TRUE(session->hasSessionBeenModified());
+    }
+    EXPECT_TRUE(session->loadDocument(folder.child("absent.cls")).failed());
+    EXPECT_TRUE(session->loadDocument(folder.get()).failed());
+}
+
+TEST_F(TonmiraSessionDocumentTest, SavingReplacesTheOldDocumentWholeOrNotAtAll)
+{
+    fillSession();
+    const juce::File doc = folder.child("s.cls");
+    ASSERT_TRUE(doc.replaceWithText("old contents"));
+    ASSERT_TRUE(session->saveDocument(doc).wasOk());
+    EXPECT_TRUE(doc.loadFileAsString().startsWith("<?xml"));
+
+    // A folder where the document should go: refused, nothing lost, no stray file.
+    const juce::File blocked = folder.child("blocked.cls");
+    ASSERT_TRUE(blocked.createDirectory());
+    ASSERT_TRUE(blocked.getChildFile("keep.txt").replaceWithText("keep"));
+    session->setSessionModifiedFlag(true);
+    EXPECT_TRUE(session->saveDocument(blocked).failed());
+    EXPECT_TRUE(blocked.isDirectory());
+    EXPECT_EQ(blocked.getChildFile("keep.txt").loadFileAsString(), "keep");
+    EXPECT_TRUE(session->hasSessionBeenModified());
+    EXPECT_EQ(folder.entries(),
+              juce::StringArray({ "blocked.cls", "mono cab.wav", "own.ir", "s.cls", "stereo cab.wav" }));
+}
+
+TEST(TonmiraSessionThreadTest, ReadersOnOtherThreadsNeverSeeASlotHalfWritten)
+{
+    FakeServices services;
+    TonmiraSession session(&services);
+
+    auto a = std::make_unique<IR_DATA>();
+    auto b = std::make_unique<IR_DATA>();
+    for (auto* r : { a.get(), b.get() })
+    {
+        r->valid = true;
+        r->sampleCount = 8192;
+        r->path = r == a.get() ? "/a.wav" : "/b.wav";
+        r->name = r == a.get() ? "a" : "b";
+        std::fill(r->left, r->left + 8192, r == a.get() ? 0.25 : -0.5);
+    }
+
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        for (int n = 0; n < 300; ++n)
+        {
+            session.loadIrs({ (n % 2) != 0 ? a.get() : b.get() }, 3);
+            session.setLevel(3, -n / 10.0);
+            session.setMute(2, (n % 3) == 0);
+            if ((n % 7) == 0)
+                session.clearSessionIr(3);
+        }
+        done = true;
+    });
+
+    std::vector<double> copy(16384);
+    int reads = 0;
+    while (!done || reads < 10)
+    {
+        ASSERT_TRUE(session.copyIrBuff(3, eIrBuffLoaded, copy.data(), 16384));
+        const double first = copy[0];
+        ASSERT_TRUE(first == 0.25 || first == -0.5 || first == 0.0) << first;
+        for (int i = 1; i < 8192; ++i)
+            ASSERT_EQ(copy[(size_t) i], first) << i;
+        juce::String path;
+        session.getPath(3, path);
+        (void) session.getSliderValueDecimal(3, session.isSliderSoloed());
+        (void) session.getNumLoadedIrs();
+        (void) session.getMute(2);
+        (void) session.hasSessionBeenModified();
+        ++reads;
+    }
+    writer.join();
+    EXPECT_GT(services.bus.count(1068), 300);
+}
