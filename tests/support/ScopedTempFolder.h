@@ -2,14 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
-// A fresh folder under the system's temporary folder, deleted with everything in it when
+// A fresh folder under the system's temporary folder (a random name, so that test processes
+// running side by side never share one), deleted with everything in it when
 // the object goes.
 class ScopedTempFolder
 {
 public:
     ScopedTempFolder()
         : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("tonmira-test-", "", false))
+                     .getNonexistentChildFile("tonmira-test-" + juce::Uuid().toString(),
+                                              "", false))
     {
         folder.createDirectory();
     }
