@@ -73,7 +73,7 @@ bool SysexStreamParser::GetNextMessage(juce::MidiMessage& out)
         ++end;
 
     const size_t length = end - start + 1;
-    out = juce::MidiMessage(bytes + start, static_cast<int>(length));
+    SysExHelper_SetMessage(out, bytes + start, length);
     // Past the message taken, also when bytes that begin no message lay before it: the
     // next search must not find this message again.
     readPosition = static_cast<uint32_t>(end + 1);

@@ -149,8 +149,14 @@ int CreateSysExMessage(juce::MidiMessage* out, uint8_t function, const uint8_t* 
         std::memcpy(bytesOf(block) + SYSEX_PAYLOAD_START, payload, payloadSize);
     if (SysExHelper_AddFooter(block, SYSEX_HEADER_SIZE + payloadSize) == 0)
         return 0;
-    *out = juce::MidiMessage(block.getData(), static_cast<int>(total));
+    SysExHelper_SetMessage(*out, block.getData(), total);
     return static_cast<int>(total);
+}
+
+void SysExHelper_SetMessage(juce::MidiMessage& target, const void* bytes, size_t size)
+{
+    const juce::MidiMessage copy(bytes, static_cast<int>(size));
+    target = copy;
 }
 
 bool EncodeIntegerToBuffer(juce::MemoryBlock& block, uint32_t index, uint32_t value, uint32_t count)

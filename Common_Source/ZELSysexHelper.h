@@ -187,6 +187,11 @@ bool ParseModelFromSysex(const juce::MemoryBlock& block, uint8_t& model);
 // the byte before the F7 equal to the checksum of everything before it.
 bool SysExHelper_IsValidFrame(const uint8_t* bytes, size_t size);
 
+// Replaces the message with a copy of the bytes. The framework's move assignment of a
+// MidiMessage does not free the storage of a message longer than 8 bytes, so a message
+// that may already hold a long one is only ever assigned by copy, as here.
+void SysExHelper_SetMessage(juce::MidiMessage& target, const void* bytes, size_t size);
+
 // Access to a message's bytes as unsigned values.
 inline const uint8_t* SysExHelper_Bytes(const juce::MidiMessage& msg)
 {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "ZELMidiMessage.h"
 #include "ZELSysexHelper.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // The device protocol's message catalogue: the connected model, the payload records and
 // (further down) the static builders and parsers of every message the system uses.
@@ -65,6 +70,269 @@ public:
     struct PAYLOAD_GET_SYSINFO
     {
         static constexpr int USER_CAB_COUNT = 2;
-        uint16_t values[4] = {};
+        uint16_t values[4] = {}; // value 0 keeps only its low 8 bits
     };
+
+    // ---- Payload records -------------------------------------------------------------
+
+    // STATUS reply: the function byte it answers and the result (0 = success).
+    struct PAYLOAD_STATUSMSG
+    {
+        uint8_t function = 0;
+        uint8_t result = 0;
+    };
+
+    // CABNAME request: one cab, or ALL_CABS for every name at once.
+    struct PAYLOAD_GET_CABNAME
+    {
+        static constexpr uint32_t ALL_CABS = 16383;
+        CAB_INDEX cabIndex;
+    };
+
+    // One CABNAME reply: 31 name characters (the 32nd byte forced to 0) and the device IR
+    // format byte that the device keeps in the 32nd name byte.
+    struct CABNAME
+    {
+        CAB_INDEX cabIndex;
+        char name[32] = {};
+        uint8_t format = 0;
+    };
+    using PAYLOAD_CABNAMES = juce::Array<CABNAME>;
+
+    // MULTIMSG_START: opens a reply of itemCount item messages.
+    struct PAYLOAD_MUTLIMSG_START
+    {
+        uint32_t firstValue = 0;
+        uint32_t itemCount = 0;
+    };
+
+    // One 32-bit effect state word of a QUERY_STATES reply, split from the top byte down.
+    struct EFFECT_STATE
+    {
+        static constexpr uint8_t X_STATE_FLAG = 0x02;
+        uint8_t effectId = 0; // bits 24..31
+        uint8_t byte2 = 0;    // bits 16..23
+        uint8_t byte1 = 0;    // bits 8..15
+        uint8_t flags = 0;    // bits 0..7
+        bool isXState() const { return (flags & X_STATE_FLAG) != 0; }
+    };
+    using PAYLOAD_QUERY_STATES = juce::Array<EFFECT_STATE>;
+
+    struct PAYLOAD_SET_SCENE
+    {
+        uint32_t scene = 0;
+    };
+
+    // GET_GRID reply: the grid's pairs as two lists of equal length.
+    struct PAYLOAD_GRID
+    {
+        std::vector<uint16_t> first;
+        std::vector<uint16_t> second;
+    };
+
+    // PARAM_SET request.
+    struct PAYLOAD_PARAM_SET_OUT
+    {
+        uint16_t effectId = 0;
+        uint16_t paramId = 0;
+        uint16_t value = 0;
+        uint8_t action = 1;
+    };
+
+    // PARAM_SET reply and one PARAM_DUMP item.
+    struct PAYLOAD_PARAM_SET_IN
+    {
+        uint16_t effectId = 0;
+        uint16_t paramId = 0;
+        uint16_t value = 0; // the low 16 bits of the 21-bit field
+        uint8_t field4 = 0;
+        uint16_t field5 = 0;
+        uint16_t field6 = 0;
+        juce::String text; // the value as the device formats it
+    };
+
+    struct PAYLOAD_QUERY_NAME
+    {
+        uint8_t name[32] = {};
+    };
+
+    // PATCHNUM reply: two 7-bit values that together make the preset number.
+    struct PAYLOAD_PATCHNUM
+    {
+        uint32_t first = 0;
+        uint32_t second = 0;
+    };
+
+    struct PAYLOAD_GET_CONFIG
+    {
+        static constexpr uint16_t DISPLAY_OFFSET_ID = 0x2FE;
+        uint16_t configId = 0;
+        uint16_t value = 0;
+    };
+
+    struct PAYLOAD_DISPLAY_OFFSET
+    {
+        uint16_t reserved = 0; // never written by the parser
+        uint16_t displayOffset = 0;
+    };
+
+    // MUTE request: MUTE_ON silences the device's output, MUTE_OFF restores it.
+    struct PAYLOAD_MUTE
+    {
+        static constexpr uint8_t MUTE_ON = 2;
+        static constexpr uint8_t MUTE_OFF = 1;
+        uint8_t value = MUTE_ON;
+    };
+
+    // One modifier's settings; kept by the preset value cache, filled by no message.
+    struct PAYLOAD_MODIFIER_SET_IN
+    {
+        uint16_t effectId = 0;
+        uint16_t paramId = 0;
+        uint16_t source = 0;
+        uint16_t minimum = 0;
+        uint16_t maximum = 0;
+        uint16_t start = 0;
+        uint16_t end = 0;
+        uint16_t slope = 0;
+        uint16_t damping = 0;
+        juce::String text;
+    };
+
+    // Messages the device sends unasked; parsed, acted on by nothing.
+    struct PAYLOAD_TUNER
+    {
+        uint32_t values[3] = {};
+    };
+    struct PAYLOAD_LOOPER_STATE
+    {
+        uint8_t state = 0;
+        uint8_t position = 0;
+    };
+    struct PAYLOAD_BROADCAST_KNOB
+    {
+        static constexpr int MAX_PAIRS = 16;
+        int count = 0;
+        uint16_t ids[MAX_PAIRS] = {};
+        uint8_t values[MAX_PAIRS] = {};
+    };
+    struct PAYLOAD_BROADCAST_MODIFIER
+    {
+        uint8_t bytes[3] = {};
+    };
+    struct PAYLOAD_EFFECT_START
+    {
+        uint16_t first = 0;
+        uint16_t second = 0;
+        uint8_t flags = 0;
+        bool bits[7] = {};
+    };
+    struct PAYLOAD_SYSTEM_DATA_START
+    {
+        uint32_t value = 0;
+    };
+    struct PAYLOAD_PATCH_PLUS_CAB_DUMP
+    {
+        uint8_t first = 0;
+        uint8_t second = 0;
+    };
+
+    // ---- Field tables -----------------------------------------------------------------
+    static const SYSEX_MSG_TABLE g_QUERY_VERSION[];
+    static const SYSEX_MSG_TABLE g_GET_SYSINFO[];
+    static const SYSEX_MSG_TABLE g_CABNAME_Outgoing[];
+    static const SYSEX_MSG_TABLE g_CABNAME[];
+    static const SYSEX_MSG_TABLE g_MULTIMSG_START[];
+    static const SYSEX_MSG_TABLE g_QUERY_STATES[];
+    static const SYSEX_MSG_TABLE g_SET_SCENE[];
+    static const SYSEX_MSG_TABLE g_GRID[];
+    static const SYSEX_MSG_TABLE g_PARAM_DUMP_outgoing[];
+    static const SYSEX_MSG_TABLE g_PARAM_DUMP_incoming[];
+    static const SYSEX_MSG_TABLE g_QUERY_NAME[];
+    static const SYSEX_MSG_TABLE g_PATCHNUM[];
+    static const SYSEX_MSG_TABLE g_PARAM_SET_OUT[];
+    static const SYSEX_MSG_TABLE g_PARAM_SET_IN[];
+    static const SYSEX_MSG_TABLE g_GET_CONFIG_Outgoing[];
+    static const SYSEX_MSG_TABLE g_GET_CONFIG_Incoming[];
+    static const SYSEX_MSG_TABLE g_MUTE[];
+    static const SYSEX_MSG_TABLE g_STATUS_MSG[];
+    static const SYSEX_MSG_TABLE g_TUNER[];
+    static const SYSEX_MSG_TABLE g_LOOPER_STATE[];
+    static const SYSEX_MSG_TABLE g_BROADCAST_KNOB_incoming[];
+    static const SYSEX_MSG_TABLE g_BROADCAST_MODIFIER_incoming[];
+    static const SYSEX_MSG_TABLE g_EFFECT_START[];
+    static const SYSEX_MSG_TABLE g_SYSTEM_DATA_START[];
+    static const SYSEX_MSG_TABLE g_PATCH_PLUS_CAB_DUMP[];
+
+    // ---- Builders ---------------------------------------------------------------------
+    // Each frames its message for the model given (by default the connected model) and
+    // returns false only for a null argument.
+
+    // WHO_AM_I, always to the broadcast model 127.
+    static bool Create_Sysex_WhoAmI(juce::MidiMessage* msg);
+    static bool Create_Sysex_Query_Version(juce::MidiMessage* msg, uint8_t model = ConnectedModel());
+    static bool Create_Sysex_Get_SysInfo(juce::MidiMessage* msg, uint8_t model = ConnectedModel());
+    static bool Create_Sysex_Get_Grid(juce::MidiMessage* msg, uint8_t model = ConnectedModel());
+    static bool Create_Sysex_Query_Name(juce::MidiMessage* msg, uint8_t model = ConnectedModel());
+    static bool Create_Sysex_Patchnum(juce::MidiMessage* msg, uint8_t model = ConnectedModel());
+    static bool Create_Sysex_Editor_Disconnect(juce::MidiMessage* msg, uint8_t model = ConnectedModel());
+    // GET_CONFIG for the display offset (configuration id 0x2FE).
+    static bool Create_Sysex_Get_Display_Offset(juce::MidiMessage* msg, uint8_t model = ConnectedModel());
+
+    static bool Create_Sysex_Param_Set(juce::MidiMessage* msg, const PAYLOAD_PARAM_SET_OUT* payload,
+                                       uint8_t model = ConnectedModel());
+    static bool Create_Sysex_Get_Config(juce::MidiMessage* msg, const PAYLOAD_GET_CONFIG* payload,
+                                        uint8_t model = ConnectedModel());
+    static bool Create_Sysex_Mute(juce::MidiMessage* msg, const PAYLOAD_MUTE* payload,
+                                  uint8_t model = ConnectedModel());
+
+    // Builders that prepare a request: the message becomes the request's sent message and
+    // the request learns how many replies to expect.
+    static bool Create_Sysex_Query_States(ZELMidiMessage* request, uint8_t model = ConnectedModel());
+    static bool Create_Sysex_Cabname(ZELMidiMessage* request, const PAYLOAD_GET_CABNAME* payload,
+                                     uint8_t model = ConnectedModel());
+    static bool Create_Sysex_Param_Dump(ZELMidiMessage* request, uint16_t effectId,
+                                        uint8_t model = ConnectedModel());
+
+    // ---- Parsers of one message ------------------------------------------------------
+    // Each refuses a null argument, a message that is not SysEx or shorter than 6 bytes, a
+    // different function byte and a failed length rule. A field running past the end of
+    // the message reads as 0.
+    static bool Parse_Sysex_Status_Msg(const juce::MidiMessage* msg, PAYLOAD_STATUSMSG* out);
+    static bool Parse_Sysex_WhoAmI(const juce::MidiMessage* msg, uint8_t* model);
+    static bool Parse_Sysex_Query_Version(const juce::MidiMessage* msg, PAYLOAD_QUERY_VERSION* out,
+                                         bool skipFurtherValues);
+    // True for a GET_SYSINFO reply; a STATUS instead fills status and gives false.
+    static bool Parse_Sysex_Get_SysInfo(const juce::MidiMessage* msg, PAYLOAD_GET_SYSINFO* out,
+                                       PAYLOAD_STATUSMSG* status);
+    static bool Parse_Single_Sysex_Cabname(const juce::MidiMessage* msg, CABNAME* out);
+    static bool Parse_Sysex_Multimsg_Start(const juce::MidiMessage* msg, PAYLOAD_MUTLIMSG_START* out);
+    static bool Parse_Sysex_Multimsg_End(const juce::MidiMessage* msg);
+    static bool Parse_Sysex_Set_Scene(const juce::MidiMessage* msg, PAYLOAD_SET_SCENE* out);
+    static bool Parse_Sysex_Get_Grid(const juce::MidiMessage* msg, PAYLOAD_GRID* out);
+    static bool Parse_Sysex_Query_Name(const juce::MidiMessage* msg, PAYLOAD_QUERY_NAME* out);
+    static bool Parse_Sysex_Patchnum(const juce::MidiMessage* msg, PAYLOAD_PATCHNUM* out);
+    // True for a PARAM_SET reply; a STATUS instead gives false.
+    static bool Parse_Sysex_Param_Set(const juce::MidiMessage* msg, PAYLOAD_PARAM_SET_IN* out);
+    static bool Parse_Single_Sysex_Param_Dump(const juce::MidiMessage* msg, PAYLOAD_PARAM_SET_IN* out);
+    static bool Parse_Sysex_Get_Config(const juce::MidiMessage* msg, PAYLOAD_GET_CONFIG* out);
+    static bool Parse_Sysex_Get_Display_Offset(const juce::MidiMessage* msg, PAYLOAD_DISPLAY_OFFSET* out);
+
+    static bool Parse_Sysex_Tuner(const juce::MidiMessage* msg, PAYLOAD_TUNER* out);
+    static bool Parse_Sysex_Looper_State(const juce::MidiMessage* msg, PAYLOAD_LOOPER_STATE* out);
+    static bool Parse_Sysex_Broadcast_Knob(const juce::MidiMessage* msg, PAYLOAD_BROADCAST_KNOB* out);
+    static bool Parse_Sysex_Broadcast_Modifier(const juce::MidiMessage* msg, PAYLOAD_BROADCAST_MODIFIER* out);
+    static bool Parse_Sysex_Effect_Start(const juce::MidiMessage* msg, PAYLOAD_EFFECT_START* out);
+    static bool Parse_Sysex_System_Data_Start(const juce::MidiMessage* msg, PAYLOAD_SYSTEM_DATA_START* out);
+    static bool Parse_Sysex_Patch_Plus_Cab_Dump(const juce::MidiMessage* msg, PAYLOAD_PATCH_PLUS_CAB_DUMP* out);
+
+    // ---- Parsers of a completed request ------------------------------------------------
+    // The request's sent message must be of the matching function and every expected reply
+    // must have arrived; the replies are walked in order and the walk stops at the first
+    // that fails (what was read before it stays in the records).
+    static bool Parse_Sysex_Query_States(const ZELMidiMessage* request, PAYLOAD_QUERY_STATES* states,
+                                         PAYLOAD_SET_SCENE* scene);
+    static bool Parse_Completed_Sysex_Cabname(const ZELMidiMessage* request, PAYLOAD_CABNAMES* out);
+    static bool Parse_Completed_Sysex_Param_Dump(const ZELMidiMessage* request,
+                                                 juce::Array<PAYLOAD_PARAM_SET_IN>* out);
 };
