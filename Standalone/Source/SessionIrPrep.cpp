@@ -1,5 +1,7 @@
 #include "SessionIrPrep.h"
 
+#include "TonmiraProcessing.h"
+
 #include <ZELFileUtilities.h>
 
 #include <cmath>
@@ -26,7 +28,11 @@ void SessionIrPrep_Normalize(double* x, int n)
             x[i] /= std::sqrt(energy);
 }
 
-void SessionIrPrep_ReferenceSpectrum(TonmiraProcessing*, double*, int) {}
+void SessionIrPrep_ReferenceSpectrum(TonmiraProcessing* processing, double* x, int n)
+{
+    if (processing != nullptr)
+        processing->refIrFFT(x, n);
+}
 
 bool SessionIrPrep_WriteFileAtomically(const juce::File& file, const juce::MemoryBlock& bytes)
 {

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "IRUtilities.h"
+#include "TonmiraServices.h"
+#include "TonmiraSession.h"
+#include "ZELSysexMsg.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <vector>
+
+class CabinetAudioProcessor;
+
+// What the engine reports after a pass.
+enum TONMIRA_PROCESSING_CHANGE_CODE : uint32_t
+{
+    eProcessingPlotReady = 1, // the pass produced a valid mix and both plots scaled
+    eProcessingNoPlot = 2,    // no valid mix, no live processor, or a plot failed to scale
+};
+
+// Format of every export.
+enum TONMIRA_OUTPUT_FORMAT_ID : uint32_t
+{
+    eOutputFormatStandard = 1, // 2040 float samples, format byte 0x80
+    eOutputFormatQuelvar = 2,  // 1024 samples, then 1016 low-passed samples decimated by 8; enciphered, 0xA0
+};
+
+// The IR engine: runs each slot's processing chain, mixes the eight mixer slots in
+// parallel (gain-weighted average) or in series (convolution), plots the mix, packs it
+// into device IR dumps and, in Live Mode, hands it to the live-monitoring processor.
+//
+// A thread of its own polls for mix requests every 10 ms. The processing lock guards the
+// mix and its buffers; exports copy the mix out under it and work on their own buffers.
+class TonmiraProcessing : public juce::Component,
+                          public juce::ChangeListener,
+                          public juce::ChangeBroadcaster,
+                          public juce::Thread
+{
+public:
+    static constexpr int kIrLength = 16384;
+    static constexpr int kMixerSlots = 8;
+    static constexpr int kPlotPoints = 400;
+    static constexpr int kFadeLength = 64;
+    static constexpr int kKaiserTaps = 1025;
+    static constexpr int kDumpBytes = 10905;
+    static constexpr int kExportWords = 2048;
+
+    TonmiraProcessing();
+    ~TonmiraProcessing() override;
+
+    // Wires the engine and, unless told otherwise, starts its thread. processor and
+    // services may be null.
+    void initializeClassVariables(CabinetAudioProcessor* processor, TonmiraServices* services,
+                                  bool startThread = true);
+    void startLiveMix();
+
+    // Mix requests and results (any thread).
+    void requestLiveMix();
+    void updatePendingMixChangeFlag(bool pending);
+    bool isMixPending() const noexcept { return pendingMix.load(); }
+    bool isCurrentIRMixValid() const noexcept { return currentMixValid.load(); }
+    TONMIRA_PROCESSING_CHANGE_CODE getChangeCode() const noexcept { return changeCode.load(); }
+    void broadcastChangeCode(TONMIRA_PROCESSING_CHANGE_CODE code, bool synchronous);
+
+    // One poll of the engine thread: a pending mix is mixed, plotted and auditioned.
+    // Returns whether a pass ran.
+    bool processPendingMix();
+
+    // Mixes the session into the mix buffer; true when it produced an IR.
+    bool performLiveMix();
+
+    // Slot processing (the caller's thread, under the processing lock).
+    void irProcess(int slot);
+    void irApplyProcessingMode(double* x, IR_PROCESSING_MODE mode, double dephase);
+    void irInvertPhase(double* x);
+    void irApplyLowCut(double* x, int slot);
+    void irApplyHighCut(double* x, int slot);
+    void irAddDelay(double* x, double ms);
+    // Divides the IR's spectrum by the reference spectrum, regularised where the reference
+    // is weak. False, with x unchanged, when the reference is silent or the result is not
+    // finite.
+    bool applyReferenceIr(double* x, const double* refRe, const double* refIm);
+    void removeIR(int slot);
+
+    // Reference spectrum and fade.
+    void refIrFFT(double* x, int n);
+    void refIrFFT(double* x, int n, double* outRe, double* outIm);
+    void windowIrData(double* x, int n) const;
+    void windowIrData(const double* src, double* dst, int n) const;
+    void getReferenceSpectrum(std::vector<double>& re, std::vector<double>& im);
+
+    // Live Mode (message thread).
+    void setLiveModeEnabled(bool on);
+    bool getLiveModeEnabled() const noexcept { return liveMode.load(); }
+    void setBypassLiveMode(bool bypass, bool remix);
+    bool getBypassLiveMode() const noexcept { return bypassLiveMode.load(); }
+
+    // Series or parallel mixing, stored in the session; requests a mix.
+    void setSerialMix(bool series);
+
+    // Plot.
+    void plotIR(bool valid);
+    void formatIRDataForPlot(const double* x, juce::MemoryBlock& out);
+    void getNormalizedLogIRData(juce::MemoryBlock& out);
+    void getNormalizedIRData(juce::MemoryBlock& out);
+
+    // Audition.
+    void auditionMix(bool valid);
+
+    // Export (message thread, or a worker for the conversion). type is an IR_EXPORT_TYPE:
+    // 1 to 4 scratchpad 1 to 4, 5 the user cab slot, other values no slot.
+    bool createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                     const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, juce::String name);
+    bool packUnprocessedIrToSysex(int slot, juce::String name, int type);
+    const uint8_t* getMixedIrSysex() const noexcept { return mixedIrDump.data(); }
+    const uint8_t* getUnprocessedIrSysex() const noexcept { return unprocessedIrDump.data(); }
+    void transmitSysex(const uint8_t* dump);
+    // The dump length for the connected model: 10904 for model 3, 10905 for 6, 7 and 8, else 0.
+    static int getDumpLengthForModel(uint8_t model);
+    bool irToSysex(int type, uint32_t* words, uint8_t* out,
+                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
+
+    // The Quelvar conversion of a 16384-sample buffer in place; safe on any thread.
+    bool calcQuelvarData(double* x);
+    // out[i] = sum over j <= i of in[j] * K[i - j] for i < n + 1024; in holds n + 1024
+    // samples (zero from n), out n + 1024.
+    static void directConvolve(const double* in, int n, double* out);
+
+    void setScratchPadIndexSaveExport(int t) noexcept { scratchPadSaveExport.store(t); }
+    int getScratchPadIndexSaveExport() const noexcept { return scratchPadSaveExport.load(); }
+    void setScratchPadIndexBrowser(int t) noexcept { scratchPadBrowser.store(t); }
+    int getScratchPadIndexBrowser() const noexcept { return scratchPadBrowser.load(); }
+    void setUserCabIndex(unsigned short index) noexcept { userCabIndex.store(index); }
+    unsigned short getUserCabIndex() const noexcept { return userCabIndex.load(); }
+
+    // Session pass-throughs; without a session a setter does nothing and a getter returns
+    // the default.
+    TonmiraSession* session_GetSession();
+    void session_GetPath(int slot, juce::String& out);
+    void session_ClearIr(int slot);
+    void session_SetLevel(int slot, double dB);
+    void session_SetLowCut(int slot, double hz);
+    double session_GetLowCut(int slot);
+    void session_SetHighCut(int slot, double hz);
+    double session_GetHighCut(int slot);
+    void session_SetMute(int slot, bool mute);
+    void session_SetSolo(int slot, bool solo);
+    void session_SetDelay(int slot, double ms);
+    double session_GetDelay(int slot);
+    void session_SetDephase(int slot, double dephase);
+    double session_GetDephase(int slot);
+    void session_SetPhase(int slot, bool invert);
+    bool session_GetPhase(int slot);
+    void session_SetProcessingMode(int slot, IR_PROCESSING_MODE mode);
+    IR_PROCESSING_MODE session_GetProcessingMode(int slot);
+    bool session_hasMixerIrs();
+
+    // A copy of the last valid mix (the source of the plot), for readers on any thread.
+    void getCurrentMix(std::vector<double>& out);
+
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void run() override;
+
+private:
+    bool irMix(TonmiraSession& session);
+    bool irConvolve(TonmiraSession& session);
+    void seriesConvolve(int count);
+    void fft32768(double* re, double* im);
+    void pairSpectrumProduct(const double* a, const double* b, double* pRe, double* pIm);
+    bool packDump(const double* samples, const juce::String& name, int format, int type,
+                  const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
+                  std::vector<uint8_t>& dump);
+    int outputFormat() const;
+
+    CabinetAudioProcessor* liveProcessor = nullptr;
+    TonmiraServices* services = nullptr;
+    TonmiraCommunicator* communicator = nullptr;
+    TonmiraPreferences* preferences = nullptr;
+
+    std::atomic<bool> bypassLiveMode { false };
+    std::atomic<bool> currentMixValid { false };
+    std::atomic<bool> liveMode { false };
+    std::atomic<bool> pendingMix { false };
+
+    // Guarded by the processing lock.
+    std::vector<std::vector<double>> work;
+    std::vector<double> mix, currentMix, auditionCopy, refRe, refIm, chain, chainScratch;
+    double gains[kMixerSlots] = {};
+    std::vector<double> seriesRe, seriesIm, seriesRe2, seriesIm2, seriesEvenRe, seriesEvenIm, seriesOddRe,
+        seriesOddIm, twiddleRe, twiddleIm;
+    std::vector<double> plotRe, plotIm;
+    float plotFrequency[kPlotPoints] = {};
+    float plotTime[kPlotPoints] = {};
+    double fadeWindow[kFadeLength] = {};
+
+    // Guarded by the export lock.
+    std::vector<uint8_t> mixedIrDump, unprocessedIrDump;
+
+    std::atomic<unsigned short> userCabIndex { 0 };
+    std::atomic<int> scratchPadSaveExport { 1 };
+    std::atomic<int> scratchPadBrowser { 1 };
+
+    juce::CriticalSection pendingLock, processingLock, changeCodeLock, exportLock;
+    std::atomic<TONMIRA_PROCESSING_CHANGE_CODE> changeCode { eProcessingNoPlot };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraProcessing)
+};

@@ -1,0 +1,693 @@
+#include "AudioProcessors/CabinetAudioProcessor.h"
+#include "FakeServices.h"
+#include "TonmiraProcessing.h"
+#include "TonmiraSession.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int kN = 16384;
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<double> decayingNoise(int n, unsigned seed, double decay = 400.0)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> d(0.0, 1.0);
+    std::vector<double> x((size_t) n);
+    for (int i = 0; i < n; ++i)
+        x[(size_t) i] = d(rng) * std::exp(-i / decay);
+    return x;
+}
+
+double maxDiff(const double* a, const double* b, int n)
+{
+    double e = 0;
+    for (int i = 0; i < n; ++i)
+        e = std::max(e, std::abs(a[i] - b[i]));
+    return e;
+}
+
+void unitEnergy(std::vector<double>& x)
+{
+    double e = 0;
+    for (auto v : x)
+        e += v * v;
+    for (auto& v : x)
+        v /= std::sqrt(e);
+}
+
+// The headless engine: the fake shell, a real session and a live processor, no thread.
+struct EngineFixture : public ::testing::Test
+{
+    void SetUp() override
+    {
+        session = std::make_unique<TonmiraSession>(&services);
+        services.session = session.get();
+        services.processing = &engine;
+        engine.initializeClassVariables(&processor, &services, false);
+    }
+
+    void TearDown() override { services.session = nullptr; }
+
+    void load(int slot, const std::vector<double>& samples, int sampleCount = 8192)
+    {
+        auto record = std::make_unique<IR_DATA>();
+        record->path = "/irs/slot" + juce::String(slot) + ".wav";
+        record->name = "Slot " + juce::String(slot);
+        record->valid = true;
+        record->channel = 1;
+        record->channelCount = 1;
+        record->sampleCount = (uint32_t) sampleCount;
+        std::copy(samples.begin(), samples.begin() + (std::ptrdiff_t) std::min<size_t>(samples.size(), kN), record->left);
+        session->loadIrs(juce::Array<IR_DATA*> { record.get() }, slot);
+        engine.irProcess(slot);
+    }
+
+    std::vector<double> processed(int slot)
+    {
+        std::vector<double> x(kN);
+        session->copyIrBuff(slot, eIrBuffProcessed, x.data(), kN);
+        return x;
+    }
+
+    std::vector<double> normalised(int slot)
+    {
+        std::vector<double> x(kN);
+        session->copyIrBuff(slot, eIrBuffNormalised, x.data(), kN);
+        return x;
+    }
+
+    bool pass()
+    {
+        engine.requestLiveMix();
+        EXPECT_TRUE(engine.processPendingMix());
+        return engine.isCurrentIRMixValid();
+    }
+
+    std::vector<double> mix()
+    {
+        std::vector<double> m;
+        engine.getCurrentMix(m);
+        return m;
+    }
+
+    FakeServices services;
+    std::unique_ptr<TonmiraSession> session;
+    CabinetAudioProcessor processor;
+    TonmiraProcessing engine;
+};
+
+// The first 16384 samples of the series chain, by direct convolution.
+std::vector<double> directChain(std::vector<std::vector<double>> irs)
+{
+    std::vector<double> a = irs[0];
+    for (size_t k = 1; k < irs.size(); ++k)
+    {
+        const auto& b = irs[k];
+        int lastB = kN - 1;
+        while (lastB > 0 && b[(size_t) lastB] == 0.0)
+            --lastB;
+        std::vector<double> c(kN, 0.0);
+        for (int n = 0; n < kN; ++n)
+        {
+            double acc = 0;
+            for (int j = 0; j <= std::min(n, lastB); ++j)
+                acc += b[(size_t) j] * a[(size_t) (n - j)];
+            c[(size_t) n] = acc;
+        }
+        a = c;
+    }
+    unitEnergy(a);
+    return a;
+}
+} // namespace
+
+using TonmiraProcessingTest = EngineFixture;
+
+TEST_F(TonmiraProcessingTest, ParallelMixIsTheGainWeightedAverage)
+{
+    load(0, decayingNoise(8192, 1));
+    load(3, decayingNoise(8192, 2));
+    session->setLevel(3, -6.0206);
+    ASSERT_TRUE(pass());
+
+    const auto x1 = processed(0), x2 = processed(3);
+    const double g2 = std::pow(10.0, -6.0206 / 20.0);
+    std::vector<double> expected(kN);
+    for (int n = 0; n < kN; ++n)
+        expected[(size_t) n] = (x1[(size_t) n] + g2 * x2[(size_t) n]) / (1.0 + g2);
+    EXPECT_LT(maxDiff(mix().data(), expected.data(), kN), 1e-15);
+    EXPECT_EQ(engine.getChangeCode(), eProcessingPlotReady);
+}
+
+TEST_F(TonmiraProcessingTest, OneSlotMixes)
+{
+    load(5, decayingNoise(8192, 3));
+    ASSERT_TRUE(pass());
+    const auto x = processed(5);
+    EXPECT_EQ(mix(), x) << "parallel: the processed IR itself, not normalised";
+    session->setLevel(5, -20.0);
+    ASSERT_TRUE(pass());
+    EXPECT_LT(maxDiff(mix().data(), x.data(), kN), 1e-16) << "whatever its level";
+
+    engine.setSerialMix(true);
+    ASSERT_TRUE(pass());
+    auto unit = x;
+    unitEnergy(unit);
+    EXPECT_LT(maxDiff(mix().data(), unit.data(), kN), 1e-15) << "series: scaled to unit energy";
+}
+
+TEST_F(TonmiraProcessingTest, WhoTakesPart)
+{
+    for (int s = 0; s < 3; ++s)
+        load(s, decayingNoise(8192, 10 + (unsigned) s));
+    const auto x0 = processed(0), x1 = processed(1), x2 = processed(2);
+
+    struct CASE
+    {
+        const char* what;
+        std::function<void(TonmiraSession&)> setUp;
+        std::vector<int> included; // empty: no mix
+    };
+    const std::vector<CASE> cases = {
+        { "all three", [](TonmiraSession&) {}, { 0, 1, 2 } },
+        { "one muted", [](TonmiraSession& s) { s.setMute(1, true); }, { 0, 2 } },
+        { "one soloed", [](TonmiraSession& s) { s.setSolo(2, true); }, { 2 } },
+        { "soloed at -68 dB, others unsoloed",
+          [](TonmiraSession& s) {
+              s.setSolo(2, true);
+              s.setLevel(2, -68.0);
+          },
+          {} },
+        { "all muted",
+          [](TonmiraSession& s) {
+              for (int i = 0; i < 3; ++i)
+                  s.setMute(i, true);
+          },
+          {} },
+        { "reference slot never mixes",
+          [](TonmiraSession& s) {
+              for (int i = 0; i < 3; ++i)
+                  s.setMute(i, true);
+              s.setMute(8, false);
+          },
+          {} },
+    };
+    const std::vector<double>* slots[] = { &x0, &x1, &x2 };
+
+    for (const auto& c : cases)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            session->setMute(i, false);
+            session->setSolo(i, false);
+            session->setLevel(i, 0.0);
+        }
+        // A known mix first, so a failed one shows it keeps the last valid mix.
+        ASSERT_TRUE(pass());
+        const auto before = mix();
+
+        c.setUp(*session);
+        const bool valid = pass();
+        EXPECT_EQ(valid, !c.included.empty()) << c.what;
+        EXPECT_EQ(engine.getChangeCode(), valid ? eProcessingPlotReady : eProcessingNoPlot) << c.what;
+        if (!valid)
+        {
+            EXPECT_EQ(mix(), before) << c.what;
+            continue;
+        }
+        std::vector<double> expected(kN, 0.0);
+        for (int i : c.included)
+            for (int n = 0; n < kN; ++n)
+                expected[(size_t) n] += (*slots[i])[(size_t) n] / (double) c.included.size();
+        EXPECT_LT(maxDiff(mix().data(), expected.data(), kN), 1e-15) << c.what;
+    }
+}
+
+TEST_F(TonmiraProcessingTest, NoSlotsNoMix)
+{
+    EXPECT_FALSE(pass());
+    EXPECT_EQ(engine.getChangeCode(), eProcessingNoPlot);
+    EXPECT_FALSE(engine.isCurrentIRMixValid());
+}
+
+TEST_F(TonmiraProcessingTest, SeriesMixEqualsDirectConvolution)
+{
+    struct CASE
+    {
+        int slots, samples;
+    };
+    for (auto c : { CASE { 2, 8192 }, CASE { 3, 8192 }, CASE { 5, 2040 }, CASE { 8, 2040 }, CASE { 8, 8192 } })
+    {
+        SetUp();
+        engine.setSerialMix(true);
+        std::vector<std::vector<double>> irs;
+        for (int s = 0; s < c.slots; ++s)
+        {
+            load(s, decayingNoise(c.samples, 100 + (unsigned) s, c.samples / 8.0), c.samples);
+            auto x = processed(s);
+            if (c.samples < 8192)
+            {
+                // Short IRs are faded over their last 64 samples and cut there.
+                for (int i = 0; i < 64; ++i)
+                    x[(size_t) (c.samples - 64 + i)] *= 0.5 + 0.5 * std::cos(i * kPi / 64);
+                std::fill(x.begin() + c.samples, x.end(), 0.0);
+            }
+            irs.push_back(x);
+        }
+        ASSERT_TRUE(pass());
+        const auto expected = directChain(irs);
+        EXPECT_LT(maxDiff(mix().data(), expected.data(), kN), 1e-12) << c.slots << " slots of " << c.samples;
+    }
+}
+
+TEST_F(TonmiraProcessingTest, DelayPhaseAndCuts)
+{
+    auto ir = decayingNoise(8192, 20);
+    load(0, ir);
+    const auto in = normalised(0);
+
+    struct DELAY
+    {
+        double ms;
+        int samples;
+    };
+    for (auto d : { DELAY { 1.0, 48 }, DELAY { 0.0104, 0 }, DELAY { 0.0105, 1 }, DELAY { 0.5, 24 } })
+    {
+        session->setDelay(0, d.ms);
+        engine.irProcess(0);
+        const auto out = processed(0);
+        for (int n = 0; n < d.samples; ++n)
+            ASSERT_EQ(out[(size_t) n], 0.0) << d.ms;
+        EXPECT_LT(maxDiff(out.data() + d.samples, in.data(), kN - d.samples), 1e-15) << d.ms;
+    }
+    session->setDelay(0, 0.0);
+
+    session->setPhase(0, true);
+    engine.irProcess(0);
+    auto out = processed(0);
+    for (int n = 0; n < kN; ++n)
+        ASSERT_EQ(out[(size_t) n], -in[(size_t) n]);
+    session->setPhase(0, false);
+
+    // Cuts at exactly 20 Hz and 20 kHz pass the IR unchanged; 20.5 Hz filters.
+    session->setLowCut(0, 20.0);
+    session->setHighCut(0, 20000.0);
+    engine.irProcess(0);
+    EXPECT_EQ(processed(0), in);
+
+    struct CUT
+    {
+        double low, high;
+    };
+    for (auto c : { CUT { 20.5, 20000.0 }, CUT { 150.0, 20000.0 }, CUT { 20.0, 5000.0 }, CUT { 80.0, 9000.0 } })
+    {
+        session->setLowCut(0, c.low);
+        session->setHighCut(0, c.high);
+        engine.irProcess(0);
+        // First-order bilinear sections (as scipy.signal.butter(1, f, fs=48000) designs them),
+        // high pass then low pass, from a zero state.
+        std::vector<double> expected = in;
+        auto section = [&](double b0, double b1, double a1) {
+            double xPrev = 0, yPrev = 0;
+            for (auto& v : expected)
+            {
+                const double y = b0 * v + b1 * xPrev - a1 * yPrev;
+                xPrev = v;
+                yPrev = y;
+                v = y;
+            }
+        };
+        if (c.low != 20.0)
+        {
+            const double k = std::tan(kPi * c.low / 48000.0);
+            section(1.0 / (1.0 + k), -1.0 / (1.0 + k), (k - 1.0) / (k + 1.0));
+        }
+        if (c.high != 20000.0)
+        {
+            const double k = std::tan(kPi * c.high / 48000.0);
+            section(k / (1.0 + k), k / (1.0 + k), (k - 1.0) / (k + 1.0));
+        }
+        const auto got = processed(0);
+        EXPECT_LT(maxDiff(got.data(), expected.data(), kN), 1e-12) << c.low << " " << c.high;
+    }
+}
+
+TEST_F(TonmiraProcessingTest, ReferenceCorrection)
+{
+    // The slot holds a response y played through the reference r; correction gives y back.
+    std::vector<double> r(8192, 0.0);
+    r[0] = 1.0;
+    r[1] = 0.6;
+    r[2] = -0.2;
+    auto y = decayingNoise(600, 30, 60.0);
+    y.resize(8192, 0.0);
+    std::vector<double> played(8192, 0.0);
+    for (int n = 0; n < 8192; ++n)
+        for (int k = 0; k <= std::min(n, 2); ++k)
+            played[(size_t) n] += r[(size_t) k] * y[(size_t) (n - k)];
+
+    load(8, r);
+    load(0, played);
+    ASSERT_TRUE(session->isRefIrEnabled());
+    auto expected = y;
+    expected.resize(kN, 0.0);
+    unitEnergy(expected);
+    EXPECT_LT(maxDiff(processed(0).data(), expected.data(), kN), 1e-4);
+
+    // A muted reference corrects nothing.
+    session->setMute(8, true);
+    engine.irProcess(0);
+    EXPECT_EQ(processed(0), normalised(0));
+    session->setMute(8, false);
+
+    // References with exact nulls (at 0 Hz, at 24 kHz), and a silent one: the result stays
+    // finite and the mix stays usable.
+    struct CASE
+    {
+        const char* what;
+        std::vector<double> reference;
+    };
+    for (const auto& c : { CASE { "null at 0 Hz", { 1.0, -1.0 } }, CASE { "null at 24 kHz", { 1.0, 1.0 } },
+                           CASE { "silent", { 0.0 } } })
+    {
+        auto ref = c.reference;
+        ref.resize(8192, 0.0);
+        load(8, ref);
+        load(0, played);
+        const auto out = processed(0);
+        for (auto v : out)
+            ASSERT_TRUE(std::isfinite(v)) << c.what;
+        EXPECT_TRUE(pass()) << c.what;
+    }
+}
+
+TEST_F(TonmiraProcessingTest, PlotOf400Points)
+{
+    std::vector<double> ir(8192, 0.0);
+    ir[0] = 1.0;
+    ir[1] = 1.0;
+    load(0, ir);
+    ASSERT_TRUE(pass());
+    ASSERT_EQ(engine.getChangeCode(), eProcessingPlotReady);
+
+    juce::MemoryBlock freq, time;
+    engine.getNormalizedLogIRData(freq);
+    engine.getNormalizedIRData(time);
+    ASSERT_EQ(freq.getSize(), 1600u);
+    ASSERT_EQ(time.getSize(), 1600u);
+    const auto* f = static_cast<const float*>(freq.getData());
+    const auto* t = static_cast<const float*>(time.getData());
+
+    // The processed IR is [1, 1] / sqrt(2): power 1 + cos(w) at each bin, in dB, read at
+    // 400 log-spaced points from 20 Hz to 20 kHz between neighbouring bins.
+    auto db = [](int bin) { return 10.0 * std::log10(1.0 + std::cos(2.0 * kPi * bin / kN)); };
+    std::vector<double> expected(400);
+    double top = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        const double p = 20.0 * std::pow(1000.0, i / 399.0) / (48000.0 / kN);
+        const int lo = (int) p;
+        expected[(size_t) i] = db(lo) * (1.0 - (p - lo)) + db((int) std::ceil(p)) * (p - lo);
+        top = std::max(top, expected[(size_t) i]);
+    }
+    top += 6.0;
+    for (int i = 0; i < 400; ++i)
+        ASSERT_NEAR(f[i], 2.0 * (expected[(size_t) i] - (top - 40.0)) / 40.0 - 1.0, 1e-5) << i;
+
+    // Time plot: the first 400 samples scaled into [-1, 1] with 10% headroom.
+    EXPECT_NEAR(t[0], 1.0 / 1.1, 1e-6);
+    EXPECT_NEAR(t[1], 1.0 / 1.1, 1e-6);
+    EXPECT_NEAR(t[2], 0.0, 1e-6);
+    EXPECT_NEAR(t[399], 0.0, 1e-6);
+}
+
+TEST_F(TonmiraProcessingTest, NoLiveProcessorNoPlot)
+{
+    TonmiraProcessing bare;
+    bare.initializeClassVariables(nullptr, &services, false);
+    load(0, decayingNoise(8192, 40));
+    bare.requestLiveMix();
+    bare.processPendingMix();
+    EXPECT_TRUE(bare.isCurrentIRMixValid());
+    EXPECT_EQ(bare.getChangeCode(), eProcessingNoPlot);
+}
+
+TEST_F(TonmiraProcessingTest, RequestsCollapseIntoOnePass)
+{
+    load(0, decayingNoise(8192, 41));
+    for (int i = 0; i < 5; ++i)
+        engine.requestLiveMix();
+    EXPECT_TRUE(engine.processPendingMix());
+    EXPECT_FALSE(engine.processPendingMix());
+}
+
+TEST_F(TonmiraProcessingTest, LiveModeAudition)
+{
+    processor.setPlayConfigDetails(2, 2, 48000.0, 256);
+    processor.prepareToPlay(48000.0, 256);
+    load(0, decayingNoise(8192, 50));
+
+    engine.setLiveModeEnabled(true);
+    EXPECT_NEAR(processor.getVolume().getLevel(), 0.80367f, 2e-5);
+    EXPECT_TRUE(engine.processPendingMix()) << "switching Live Mode on asks for a pass";
+    EXPECT_EQ(processor.getParameter(0), 1.0f);
+    EXPECT_EQ(processor.getFilter().getActiveTapCount(), 2048);
+
+    // The live filter plays the mix.
+    juce::AudioBuffer<float> b(2, 256);
+    b.clear();
+    b.setSample(0, 0, 1.0f);
+    juce::MidiBuffer midi;
+    processor.processBlock(b, midi);
+    const auto m = mix();
+    for (int i : { 0, 10, 255 })
+        EXPECT_NEAR(b.getSample(0, i), m[(size_t) i] * 0.80367, 1e-5) << i;
+
+    // All muted: the input passes dry; unmuting loads the mix again.
+    session->setMute(0, true);
+    pass();
+    EXPECT_EQ(processor.getParameter(0), 0.0f);
+    EXPECT_FALSE(processor.getFilter().isEnabled());
+    session->setMute(0, false);
+    pass();
+    EXPECT_EQ(processor.getParameter(0), 1.0f);
+
+    // Bypass plays the dry input whatever the mix.
+    engine.setBypassLiveMode(true, true);
+    EXPECT_TRUE(engine.processPendingMix());
+    EXPECT_EQ(processor.getParameter(0), 0.0f);
+    engine.setBypassLiveMode(false, true);
+    EXPECT_TRUE(engine.processPendingMix());
+    EXPECT_EQ(processor.getParameter(0), 1.0f);
+
+    engine.setLiveModeEnabled(false);
+    EXPECT_EQ(processor.getVolume().getLevel(), 0.0f);
+}
+
+TEST_F(TonmiraProcessingTest, PassThroughsWithoutASession)
+{
+    services.session = nullptr;
+    juce::String path = "x";
+    engine.session_GetPath(0, path);
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(engine.session_GetLowCut(0), 0.0);
+    EXPECT_EQ(engine.session_GetHighCut(0), 0.0);
+    EXPECT_EQ(engine.session_GetDelay(0), 0.0);
+    EXPECT_EQ(engine.session_GetDephase(0), 0.0);
+    EXPECT_FALSE(engine.session_GetPhase(0));
+    EXPECT_EQ(engine.session_GetProcessingMode(0), eIrModeNone);
+    EXPECT_FALSE(engine.session_hasMixerIrs());
+    EXPECT_EQ(engine.session_GetSession(), nullptr);
+    engine.session_SetLevel(0, -3.0);
+    EXPECT_FALSE(pass());
+    engine.irProcess(0);
+}
+
+TEST_F(TonmiraProcessingTest, PassThroughsReachTheSession)
+{
+    load(2, decayingNoise(8192, 60));
+    engine.session_SetLowCut(2, 120.0);
+    engine.session_SetHighCut(2, 9000.0);
+    engine.session_SetDelay(2, 0.5);
+    engine.session_SetDephase(2, 30.0);
+    engine.session_SetPhase(2, true);
+    engine.session_SetProcessingMode(2, eIrModeAutoTrim);
+    EXPECT_EQ(engine.session_GetLowCut(2), 120.0);
+    EXPECT_EQ(engine.session_GetHighCut(2), 9000.0);
+    EXPECT_EQ(engine.session_GetDelay(2), 0.5);
+    EXPECT_EQ(engine.session_GetDephase(2), 30.0);
+    EXPECT_TRUE(engine.session_GetPhase(2));
+    EXPECT_EQ(engine.session_GetProcessingMode(2), eIrModeAutoTrim);
+    EXPECT_TRUE(engine.session_hasMixerIrs());
+    juce::String path;
+    engine.session_GetPath(2, path);
+    EXPECT_EQ(path, "/irs/slot2.wav");
+    engine.session_ClearIr(2);
+    EXPECT_FALSE(engine.session_hasMixerIrs());
+}
+
+TEST_F(TonmiraProcessingTest, QuelvarConversion)
+{
+    // An impulse: the head is kept, the residual is zero.
+    std::vector<double> x(kN, 0.0);
+    x[0] = 1.0;
+    EXPECT_TRUE(engine.calcQuelvarData(x.data()));
+    EXPECT_EQ(x[0], 1.0);
+    for (int n = 1; n < kN; ++n)
+        ASSERT_EQ(x[(size_t) n], 0.0) << n;
+
+    // The decimation filter from its closed form: sinc at 2800 Hz, Kaiser window, beta 13.
+    std::vector<double> k(1025);
+    double sum = 0;
+    for (int n = 0; n < 1025; ++n)
+    {
+        const int m = n - 512;
+        const double fc = 7.0 / 120.0;
+        const double s = m == 0 ? 2.0 * fc : std::sin(2.0 * kPi * fc * m) / (kPi * m);
+        const double r = n / 512.0 - 1.0;
+        k[(size_t) n] = s * std::cyl_bessel_i(0.0, 13.0 * std::sqrt(1.0 - r * r)) / std::cyl_bessel_i(0.0, 13.0);
+        sum += k[(size_t) n];
+    }
+    for (auto& v : k)
+        v /= sum;
+
+    // Zero before 1024: sample 1024 + i is the signal low-passed at sample 64 + 8i (of the
+    // part from 1024 on).
+    const auto y = decayingNoise(kN, 70, 3000.0);
+    std::vector<double> in(kN, 0.0);
+    std::copy(y.begin() + 1024, y.end(), in.begin() + 1024);
+    auto out = in;
+    engine.calcQuelvarData(out.data());
+    for (int n = 0; n < 1024; ++n)
+        ASSERT_EQ(out[(size_t) n], 0.0);
+    for (int i = 0; i < 1016; ++i)
+    {
+        const int at = 8 * (8 + i); // decimated value 8 + i stands for sample 8 (8 + i)
+        double acc = 0;
+        for (int j = -512; j <= 512; ++j)
+        {
+            const int m = at + j;
+            if (m >= 0 && m < kN)
+                acc += in[(size_t) m] * k[(size_t) (512 - j)];
+        }
+        ASSERT_NEAR(out[(size_t) (1024 + i)], acc, 1e-12) << i;
+    }
+    for (int n = 2040; n < kN; ++n)
+        ASSERT_EQ(out[(size_t) n], 0.0);
+
+    // Zero from 960 on: the first 1024 samples stay and nothing else.
+    auto early = decayingNoise(960, 71);
+    early.resize(kN, 0.0);
+    auto converted = early;
+    engine.calcQuelvarData(converted.data());
+    EXPECT_EQ(converted, early);
+}
+
+TEST_F(TonmiraProcessingTest, ExportFailuresAreReported)
+{
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    version.model = 3;
+
+    // No valid mix.
+    EXPECT_FALSE(engine.createNewIr(1, version, sysinfo, "Mix"));
+
+    // A mix that cannot be packed (user cab 300 does not fit model 3's dump): failure, and
+    // the previous dump stays.
+    load(0, decayingNoise(8192, 80));
+    const std::vector<uint8_t> before(engine.getMixedIrSysex(), engine.getMixedIrSysex() + 10905);
+    engine.setUserCabIndex(300);
+    EXPECT_FALSE(engine.createNewIr(5, version, sysinfo, "Mix"));
+    EXPECT_EQ(std::vector<uint8_t>(engine.getMixedIrSysex(), engine.getMixedIrSysex() + 10905), before);
+
+    // No session: the unprocessed export fails.
+    services.session = nullptr;
+    EXPECT_FALSE(engine.packUnprocessedIrToSysex(0, "Raw", 1));
+    EXPECT_FALSE(engine.packUnprocessedIrToSysex(12, "Raw", 1));
+}
+
+TEST(TonmiraProcessingDumpLengthTest, ByModel)
+{
+    struct CASE
+    {
+        uint8_t model;
+        int length;
+    };
+    for (auto c : { CASE { 3, 10904 }, CASE { 6, 10905 }, CASE { 7, 10905 }, CASE { 8, 10905 }, CASE { 254, 0 },
+                    CASE { 1, 0 } })
+        EXPECT_EQ(TonmiraProcessing::getDumpLengthForModel(c.model), c.length) << (int) c.model;
+}
+
+// The engine thread remixes while the message thread exports, reads the validity flag and
+// the plot, and requests more mixes.
+TEST(TonmiraProcessingThreadTest, EngineThreadAndExportsShareNothingUnlocked)
+{
+    FakeServices services;
+    auto session = std::make_unique<TonmiraSession>(&services);
+    CabinetAudioProcessor processor;
+    TonmiraProcessing engine;
+    services.session = session.get();
+    services.processing = &engine;
+
+    for (int s = 0; s < 2; ++s)
+    {
+        auto record = std::make_unique<IR_DATA>();
+        record->path = "/irs/t" + juce::String(s) + ".wav";
+        record->valid = true;
+        record->sampleCount = 2040;
+        const auto x = decayingNoise(2040, 90 + (unsigned) s, 200.0);
+        std::copy(x.begin(), x.end(), record->left);
+        session->loadIrs(juce::Array<IR_DATA*> { record.get() }, s);
+    }
+    engine.initializeClassVariables(&processor, &services, true);
+    engine.irProcess(0);
+    engine.irProcess(1);
+    engine.setLiveModeEnabled(true);
+
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    std::atomic<bool> stop { false };
+    std::thread audio([&] {
+        juce::AudioBuffer<float> b(2, 128);
+        juce::MidiBuffer midi;
+        while (!stop.load())
+        {
+            b.clear();
+            b.setSample(0, 0, 1.0f);
+            processor.processBlock(b, midi);
+        }
+    });
+
+    int valid = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        session->setSerialMix(i % 2 == 0);
+        engine.requestLiveMix();
+        engine.createNewIr(1, version, sysinfo, "Mix");
+        valid += engine.isCurrentIRMixValid() ? 1 : 0;
+        juce::MemoryBlock plot;
+        engine.getNormalizedLogIRData(plot);
+        std::vector<double> x(16384);
+        x[0] = 1.0;
+        engine.calcQuelvarData(x.data());
+    }
+    // Let the engine thread finish what is pending (it polls every 10 ms).
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (engine.isMixPending() && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::yield();
+
+    stop.store(true);
+    audio.join();
+    engine.stopThread(1000);
+    EXPECT_GT(valid, 0);
+    EXPECT_FALSE(engine.isMixPending());
+}
