@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IRCipher.h"
+#include "IRUtilitiesDsp.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,0 +1,450 @@
+#include "IRUtilitiesDsp.h"
+
+#include "FFT/fft_double.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846264338327950288;
+constexpr int kN = IR_DSP_BUFFER_LENGTH;
+
+// The system's value of ln 10 in its log-magnitude steps (slightly below the true value; kept so
+// that processed IRs stay what they have always been).
+constexpr double kLn10 = 2.302555836979047;
+constexpr double kLogPowerToLogMagnitude = 0.11512779184895233; // kLn10 / 20
+constexpr double kPowerFloor = 1e-24;
+constexpr double kMagnitudeFloor = 1e-12;
+
+// Working arrays of the minimum-phase transform, one set per thread, allocated on the thread's
+// first call and reused.
+struct MinPhaseWork
+{
+    std::unique_ptr<double[]> input, zeros, re1, im1, re2, im2, fold, forward, alpha;
+
+    MinPhaseWork()
+        : input(new double[kN]), zeros(new double[kN]), re1(new double[kN]), im1(new double[kN]),
+          re2(new double[kN]), im2(new double[kN]), fold(new double[kN]), forward(new double[kN]),
+          alpha(new double[kN])
+    {
+    }
+};
+
+MinPhaseWork& minPhaseWork()
+{
+    thread_local MinPhaseWork work;
+    return work;
+}
+
+// (re, im) := e^(re + i im), bin by bin.
+void expComplex(double* re, double* im)
+{
+    for (int k = 0; k < kN; ++k)
+    {
+        const double m = std::exp(re[k]);
+        const double phi = im[k];
+        re[k] = m * std::cos(phi);
+        im[k] = m * std::sin(phi);
+    }
+}
+
+void fadeAt(double* x, int end)
+{
+    const double* w = IR_getFadeWindow();
+    for (int i = 0; i < IR_FADE_LENGTH; ++i)
+    {
+        const int k = end - IR_FADE_LENGTH + i;
+        if (k >= 0)
+            x[k] *= w[i];
+    }
+}
+
+double besselI0(double x)
+{
+    // Power series: sum over k of ((x/2)^k / k!)^2.
+    double sum = 1.0, term = 1.0;
+    const double half = 0.5 * x;
+    for (int k = 1; k < 200; ++k)
+    {
+        term *= half / k;
+        const double t2 = term * term;
+        sum += t2;
+        if (t2 < sum * 1e-19)
+            break;
+    }
+    return sum;
+}
+
+struct KaiserTable
+{
+    double taps[KAISER_WINDOW_TAPS];
+
+    KaiserTable()
+    {
+        constexpr double fc = 7.0 / 120.0;
+        constexpr double beta = 13.0;
+        const double i0Beta = besselI0(beta);
+        double sum = 0.0;
+        for (int n = 0; n < KAISER_WINDOW_TAPS; ++n)
+        {
+            const int m = n - 512;
+            const double sinc = m == 0 ? 2.0 * fc : std::sin(2.0 * kPi * fc * m) / (kPi * m);
+            const double r = n / 512.0 - 1.0;
+            const double w = besselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0Beta;
+            taps[n] = sinc * w;
+            sum += taps[n];
+        }
+        for (double& t : taps)
+            t /= sum;
+    }
+};
+} // namespace
+
+//==============================================================================
+void IR_IIRlpf(FILTERCOEFFS* c, double frequency)
+{
+    const double k = std::tan(2.0 * kPi * frequency * (1.0 / IR_DSP_SAMPLE_RATE) * 0.5);
+    c->b0 = k;
+    c->b1 = k;
+    c->b2 = 0.0;
+    c->a0 = k + 1.0;
+    c->a1 = k - 1.0;
+    c->a2 = 0.0;
+}
+
+void IR_IIRhpf(FILTERCOEFFS* c, double frequency)
+{
+    const double k = std::tan(2.0 * kPi * frequency * (1.0 / IR_DSP_SAMPLE_RATE) * 0.5);
+    c->b0 = 1.0;
+    c->b1 = -1.0;
+    c->b2 = 0.0;
+    c->a0 = k + 1.0;
+    c->a1 = k - 1.0;
+    c->a2 = 0.0;
+}
+
+void IR_nullEQ(FILTERCOEFFS* c)
+{
+    *c = FILTERCOEFFS();
+}
+
+void IR_setIIRCoeffs(const FILTERCOEFFS* c, double* out)
+{
+    out[0] = c->b0 / c->a0;
+    out[1] = c->b1 / c->a0;
+    out[2] = -c->a1 / c->a0;
+    out[3] = c->a0;
+}
+
+void IR_setIIR(TONMIRA_IIRFILTER* filter, const FILTERCOEFFS* first, const FILTERCOEFFS* second)
+{
+    IR_setIIRCoeffs(first, filter->coeffs[0]);
+    IR_setIIRCoeffs(second, filter->coeffs[1]);
+}
+
+void IR_calcIIR(const TONMIRA_IIRFILTER* filter, FILTERCOEFFS* c)
+{
+    if (filter->type == eIIRLowPass)
+        IR_IIRlpf(c, filter->frequency);
+    else if (filter->type == eIIRHighPass)
+        IR_IIRhpf(c, filter->frequency);
+    else
+        IR_nullEQ(c);
+}
+
+void IR_initIIRStereo(TONMIRA_IIRFILTER* filter)
+{
+    FILTERCOEFFS c;
+    IR_calcIIR(filter, &c);
+    IR_setIIR(filter, &c, &c);
+}
+
+void IR_iirFilt(const TONMIRA_IIRFILTER* filter, const double* in, double* out, int n)
+{
+    const double c0 = filter->coeffs[0][0], c1 = filter->coeffs[0][1], c2 = filter->coeffs[0][2];
+    double s = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = in[i];
+        const double y = c0 * x + s;
+        s = c1 * x + c2 * y;
+        out[i] = y;
+    }
+}
+
+//==============================================================================
+void ir_normalize(double* x, int n)
+{
+    if (x == nullptr)
+        return;
+    double energy = 0.0;
+    for (int i = 0; i < n; ++i)
+        energy += x[i] * x[i];
+    if (energy == 0.0)
+        return;
+    const double scale = 1.0 / std::sqrt(energy);
+    for (int i = 0; i < n; ++i)
+        x[i] *= scale;
+}
+
+bool ir_min_phase(double* x, double amount, int n)
+{
+    if (x == nullptr || n < 1 || n > kN)
+        return false;
+
+    MinPhaseWork& w = minPhaseWork();
+    std::fill(w.input.get(), w.input.get() + kN, 0.0);
+    std::fill(w.zeros.get(), w.zeros.get() + kN, 0.0);
+    std::copy(x, x + n, w.input.get());
+    double* fold = w.fold.get();
+    fold[0] = 1.0;
+    std::fill(fold + 1, fold + kN / 2, 2.0);
+    fold[kN / 2] = 1.0;
+    std::fill(fold + kN / 2 + 1, fold + kN, 0.0);
+
+    double* re = w.re1.get();
+    double* im = w.im1.get();
+    double* cep = w.re2.get();
+    double* cepIm = w.im2.get();
+
+    fft_double(kN, 0, w.input.get(), nullptr, re, im);
+    for (int k = 0; k < kN; ++k)
+    {
+        double p = re[k] * re[k] + im[k] * im[k];
+        if (p == 0.0)
+            p = kPowerFloor;
+        re[k] = 10.0 * std::log10(p) * kLogPowerToLogMagnitude;
+    }
+    fft_double(kN, 1, re, nullptr, cep, cepIm);
+    for (int k = 0; k < kN; ++k)
+        w.input[static_cast<size_t>(k)] = cep[k] * fold[k];
+    fft_double(kN, 0, w.input.get(), nullptr, re, im);
+    expComplex(re, im);
+
+    if (amount > 0.0)
+        ir_smooth(amount, n);
+
+    fft_double(kN, 1, re, im, cep, cepIm);
+    std::copy(cep, cep + n, x);
+    return true;
+}
+
+void ir_smooth(double amount, int n)
+{
+    if (n < 2 || n > kN)
+        return;
+    MinPhaseWork& w = minPhaseWork();
+    double* re = w.re1.get();
+    double* im = w.im1.get();
+    double* mag = w.re2.get();
+    double* f = w.forward.get();
+    double* alpha = w.alpha.get();
+    const int h = n / 2;
+
+    const double s = std::sqrt(amount / 10.0 * 0.9);
+    const double c = 1.0 / std::pow(10.0, 3.0 * s);
+
+    for (int k = 0; k < n; ++k)
+        mag[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+
+    const double halfPlusOne = static_cast<double>(n) / 2.0 + 1.0;
+    double y = mag[0];
+    for (int k = 0; k <= h; ++k)
+    {
+        alpha[k] = std::pow(2.7182818, -c * halfPlusOne / (k + 1));
+        y = alpha[k] * y + (1.0 - alpha[k]) * mag[k];
+        f[k] = y;
+    }
+    double z = 0.0;
+    for (int k = h; k >= 0; --k)
+    {
+        z = alpha[k] * z + (1.0 - alpha[k]) * mag[k];
+        f[k] = 0.5 * f[k] + 0.5 * z;
+    }
+
+    // Log magnitude, mirrored; the cepstrum is then folded with the weights taken at every
+    // second index, which also shortens it.
+    double* logMag = w.input.get();
+    std::fill(logMag, logMag + kN, 0.0);
+    for (int k = 0; k <= h; ++k)
+        logMag[k] = kLn10 * std::log10(f[k] == 0.0 ? kMagnitudeFloor : f[k]);
+    for (int k = 1; k < h; ++k)
+        logMag[n - k] = logMag[k];
+
+    double* cep = w.re2.get();
+    double* cepIm = w.im2.get();
+    fft_double(kN, 1, logMag, nullptr, cep, cepIm);
+    double* in = w.input.get();
+    for (int k = 0; k < kN; ++k)
+    {
+        const double u = k == 0 ? 1.0 : (k < kN / 4 ? 2.0 : (k == kN / 4 ? 1.0 : 0.0));
+        in[k] = cep[k] * u;
+    }
+    fft_double(kN, 0, in, nullptr, re, im);
+    expComplex(re, im);
+}
+
+void ir_auto_trim(double* x, int n)
+{
+    if (x == nullptr || n < 1)
+        return;
+    n = std::min(n, kN);
+
+    double peak = 0.0;
+    int p = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (std::abs(x[i]) > peak)
+        {
+            peak = std::abs(x[i]);
+            p = i;
+        }
+    }
+    const double thr = 0.01 * peak;
+    if (std::abs(x[0]) > thr)
+        return;
+
+    // Only samples before the first one above the threshold may start the trimmed IR.
+    int onset = p;
+    for (int i = 0; i < p; ++i)
+    {
+        if (std::abs(x[i]) > thr)
+        {
+            onset = i;
+            break;
+        }
+    }
+
+    int t = -1;
+    double best = 0.0;
+    for (int i = 0; i < onset; ++i)
+    {
+        const double gap = thr - std::abs(x[i]);
+        if (t < 0 || gap < best)
+        {
+            best = gap;
+            t = i;
+        }
+    }
+    if (t <= 0)
+        return;
+    std::memmove(x, x + t, static_cast<size_t>(kN - t) * sizeof(double));
+    std::fill(x + kN - t, x + kN, 0.0);
+}
+
+//==============================================================================
+bool normalizeGraphData(int n, const double* in, float* out, float lo, float hi)
+{
+    float max = 0.0f, min = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto v = static_cast<float>(in[i]);
+        if (v > max)
+            max = v;
+        if (v < min)
+            min = v;
+    }
+    if (max == 0.0f && min == 0.0f)
+    {
+        std::fill(out, out + std::max(n, 0), 0.0f);
+        return true;
+    }
+    const float top = 1.1f * std::max(std::abs(max), std::abs(min));
+    const float bottom = -top;
+    bool ok = true;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto v = static_cast<float>(in[i]);
+        out[i] = (hi - lo) * (v - bottom) / (top - bottom) + lo;
+        if (std::isnan(out[i]))
+            ok = false;
+    }
+    return ok;
+}
+
+bool normalizeFrequencyGraphData(int n, const double* in, float* out, float lo, float hi)
+{
+    float max = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto v = static_cast<float>(in[i]);
+        if (v > max)
+            max = v;
+    }
+    if (max == 0.0f)
+    {
+        std::fill(out, out + std::max(n, 0), -1.0f);
+        return true;
+    }
+    const float top = max + 6.0f;
+    const float bottom = top - 40.0f;
+    bool ok = true;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto v = static_cast<float>(in[i]);
+        float y = (hi - lo) * (std::max(v, bottom) - bottom) / (top - bottom) + lo;
+        if (std::isnan(v) || std::isnan(y))
+        {
+            y = std::numeric_limits<float>::quiet_NaN();
+            ok = false;
+        }
+        out[i] = y;
+    }
+    return ok;
+}
+
+//==============================================================================
+const double* IR_getFadeWindow()
+{
+    struct Window
+    {
+        double w[IR_FADE_LENGTH];
+        Window()
+        {
+            for (int i = 0; i < IR_FADE_LENGTH; ++i)
+                w[i] = 0.5 + 0.5 * std::cos(i * kPi / 64.0);
+        }
+    };
+    static const Window window;
+    return window.w;
+}
+
+void windowIrData(double* x, int n)
+{
+    if (x == nullptr)
+        return;
+    const int m = std::clamp(n, 0, IR_DSP_IMPORT_LENGTH);
+    fadeAt(x, m);
+    std::fill(x + m, x + kN, 0.0);
+}
+
+void windowIrData(const double* src, double* dst, int n)
+{
+    if (src == nullptr || dst == nullptr)
+        return;
+    const int count = std::clamp(n, 0, kN);
+    std::copy(src, src + count, dst);
+    windowIrData(dst, n);
+}
+
+bool refIrFFT(double* x, int n, double* re, double* im)
+{
+    if (x == nullptr || re == nullptr || im == nullptr)
+        return false;
+    std::fill(re, re + kN, 0.0);
+    std::fill(im, im + kN, 0.0);
+    if (n < kN)
+        fadeAt(x, std::max(n, 0));
+    return fft_double(kN, 0, x, nullptr, re, im);
+}
+
+//==============================================================================
+const double* kaiser_window()
+{
+    static const KaiserTable table;
+    return table.taps;
+}
