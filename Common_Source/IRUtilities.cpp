@@ -1,9 +1,13 @@
 #include "IRUtilities.h"
 
+#include "Devices/Vantor/VantorCabNumbers.h"
+#include "SysexStreamParser.h"
 #include "ZELFileUtilities.h"
 #include "ZELNameUtilities.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -228,4 +232,296 @@ IR_FILE_READ_RESULT IR_DecodeIrFile(const juce::MemoryBlock& file, juce::String&
     IR_ConvertUintDataToFloatingPt(data, samples);
     name = parsedName;
     return eIRFileReadOk;
+}
+
+//==============================================================================
+namespace
+{
+bool hasTwoByteCabNumber(uint8_t model)
+{
+    return model == ZELSysexMsg::MODEL_CORVANE || model == ZELSysexMsg::MODEL_STELLIX
+           || model == ZELSysexMsg::MODEL_BREVIK;
+}
+
+uint8_t byteAt(const juce::MemoryBlock& block, size_t index)
+{
+    return static_cast<const uint8_t*>(block.getData())[index];
+}
+} // namespace
+
+int IR_GetDumpSize(uint8_t model) { return hasTwoByteCabNumber(model) ? 10905 : 10904; }
+
+uint32_t IR_GetMaxCabNumber(uint8_t model) { return hasTwoByteCabNumber(model) ? 16383u : 127u; }
+
+ZELSysexMsg::CAB_NUMBER IR_GetCabNumber(const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                        const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, int type,
+                                        uint16_t userCabSlot)
+{
+    if (! HasCabIRs(version.model))
+        return ZELSysexMsg::CAB_NUMBER(0);
+    if (type >= eIRExportScratchpad1 && type <= eIRExportScratchpad4)
+        return GetScratchPadCabNumber(version, &sysinfo, type - eIRExportScratchpad1);
+    if (type == eIRExportUserCab)
+        return ZELSysexMsg::CAB_NUMBER(userCabSlot);
+    return ZELSysexMsg::CAB_NUMBER(IR_GetMaxCabNumber(version.model));
+}
+
+bool isCabIR(const juce::MemoryBlock& block)
+{
+    return block.getSize() >= 6 && byteAt(block, 5) == SYSEX_CABIR_START;
+}
+
+bool isRawCabIR(const juce::MemoryBlock& block)
+{
+    return block.getSize() >= 6 && byteAt(block, 5) == SYSEX_RAWIR_START;
+}
+
+//==============================================================================
+namespace
+{
+constexpr uint32_t k_dataMessageSize = 170;   // count (2 bytes) and 32 words of 5 bytes
+constexpr uint32_t k_endMessageSize = 13;     // check word in 5 bytes
+constexpr uint32_t k_dataWordsIndex = 8;
+constexpr uint32_t k_wordBytes = 5;
+
+struct DUMP_KIND
+{
+    uint8_t start, data, end;
+    uint32_t words;
+};
+constexpr DUMP_KIND k_cabDump { SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, IR_DEVICE_IR_WORDS };
+constexpr DUMP_KIND k_rawDump { SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, IR_RAW_BLOCK_WORDS };
+
+// The start message's cab number and word count; the layout follows the model byte of the
+// message: two cab-number bytes (high 7 bits first) for models 6, 7 and 8, one for others.
+// A raw dump's start has a one-byte first value and the count.
+uint32_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
+{
+    return (kind.start == SYSEX_CABIR_START && hasTwoByteCabNumber(model)) ? 12u : 11u;
+}
+
+void readStart(const DUMP_KIND& kind, const uint8_t* bytes, size_t size, uint32_t& cab, uint32_t& count)
+{
+    if (kind.start == SYSEX_CABIR_START && hasTwoByteCabNumber(bytes[4]))
+    {
+        cab = (DecodeIntegerFromBytes(bytes, size, 6, 1) << 7) | DecodeIntegerFromBytes(bytes, size, 7, 1);
+        count = DecodeIntegerFromBytes(bytes, size, 8, 2);
+    }
+    else
+    {
+        cab = DecodeIntegerFromBytes(bytes, size, 6, 1);
+        count = DecodeIntegerFromBytes(bytes, size, 7, 2);
+    }
+}
+
+IR_DUMP_RESULT unpackDump(const DUMP_KIND& kind, const juce::MemoryBlock& dump, uint32_t* wordsOut,
+                          uint16_t* cabOut)
+{
+    if (dump.getSize() == 0)
+        return eIRDumpEmpty;
+    uint8_t model = 0;
+    if (! ParseModelFromSysex(dump, model))
+        return eIRDumpNotADump;
+
+    SysexStreamParser parser;
+    if (! parser.SetSysexStream(static_cast<const uint8_t*>(dump.getData()), dump.getSize(), model))
+        return eIRDumpNotADump;
+
+    std::vector<uint32_t> words;
+    words.reserve(kind.words);
+    bool seenStart = false, seenEnd = false;
+    uint32_t cab = 0, declared = 0;
+    size_t consumed = 0;
+
+    juce::MidiMessage msg;
+    while (parser.GetNextMessage(msg))
+    {
+        const auto* bytes = SysExHelper_Bytes(msg);
+        const auto size = SysExHelper_Size(msg);
+        if (parser.GetStreamIndex() != consumed + size)
+            return eIRDumpStrayBytes;
+        consumed += size;
+
+        if (! SysExHelper_IsValidFrame(bytes, size) || bytes[4] != model)
+            return eIRDumpBadMessage;
+
+        const auto function = bytes[5];
+        if (seenEnd)
+            return function == kind.end ? eIRDumpRepeatedEnd : eIRDumpUnexpectedMessage;
+
+        if (function == kind.start)
+        {
+            if (seenStart)
+                return eIRDumpRepeatedStart;
+            if (size != startMessageSize(kind, model))
+                return eIRDumpBadMessage;
+            readStart(kind, bytes, size, cab, declared);
+            if (declared != kind.words)
+                return eIRDumpBadWordCount;
+            seenStart = true;
+        }
+        else if (function == kind.data)
+        {
+            if (! seenStart)
+                return eIRDumpMissingStart;
+            if (size != k_dataMessageSize)
+                return eIRDumpBadMessage;
+            if (DecodeIntegerFromBytes(bytes, size, 6, 2) != static_cast<uint32_t>(IR_DUMP_WORDS_PER_MESSAGE))
+                return eIRDumpBadWordCount;
+            // Room is checked before a word is taken.
+            if (words.size() + IR_DUMP_WORDS_PER_MESSAGE > declared)
+                return eIRDumpTooManyWords;
+            for (uint32_t i = 0; i < static_cast<uint32_t>(IR_DUMP_WORDS_PER_MESSAGE); ++i)
+                words.push_back(DecodeIntegerFromBytes(bytes, size, k_dataWordsIndex + k_wordBytes * i, k_wordBytes));
+        }
+        else if (function == kind.end)
+        {
+            if (! seenStart)
+                return eIRDumpMissingStart;
+            if (size != k_endMessageSize)
+                return eIRDumpBadMessage;
+            if (words.size() != declared)
+                return eIRDumpMissingWords;
+            if (CalculateChecksumDWord(words.data(), words.size()) != DecodeIntegerFromBytes(bytes, size, 6, 5))
+                return eIRDumpBadCheckWord;
+            seenEnd = true;
+        }
+        else
+        {
+            return eIRDumpUnexpectedMessage;
+        }
+    }
+
+    if (consumed != dump.getSize())
+        return eIRDumpStrayBytes;
+    if (! seenStart)
+        return eIRDumpMissingStart;
+    if (! seenEnd)
+        return eIRDumpMissingEnd;
+
+    if (wordsOut != nullptr)
+        std::copy(words.begin(), words.end(), wordsOut);
+    if (cabOut != nullptr)
+        *cabOut = static_cast<uint16_t>(cab);
+    return eIRDumpOk;
+}
+
+// Appends one message of the model with the payload.
+bool appendMessage(juce::MemoryBlock& dump, uint8_t function, const juce::MemoryBlock& payload, uint8_t model)
+{
+    juce::MidiMessage msg;
+    if (CreateSysExMessage(&msg, function, static_cast<const uint8_t*>(payload.getData()),
+                           static_cast<uint32_t>(payload.getSize()), model)
+        == 0)
+        return false;
+    dump.append(SysExHelper_Bytes(msg), SysExHelper_Size(msg));
+    return true;
+}
+
+bool packDump(const uint32_t* words, uint32_t cab, uint8_t model, juce::MemoryBlock& dump)
+{
+    if (words == nullptr || cab > IR_GetMaxCabNumber(model))
+        return false;
+
+    juce::MemoryBlock payload;
+    if (hasTwoByteCabNumber(model))
+    {
+        EncodeIntegerToBuffer(payload, 0, cab >> 7, 1);
+        EncodeIntegerToBuffer(payload, 1, cab, 1);
+        EncodeIntegerToBuffer(payload, 2, IR_DEVICE_IR_WORDS, 2);
+    }
+    else
+    {
+        EncodeIntegerToBuffer(payload, 0, cab, 1);
+        EncodeIntegerToBuffer(payload, 1, IR_DEVICE_IR_WORDS, 2);
+    }
+    if (! appendMessage(dump, SYSEX_CABIR_START, payload, model))
+        return false;
+
+    for (int k = 0; k < IR_DUMP_DATA_MESSAGES; ++k)
+    {
+        payload.reset();
+        EncodeIntegerToBuffer(payload, 0, IR_DUMP_WORDS_PER_MESSAGE, 2);
+        for (uint32_t i = 0; i < static_cast<uint32_t>(IR_DUMP_WORDS_PER_MESSAGE); ++i)
+            EncodeIntegerToBuffer(payload, 2 + k_wordBytes * i, words[IR_DUMP_WORDS_PER_MESSAGE * k + static_cast<int>(i)],
+                                  k_wordBytes);
+        if (! appendMessage(dump, SYSEX_CABIR_DATA, payload, model))
+            return false;
+    }
+
+    payload.reset();
+    EncodeIntegerToBuffer(payload, 0, CalculateChecksumDWord(words, IR_DEVICE_IR_WORDS), k_wordBytes);
+    if (! appendMessage(dump, SYSEX_CABIR_END, payload, model))
+        return false;
+    return dump.getSize() == static_cast<size_t>(IR_GetDumpSize(model));
+}
+} // namespace
+
+IR_DUMP_RESULT IR_UnpackSysexDump(const juce::MemoryBlock& dump, uint32_t* words, uint16_t* cabNumber)
+{
+    return unpackDump(k_cabDump, dump, words, cabNumber);
+}
+
+IR_DUMP_RESULT IR_UnpackRawSysexDump(const juce::MemoryBlock& dump, uint32_t* words)
+{
+    return unpackDump(k_rawDump, dump, words, nullptr);
+}
+
+bool IR_UnpackSysexToUint(const juce::MemoryBlock& dump, uint32_t* words, uint16_t* cabNumber)
+{
+    return IR_UnpackSysexDump(dump, words, cabNumber) == eIRDumpOk;
+}
+
+bool IR_UnpackRawSysexToUint(const juce::MemoryBlock& dump, uint32_t* words)
+{
+    return IR_UnpackRawSysexDump(dump, words) == eIRDumpOk;
+}
+
+bool IR_PackUintToSysex(const uint32_t* words, int type, uint16_t userCabSlot,
+                        const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                        const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, juce::MemoryBlock& out)
+{
+    juce::MemoryBlock dump;
+    if (! packDump(words, IR_GetCabNumber(version, sysinfo, type, userCabSlot).value, version.model, dump))
+        return false;
+    out.swapWith(dump);
+    return true;
+}
+
+bool IR_PackUintToSysex(const uint32_t* words, int type, uint16_t userCabSlot,
+                        const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                        const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, uint8_t* out)
+{
+    juce::MemoryBlock dump;
+    if (out == nullptr || ! IR_PackUintToSysex(words, type, userCabSlot, version, sysinfo, dump))
+        return false;
+    std::memcpy(out, dump.getData(), dump.getSize());
+    return true;
+}
+
+bool IR_ParseNameFromSysex(const juce::MemoryBlock& dump, juce::String& name)
+{
+    std::vector<uint32_t> words(IR_DEVICE_IR_WORDS);
+    if (! IR_UnpackSysexToUint(dump, words.data(), nullptr))
+        return false;
+    return IR_ParseNameFromUint(words.data(), name);
+}
+
+bool IR_Rename(juce::MemoryBlock& dump, const juce::String& name)
+{
+    uint8_t model = 0;
+    if (! ParseModelFromSysex(dump, model))
+        return false;
+
+    std::vector<uint32_t> words(IR_DEVICE_IR_WORDS);
+    uint16_t cab = 0;
+    if (! IR_UnpackSysexToUint(dump, words.data(), &cab))
+        return false;
+    IR_SetNameInUint(words.data(), padIrName(name, false));
+
+    // The dump's own model and cab number, as a user cab slot.
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    version.model = model;
+    const ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    return IR_PackUintToSysex(words.data(), eIRExportUserCab, cab, version, sysinfo, dump);
 }

@@ -2,6 +2,7 @@
 
 #include "IRCipher.h"
 #include "IRUtilitiesDsp.h"
+#include "ZELSysexMsg.h"
 
 #include <juce_core/juce_core.h>
 
@@ -115,3 +116,94 @@ enum IR_FILE_READ_RESULT
 // Reads an .ir file: checks size, banner and count, then deciphers the 8192 samples into
 // samples (room for 8192) and the name into name. Outputs are written only on success.
 IR_FILE_READ_RESULT IR_DecodeIrFile(const juce::MemoryBlock& file, juce::String& name, double* samples);
+
+//==============================================================================
+// Device IR dumps: CABIR_START, 64 CABIR_DATA of 32 words, CABIR_END with the XOR of the
+// 2048 words. Raw capture dumps: RAWIR_START, 256 RAWIR_DATA, RAWIR_END.
+
+// Where an IR goes on the device.
+enum IR_EXPORT_TYPE : int
+{
+    eIRExportNone = 0,
+    eIRExportScratchpad1 = 1,
+    eIRExportScratchpad2 = 2,
+    eIRExportScratchpad3 = 3,
+    eIRExportScratchpad4 = 4,
+    eIRExportUserCab = 5,
+};
+
+constexpr int IR_DUMP_DATA_MESSAGES = 64;
+constexpr int IR_RAW_DUMP_DATA_MESSAGES = 256;
+constexpr int IR_DUMP_WORDS_PER_MESSAGE = 32;
+constexpr int IR_DUMP_MAX_BYTES = 10905;       // room a packed dump needs
+
+// Bytes of a cab IR dump for a model: 10905 for models 6, 7 and 8, 10904 for every other.
+int IR_GetDumpSize(uint8_t model);
+
+// Largest cab number the dump start of a model can carry: 16383 for models 6, 7 and 8
+// (two 7-bit bytes), 127 for every other (one byte).
+uint32_t IR_GetMaxCabNumber(uint8_t model);
+
+// The cab number a dump carries for a destination: scratchpad k is the scratchpad offset
+// plus k - 1 (16 bits), a user cab slot is its own number, any other type the field's
+// largest value (no slot); 0 for a model that holds no cab IRs. The result is not cut to
+// the field: packing refuses a number above IR_GetMaxCabNumber.
+ZELSysexMsg::CAB_NUMBER IR_GetCabNumber(const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                        const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, int type,
+                                        uint16_t userCabSlot);
+
+// The kind of a dump by its byte 5: 0x7A a cab IR dump, 0x67 a raw dump; false for a block
+// shorter than 6 bytes.
+bool isCabIR(const juce::MemoryBlock& block);
+bool isRawCabIR(const juce::MemoryBlock& block);
+
+enum IR_DUMP_RESULT
+{
+    eIRDumpOk = 0,
+    eIRDumpEmpty,                // no bytes at all
+    eIRDumpNotADump,             // does not begin with a message of the device family
+    eIRDumpBadMessage,           // a message with a broken frame, a wrong checksum or a wrong length
+    eIRDumpStrayBytes,           // bytes before, between or after the messages
+    eIRDumpUnexpectedMessage,    // a message of another kind, or one after the end message
+    eIRDumpMissingStart,         // data or end before the start message
+    eIRDumpRepeatedStart,
+    eIRDumpBadWordCount,         // a start or data message declaring another number of words
+    eIRDumpTooManyWords,
+    eIRDumpMissingWords,         // the end message came before every word
+    eIRDumpBadCheckWord,
+    eIRDumpRepeatedEnd,
+    eIRDumpMissingEnd,           // the dump stops before its end message
+};
+
+// Checks a cab IR dump message by message and delivers its 2048 words and cab number.
+// A dump is accepted only whole: its start message declaring 2048 words, 64 data messages
+// of 32 words, and its end message with the XOR of the words, every message framed for the
+// dump's model with a valid checksum and nothing around them. words (room for 2048) and
+// cabNumber may be null; they are written only on success.
+IR_DUMP_RESULT IR_UnpackSysexDump(const juce::MemoryBlock& dump, uint32_t* words, uint16_t* cabNumber);
+
+// The same for a raw capture dump of 8192 words (room for 8192, may be null).
+IR_DUMP_RESULT IR_UnpackRawSysexDump(const juce::MemoryBlock& dump, uint32_t* words);
+
+// The checks above, as true on success.
+bool IR_UnpackSysexToUint(const juce::MemoryBlock& dump, uint32_t* words, uint16_t* cabNumber);
+bool IR_UnpackRawSysexToUint(const juce::MemoryBlock& dump, uint32_t* words);
+
+// Packs 2048 words into the cab IR dump for the version record's model and the destination
+// (type, user cab slot; see IR_GetCabNumber) into out (room for IR_DUMP_MAX_BYTES; the
+// dump is IR_GetDumpSize(model) bytes). False, out untouched, for null words or a cab
+// number that does not fit the model's start message. The connected model is not changed.
+bool IR_PackUintToSysex(const uint32_t* words, int type, uint16_t userCabSlot,
+                        const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                        const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, uint8_t* out);
+bool IR_PackUintToSysex(const uint32_t* words, int type, uint16_t userCabSlot,
+                        const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                        const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, juce::MemoryBlock& out);
+
+// The IR name inside a cab IR dump; false when the dump does not check out.
+bool IR_ParseNameFromSysex(const juce::MemoryBlock& dump, juce::String& name);
+
+// Rewrites the IR name inside a cab IR dump in place: format byte, cab number, samples and
+// model kept, every message rebuilt with its checksum. The block is unchanged on failure
+// (a dump that does not check out, or a cab number its model cannot carry).
+bool IR_Rename(juce::MemoryBlock& dump, const juce::String& name);

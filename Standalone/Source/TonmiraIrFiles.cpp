@@ -1,12 +1,39 @@
 #include "TonmiraIrFiles.h"
 
+#include <Devices/Vantor/VantorCabNumbers.h>
+#include <ZELAlerts.h>
 #include <ZELFileUtilities.h>
+
+#include <vector>
 
 juce::File TonmiraIrFiles::fileFromPath(const juce::String& path)
 {
     if (path.isEmpty())
         return {};
     return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+bool TonmiraIrFiles::writeIRToDisk(const juce::String& path, const uint8_t* dump, uint8_t model)
+{
+    if (dump == nullptr || ! HasCabIRs(model))
+        return false;
+    return writeIRToDisk(path, juce::MemoryBlock(dump, static_cast<size_t>(IR_GetDumpSize(model))), model);
+}
+
+bool TonmiraIrFiles::writeIRToDisk(const juce::String& path, const juce::MemoryBlock& dump, uint8_t model)
+{
+    const auto target = fileFromPath(path);
+    if (target == juce::File() || ! HasCabIRs(model))
+        return false;
+
+    // Only a whole dump of this model that checks out goes to disk.
+    const auto size = static_cast<size_t>(IR_GetDumpSize(model));
+    uint8_t dumpModel = 0;
+    if (dump.getSize() != size || ! ParseModelFromSysex(dump, dumpModel) || dumpModel != model
+        || IR_UnpackSysexDump(dump, nullptr, nullptr) != eIRDumpOk)
+        return false;
+
+    return ZELFile_ReplaceContents(target, dump) == eZELFileWriteOk;
 }
 
 bool TonmiraIrFiles::writeMinPhaseDataToDisk(const juce::String& path, const uint32_t* words, unsigned long count)
@@ -48,6 +75,52 @@ bool TonmiraIrFiles::verifyIrFile(const juce::MemoryBlock& file)
     for (int w = 0; w < IR_FILE_HEADER_WORDS; ++w)
         header[w] = juce::ByteOrder::littleEndianInt(static_cast<const char*>(file.getData()) + 4 * w);
     return IR_IrFileBannerMatches(header);
+}
+
+uint32_t TonmiraIrFiles::verifySysexFile(const juce::MemoryBlock& file)
+{
+    uint8_t model = 0;
+    if (! ParseModelFromSysex(file, model) || ! HasCabIRs(model))
+        return eSysexFileNotUsable;
+
+    if (isCabIR(file))
+    {
+        std::vector<uint32_t> words(IR_DEVICE_IR_WORDS);
+        if (IR_UnpackSysexDump(file, words.data(), nullptr) != eIRDumpOk)
+            return eSysexFileNotUsable;
+        return (words[7] >> 24) == IR_FORMAT_QUELVAR ? eSysexFileQuelvar : eSysexFileUsable;
+    }
+    if (isRawCabIR(file))
+        return IR_UnpackRawSysexDump(file, nullptr) == eIRDumpOk ? eSysexFileUsable : eSysexFileNotUsable;
+    return eSysexFileNotUsable;
+}
+
+bool TonmiraIrFiles::renameIr(const double* slotSamples, const juce::String& name, const juce::File& file)
+{
+    bool renamed = false;
+    if (file != juce::File())
+    {
+        // The extension is compared exactly: a file named ".SYX" is not renamed.
+        const auto extension = file.getFileExtension();
+        if (extension == ".syx")
+            renamed = renameSysexIr(name, file);
+        else if (extension == ".ir")
+            renamed = renameQuelvarIr(slotSamples, name, file);
+    }
+    if (! renamed)
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", "The IR cannot be renamed.");
+    return renamed;
+}
+
+bool TonmiraIrFiles::renameSysexIr(const juce::String& name, const juce::File& file)
+{
+    juce::MemoryBlock dump;
+    uint8_t model = 0;
+    if (! openFile(file, dump) || ! ParseModelFromSysex(dump, model))
+        return false;
+    if (! IR_Rename(dump, padIrName(name, false)))
+        return false;
+    return writeIRToDisk(file.getFullPathName(), dump, model);
 }
 
 bool TonmiraIrFiles::renameQuelvarIr(const double* slotSamples, const juce::String& name, const juce::File& file)

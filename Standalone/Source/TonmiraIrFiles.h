@@ -22,6 +22,12 @@ public:
         eSysexFileQuelvar = 2,
     };
 
+    // Writes a .syx file: the cab IR dump of a model (10904 bytes for model 3, 10905 for
+    // models 6, 7 and 8) from dump. Refused, with nothing written, for any other model and
+    // for a dump that is not a whole, checked dump of that model.
+    static bool writeIRToDisk(const juce::String& path, const uint8_t* dump, uint8_t model);
+    static bool writeIRToDisk(const juce::String& path, const juce::MemoryBlock& dump, uint8_t model);
+
     // Writes count words, little-endian, as the file at path.
     static bool writeMinPhaseDataToDisk(const juce::String& path, const uint32_t* words, unsigned long count);
 
@@ -29,11 +35,22 @@ public:
     static bool createEncryptedIRFile(const juce::String& path, const juce::String& name, const double* samples,
                                       bool flag);
 
+    // What a .syx file holds: eSysexFileUsable, eSysexFileNotUsable or eSysexFileQuelvar.
+    static uint32_t verifySysexFile(const juce::MemoryBlock& file);
+
     // True when words 17 to 27 hold the .ir banner (the caller gives at least 28 words).
     static bool verifyIrFile(const uint32_t* words);
 
     // The same check on a whole file's bytes, refusing a block shorter than the header.
     static bool verifyIrFile(const juce::MemoryBlock& file);
+
+    // Rewrites the IR name inside a slot's file by its extension (".syx" or ".ir", case
+    // counts); on failure shows the alert "The IR cannot be renamed.". slotSamples are the
+    // slot's samples as loaded, needed for an .ir file only.
+    static bool renameIr(const double* slotSamples, const juce::String& name, const juce::File& file);
+
+    // Rewrites the IR name inside a .syx file, keeping its format, cab number and samples.
+    static bool renameSysexIr(const juce::String& name, const juce::File& file);
 
     // Rebuilds an .ir file from a slot's loaded samples (8192 or more) with a new name.
     static bool renameQuelvarIr(const double* slotSamples, const juce::String& name, const juce::File& file);

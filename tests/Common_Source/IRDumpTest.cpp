@@ -1,0 +1,372 @@
+#include "HandBuiltDumps.h"
+
+#include <IRUtilities.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+ZELSysexMsg::PAYLOAD_QUERY_VERSION versionOf(uint8_t model, uint32_t major)
+{
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION v;
+    v.model = model;
+    v.majorVersion = major;
+    return v;
+}
+
+ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfoWithUserCabs(uint16_t count)
+{
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO s;
+    s.values[ZELSysexMsg::PAYLOAD_GET_SYSINFO::USER_CAB_COUNT] = count;
+    return s;
+}
+} // namespace
+
+TEST(IRDumpTest, CabNumberForEveryModelAndDestination)
+{
+    struct Case
+    {
+        uint8_t model;
+        uint32_t major;
+        uint16_t reportedUserCabs;
+        int type;
+        uint16_t slot;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        // Models 6 to 8 with 512 user cabs: scratchpads follow the user cabs.
+        { 6, 19, 0, 1, 0, 512 }, { 6, 19, 0, 2, 0, 513 }, { 7, 19, 0, 3, 0, 514 }, { 8, 25, 512, 4, 0, 515 },
+        { 6, 19, 0, 5, 700, 700 },
+        { 8, 25, 512, 0, 0, 16383 }, { 7, 19, 0, 6, 3, 16383 }, { 6, 19, 0, -1, 3, 16383 },
+        { 6, 19, 0, 5, 65535, 65535 }, // does not fit: packing refuses it
+        // Model 3 below firmware 20: 100 user cabs.
+        { 3, 19, 0, 1, 0, 100 }, { 3, 19, 0, 2, 0, 101 }, { 3, 19, 0, 3, 0, 102 }, { 3, 19, 0, 4, 0, 103 },
+        { 3, 19, 0, 5, 99, 99 },
+        { 3, 19, 0, 5, 300, 300 },   // kept whole, not cut to 44: packing refuses it
+        { 3, 19, 0, 7, 0, 127 },
+        { 3, 20, 120, 1, 0, 120 },
+        // Models without cab IRs.
+        { 1, 19, 0, 1, 0, 0 }, { 1, 19, 0, 5, 12, 0 }, { 254, 0, 0, 0, 0, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IR_GetCabNumber(versionOf(c.model, c.major), sysinfoWithUserCabs(c.reportedUserCabs), c.type, c.slot)
+                      .value,
+                  c.expected)
+            << "model " << int(c.model) << " type " << c.type << " slot " << c.slot;
+}
+
+TEST(IRDumpTest, DumpSizesAndCabNumberLimitsByModel)
+{
+    for (uint8_t model : { 6, 7, 8 })
+    {
+        EXPECT_EQ(IR_GetDumpSize(model), 10905);
+        EXPECT_EQ(IR_GetMaxCabNumber(model), 16383u);
+    }
+    for (uint8_t model : { 1, 3, 127, 254 })
+    {
+        EXPECT_EQ(IR_GetDumpSize(model), 10904);
+        EXPECT_EQ(IR_GetMaxCabNumber(model), 127u);
+    }
+}
+
+TEST(IRDumpTest, KindOfDumpByItsSixthByte)
+{
+    auto block = [](std::initializer_list<uint8_t> bytes) {
+        return juce::MemoryBlock(std::data(bytes), bytes.size());
+    };
+    EXPECT_TRUE(isCabIR(block({ 0xF0, 0x00, 0x7D, 0x51, 0x03, 0x7A })));
+    EXPECT_FALSE(isRawCabIR(block({ 0xF0, 0x00, 0x7D, 0x51, 0x03, 0x7A })));
+    EXPECT_TRUE(isRawCabIR(block({ 0xF0, 0x00, 0x7D, 0x51, 0x06, 0x67 })));
+    EXPECT_FALSE(isCabIR(block({ 0xF0, 0x00, 0x7D, 0x51, 0x06, 0x67 })));
+    EXPECT_FALSE(isCabIR(block({ 0xF0, 0x00, 0x7D, 0x51, 0x03 })));
+    EXPECT_FALSE(isRawCabIR(block({ 0xF0, 0x00, 0x7D, 0x51, 0x03 })));
+    EXPECT_FALSE(isCabIR(juce::MemoryBlock()));
+}
+
+//==============================================================================
+namespace
+{
+using namespace HandBuiltDumps;
+
+std::vector<uint8_t> bytesOf(const juce::MemoryBlock& block)
+{
+    const auto* p = static_cast<const uint8_t*>(block.getData());
+    return std::vector<uint8_t>(p, p + block.getSize());
+}
+
+juce::MemoryBlock packed(const std::vector<uint32_t>& words, uint8_t model, int type, uint16_t slot,
+                         uint16_t reportedUserCabs = 0, uint32_t major = 19)
+{
+    juce::MemoryBlock out;
+    EXPECT_TRUE(IR_PackUintToSysex(words.data(), type, slot, versionOf(model, major),
+                                   sysinfoWithUserCabs(reportedUserCabs), out))
+        << "model " << int(model) << " type " << type << " slot " << slot;
+    return out;
+}
+} // namespace
+
+TEST(IRDumpTest, PackedDumpsMatchTheDocumentedBytes)
+{
+    // Start message, model 6, cab 515 (scratchpad 4 after 512 user cabs), 2048 words.
+    std::vector<uint32_t> words(2048, 0);
+    words[0] = 0xDEADBEEFu;
+    const auto model6 = bytesOf(packed(words, 6, 4, 0));
+    ASSERT_EQ(model6.size(), 10905u);
+    EXPECT_EQ(std::vector<uint8_t>(model6.begin(), model6.begin() + 12),
+              (std::vector<uint8_t> { 0xF0, 0x00, 0x7D, 0x51, 0x06, 0x7A, 0x04, 0x03, 0x00, 0x10, 0x37, 0xF7 }));
+
+    // End message, model 3, check word 0xDEADBEEF.
+    const auto model3 = bytesOf(packed(words, 3, 5, 99));
+    ASSERT_EQ(model3.size(), 10904u);
+    EXPECT_EQ(std::vector<uint8_t>(model3.end() - 13, model3.end()),
+              (std::vector<uint8_t> { 0xF0, 0x00, 0x7D, 0x51, 0x03, 0x7C, 0x6F, 0x7D, 0x36, 0x75, 0x0D, 0x7F, 0xF7 }));
+    // Its first data message carries the word as five 7-bit groups after the count 32.
+    EXPECT_EQ(std::vector<uint8_t>(model3.begin() + 11, model3.begin() + 11 + 13),
+              (std::vector<uint8_t> { 0xF0, 0x00, 0x7D, 0x51, 0x03, 0x7B, 0x20, 0x00, 0x6F, 0x7D, 0x36, 0x75, 0x0D }));
+
+    // Model 3, scratchpad 4 below firmware 20: cab 103 in one byte.
+    const auto scratch = bytesOf(packed(words, 3, 4, 0));
+    EXPECT_EQ(std::vector<uint8_t>(scratch.begin() + 6, scratch.begin() + 9), (std::vector<uint8_t> { 0x67, 0x00, 0x10 }));
+}
+
+TEST(IRDumpTest, PackingEqualsTheHandBuiltDumpForEveryModelAndDestination)
+{
+    struct Destination
+    {
+        int type;
+        uint16_t slot;
+    };
+    const Destination destinations[] = { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 0 }, { 5, 42 }, { 0, 0 } };
+    for (uint8_t model : { 3, 6, 7, 8, 1 })
+        for (const auto& d : destinations)
+        {
+            const auto words = sampleWords(0x80, model * 100u + static_cast<uint32_t>(d.type));
+            const auto cab = IR_GetCabNumber(versionOf(model, 19), sysinfoWithUserCabs(0), d.type, d.slot).value;
+            const auto dump = packed(words, model, d.type, d.slot);
+            EXPECT_EQ(dump, join(cabDumpMessages(model, cab, words))) << "model " << int(model) << " type " << d.type;
+            EXPECT_EQ(dump.getSize(), model == 3 || model == 1 ? 10904u : 10905u);
+
+            std::vector<uint32_t> back(2048, 0);
+            uint16_t backCab = 0xFFFF;
+            EXPECT_EQ(IR_UnpackSysexDump(dump, back.data(), &backCab), eIRDumpOk);
+            EXPECT_EQ(back, words);
+            EXPECT_EQ(backCab, cab);
+        }
+}
+
+TEST(IRDumpTest, SamplesSurviveWordsDumpAndBackExactlyForEveryModelAndDestination)
+{
+    std::vector<double> samples(2048, 0.0);
+    for (size_t i = 0; i < 2040; ++i)
+        samples[i] = static_cast<double>(static_cast<float>(std::cos(0.37 * static_cast<double>(i)) / (1.0 + 0.01 * static_cast<double>(i))));
+
+    for (uint8_t model : { 3, 6, 7, 8 })
+        for (int type = 1; type <= 5; ++type)
+        {
+            std::vector<uint32_t> words(2048);
+            ASSERT_TRUE(IR_ConvertFloatingPtToUint(samples.data(), "Trip", words.data()));
+            const uint8_t before = ZELSysexMsg::ConnectedModel();
+            const auto dump = model == 3 ? packed(words, model, type, 77) : packed(words, model, type, 77, 512, 25);
+            EXPECT_EQ(ZELSysexMsg::ConnectedModel(), before) << "packing leaves the connected model alone";
+
+            std::vector<uint32_t> wordsBack(2048);
+            ASSERT_TRUE(IR_UnpackSysexToUint(dump, wordsBack.data(), nullptr));
+            std::vector<double> back(2048, 1.0);
+            ASSERT_TRUE(IR_ConvertUintToFloatingPt(wordsBack.data(), back.data()));
+            EXPECT_EQ(back, samples) << "model " << int(model) << " type " << type;
+            juce::String name;
+            ASSERT_TRUE(IR_ParseNameFromSysex(dump, name));
+            EXPECT_EQ(name, "Trip");
+        }
+}
+
+TEST(IRDumpTest, CabNumbersThatDoNotFitAreRefusedNotCut)
+{
+    const auto words = sampleWords(0x80, 1);
+    struct Case
+    {
+        uint8_t model;
+        uint32_t major;
+        uint16_t reportedUserCabs;
+        int type;
+        uint16_t slot;
+    };
+    const Case cases[] = {
+        { 3, 19, 0, 5, 300 },    // would have become cab 44
+        { 3, 19, 0, 5, 128 },
+        { 3, 20, 200, 1, 0 },    // scratchpads past 127
+        { 6, 19, 0, 5, 16384 },
+        { 8, 25, 16383, 2, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> out(IR_DUMP_MAX_BYTES, 0xAA);
+        EXPECT_FALSE(IR_PackUintToSysex(words.data(), c.type, c.slot, versionOf(c.model, c.major),
+                                        sysinfoWithUserCabs(c.reportedUserCabs), out.data()))
+            << "model " << int(c.model) << " type " << c.type << " slot " << c.slot;
+        EXPECT_EQ(out, std::vector<uint8_t>(IR_DUMP_MAX_BYTES, 0xAA));
+    }
+    // The largest numbers that fit still pack.
+    EXPECT_EQ(packed(words, 3, 5, 127).getSize(), 10904u);
+    EXPECT_EQ(packed(words, 6, 5, 16383).getSize(), 10905u);
+
+    std::vector<uint8_t> out(IR_DUMP_MAX_BYTES);
+    EXPECT_FALSE(IR_PackUintToSysex(nullptr, 5, 1, versionOf(3, 19), sysinfoWithUserCabs(0), out.data()));
+    EXPECT_FALSE(IR_PackUintToSysex(words.data(), 5, 1, versionOf(3, 19), sysinfoWithUserCabs(0),
+                                    static_cast<uint8_t*>(nullptr)));
+}
+
+TEST(IRDumpTest, CorruptCabDumpsAreRefusedWithTheirReasonAndNothingWritten)
+{
+    const auto words = sampleWords(0x80, 7);
+    const auto good = cabDumpMessages(6, 515, words);
+
+    auto without = [&](size_t index) {
+        auto m = good;
+        m.erase(m.begin() + static_cast<long>(index));
+        return join(m);
+    };
+    auto withMessage = [&](size_t index, const std::vector<uint8_t>& extra) {
+        auto m = good;
+        m.insert(m.begin() + static_cast<long>(index), extra);
+        return join(m);
+    };
+    auto changed = [&](size_t index, size_t byte, uint8_t value, bool resealed) {
+        auto m = good;
+        m[index][byte] = value;
+        if (resealed)
+            reseal(m[index]);
+        return join(m);
+    };
+    auto prefix = [&](size_t size) { return juce::MemoryBlock(join(good).getData(), size); };
+    const auto whole = join(good);
+    auto strayAfter = whole;
+    strayAfter.append("\x00", 1);
+    juce::MemoryBlock strayBefore("\x01", 1);
+    strayBefore.append(whole.getData(), whole.getSize());
+    std::vector<uint8_t> startWith2047 = { 0x04, 0x03 };
+    putGroups(startWith2047, 2047, 2);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock dump;
+        IR_DUMP_RESULT expected;
+    };
+    const Case cases[] = {
+        { "empty", juce::MemoryBlock(), eIRDumpEmpty },
+        { "5 bytes", prefix(5), eIRDumpNotADump },
+        { "111 bytes", prefix(111), eIRDumpBadMessage },
+        { "not SysEx at all", juce::MemoryBlock("RIFF....WAVEfmt ", 16), eIRDumpNotADump },
+        { "cut in the middle", prefix(whole.getSize() / 2 + 7), eIRDumpBadMessage },
+        { "missing end message", without(65), eIRDumpMissingEnd },
+        { "missing start message", without(0), eIRDumpMissingStart },
+        { "missing one data message", without(30), eIRDumpMissingWords },
+        { "one data message too many", withMessage(30, good[30]), eIRDumpTooManyWords },
+        { "two start messages", withMessage(1, good[0]), eIRDumpRepeatedStart },
+        { "two end messages", withMessage(66, good[65]), eIRDumpRepeatedEnd },
+        { "data after the end", withMessage(66, good[5]), eIRDumpUnexpectedMessage },
+        { "flipped data bit", changed(10, 20, good[10][20] ^ 0x01, false), eIRDumpBadMessage },
+        { "flipped bit, checksum fixed", changed(10, 20, good[10][20] ^ 0x01, true), eIRDumpBadCheckWord },
+        { "bad check word", changed(65, 6, good[65][6] ^ 0x01, true), eIRDumpBadCheckWord },
+        { "data word count 31", changed(3, 6, 31, true), eIRDumpBadWordCount },
+        { "start declares 2047 words", withMessage(1, message(6, 0x7A, startWith2047)), eIRDumpRepeatedStart },
+        { "start declares 2047 words alone",
+          [&] { auto m = good; m[0] = message(6, 0x7A, startWith2047); return join(m); }(), eIRDumpBadWordCount },
+        { "one message of another model", changed(20, 4, 3, true), eIRDumpBadMessage },
+        { "whole dump of another kind in the middle", withMessage(2, message(6, 0x64, { 0x7A, 0x00 })),
+          eIRDumpUnexpectedMessage },
+        { "stray byte after", strayAfter, eIRDumpBadMessage },
+        { "stray byte before", strayBefore, eIRDumpNotADump },
+        { "raw dump", join(rawDumpMessages(6, std::vector<uint32_t>(8192, 5))), eIRDumpUnexpectedMessage },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint32_t> out(2048, 0x55555555u);
+        uint16_t cab = 0x5555;
+        EXPECT_EQ(IR_UnpackSysexDump(c.dump, out.data(), &cab), c.expected) << c.what;
+        EXPECT_EQ(out, std::vector<uint32_t>(2048, 0x55555555u)) << c.what;
+        EXPECT_EQ(cab, 0x5555) << c.what;
+
+        auto renamed = c.dump;
+        EXPECT_FALSE(IR_Rename(renamed, "New name")) << c.what;
+        EXPECT_EQ(renamed, c.dump) << c.what << ": a failed rename leaves the block alone";
+    }
+    EXPECT_EQ(IR_UnpackSysexDump(whole, nullptr, nullptr), eIRDumpOk);
+}
+
+TEST(IRDumpTest, RawDumpsUnpackWholeOrNotAtAll)
+{
+    std::vector<uint32_t> words(8192);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<uint32_t>(i * 40503u) ^ 0x3F000000u;
+    const auto good = rawDumpMessages(8, words);
+
+    std::vector<uint32_t> out(8192, 0);
+    EXPECT_EQ(IR_UnpackRawSysexDump(join(good), out.data()), eIRDumpOk);
+    EXPECT_EQ(out, words);
+
+    auto noEnd = good;
+    noEnd.pop_back();
+    auto badCheck = good;
+    badCheck.back()[7] ^= 0x01;
+    reseal(badCheck.back());
+    auto missingData = good;
+    missingData.erase(missingData.begin() + 100);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock dump;
+        IR_DUMP_RESULT expected;
+    };
+    const Case cases[] = {
+        { "missing end", join(noEnd), eIRDumpMissingEnd },
+        { "bad check word", join(badCheck), eIRDumpBadCheckWord },
+        { "missing data", join(missingData), eIRDumpMissingWords },
+        { "cab dump", join(cabDumpMessages(8, 3, sampleWords(0x80, 1))), eIRDumpUnexpectedMessage },
+        { "empty", juce::MemoryBlock(), eIRDumpEmpty },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint32_t> untouched(8192, 9);
+        EXPECT_EQ(IR_UnpackRawSysexDump(c.dump, untouched.data()), c.expected) << c.what;
+        EXPECT_EQ(untouched, std::vector<uint32_t>(8192, 9)) << c.what;
+    }
+    EXPECT_FALSE(IR_UnpackRawSysexToUint(join(noEnd), nullptr));
+    EXPECT_TRUE(IR_UnpackRawSysexToUint(join(good), nullptr));
+}
+
+TEST(IRDumpTest, RenameRewritesOnlyTheNameAndKeepsFormatCabNumberAndSamples)
+{
+    struct Case
+    {
+        uint8_t model;
+        uint32_t cab;
+        uint8_t format;
+    };
+    const Case cases[] = { { 3, 101, 0x80 }, { 6, 515, 0xA0 }, { 8, 16000, 0xA0 }, { 7, 0, 0x00 } };
+    for (const auto& c : cases)
+    {
+        const auto words = sampleWords(c.format, c.cab);
+        auto dump = join(cabDumpMessages(c.model, c.cab, words));
+        ASSERT_TRUE(IR_Rename(dump, juce::String(juce::CharPointer_UTF8("Renamed \xc3\xa9 cab"))));
+
+        auto expectedWords = words;
+        const char name[] = "Renamed _ cab                  ";
+        for (int i = 0; i < 8; ++i)
+            expectedWords[static_cast<size_t>(i)] = static_cast<uint8_t>(name[4 * i])
+                                                    | static_cast<uint32_t>(static_cast<uint8_t>(name[4 * i + 1])) << 8
+                                                    | static_cast<uint32_t>(static_cast<uint8_t>(name[4 * i + 2])) << 16
+                                                    | static_cast<uint32_t>(static_cast<uint8_t>(name[4 * i + 3])) << 24;
+        expectedWords[7] = (expectedWords[7] & 0x00FFFFFFu) | (static_cast<uint32_t>(c.format) << 24);
+        EXPECT_EQ(dump, join(cabDumpMessages(c.model, c.cab, expectedWords))) << "model " << int(c.model);
+
+        juce::String readBack;
+        ASSERT_TRUE(IR_ParseNameFromSysex(dump, readBack));
+        EXPECT_EQ(readBack, "Renamed _ cab");
+    }
+}
