@@ -333,9 +333,12 @@ IR_DUMP_RESULT unpackDump(const DUMP_KIND& kind, const juce::MemoryBlock& dump, 
     uint32_t cab = 0, declared = 0;
     size_t consumed = 0;
 
-    juce::MidiMessage msg;
-    while (parser.GetNextMessage(msg))
+    for (;;)
     {
+        // A fresh message each time: assigning over a long message would not free it.
+        juce::MidiMessage msg;
+        if (! parser.GetNextMessage(msg))
+            break;
         const auto* bytes = SysExHelper_Bytes(msg);
         const auto size = SysExHelper_Size(msg);
         if (parser.GetStreamIndex() != consumed + size)

@@ -37,8 +37,8 @@ TEST(IRCipherTest, StartKeyIsTheKeyBytesReadLittleEndian)
     const auto* key = IR_CipherStartKey();
     for (int i = 0; i < 4; ++i)
     {
-        const uint32_t expected = keyBytes[4 * i] | (keyBytes[4 * i + 1] << 8) | (keyBytes[4 * i + 2] << 16)
-                                  | (static_cast<uint32_t>(keyBytes[4 * i + 3]) << 24);
+        const auto byte = [&](int k) { return static_cast<uint32_t>(keyBytes[4 * i + k]); };
+        const uint32_t expected = byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
         EXPECT_EQ(key[i], expected) << "key word " << i;
     }
 }

@@ -60,12 +60,12 @@ TEST(IRDumpTest, CabNumberForEveryModelAndDestination)
 
 TEST(IRDumpTest, DumpSizesAndCabNumberLimitsByModel)
 {
-    for (uint8_t model : { 6, 7, 8 })
+    for (uint8_t model : std::initializer_list<uint8_t> { 6, 7, 8 })
     {
         EXPECT_EQ(IR_GetDumpSize(model), 10905);
         EXPECT_EQ(IR_GetMaxCabNumber(model), 16383u);
     }
-    for (uint8_t model : { 1, 3, 127, 254 })
+    for (uint8_t model : std::initializer_list<uint8_t> { 1, 3, 127, 254 })
     {
         EXPECT_EQ(IR_GetDumpSize(model), 10904);
         EXPECT_EQ(IR_GetMaxCabNumber(model), 127u);
@@ -140,7 +140,7 @@ TEST(IRDumpTest, PackingEqualsTheHandBuiltDumpForEveryModelAndDestination)
         uint16_t slot;
     };
     const Destination destinations[] = { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 0 }, { 5, 42 }, { 0, 0 } };
-    for (uint8_t model : { 3, 6, 7, 8, 1 })
+    for (uint8_t model : std::initializer_list<uint8_t> { 3, 6, 7, 8, 1 })
         for (const auto& d : destinations)
         {
             const auto words = sampleWords(0x80, model * 100u + static_cast<uint32_t>(d.type));
@@ -163,7 +163,7 @@ TEST(IRDumpTest, SamplesSurviveWordsDumpAndBackExactlyForEveryModelAndDestinatio
     for (size_t i = 0; i < 2040; ++i)
         samples[i] = static_cast<double>(static_cast<float>(std::cos(0.37 * static_cast<double>(i)) / (1.0 + 0.01 * static_cast<double>(i))));
 
-    for (uint8_t model : { 3, 6, 7, 8 })
+    for (uint8_t model : std::initializer_list<uint8_t> { 3, 6, 7, 8 })
         for (int type = 1; type <= 5; ++type)
         {
             std::vector<uint32_t> words(2048);
@@ -293,7 +293,7 @@ TEST(IRDumpTest, CorruptCabDumpsAreRefusedWithTheirReasonAndNothingWritten)
 
         auto renamed = c.dump;
         EXPECT_FALSE(IR_Rename(renamed, "New name")) << c.what;
-        EXPECT_EQ(renamed, c.dump) << c.what << ": a failed rename leaves the block alone";
+        EXPECT_EQ(bytesOf(renamed), bytesOf(c.dump)) << c.what << ": a failed rename leaves the block alone";
     }
     EXPECT_EQ(IR_UnpackSysexDump(whole, nullptr, nullptr), eIRDumpOk);
 }

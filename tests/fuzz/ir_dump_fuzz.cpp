@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
     {
-        check(renamed == block);
+        check(renamed.getSize() == block.getSize()
+              && (block.getSize() == 0 || std::memcmp(renamed.getData(), block.getData(), block.getSize()) == 0));
     }
 
     juce::String name;

@@ -313,7 +313,7 @@ TEST(TonmiraIrFilesTest, FailedRenamesAlertAndLeaveTheFileAsItWas)
         EXPECT_EQ(shown[0].message, "The IR cannot be renamed.");
         if (c.file.existsAsFile())
         {
-            EXPECT_EQ(contentsOf(c.file), contents) << c.what;
+            EXPECT_EQ(contentsOf(c.file).toString(), contents.toString()) << c.what;
         }
     }
     EXPECT_EQ(tmp.entries(), before);
