@@ -260,15 +260,16 @@ void TonmiraProcessing::fft32768(double* re, double* im)
         seriesOddRe[(size_t) m] = re[2 * m + 1];
         seriesOddIm[(size_t) m] = im[2 * m + 1];
     }
-    TonmiraEngineDsp::fft(kN, 0, seriesEvenRe.data(), seriesEvenIm.data(), seriesEvenRe.data(), seriesEvenIm.data());
-    TonmiraEngineDsp::fft(kN, 0, seriesOddRe.data(), seriesOddIm.data(), seriesOddRe.data(), seriesOddIm.data());
+    // Out of place: the halves' transforms land in the two halves of the output.
+    TonmiraEngineDsp::fft(kN, 0, seriesEvenRe.data(), seriesEvenIm.data(), re, im);
+    TonmiraEngineDsp::fft(kN, 0, seriesOddRe.data(), seriesOddIm.data(), re + kN, im + kN);
     for (int k = 0; k < kN; ++k)
     {
         const double wr = twiddleRe[(size_t) k], wi = twiddleIm[(size_t) k];
-        const double orr = seriesOddRe[(size_t) k], oi = seriesOddIm[(size_t) k];
+        const double orr = re[k + kN], oi = im[k + kN];
         const double tr = wr * orr - wi * oi;
         const double ti = wr * oi + wi * orr;
-        const double er = seriesEvenRe[(size_t) k], ei = seriesEvenIm[(size_t) k];
+        const double er = re[k], ei = im[k];
         re[k] = er + tr;
         im[k] = ei + ti;
         re[k + kN] = er - tr;
