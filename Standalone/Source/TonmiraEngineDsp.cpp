@@ -141,13 +141,14 @@ const double* kaiserTable()
     });
     return table;
 }
-// Not in the tree yet: the dump packer and the communicator. Until they are, packing fails
-// (exports report failure) and nothing is sent.
-bool packUintToSysex(const uint32_t*, int, uint16_t, const ZELSysexMsg::PAYLOAD_QUERY_VERSION&,
-                     const ZELSysexMsg::PAYLOAD_GET_SYSINFO&, uint8_t*)
+bool packUintToSysex(const uint32_t* words, int type, uint16_t userCab,
+                     const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
+                     uint8_t* out)
 {
-    return false;
+    return IR_PackUintToSysex(words, type, userCab, version, sysinfo, out);
 }
+
+// Not in the tree yet: the communicator. Until it is, nothing is sent.
 
 void deviceRecords(TonmiraCommunicator*, ZELSysexMsg::PAYLOAD_QUERY_VERSION&, ZELSysexMsg::PAYLOAD_GET_SYSINFO&) {}
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -613,6 +614,69 @@ TEST_F(TonmiraProcessingTest, ExportFailuresAreReported)
     services.session = nullptr;
     EXPECT_FALSE(engine.packUnprocessedIrToSysex(0, "Raw", 1));
     EXPECT_FALSE(engine.packUnprocessedIrToSysex(12, "Raw", 1));
+}
+
+TEST_F(TonmiraProcessingTest, ExportsUnpackToWhatWasMixed)
+{
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    load(0, decayingNoise(8192, 81));
+    ASSERT_TRUE(pass());
+    const auto mixed = mix();
+
+    struct CASE
+    {
+        uint8_t model;
+        int bytes;
+    };
+    for (auto c : { CASE { 3, 10904 }, CASE { 7, 10905 } })
+    {
+        version.model = c.model;
+        services.preferences.outputFormat = eOutputFormatStandard;
+        ASSERT_TRUE(engine.createNewIr(1, version, sysinfo, "Mixed Cab")) << (int) c.model;
+        juce::MemoryBlock dump(engine.getMixedIrSysex(), (size_t) c.bytes);
+        uint32_t words[2048] = {};
+        uint16_t cab = 0;
+        ASSERT_TRUE(IR_UnpackSysexToUint(dump, words, &cab)) << (int) c.model;
+        juce::String name;
+        ASSERT_TRUE(IR_ParseNameFromUint(words, name));
+        EXPECT_EQ(name.trim(), "Mixed Cab");
+        // Words 8.. carry the first 2040 samples of the mix as floats.
+        for (int i = 0; i < 2040; ++i)
+        {
+            float f;
+            std::memcpy(&f, &words[8 + i], 4);
+            ASSERT_EQ(f, (float) mixed[(size_t) i]) << i;
+        }
+    }
+
+    // Quelvar: the format byte says so and the samples are enciphered.
+    services.preferences.outputFormat = eOutputFormatQuelvar;
+    version.model = 3;
+    ASSERT_TRUE(engine.createNewIr(2, version, sysinfo, "Mixed Cab"));
+    juce::MemoryBlock dump(engine.getMixedIrSysex(), 10904);
+    uint32_t words[2048] = {};
+    uint16_t cab = 0;
+    ASSERT_TRUE(IR_UnpackSysexToUint(dump, words, &cab));
+    uint8_t format = 0;
+    ASSERT_TRUE(IR_ParseFormatFromUint(words, format));
+    EXPECT_EQ(format, 0xA0);
+
+    // The unprocessed slot in the Standard format: the first 2040 samples as loaded.
+    services.preferences.outputFormat = eOutputFormatStandard;
+    ZELSysexMsg::g_deviceId.store(3);
+    ASSERT_TRUE(engine.packUnprocessedIrToSysex(0, "Raw", 1));
+    juce::MemoryBlock raw(engine.getUnprocessedIrSysex(), 10904);
+    ASSERT_TRUE(IR_UnpackSysexToUint(raw, words, &cab));
+    std::vector<double> loaded(kN);
+    session->copyIrBuff(0, eIrBuffLoaded, loaded.data(), kN);
+    for (int i = 0; i < 2040; ++i)
+    {
+        float f;
+        std::memcpy(&f, &words[8 + i], 4);
+        ASSERT_EQ(f, (float) loaded[(size_t) i]) << i;
+    }
+    ZELSysexMsg::g_deviceId.store(254);
 }
 
 TEST(TonmiraProcessingDumpLengthTest, ByModel)
