@@ -1,0 +1,151 @@
+#include "IRResampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846264338327950288;
+constexpr int kCentre = RESAMPLER_TAPS / 2; // 32
+
+// Output at step <= 1 (the input no faster than the output): the kernel spans 64 input samples
+// and the fractional position is taken at the table's phase below it.
+double interpolateAtInputRate(const double* input, int numInput, double pos, const INTERP_TABLE& table)
+{
+    int ip = static_cast<int>(pos);
+    int ph = RESAMPLER_PHASES - static_cast<int>((pos - ip) * RESAMPLER_PHASES);
+    if (ph >= RESAMPLER_PHASES)
+    {
+        ip -= 1;
+        ph = 0;
+    }
+    // Tap k reads input ip - 31 + k; taps outside the input are left out.
+    const int first = ip - (kCentre - 1);
+    const int kStart = std::max(0, -first);
+    const int kEnd = std::min(RESAMPLER_TAPS, numInput - first);
+    const double* row = table.coeffs[ph];
+    double sum = 0.0;
+    for (int k = kStart; k < kEnd; ++k)
+        sum += input[first + k] * row[k];
+    return sum;
+}
+
+// The kernel's value at table position t (0 <= t < 64), between the two nearest phases.
+double kernelAt(double t, const INTERP_TABLE& table)
+{
+    const double scaled = t * RESAMPLER_PHASES;
+    const auto whole = static_cast<long>(scaled);
+    const double frac = scaled - static_cast<double>(whole);
+    const auto k = static_cast<int>(whole / RESAMPLER_PHASES);
+    const auto p = static_cast<int>(whole % RESAMPLER_PHASES);
+    const double a = table.coeffs[p][k];
+    double b = 0.0;
+    if (p + 1 < RESAMPLER_PHASES)
+        b = table.coeffs[p + 1][k];
+    else if (k + 1 < RESAMPLER_TAPS)
+        b = table.coeffs[0][k + 1];
+    return a + (b - a) * frac;
+}
+
+// Output at step > 1 (the input faster than the output): the kernel is stretched by step, so it
+// spans 64 output samples (64 x step input samples) and its cut-off follows the output's band.
+// Its weights are normalised by their sum over the whole kernel, so a constant input stays
+// constant; inputs outside the input are silence.
+double interpolateAtOutputRate(const double* input, int numInput, double pos, double step,
+                               const INTERP_TABLE& table)
+{
+    const double halfSpan = kCentre * step;
+    const auto mFirst = static_cast<int>(std::ceil(pos - halfSpan));
+    const auto mEnd = static_cast<int>(std::ceil(pos + halfSpan));
+    const double invStep = 1.0 / step;
+    double acc = 0.0, weightSum = 0.0;
+    for (int m = mFirst; m < mEnd; ++m)
+    {
+        const double t = kCentre - (pos - m) * invStep;
+        if (t < 0.0 || t >= RESAMPLER_TAPS)
+            continue;
+        const double wgt = kernelAt(t, table);
+        weightSum += wgt;
+        if (m >= 0 && m < numInput)
+            acc += input[m] * wgt;
+    }
+    return weightSum != 0.0 ? acc / weightSum : 0.0;
+}
+} // namespace
+
+void calc_interpcoeffs(double cutoff, int windowType, INTERP_TABLE& table)
+{
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0;
+    switch (windowType)
+    {
+        case eResamplerWindowHann:
+            a0 = 0.5;
+            a1 = 0.5;
+            break;
+        case eResamplerWindowHamming:
+            a0 = static_cast<double>(0.54f);
+            a1 = static_cast<double>(0.46f);
+            break;
+        case eResamplerWindowBlackman:
+            a0 = static_cast<double>(0.42f);
+            a1 = static_cast<double>(0.5f);
+            a2 = static_cast<double>(0.08f);
+            break;
+        default:
+            break;
+    }
+
+    for (int p = 0; p < RESAMPLER_PHASES; ++p)
+    {
+        const double f = static_cast<double>(p) / RESAMPLER_PHASES;
+        double* row = table.coeffs[p];
+        double sum = 0.0;
+        for (int k = 0; k < RESAMPLER_TAPS; ++k)
+        {
+            const double t = k + f;
+            const double w = a0 - a1 * std::cos(2.0 * kPi * t * 0.015625) + a2 * std::cos(4.0 * kPi * t * 0.015625);
+            const double x = cutoff * (32.0 - t) + 1e-18;
+            row[k] = x == 0.0 ? w : w * std::sin(kPi * x) / (kPi * x);
+            sum += row[k];
+        }
+        for (int k = 0; k < RESAMPLER_TAPS; ++k)
+            row[k] = sum != 0.0 ? row[k] / sum : 0.0;
+    }
+}
+
+double resample_shiftForRate(double rate)
+{
+    return 1.0 - rate / RESAMPLER_OUTPUT_RATE;
+}
+
+int resample_inputFramesNeeded(double shift, int numOutput)
+{
+    const double step = 1.0 - shift;
+    if (! (step > 0.0) || numOutput <= 0)
+        return 0;
+    const double last = (numOutput - 1) * step + kCentre * std::max(1.0, step);
+    return static_cast<int>(std::floor(last)) + 1;
+}
+
+bool resample(const double* input, int numInput, double* output, int numOutput, double shift,
+              const INTERP_TABLE& table)
+{
+    const double step = 1.0 - shift;
+    if (input == nullptr || output == nullptr || numInput < 0 || numOutput < 0 || ! (step > 0.0)
+        || ! std::isfinite(step))
+        return false;
+
+    double pos = 0.0;
+    for (int i = 0; i < numOutput; ++i)
+    {
+        output[i] = step <= 1.0 ? interpolateAtInputRate(input, numInput, pos, table)
+                                : interpolateAtOutputRate(input, numInput, pos, step, table);
+        pos += step;
+    }
+    return true;
+}
+
+bool resample(const double* input, double* output, double shift, int n, const INTERP_TABLE& table)
+{
+    return resample(input, n, output, n, shift, table);
+}
