@@ -1,7 +1,10 @@
 #include "ZELSysexMsg.h"
 
+#include "SysexStreamParser.h"
+
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 std::atomic<uint8_t> ZELSysexMsg::g_deviceId { ZELSysexMsg::MODEL_NONE };
 
@@ -599,4 +602,553 @@ bool ZELSysexMsg::Parse_Completed_Sysex_Param_Dump(const ZELMidiMessage* request
     if (announced > 0 && appended != announced)
         return false;
     return ok;
+}
+
+// ---- IR transfer and capture ----------------------------------------------------------------
+
+#define ZEL_TABLE_END                                                                                            \
+    {                                                                                                            \
+        SYSEX_TABLE_END, SYSEX_TABLE_END, SYSEX_TABLE_END                                                        \
+    }
+const SYSEX_MSG_TABLE ZELSysexMsg::g_CABIR_START_Corvane[] = { { 0, 6, 1 }, { 1, 7, 1 }, { 2, 8, 2 }, ZEL_TABLE_END };
+const SYSEX_MSG_TABLE ZELSysexMsg::g_CABIR_START[] = { { 0, 6, 1 }, { 1, 7, 2 }, ZEL_TABLE_END };
+const SYSEX_MSG_TABLE ZELSysexMsg::g_CABIR_DATA[] = { { 0, 6, 2 }, { 1, 8, 160 }, ZEL_TABLE_END };
+const SYSEX_MSG_TABLE ZELSysexMsg::g_CABIR_END[] = { { 0, 6, 5 }, ZEL_TABLE_END };
+const SYSEX_MSG_TABLE ZELSysexMsg::g_RAWIR_START[] = { { 0, 6, 1 }, { 1, 7, 2 }, ZEL_TABLE_END };
+const SYSEX_MSG_TABLE ZELSysexMsg::g_RAWIR_DATA[] = { { 0, 6, 2 }, { 1, 8, 160 }, ZEL_TABLE_END };
+const SYSEX_MSG_TABLE ZELSysexMsg::g_RAWIR_END[] = { { 0, 6, 5 }, ZEL_TABLE_END };
+const SYSEX_MSG_TABLE ZELSysexMsg::g_CONTROL_IRCAP[] = { { 0, 6, 1 }, { 1, 7, 1 }, ZEL_TABLE_END };
+const SYSEX_MSG_TABLE ZELSysexMsg::g_SET_IR_CAP_NAME[] = { { 0, 6, 2 }, { 1, 8, 31 }, ZEL_TABLE_END };
+#undef ZEL_TABLE_END
+
+void ZELSysexMsg::PAYLOAD_IRCAP_NAME::setName(const juce::String& text)
+{
+    std::memset(name, 0, sizeof(name));
+    int i = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty() && i < NAME_BYTES; ++i)
+        name[i] = static_cast<uint8_t>(p.getAndAdvance() & 0xFF);
+}
+
+namespace
+{
+bool isWhole5ByteWordMessage(const juce::MidiMessage* msg, const SYSEX_MSG_TABLE* table, uint32_t fieldId)
+{
+    // The field must end before the checksum byte.
+    const uint64_t end = static_cast<uint64_t>(SysExTable_GetIndex(table, fieldId)) + SysExTable_GetByteCount(table, fieldId);
+    return end + 2 <= sizeOf(msg);
+}
+
+// Data messages: a count of 32 and 32 five-byte words, all inside the message.
+bool parseWords(const juce::MidiMessage* msg, uint8_t function, const SYSEX_MSG_TABLE* table, uint32_t& count,
+                uint32_t* words)
+{
+    if (!isMessageOf(msg, function) || !isWhole5ByteWordMessage(msg, table, 1))
+        return false;
+    count = field(msg, table, 0);
+    if (count != static_cast<uint32_t>(ZELSysexMsg::WORDS_PER_DATA_MESSAGE))
+        return false;
+    const uint32_t index = SysExTable_GetIndex(table, 1);
+    const uint32_t wordSize = SysExTable_GetByteCount(table, 1) / ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
+    for (uint32_t i = 0; i < count; ++i)
+        words[i] = DecodeIntegerFromBuffer(msg, index + i * wordSize, wordSize);
+    return true;
+}
+
+bool buildWords(juce::MidiMessage* msg, uint8_t function, const SYSEX_MSG_TABLE* table, uint32_t count,
+                const uint32_t* words, uint8_t model)
+{
+    if (msg == nullptr || count > static_cast<uint32_t>(ZELSysexMsg::WORDS_PER_DATA_MESSAGE))
+        return false;
+    const uint32_t size = SysExTable_GetPayloadSize(table);
+    juce::MemoryBlock payload(size, true);
+    const uint32_t countBytes = SysExTable_GetByteCount(table, 0);
+    const uint32_t wordSize = SysExTable_GetByteCount(table, 1) / ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
+    if (!EncodeIntegerToBuffer(payload, 0, count, countBytes))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!EncodeIntegerToBuffer(payload, countBytes + i * wordSize, words[i], wordSize))
+            return false;
+    juce::MidiMessage built;
+    if (CreateSysExMessage(&built, function, static_cast<const uint8_t*>(payload.getData()), size, model) == 0)
+        return false;
+    *msg = built;
+    return true;
+}
+
+uint8_t modelOf(const juce::MidiMessage& msg) { return SysExHelper_Bytes(msg)[4]; }
+uint8_t functionOf(const juce::MidiMessage& msg) { return SysExHelper_Bytes(msg)[5]; }
+
+// The walk shared by the cab and raw dump checks over a request's replies.
+struct DUMP_KIND
+{
+    uint8_t start, data, end;
+    uint32_t words;
+};
+
+template <typename StartParser, typename DataParser, typename EndParser>
+bool walkDump(const ZELMidiMessage* request, const DUMP_KIND& kind, bool statusAllowed, uint32_t* words,
+              StartParser&& parseStart, DataParser&& parseData, EndParser&& parseEnd)
+{
+    const uint8_t requestModel = modelOf(request->getMidiMessage());
+    bool startSeen = false, endSeen = false;
+    uint32_t stored = 0, checkWord = 0;
+    const int count = request->getReceivedMessageCount();
+    for (int i = 0; i < count; ++i)
+    {
+        juce::MidiMessage reply;
+        if (!replyAt(request, i, reply))
+            return false;
+        const uint8_t function = functionOf(reply);
+        if (function == SYSEX_STATUS_MSG)
+        {
+            if (!statusAllowed)
+                return false;
+            continue;
+        }
+        if (modelOf(reply) != requestModel)
+            return false;
+        if (function == kind.start)
+        {
+            uint32_t declared = 0;
+            if (startSeen || stored > 0 || endSeen || !parseStart(reply, declared) || declared != kind.words)
+                return false;
+            startSeen = true;
+        }
+        else if (function == kind.data)
+        {
+            uint32_t block[ZELSysexMsg::WORDS_PER_DATA_MESSAGE];
+            if (!startSeen || endSeen || !parseData(reply, block))
+                return false;
+            if (stored + ZELSysexMsg::WORDS_PER_DATA_MESSAGE > kind.words)
+                return false;
+            std::memcpy(words + stored, block, sizeof(block));
+            stored += ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
+        }
+        else if (function == kind.end)
+        {
+            if (!startSeen || endSeen || !parseEnd(reply, checkWord))
+                return false;
+            endSeen = true;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    return startSeen && endSeen && stored == kind.words && CalculateChecksumDWord(words, kind.words) == checkWord;
+}
+
+bool isDumpRequest(const ZELMidiMessage* request)
+{
+    if (request == nullptr)
+        return false;
+    const uint8_t function = request->getSentMessageOpcode();
+    return (function == SYSEX_CAB_DUMP || function == SYSEX_CONTROL_IRCAP)
+           && request->getReceivedMessageCount() == request->getExpectedResponseCount();
+}
+} // namespace
+
+bool ZELSysexMsg::Create_Sysex_Cabir_Start(juce::MidiMessage* msg, const PAYLOAD_CABIR_START* payload, uint8_t model)
+{
+    if (payload == nullptr || payload->cabNumber.value > MaxCabNumber(model) || payload->sampleCount > 16383)
+        return false;
+    const uint32_t cab = payload->cabNumber.value;
+    if (HasTwoByteCabNumber(model))
+        return buildFromTable(msg, SYSEX_CABIR_START, g_CABIR_START_Corvane,
+                              { (cab >> 7) & 0x7F, cab & 0x7F, payload->sampleCount }, model);
+    return buildFromTable(msg, SYSEX_CABIR_START, g_CABIR_START, { cab, payload->sampleCount }, model);
+}
+
+bool ZELSysexMsg::Create_Sysex_Cabir_Data(juce::MidiMessage* msg, const PAYLOAD_CABIR_DATA* payload, uint8_t model)
+{
+    if (payload == nullptr)
+        return false;
+    return buildWords(msg, SYSEX_CABIR_DATA, g_CABIR_DATA, payload->wordCount, payload->words, model);
+}
+
+bool ZELSysexMsg::Create_Sysex_Cabir_End(juce::MidiMessage* msg, const PAYLOAD_CABIR_END* payload, uint8_t model)
+{
+    if (payload == nullptr)
+        return false;
+    return buildFromTable(msg, SYSEX_CABIR_END, g_CABIR_END, { payload->checkWord }, model);
+}
+
+bool ZELSysexMsg::Create_Sysex_Set_IRCap_Name(juce::MidiMessage* msg, const PAYLOAD_IRCAP_NAME* payload,
+                                              uint8_t model)
+{
+    if (msg == nullptr || payload == nullptr || payload->cabNumber.value > 16383)
+        return false;
+    const uint32_t size = SysExTable_GetPayloadSize(g_SET_IR_CAP_NAME);
+    juce::MemoryBlock bytes(size, true);
+    const uint32_t cabBytes = SysExTable_GetByteCount(g_SET_IR_CAP_NAME, 0);
+    if (!EncodeIntegerToBuffer(bytes, 0, payload->cabNumber.value, cabBytes))
+        return false;
+    auto* name = static_cast<uint8_t*>(bytes.getData()) + cabBytes;
+    bool ended = false;
+    for (int i = 0; i < PAYLOAD_IRCAP_NAME::NAME_BYTES; ++i)
+    {
+        const uint8_t c = payload->name[i];
+        ended = ended || c == 0;
+        name[i] = ended ? uint8_t(' ') : (c >= 0x20 && c <= 0x7E ? c : uint8_t('?'));
+    }
+    juce::MidiMessage built;
+    if (CreateSysExMessage(&built, SYSEX_SET_IRCAP_NAME, static_cast<const uint8_t*>(bytes.getData()), size, model)
+        == 0)
+        return false;
+    *msg = built;
+    return true;
+}
+
+bool ZELSysexMsg::Create_Sysex_Control_IR_Cap(ZELMidiMessage* request, const PAYLOAD_CONTROL_IRCAP* payload,
+                                              uint8_t model)
+{
+    if (request == nullptr || payload == nullptr)
+        return false;
+    juce::MidiMessage msg;
+    if (!buildFromTable(&msg, SYSEX_CONTROL_IRCAP, g_CONTROL_IRCAP, { payload->operation, payload->argument }, model))
+        return false;
+    request->setMidiMessage(msg);
+    if (payload->operation == IRCAP_DUMP_CAB)
+        request->setExpectedResponseCount(1 + 1 + CAB_DUMP_DATA_MESSAGES + 1);
+    else if (payload->operation == IRCAP_DUMP_RAW)
+        request->setExpectedResponseCount(1 + 1 + RAW_DUMP_DATA_MESSAGES + 1);
+    return true;
+}
+
+namespace
+{
+bool appendMessage(juce::MemoryBlock& out, const juce::MidiMessage& msg)
+{
+    out.append(msg.getRawData(), SysExHelper_Size(msg));
+    return true;
+}
+} // namespace
+
+bool ZELSysexMsg::Create_Sysex_Cab_Dump(const uint32_t* words, CAB_NUMBER cabNumber, uint8_t model,
+                                        juce::MemoryBlock& out)
+{
+    if (words == nullptr)
+        return false;
+    juce::MemoryBlock dump;
+    juce::MidiMessage msg;
+    PAYLOAD_CABIR_START start;
+    start.cabNumber = cabNumber;
+    if (!Create_Sysex_Cabir_Start(&msg, &start, model) || !appendMessage(dump, msg))
+        return false;
+    for (int k = 0; k < CAB_DUMP_DATA_MESSAGES; ++k)
+    {
+        PAYLOAD_CABIR_DATA data;
+        data.wordCount = WORDS_PER_DATA_MESSAGE;
+        std::memcpy(data.words, words + k * WORDS_PER_DATA_MESSAGE, sizeof(data.words));
+        if (!Create_Sysex_Cabir_Data(&msg, &data, model) || !appendMessage(dump, msg))
+            return false;
+    }
+    PAYLOAD_CABIR_END end;
+    end.checkWord = CalculateChecksumDWord(words, CAB_IR_WORDS);
+    if (!Create_Sysex_Cabir_End(&msg, &end, model) || !appendMessage(dump, msg))
+        return false;
+    out = dump;
+    return true;
+}
+
+bool ZELSysexMsg::Create_Sysex_RawIR_Dump(const uint32_t* words, uint8_t model, juce::MemoryBlock& out)
+{
+    if (words == nullptr)
+        return false;
+    juce::MemoryBlock dump;
+    juce::MidiMessage msg;
+    if (!buildFromTable(&msg, SYSEX_RAWIR_START, g_RAWIR_START, { 0, RAW_IR_WORDS }, model) || !appendMessage(dump, msg))
+        return false;
+    for (int k = 0; k < RAW_DUMP_DATA_MESSAGES; ++k)
+        if (!buildWords(&msg, SYSEX_RAWIR_DATA, g_RAWIR_DATA, WORDS_PER_DATA_MESSAGE, words + k * WORDS_PER_DATA_MESSAGE,
+                        model)
+            || !appendMessage(dump, msg))
+            return false;
+    if (!buildFromTable(&msg, SYSEX_RAWIR_END, g_RAWIR_END, { CalculateChecksumDWord(words, RAW_IR_WORDS) }, model)
+        || !appendMessage(dump, msg))
+        return false;
+    out = dump;
+    return true;
+}
+
+bool ZELSysexMsg::Parse_Sysex_Cabir_Start(const juce::MidiMessage* msg, PAYLOAD_CABIR_START* out)
+{
+    if (out == nullptr || !isMessageOf(msg, SYSEX_CABIR_START))
+        return false;
+    if (HasTwoByteCabNumber(modelOf(*msg)))
+    {
+        const uint32_t high = field(msg, g_CABIR_START_Corvane, 0) & 0xFF;
+        const uint32_t low = field(msg, g_CABIR_START_Corvane, 1) & 0x7F;
+        out->cabNumber = CAB_NUMBER((high << 7) | low);
+        out->sampleCount = field(msg, g_CABIR_START_Corvane, 2);
+    }
+    else
+    {
+        out->cabNumber = CAB_NUMBER(field(msg, g_CABIR_START, 0));
+        out->sampleCount = field(msg, g_CABIR_START, 1);
+    }
+    return true;
+}
+
+bool ZELSysexMsg::Parse_Sysex_Cabir_Data(const juce::MidiMessage* msg, PAYLOAD_CABIR_DATA* out)
+{
+    if (out == nullptr)
+        return false;
+    uint32_t count = 0;
+    uint32_t words[WORDS_PER_DATA_MESSAGE];
+    if (!parseWords(msg, SYSEX_CABIR_DATA, g_CABIR_DATA, count, words))
+        return false;
+    out->wordCount = count;
+    std::memcpy(out->words, words, sizeof(words));
+    return true;
+}
+
+bool ZELSysexMsg::Parse_Sysex_RawIR_Data(const juce::MidiMessage* msg, PAYLOAD_RAWIR_DATA* out)
+{
+    if (out == nullptr)
+        return false;
+    uint32_t count = 0;
+    uint32_t words[WORDS_PER_DATA_MESSAGE];
+    if (!parseWords(msg, SYSEX_RAWIR_DATA, g_RAWIR_DATA, count, words))
+        return false;
+    out->wordCount = static_cast<uint16_t>(count);
+    std::memcpy(out->words, words, sizeof(words));
+    return true;
+}
+
+bool ZELSysexMsg::Parse_Sysex_Cabir_End(const juce::MidiMessage* msg, PAYLOAD_CABIR_END* out)
+{
+    if (out == nullptr || !isMessageOf(msg, SYSEX_CABIR_END) || !isWhole5ByteWordMessage(msg, g_CABIR_END, 0))
+        return false;
+    out->checkWord = field(msg, g_CABIR_END, 0);
+    return true;
+}
+
+bool ZELSysexMsg::Parse_Sysex_RawIR_End(const juce::MidiMessage* msg, PAYLOAD_RAWIR_END* out)
+{
+    if (out == nullptr || !isMessageOf(msg, SYSEX_RAWIR_END) || !isWhole5ByteWordMessage(msg, g_RAWIR_END, 0))
+        return false;
+    out->checkWord = field(msg, g_RAWIR_END, 0);
+    return true;
+}
+
+bool ZELSysexMsg::Parse_Sysex_RawIR_Start(const juce::MidiMessage* msg, PAYLOAD_RAWIR_START* out)
+{
+    if (out == nullptr || !isMessageOf(msg, SYSEX_RAWIR_START))
+        return false;
+    out->first = static_cast<uint8_t>(field(msg, g_RAWIR_START, 0));
+    out->second = static_cast<uint16_t>(field(msg, g_RAWIR_START, 1));
+    return true;
+}
+
+bool ZELSysexMsg::Parse_Sysex_Control_IR_Cap(const juce::MidiMessage* msg, PAYLOAD_CONTROL_IRCAP* out)
+{
+    if (out == nullptr || !isMessageOf(msg, SYSEX_CONTROL_IRCAP))
+        return false;
+    out->operation = static_cast<uint8_t>(field(msg, g_CONTROL_IRCAP, 0));
+    out->argument = static_cast<uint8_t>(field(msg, g_CONTROL_IRCAP, 1));
+    return true;
+}
+
+bool ZELSysexMsg::Parse_Sysex_Cab_Dump(const ZELMidiMessage* request, PAYLOAD_CAB_DUMP* out)
+{
+    if (out == nullptr || !isDumpRequest(request))
+        return false;
+    const bool statusAllowed = request->getSentMessageOpcode() == SYSEX_CONTROL_IRCAP;
+    const DUMP_KIND kind { SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, CAB_IR_WORDS };
+    return walkDump(
+        request, kind, statusAllowed, out->words,
+        [&](const juce::MidiMessage& m, uint32_t& declared) {
+            PAYLOAD_CABIR_START start;
+            if (!Parse_Sysex_Cabir_Start(&m, &start))
+                return false;
+            out->cabNumber = start.cabNumber;
+            declared = start.sampleCount;
+            return true;
+        },
+        [](const juce::MidiMessage& m, uint32_t* words) {
+            PAYLOAD_CABIR_DATA data;
+            if (!Parse_Sysex_Cabir_Data(&m, &data))
+                return false;
+            std::memcpy(words, data.words, sizeof(data.words));
+            return true;
+        },
+        [](const juce::MidiMessage& m, uint32_t& checkWord) {
+            PAYLOAD_CABIR_END end;
+            if (!Parse_Sysex_Cabir_End(&m, &end))
+                return false;
+            checkWord = end.checkWord;
+            return true;
+        });
+}
+
+bool ZELSysexMsg::Parse_Sysex_RawIR_Dump(const ZELMidiMessage* request, PAYLOAD_RAWIR_DUMP* out)
+{
+    if (out == nullptr || !isDumpRequest(request) || request->getSentMessageOpcode() != SYSEX_CONTROL_IRCAP)
+        return false;
+    const DUMP_KIND kind { SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, RAW_IR_WORDS };
+    return walkDump(
+        request, kind, true, out->words,
+        [](const juce::MidiMessage& m, uint32_t& declared) {
+            PAYLOAD_RAWIR_START start;
+            if (!Parse_Sysex_RawIR_Start(&m, &start))
+                return false;
+            declared = start.second;
+            return true;
+        },
+        [](const juce::MidiMessage& m, uint32_t* words) {
+            PAYLOAD_RAWIR_DATA data;
+            if (!Parse_Sysex_RawIR_Data(&m, &data))
+                return false;
+            std::memcpy(words, data.words, sizeof(data.words));
+            return true;
+        },
+        [](const juce::MidiMessage& m, uint32_t& checkWord) {
+            PAYLOAD_RAWIR_END end;
+            if (!Parse_Sysex_RawIR_End(&m, &end))
+                return false;
+            checkWord = end.checkWord;
+            return true;
+        });
+}
+
+bool ZELSysexMsg::Parse_Completed_Sysex_Control_IR_Cap(const ZELMidiMessage* request,
+                                                       PAYLOAD_CONTROL_IRCAP_COMPLETE* out)
+{
+    if (out == nullptr || !isCompleteRequestOf(request, SYSEX_CONTROL_IRCAP))
+        return false;
+    if (!Parse_Sysex_Control_IR_Cap(&request->getMidiMessage(), &out->sent))
+        return false;
+    const int count = request->getReceivedMessageCount();
+    for (int i = 0; i < count; ++i)
+    {
+        juce::MidiMessage reply;
+        if (!replyAt(request, i, reply))
+            continue;
+        switch (functionOf(reply))
+        {
+        case SYSEX_STATUS_MSG:
+            if (!Parse_Sysex_Status_Msg(&reply, &out->status))
+                return false;
+            break;
+        case SYSEX_RAWIR_START:
+            if (!Parse_Sysex_RawIR_Dump(request, &out->rawDump))
+                return false;
+            break;
+        case SYSEX_CABIR_START:
+            if (!Parse_Sysex_Cab_Dump(request, &out->cabDump))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+namespace
+{
+// Splits a blob into the messages of one dump for the model and checks their frames,
+// lengths and sequence: start, data messages, end, and nothing else.
+template <typename OnMessage>
+bool walkBlob(const void* bytes, size_t size, uint8_t model, uint8_t startFunction, size_t startSize,
+              uint8_t dataFunction, int dataMessages, uint8_t endFunction, OnMessage&& onMessage)
+{
+    if (bytes == nullptr || size == 0 || model > 0x7F)
+        return false;
+    SysexStreamParser parser;
+    if (!parser.SetSysexStream(static_cast<const uint8_t*>(bytes), size, model))
+        return false;
+    const uint32_t expectedMessages = static_cast<uint32_t>(dataMessages) + 2;
+    if (parser.GetTotalNumberOfMessages() != expectedMessages)
+        return false;
+    juce::MidiMessage msg;
+    size_t consumed = 0;
+    for (uint32_t i = 0; i < expectedMessages; ++i)
+    {
+        if (!parser.GetNextMessage(msg))
+            return false;
+        const size_t length = SysExHelper_Size(msg);
+        consumed += length;
+        if (parser.GetStreamIndex() != consumed || !SysExHelper_IsValidFrame(SysExHelper_Bytes(msg), length))
+            return false;
+        const bool isStart = i == 0, isEnd = i + 1 == expectedMessages;
+        const uint8_t function = isStart ? startFunction : isEnd ? endFunction : dataFunction;
+        const size_t wanted = isStart ? startSize : isEnd ? ZELSysexMsg::END_MESSAGE_SIZE : ZELSysexMsg::DATA_MESSAGE_SIZE;
+        if (functionOf(msg) != function || length != wanted || !onMessage(msg, i))
+            return false;
+    }
+    return consumed == size;
+}
+} // namespace
+
+bool ZELSysexMsg::Verify_Cab_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_CAB_DUMP* out)
+{
+    auto dump = std::make_unique<PAYLOAD_CAB_DUMP>();
+    uint32_t checkWord = 0;
+    const size_t startSize = HasTwoByteCabNumber(model) ? 12 : 11;
+    const bool walked = walkBlob(bytes, size, model, SYSEX_CABIR_START, startSize, SYSEX_CABIR_DATA,
+                                 CAB_DUMP_DATA_MESSAGES, SYSEX_CABIR_END, [&](const juce::MidiMessage& m, uint32_t i) {
+                                     if (i == 0)
+                                     {
+                                         PAYLOAD_CABIR_START start;
+                                         dump->cabNumber = CAB_NUMBER(0);
+                                         if (!Parse_Sysex_Cabir_Start(&m, &start) || start.sampleCount != CAB_IR_WORDS)
+                                             return false;
+                                         dump->cabNumber = start.cabNumber;
+                                         return true;
+                                     }
+                                     if (i == CAB_DUMP_DATA_MESSAGES + 1)
+                                     {
+                                         PAYLOAD_CABIR_END end;
+                                         if (!Parse_Sysex_Cabir_End(&m, &end))
+                                             return false;
+                                         checkWord = end.checkWord;
+                                         return true;
+                                     }
+                                     PAYLOAD_CABIR_DATA data;
+                                     if (!Parse_Sysex_Cabir_Data(&m, &data))
+                                         return false;
+                                     std::memcpy(dump->words + (i - 1) * WORDS_PER_DATA_MESSAGE, data.words,
+                                                 sizeof(data.words));
+                                     return true;
+                                 });
+    if (!walked || CalculateChecksumDWord(dump->words, CAB_IR_WORDS) != checkWord)
+        return false;
+    if (out != nullptr)
+        *out = *dump;
+    return true;
+}
+
+bool ZELSysexMsg::Verify_RawIR_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_RAWIR_DUMP* out)
+{
+    auto dump = std::make_unique<PAYLOAD_RAWIR_DUMP>();
+    uint32_t checkWord = 0;
+    const bool walked = walkBlob(bytes, size, model, SYSEX_RAWIR_START, 11, SYSEX_RAWIR_DATA, RAW_DUMP_DATA_MESSAGES,
+                                 SYSEX_RAWIR_END, [&](const juce::MidiMessage& m, uint32_t i) {
+                                     if (i == 0)
+                                     {
+                                         PAYLOAD_RAWIR_START start;
+                                         return Parse_Sysex_RawIR_Start(&m, &start) && start.second == RAW_IR_WORDS;
+                                     }
+                                     if (i == RAW_DUMP_DATA_MESSAGES + 1)
+                                     {
+                                         PAYLOAD_RAWIR_END end;
+                                         if (!Parse_Sysex_RawIR_End(&m, &end))
+                                             return false;
+                                         checkWord = end.checkWord;
+                                         return true;
+                                     }
+                                     PAYLOAD_RAWIR_DATA data;
+                                     if (!Parse_Sysex_RawIR_Data(&m, &data))
+                                         return false;
+                                     std::memcpy(dump->words + (i - 1) * WORDS_PER_DATA_MESSAGE, data.words,
+                                                 sizeof(data.words));
+                                     return true;
+                                 });
+    if (!walked || CalculateChecksumDWord(dump->words, RAW_IR_WORDS) != checkWord)
+        return false;
+    if (out != nullptr)
+        *out = *dump;
+    return true;
 }

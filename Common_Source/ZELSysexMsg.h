@@ -237,6 +237,155 @@ public:
         uint8_t second = 0;
     };
 
+    // ---- IR transfer and capture records ------------------------------------------------
+
+    // A cab IR dump: CABIR_START, 64 CABIR_DATA of 32 words, CABIR_END with the XOR of the
+    // 2048 words. A raw capture dump: RAWIR_START, 256 RAWIR_DATA, RAWIR_END (8192 words).
+    static constexpr int WORDS_PER_DATA_MESSAGE = 32;
+    static constexpr int CAB_IR_WORDS = 2048;
+    static constexpr int RAW_IR_WORDS = 8192;
+    static constexpr int CAB_DUMP_DATA_MESSAGES = CAB_IR_WORDS / WORDS_PER_DATA_MESSAGE;
+    static constexpr int RAW_DUMP_DATA_MESSAGES = RAW_IR_WORDS / WORDS_PER_DATA_MESSAGE;
+    static constexpr size_t DATA_MESSAGE_SIZE = 170;
+    static constexpr size_t END_MESSAGE_SIZE = 13;
+    static constexpr size_t CAB_DUMP_MAX_SIZE = 10905;
+
+    // Models 6, 7 and 8 carry the cab number of CABIR_START in two bytes, every other
+    // model in one.
+    static bool HasTwoByteCabNumber(uint8_t model) { return model == 6 || model == 7 || model == 8; }
+    // Largest cab number the model's CABIR_START can carry: 16383 or 127.
+    static uint32_t MaxCabNumber(uint8_t model) { return HasTwoByteCabNumber(model) ? 16383u : 127u; }
+    // Bytes of a whole cab IR dump for the model: 10905 for models 6 to 8, else 10904.
+    static size_t CabDumpSize(uint8_t model) { return HasTwoByteCabNumber(model) ? 10905u : 10904u; }
+
+    enum CONTROL_IRCAP_OPERATION : uint8_t
+    {
+        IRCAP_ENTER = 0,
+        IRCAP_TEST = 1,
+        IRCAP_CAPTURE = 2,
+        IRCAP_SAVE = 3,
+        IRCAP_DUMP_CAB = 4,
+        IRCAP_DUMP_RAW = 5,
+        IRCAP_POLL = 6,
+        IRCAP_SET_MODE = 7,
+    };
+
+    struct PAYLOAD_CABIR_START
+    {
+        CAB_NUMBER cabNumber;
+        uint32_t sampleCount = CAB_IR_WORDS;
+    };
+    struct PAYLOAD_CABIR_DATA
+    {
+        uint32_t wordCount = 0; // at most 32
+        uint32_t words[WORDS_PER_DATA_MESSAGE] = {};
+    };
+    struct PAYLOAD_CABIR_END
+    {
+        uint32_t checkWord = 0; // XOR of all 2048 words
+    };
+    struct PAYLOAD_RAWIR_START
+    {
+        uint8_t first = 0;
+        uint16_t second = 0; // the number of words that follow
+    };
+    struct PAYLOAD_RAWIR_DATA
+    {
+        uint16_t wordCount = 0;
+        uint32_t words[WORDS_PER_DATA_MESSAGE] = {};
+    };
+    struct PAYLOAD_RAWIR_END
+    {
+        uint32_t checkWord = 0; // XOR of all 8192 words
+    };
+    struct PAYLOAD_CAB_DUMP
+    {
+        CAB_NUMBER cabNumber;
+        uint32_t words[CAB_IR_WORDS] = {};
+    };
+    struct PAYLOAD_RAWIR_DUMP
+    {
+        uint32_t words[RAW_IR_WORDS] = {};
+    };
+    struct PAYLOAD_CONTROL_IRCAP
+    {
+        uint8_t operation = IRCAP_ENTER;
+        uint8_t argument = 0;
+    };
+    struct PAYLOAD_CONTROL_IRCAP_COMPLETE
+    {
+        PAYLOAD_CONTROL_IRCAP sent;
+        PAYLOAD_STATUSMSG status;
+        PAYLOAD_CAB_DUMP cabDump;
+        PAYLOAD_RAWIR_DUMP rawDump;
+    };
+    // SET_IRCAP_NAME: the slot that will receive the capture and its name. The builder
+    // sends printable ASCII only: the name ends at its first zero byte and is padded with
+    // spaces; any other byte outside 0x20..0x7E goes out as '?'.
+    struct PAYLOAD_IRCAP_NAME
+    {
+        static constexpr int NAME_BYTES = 31;
+        CAB_NUMBER cabNumber;
+        uint8_t name[NAME_BYTES] = {};
+        // The low 8 bits of the first 31 characters; zeros after a shorter name.
+        void setName(const juce::String& text);
+    };
+
+    static const SYSEX_MSG_TABLE g_CABIR_START_Corvane[];
+    static const SYSEX_MSG_TABLE g_CABIR_START[];
+    static const SYSEX_MSG_TABLE g_CABIR_DATA[];
+    static const SYSEX_MSG_TABLE g_CABIR_END[];
+    static const SYSEX_MSG_TABLE g_RAWIR_START[];
+    static const SYSEX_MSG_TABLE g_RAWIR_DATA[];
+    static const SYSEX_MSG_TABLE g_RAWIR_END[];
+    static const SYSEX_MSG_TABLE g_CONTROL_IRCAP[];
+    static const SYSEX_MSG_TABLE g_SET_IR_CAP_NAME[];
+
+    // Builders of the dump messages. The model is always given: a dump is framed for the
+    // device it is meant for, which need not be the connected one.
+    // CABIR_START refuses a cab number or sample count that does not fit its field (a cab
+    // number above 127 on one-byte models, above 16383 on the others).
+    static bool Create_Sysex_Cabir_Start(juce::MidiMessage* msg, const PAYLOAD_CABIR_START* payload, uint8_t model);
+    // Refuses a word count above 32; word slots beyond the count are sent as zeros.
+    static bool Create_Sysex_Cabir_Data(juce::MidiMessage* msg, const PAYLOAD_CABIR_DATA* payload, uint8_t model);
+    static bool Create_Sysex_Cabir_End(juce::MidiMessage* msg, const PAYLOAD_CABIR_END* payload, uint8_t model);
+    static bool Create_Sysex_Set_IRCap_Name(juce::MidiMessage* msg, const PAYLOAD_IRCAP_NAME* payload,
+                                            uint8_t model = ConnectedModel());
+    // Expects 67 replies for IRCAP_DUMP_CAB, 259 for IRCAP_DUMP_RAW, otherwise 1.
+    static bool Create_Sysex_Control_IR_Cap(ZELMidiMessage* request, const PAYLOAD_CONTROL_IRCAP* payload,
+                                            uint8_t model = ConnectedModel());
+
+    // Whole dumps as one blob of messages (the content of a .syx file, or what a device
+    // sends). The cab dump is CabDumpSize(model) bytes.
+    static bool Create_Sysex_Cab_Dump(const uint32_t* words, CAB_NUMBER cabNumber, uint8_t model,
+                                      juce::MemoryBlock& out);
+    static bool Create_Sysex_RawIR_Dump(const uint32_t* words, uint8_t model, juce::MemoryBlock& out);
+
+    static bool Parse_Sysex_Cabir_Start(const juce::MidiMessage* msg, PAYLOAD_CABIR_START* out);
+    // The word count must be 32 and all 32 words must lie inside the message.
+    static bool Parse_Sysex_Cabir_Data(const juce::MidiMessage* msg, PAYLOAD_CABIR_DATA* out);
+    static bool Parse_Sysex_Cabir_End(const juce::MidiMessage* msg, PAYLOAD_CABIR_END* out);
+    static bool Parse_Sysex_RawIR_Start(const juce::MidiMessage* msg, PAYLOAD_RAWIR_START* out);
+    static bool Parse_Sysex_RawIR_Data(const juce::MidiMessage* msg, PAYLOAD_RAWIR_DATA* out);
+    static bool Parse_Sysex_RawIR_End(const juce::MidiMessage* msg, PAYLOAD_RAWIR_END* out);
+    static bool Parse_Sysex_Control_IR_Cap(const juce::MidiMessage* msg, PAYLOAD_CONTROL_IRCAP* out);
+
+    // Whole-dump checks over a completed request (CAB_DUMP or CONTROL_IRCAP for a cab dump,
+    // CONTROL_IRCAP for a raw dump). A dump passes only with exactly one start message that
+    // declares the full word count, every data message after it, one end message after
+    // them, all framed for the request's model, and a check word equal to the XOR of the
+    // words. The words received stay in the record also when the check word fails.
+    static bool Parse_Sysex_Cab_Dump(const ZELMidiMessage* request, PAYLOAD_CAB_DUMP* out);
+    static bool Parse_Sysex_RawIR_Dump(const ZELMidiMessage* request, PAYLOAD_RAWIR_DUMP* out);
+    static bool Parse_Completed_Sysex_Control_IR_Cap(const ZELMidiMessage* request,
+                                                     PAYLOAD_CONTROL_IRCAP_COMPLETE* out);
+
+    // Whole-dump checks over a blob: exactly the messages of one dump for the model, back
+    // to back from byte 0 with nothing after them, each with a good checksum and its exact
+    // length. out (may be null) is written only when the dump passes.
+    static bool Verify_Cab_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_CAB_DUMP* out);
+    static bool Verify_RawIR_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_RAWIR_DUMP* out);
+
     // ---- Field tables -----------------------------------------------------------------
     static const SYSEX_MSG_TABLE g_QUERY_VERSION[];
     static const SYSEX_MSG_TABLE g_GET_SYSINFO[];

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace
@@ -55,6 +56,20 @@ void parseOne(const juce::MidiMessage& m)
     M::Parse_Sysex_Effect_Start(&m, &effect);
     M::Parse_Sysex_System_Data_Start(&m, &system);
     M::Parse_Sysex_Patch_Plus_Cab_Dump(&m, &patchPlus);
+    M::PAYLOAD_CABIR_START cabStart;
+    M::PAYLOAD_CABIR_DATA cabData;
+    M::PAYLOAD_CABIR_END cabEnd;
+    M::PAYLOAD_RAWIR_START rawStart;
+    M::PAYLOAD_RAWIR_DATA rawData;
+    M::PAYLOAD_RAWIR_END rawEnd;
+    M::PAYLOAD_CONTROL_IRCAP capture;
+    M::Parse_Sysex_Cabir_Start(&m, &cabStart);
+    M::Parse_Sysex_Cabir_Data(&m, &cabData);
+    M::Parse_Sysex_Cabir_End(&m, &cabEnd);
+    M::Parse_Sysex_RawIR_Start(&m, &rawStart);
+    M::Parse_Sysex_RawIR_Data(&m, &rawData);
+    M::Parse_Sysex_RawIR_End(&m, &rawEnd);
+    M::Parse_Sysex_Control_IR_Cap(&m, &capture);
     DecodeStringFromBuffer(&m, 6);
     SysExHelper_IsValidFrame(SysExHelper_Bytes(m), SysExHelper_Size(m));
 }
@@ -79,6 +94,13 @@ void parseRequests(const std::vector<juce::MidiMessage>& replies, uint8_t model)
     M::Parse_Completed_Sysex_Cabname(request(SYSEX_CABNAME).get(), &names);
     juce::Array<M::PAYLOAD_PARAM_SET_IN> items;
     M::Parse_Completed_Sysex_Param_Dump(request(SYSEX_PARAM_DUMP).get(), &items);
+
+    auto complete = std::make_unique<M::PAYLOAD_CONTROL_IRCAP_COMPLETE>();
+    auto capture = request(SYSEX_CONTROL_IRCAP);
+    M::Parse_Completed_Sysex_Control_IR_Cap(capture.get(), complete.get());
+    M::Parse_Sysex_Cab_Dump(capture.get(), &complete->cabDump);
+    M::Parse_Sysex_RawIR_Dump(capture.get(), &complete->rawDump);
+    M::Parse_Sysex_Cab_Dump(request(SYSEX_CAB_DUMP).get(), &complete->cabDump);
 }
 } // namespace
 
@@ -106,5 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         parseRequests(messages, model);
     }
+
+    // The input as a whole dump blob.
+    auto cab = std::make_unique<ZELSysexMsg::PAYLOAD_CAB_DUMP>();
+    ZELSysexMsg::Verify_Cab_Dump_Blob(data + 1, size - 1, model, cab.get());
+    auto raw = std::make_unique<ZELSysexMsg::PAYLOAD_RAWIR_DUMP>();
+    ZELSysexMsg::Verify_RawIR_Dump_Blob(data + 1, size - 1, model, raw.get());
     return 0;
 }
