@@ -49,6 +49,12 @@ tonmira_configure() {
 
 tonmira_build() {
     local dir="$1"; shift
-    cmake --build "$dir" --parallel "$(tonmira_jobs)" "$@" | grep -v -E '^\[[0-9]+/[0-9]+\] ' || true
-    return "${PIPESTATUS[0]}"
+    local log="$dir/build.log"
+    if ! cmake --build "$dir" --parallel "$(tonmira_jobs)" "$@" >"$log" 2>&1; then
+        grep -v -E '^\[[0-9]+/[0-9]+\] ' "$log" | tail -n 150
+        echo "FAILED: build in $dir" >&2
+        return 1
+    fi
+    # The project's own code builds without warnings: show any that crept in.
+    grep -A4 -E 'warning:' "$log" | head -n 60 || true
 }

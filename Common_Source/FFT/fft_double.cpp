@@ -15,7 +15,7 @@
 // (upper signs forward). A size with an odd number of bits starts with one plain radix-2 pass.
 // The first pass reads the input in bit-reversed order, so no separate reordering pass is made.
 
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
   #define FFT_MULTI_TARGET __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
   #define FFT_MULTI_TARGET

@@ -41,7 +41,8 @@ juce::File writeWav(const juce::File& file, double rate, int channels, int bits,
         ptrs.push_back(data[(size_t) c].data());
     }
     ptrs.push_back(nullptr);
-    writer->write(ptrs.data(), frames);
+    if (frames > 0) // JUCE copies from a null buffer when asked to write nothing
+        writer->write(ptrs.data(), frames);
     return file;
 }
 
