@@ -48,6 +48,8 @@ inline std::vector<float> decayingIr(int n, float peak = 0.8f, float decay = 0.9
 inline bool writeBytes(const juce::File& file, const std::vector<uint8_t>& bytes)
 {
     file.getParentDirectory().createDirectory();
+    if (bytes.empty()) // the framework deletes a file it is asked to replace with nothing
+        return file.deleteFile() && file.create().wasOk();
     return file.replaceWithData(bytes.data(), bytes.size());
 }
 

@@ -1,0 +1,119 @@
+#include "BrowseDialogThread.h"
+
+#include "TonmiraIrFiles.h"
+#include "TonmiraServices.h"
+#include "ZELFileUtilities.h"
+
+BrowseDialogThread::BrowseDialogThread(TonmiraServices* d)
+    : TonmiraWorkerThread("BrowseDialogThread"), dialog(d)
+{
+    if (dialog != nullptr)
+        processing = dialog->getTonmiraProcessing();
+}
+
+BrowseDialogThread::~BrowseDialogThread()
+{
+    stopWorker();
+    clearSLCItems();
+}
+
+void BrowseDialogThread::clearSLCItems()
+{
+    const juce::ScopedLock sl(itemLock);
+    items.clear(true);
+}
+
+void BrowseDialogThread::setSearchData(const juce::File& folder)
+{
+    const juce::ScopedLock sl(searchDataLock);
+    searchFolder = folder;
+}
+
+bool BrowseDialogThread::loadFile(const juce::File& file, juce::MemoryBlock& data)
+{
+    data.reset();
+    return ZELFile_LoadWhole(file, data, kMaxScannedFileBytes) == eZELFileLoadOk;
+}
+
+void BrowseDialogThread::getSLCItems(juce::Array<SLC_ITEM*>& out)
+{
+    const juce::ScopedLock sl(itemLock);
+    for (auto* item : items)
+        out.add(item);
+    items.clear(false);
+}
+
+void BrowseDialogThread::getCurrentFilename(juce::String& out) const
+{
+    const juce::ScopedLock sl(fileNameLock);
+    out = currentFileName;
+}
+
+bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
+{
+    if (processing == nullptr)
+        return false;
+
+    const auto extension = file.getFileExtension();
+
+    if (extension == ".wav")
+        return true;
+
+    if (extension == ".syx")
+    {
+        // A Standard device IR dump of a known model, or a raw dump; not a Quelvar dump,
+        // which the browser cannot audition.
+        juce::MemoryBlock data;
+        return loadFile(file, data) && TonmiraIrFiles::verifySysexFile(data) == TonmiraIrFiles::eSysexFileUsable;
+    }
+
+    if (extension == ".ir")
+    {
+        // The banner ends in word 27 of the header: the check refuses a shorter file.
+        juce::MemoryBlock data;
+        return loadFile(file, data) && TonmiraIrFiles::verifyIrFile(data);
+    }
+
+    // Any other extension, including ".WAV", ".Syx" and the like.
+    return false;
+}
+
+void BrowseDialogThread::run()
+{
+    // Both held for the whole scan: setSearchData and getSLCItems wait for its end.
+    const juce::ScopedLock itemsHeld(itemLock);
+    const juce::ScopedLock searchHeld(searchDataLock);
+
+    if (processing == nullptr || !searchFolder.isDirectory())
+        return;
+
+    uint32_t kept = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator(searchFolder, true, "*.syx;*.wav;*.ir",
+                                                           juce::File::findFiles,
+                                                           juce::File::FollowSymlinks::noCycles))
+    {
+        if (!shouldContinue())
+            break;
+
+        const auto file = entry.getFile();
+        {
+            const juce::ScopedLock sl(fileNameLock);
+            currentFileName = file.getFileName();
+        }
+
+        if (isUsableIrFile(file))
+        {
+            auto* item = new SLC_ITEM();
+            item->name = file.getFileName();
+            item->tooltip = file.getFullPathName();
+            item->value = kept++;
+            item->italic = false;
+            item->drawIcon = false;
+            items.addSorted(comparator, item);
+        }
+
+        if (fileExamined)
+            fileExamined(file);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "TonmiraWorkerThread.h"
+#include "UI/SLCItem.h"
+
+#include <functional>
+
+class TonmiraServices;
+class TonmiraProcessing;
+
+// The IR browser's folder scan: walks one folder and its sub-folders for IR files, keeps
+// the ones the program can use and holds them as grid-list items sorted by name until
+// the browser takes them.
+//
+// Each scan: setSearchData, startWorker, poll isThreadRunning and getCurrentFilename,
+// then getSLCItems once the thread has stopped. Items accumulate across scans until taken.
+class BrowseDialogThread : public TonmiraWorkerThread
+{
+public:
+    // Without central component there is no engine and every scan finds nothing.
+    explicit BrowseDialogThread(TonmiraServices* dialog);
+    ~BrowseDialogThread() override;
+
+    // Deletes every item still held.
+    void clearSLCItems();
+
+    // The folder of the next scan.
+    void setSearchData(const juce::File& folder);
+
+    void run() override;
+
+    // Empties the block and loads the whole file into it; false when it cannot be read or
+    // is larger than any IR file the scan could list.
+    static bool loadFile(const juce::File& file, juce::MemoryBlock& data);
+
+    // Appends every held item to out (the caller takes ownership) and empties the worker's
+    // list. Call only while the thread is not running.
+    void getSLCItems(juce::Array<SLC_ITEM*>& out);
+
+    // The name of the file being examined, for the progress text.
+    void getCurrentFilename(juce::String& out) const;
+
+    // Whether a file of the walk is one the browser can use (the extension is compared
+    // with its letter case). Files are read whole only for ".syx" and ".ir".
+    bool isUsableIrFile(const juce::File& file) const;
+
+    // Called on the worker thread after each file it examined. For tests that cancel at a
+    // chosen point.
+    void setFileExaminedCallback(std::function<void(const juce::File&)> callback)
+    {
+        fileExamined = std::move(callback);
+    }
+
+    // The largest file the scan reads: well above a device dump file (about 44 KB for a
+    // raw dump) and an .ir file (33460 bytes).
+    static constexpr juce::int64 kMaxScannedFileBytes = 256 * 1024;
+
+private:
+    juce::File searchFolder;
+    juce::OwnedArray<SLC_ITEM> items;
+    juce::String currentFileName;
+    juce::CriticalSection itemLock, searchDataLock;
+    mutable juce::CriticalSection fileNameLock;
+    SLCItemSortByName comparator;
+    TonmiraServices* dialog = nullptr;
+    TonmiraProcessing* processing = nullptr;
+    std::function<void(const juce::File&)> fileExamined;
+
+    JUCE_DECLARE_NON_COPYABLE(BrowseDialogThread)
+};
