@@ -230,3 +230,28 @@ TEST_F(CopyFilenameToIRNameThreadTest, ProgressFollowsTheListAndStaysBelowOne)
     EXPECT_EQ(seen, (std::vector<double> { 0.25, 0.5, 0.75, 0.9999 }));
     EXPECT_EQ(worker->getNumIrsRenamed(), 3);
 }
+
+TEST_F(CopyFilenameToIRNameThreadTest, RenamingDumpsOfEveryModelLeavesTheConnectedModelAlone)
+{
+    juce::Array<juce::File> files;
+    for (uint8_t model : { 3, 6, 7, 8 })
+    {
+        files.add(tmp.child("Model " + juce::String(model) + ".syx"));
+        ASSERT_TRUE(writeBytes(files.getLast(), WorkerTestIrFiles::cabDump(model, "Old", false)));
+    }
+    const auto saved = ZELSysexMsg::g_deviceId.load();
+    ZELSysexMsg::g_deviceId.store(ZELSysexMsg::MODEL_NONE);
+
+    auto worker = makeWorker(files);
+    ASSERT_TRUE(worker->startWorker());
+    int changes = 0;
+    while (worker->isThreadRunning())
+        changes += ZELSysexMsg::g_deviceId.load() != ZELSysexMsg::MODEL_NONE ? 1 : 0;
+    worker->waitForThreadToExit(-1);
+
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(worker->getNumIrsRenamed(), 4);
+    for (const auto& f : files)
+        EXPECT_EQ(DUMP::read(f).name, f.getFileNameWithoutExtension());
+    ZELSysexMsg::g_deviceId.store(saved);
+}

@@ -482,3 +482,29 @@ TEST_F(Viv2UzaThreadTest, StoppingTheWorkerWaitsForTheFileInHand)
     EXPECT_EQ(worker->getNumIrsConverted(), 1);
     EXPECT_EQ(filesUnder(out()), juce::StringArray({ "SYX/S0.syx" }));
 }
+
+TEST_F(Viv2UzaThreadTest, ConnectedModelIsNeverChangedWhileABatchPacks)
+{
+    // The MIDI thread reads the connected model while the worker packs model-7 dumps: it
+    // must never see another value.
+    juce::Array<juce::File> files;
+    for (int i = 0; i < 3; ++i)
+    {
+        files.add(in().getChildFile("M" + juce::String(i) + ".wav"));
+        ASSERT_TRUE(writeWav(files.getLast(), { decayingIr(200), decayingIr(200) }));
+    }
+    const auto saved = ZELSysexMsg::g_deviceId.load();
+    ZELSysexMsg::g_deviceId.store(ZELSysexMsg::MODEL_VANTOR);
+
+    auto worker = makeWorker(files, 2);
+    ASSERT_TRUE(worker->startWorker());
+    int changes = 0;
+    while (worker->isThreadRunning())
+        changes += ZELSysexMsg::g_deviceId.load() != ZELSysexMsg::MODEL_VANTOR ? 1 : 0;
+    worker->waitForThreadToExit(-1);
+
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), ZELSysexMsg::MODEL_VANTOR);
+    EXPECT_EQ(worker->getNumIrsConverted(), 6);
+    ZELSysexMsg::g_deviceId.store(saved);
+}

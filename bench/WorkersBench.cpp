@@ -1,0 +1,188 @@
+// Background workers: the browser's folder scan and the Viv2Uza batch, in files per second,
+// each beside a reference measured in the same run on the same files:
+//  - the scan against a bare recursive walk of the same tree (the floor of any scan);
+//  - Viv2Uza against importing the same files alone (the parser's share of a batch).
+
+#include <BrowseDialogThread.h>
+#include <FakeServices.h>
+#include <IRFileParser.h>
+#include <IRUtilities.h>
+#include <ScopedTempFolder.h>
+#include <TonmiraProcessing.h>
+#include <Viv2UzaThread.h>
+#include <ZELSysexMsg.h>
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int kTreeFiles = 10000;
+
+std::vector<uint8_t> standardDump(int seed)
+{
+    std::vector<double> samples(2048, 0.0);
+    for (int i = 0; i < 2040; ++i)
+        samples[static_cast<size_t>(i)] = 0.5 * std::pow(-0.99, i + seed);
+    std::vector<uint32_t> words(2048, 0u);
+    IR_ConvertFloatingPtToUint(samples.data(), "Bench " + juce::String(seed), words.data());
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    version.model = 7;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    std::vector<uint8_t> dump(IR_DUMP_MAX_BYTES, 0);
+    IR_PackUintToSysex(words.data(), eIRExportUserCab, 1, version, sysinfo, dump.data());
+    return dump;
+}
+
+// 10,000 files in 100 folders of two levels: 70% .wav, 15% .syx dumps, 5% .ir files,
+// 10% other files the scan passes over.
+struct ScanTree
+{
+    ScanTree()
+    {
+        const auto dump = standardDump(1);
+        std::vector<double> samples(16384, 0.0);
+        samples[0] = 1.0;
+        juce::MemoryBlock irFile;
+        IR_EncodeIrFile("Bench", samples.data(), false, irFile);
+
+        for (int i = 0; i < kTreeFiles; ++i)
+        {
+            const auto folder = tmp.child("Group " + juce::String(i % 10) + "/Set " + juce::String((i / 10) % 10));
+            folder.createDirectory();
+            const int kind = i % 20;
+            if (kind < 14)
+                folder.getChildFile("Cab " + juce::String(i) + ".wav").replaceWithData("RIFF", 4);
+            else if (kind < 17)
+                folder.getChildFile("Dump " + juce::String(i) + ".syx").replaceWithData(dump.data(), dump.size());
+            else if (kind < 18)
+                folder.getChildFile("Own " + juce::String(i) + ".ir").replaceWithData(irFile.getData(), irFile.getSize());
+            else
+                folder.getChildFile("Notes " + juce::String(i) + ".txt").replaceWithText("x");
+        }
+    }
+    ScopedTempFolder tmp;
+};
+
+ScanTree& scanTree()
+{
+    static ScanTree tree;
+    return tree;
+}
+
+struct Engine
+{
+    Engine()
+    {
+        engine.initializeClassVariables(nullptr, &services, false);
+        services.processing = &engine;
+    }
+    FakeServices services;
+    TonmiraProcessing engine;
+};
+
+void BM_ScanTree(benchmark::State& state)
+{
+    auto& tree = scanTree();
+    Engine e;
+    for (auto _ : state)
+    {
+        BrowseDialogThread worker(&e.services);
+        worker.setSearchData(tree.tmp.get());
+        worker.run();
+        juce::Array<SLC_ITEM*> items;
+        worker.getSLCItems(items);
+        if (items.size() != kTreeFiles * 18 / 20)
+            state.SkipWithError("unexpected item count");
+        for (auto* item : items)
+            delete item;
+    }
+    state.SetItemsProcessed(state.iterations() * kTreeFiles);
+}
+BENCHMARK(BM_ScanTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScanTreeReferenceBareWalk(benchmark::State& state)
+{
+    auto& tree = scanTree();
+    for (auto _ : state)
+    {
+        int n = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator(tree.tmp.get(), true, "*.syx;*.wav;*.ir"))
+            n += entry.getFile().getFileName().isNotEmpty() ? 1 : 0;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * kTreeFiles);
+}
+BENCHMARK(BM_ScanTreeReferenceBareWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kBatchFiles = 8;
+
+struct WavBatch
+{
+    WavBatch()
+    {
+        for (int i = 0; i < kBatchFiles; ++i)
+        {
+            const auto file = tmp.child("in/Sub " + juce::String(i % 2) + "/Cab " + juce::String(i) + ".wav");
+            file.getParentDirectory().createDirectory();
+            std::vector<float> x(8192);
+            for (size_t n = 0; n < x.size(); ++n)
+                x[n] = static_cast<float>(0.8 * std::pow(-0.999, static_cast<double>(n + static_cast<size_t>(i))));
+            auto stream = file.createOutputStream();
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), 44100.0, 1, 24, {}, 0));
+            stream.release();
+            const float* channels[] = { x.data() };
+            writer->writeFromFloatArrays(channels, 1, static_cast<int>(x.size()));
+            files.add(file);
+        }
+    }
+    ScopedTempFolder tmp;
+    juce::Array<juce::File> files;
+};
+
+WavBatch& wavBatch()
+{
+    static WavBatch batch;
+    return batch;
+}
+
+void BM_Viv2Uza(benchmark::State& state)
+{
+    auto& batch = wavBatch();
+    Engine e;
+    std::atomic<double> progress { 0.0 };
+    const int format = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        Viv2UzaThread worker(&e.services, batch.files, batch.files.size(), batch.tmp.child("in"), batch.tmp.child("out"),
+                             &progress, 1, format);
+        worker.setErrorLogFolder(batch.tmp.child("logs"));
+        worker.run();
+        if (worker.getNumIrsConverted() != kBatchFiles)
+            state.SkipWithError("not every file converted");
+    }
+    state.SetItemsProcessed(state.iterations() * kBatchFiles);
+    state.SetLabel(format == 1 ? "Standard" : "Quelvar");
+}
+BENCHMARK(BM_Viv2Uza)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Viv2UzaReferenceImportOnly(benchmark::State& state)
+{
+    auto& batch = wavBatch();
+    juce::StringArray paths;
+    for (const auto& f : batch.files)
+        paths.add(f.getFullPathName());
+    auto data = std::make_unique<IR_DATA>();
+    for (auto _ : state)
+    {
+        IRFileParser parser(paths);
+        while (parser.parseNextFile(*data))
+            benchmark::DoNotOptimize(data->left[100]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatchFiles);
+}
+BENCHMARK(BM_Viv2UzaReferenceImportOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
