@@ -42,6 +42,25 @@ public:
 private:
     std::unique_ptr<juce::InputStream> source;
 };
+
+// Samples that are not numbers would reach the mix and the device: such a file is refused.
+void refuseNonFiniteSamples(const juce::File& file, IR_DATA* data)
+{
+    if (!data->valid)
+        return;
+    for (int i = 0; i < IR_DATA::kBufferSize; ++i)
+    {
+        if (!std::isfinite(data->left[i]) || !std::isfinite(data->right[i]))
+        {
+            data->valid = false;
+            data->error = eIrErrorInvalidData;
+            data->name = file.getFileName();
+            std::memset(data->left, 0, sizeof(data->left));
+            std::memset(data->right, 0, sizeof(data->right));
+            return;
+        }
+    }
+}
 } // namespace
 
 IRFileParser::IRFileParser(const juce::StringArray& pathsIn)
@@ -174,6 +193,7 @@ void IRFileParser::parseIrFile(const juce::File& file, IR_DATA* data)
         data->channelCount = 1;
         data->highResolution = true;
         data->valid = true;
+        refuseNonFiniteSamples(file, data);
         return;
     }
     data->valid = false;

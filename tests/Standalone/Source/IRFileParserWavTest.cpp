@@ -1,4 +1,5 @@
 #include "IRFileParser.h"
+#include "IRUtilities.h"
 #include "ScopedTempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -258,6 +259,8 @@ TEST(IRFileParserWavTest, DamagedAndUnusableFilesAreRefusedWithTheirCode)
     const juce::File noFrames = writeWav(scratch.get().getChildFile("no_frames.wav"), 48000.0, 1, 16, false, 0, ramp);
     const juce::File threeChannels = writeWav(scratch.get().getChildFile("three.wav"), 48000.0, 3, 16, false, 10, ramp);
     const juce::File silly = writeWav(scratch.get().getChildFile("slow.wav"), 100.0, 1, 16, false, 10, ramp);
+    const juce::File notANumber = writeWav(scratch.get().getChildFile("nan.wav"), 48000.0, 1, 32, false, 10,
+                                           [](int i, int) { return i == 5 ? 0x7fc00000 : floatBits(0.5f); });
     const juce::File folder = scratch.get().getChildFile("folder.wav");
     ASSERT_TRUE(folder.createDirectory());
 
@@ -269,7 +272,8 @@ TEST(IRFileParserWavTest, DamagedAndUnusableFilesAreRefusedWithTheirCode)
     const Case cases[] = {
         { cutEarly, eIrErrorUnreadable },   { headerOnly, eIrErrorUnreadable }, { empty, eIrErrorUnreadable },
         { text, eIrErrorUnreadable },       { noFrames, eIrErrorInvalidData },  { threeChannels, eIrErrorChannelCount },
-        { silly, eIrErrorUnreadable },      { folder, eIrErrorFileNotFound },
+        { silly, eIrErrorUnreadable },      { notANumber, eIrErrorInvalidData },
+        { folder, eIrErrorFileNotFound },
     };
     for (const Case& c : cases)
     {
@@ -393,7 +397,14 @@ TEST(IRFileParserTest, OwnIrFilesImportWithTheirStoredName)
         juce::MemoryBlock big((size_t) 4 * 1024 * 1024, true);
         ASSERT_TRUE(huge.replaceWithData(big.getData(), big.getSize()));
     }
-    for (const juce::File& f : { cut, other, huge })
+    std::vector<double> withNan(8192, 0.125);
+    withNan[4000] = std::nan("");
+    juce::MemoryBlock nanBytes;
+    ASSERT_TRUE(IR_EncodeIrFile("Not a number", withNan.data(), false, nanBytes));
+    const juce::File nanFile = scratch.child("nan.ir");
+    ASSERT_TRUE(nanFile.replaceWithData(nanBytes.getData(), nanBytes.getSize()));
+
+    for (const juce::File& f : { cut, other, huge, nanFile })
     {
         SCOPED_TRACE(f.getFileName());
         const auto bad = parseOne(f.getFullPathName());
