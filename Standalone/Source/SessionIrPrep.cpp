@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-// STUB until the shared DSP routines and file helpers are in the tree: replaced by calls
-// to windowIrData, ir_normalize, and the engine's refIrFFT.
+// STUB until the shared DSP routines are in the tree: replaced by calls to windowIrData
+// and ir_normalize.
 
 void SessionIrPrep_Fade(double* x, int n)
 {

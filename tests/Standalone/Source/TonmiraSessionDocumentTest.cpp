@@ -1,7 +1,10 @@
 #include "FakeServices.h"
 #include "ScopedTempFolder.h"
 #include "TestSeams.h"
+#include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
+
+#include <AudioProcessors/CabinetAudioProcessor.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -284,4 +287,39 @@ TEST(TonmiraSessionThreadTest, ReadersOnOtherThreadsNeverSeeASlotHalfWritten)
     }
     writer.join();
     EXPECT_GT(services.bus.count(1068), 300);
+}
+
+TEST(TonmiraSessionThreadTest, LoadingSlotsWhileTheEngineMixesTakesTheLocksInOneOrder)
+{
+    FakeServices services;
+    TonmiraProcessing engine;
+    CabinetAudioProcessor processor;
+    TonmiraSession session(&services);
+    services.session = &session;
+    services.processing = &engine;
+    engine.initializeClassVariables(&processor, &services, false);
+
+    auto record = std::make_unique<IR_DATA>();
+    record->valid = true;
+    record->path = "/ref.wav";
+    record->sampleCount = 2040;
+    for (int i = 0; i < 2040; ++i)
+        record->left[i] = std::exp(-i / 50.0);
+
+    std::atomic<bool> done { false };
+    std::thread mixer([&] {
+        while (!done)
+        {
+            engine.requestLiveMix();
+            engine.processPendingMix();
+        }
+    });
+    for (int n = 0; n < 40; ++n)
+    {
+        session.loadIrs({ record.get() }, n % 2 == 0 ? 8 : 0);
+        session.setLevel(0, -n / 4.0);
+    }
+    done = true;
+    mixer.join();
+    EXPECT_TRUE(session.isRefIrEnabled());
 }

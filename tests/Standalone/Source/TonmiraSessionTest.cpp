@@ -1,5 +1,8 @@
 #include "FakeServices.h"
+#include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
+
+#include <AudioProcessors/CabinetAudioProcessor.h>
 
 #include <gtest/gtest.h>
 
@@ -496,4 +499,40 @@ TEST(TonmiraSessionTest, CommandsMayReadTheSessionBackWhileItsLockIsHeld)
     session.setLevel(0, -1.0);
     EXPECT_EQ(services.readingBus.commands, (std::vector<int> { 1069, 1068, 1070 }));
     EXPECT_EQ(services.readingBus.seenModified, (std::vector<bool> { true, true }));
+}
+
+TEST(TonmiraSessionTest, LoadingTheReferenceSlotGivesTheEngineItsSpectrum)
+{
+    FakeServices services;
+    TonmiraProcessing engine;
+    CabinetAudioProcessor processor;
+    TonmiraSession session(&services);
+    services.session = &session;
+    services.processing = &engine;
+    engine.initializeClassVariables(&processor, &services, false);
+
+    // An impulse at sample d: a flat magnitude and a linear phase, whatever the fade.
+    const int d = 3;
+    auto record = makeRecord("ref.syx", false, 1, 2040);
+    std::fill(record->left, record->left + 16384, 0.0);
+    record->left[d] = 0.5;
+    session.loadIrs({ record.get() }, 8);
+
+    std::vector<double> re, im;
+    engine.getReferenceSpectrum(re, im);
+    ASSERT_EQ(re.size(), 16384u);
+    for (int k = 0; k < 16384; k += 5)
+    {
+        ASSERT_NEAR(re[(size_t) k], std::cos(2.0 * kPi * k * d / 16384.0), 1e-12) << k;
+        ASSERT_NEAR(std::abs(im[(size_t) k]), std::abs(std::sin(2.0 * kPi * k * d / 16384.0)), 1e-12) << k;
+    }
+    const double* prepared = session.getIrBuff(8, eIrBuffNormalised);
+    EXPECT_EQ(prepared[d], 1.0);
+
+    // Other slots leave the spectrum alone.
+    auto other = makeRecord("other.wav", false, 1, 8192);
+    session.loadIrs({ other.get() }, 0);
+    std::vector<double> re2, im2;
+    engine.getReferenceSpectrum(re2, im2);
+    EXPECT_EQ(re2, re);
 }
