@@ -172,8 +172,61 @@ void IRFileParser::parseOneFile(const juce::String& path, IR_DATA* data)
 void IRFileParser::parseSysexFile(const juce::File& file, IR_DATA* data)
 {
     data->valid = false;
-    data->error = eIrErrorInvalidData;
-    data->name = file.getFileName();
+    std::fill(dumpWords.begin(), dumpWords.end(), 0u);
+
+    juce::MemoryBlock block;
+    if (file.getSize() > IR_FILE_MAX_BYTES)
+    {
+        data->error = eIrErrorInvalidData;
+    }
+    else if (!openFile(file, block))
+    {
+        data->error = eIrErrorUnreadable;
+    }
+    else if (isCabIR(block))
+    {
+        uint8_t format = 0;
+        if (!IR_UnpackSysexToUint(block, dumpWords.data(), nullptr))
+            data->error = eIrErrorInvalidData;
+        else if (IR_ParseFormatFromUint(dumpWords.data(), format) && format == 0xA0)
+            data->error = eIrErrorQuelvarSyx;
+        else if (IR_ConvertUintToFloatingPt(dumpWords.data(), data->left)
+                 && IR_ParseNameFromUint(dumpWords.data(), data->name))
+            data->valid = true;
+        else
+            data->error = eIrErrorInvalidData;
+    }
+    else if (isRawCabIR(block))
+    {
+        // A raw dump carries samples only: no name and no format byte.
+        data->rawDump = true;
+        if (IR_UnpackRawSysexToUint(block, dumpWords.data())
+            && IR_ConvertUintDataToFloatingPt(dumpWords.data(), data->left))
+        {
+            data->name = {};
+            data->valid = true;
+        }
+        else
+        {
+            data->error = eIrErrorInvalidData;
+        }
+    }
+    else
+    {
+        data->error = eIrErrorInvalidData;
+    }
+
+    if (data->valid)
+    {
+        data->sampleCount = kDumpSampleCount;
+        data->channelCount = 1;
+        refuseNonFiniteSamples(file, data);
+    }
+    else
+    {
+        std::memset(data->left, 0, sizeof(data->left));
+        data->name = file.getFileName();
+    }
 }
 
 void IRFileParser::parseIrFile(const juce::File& file, IR_DATA* data)
