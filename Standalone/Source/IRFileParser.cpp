@@ -1,7 +1,6 @@
 #include "IRFileParser.h"
 
-#include "IrImportResampler.h"
-
+#include <IRResampler.h>
 #include <IRUtilities.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -70,9 +69,10 @@ IRFileParser::IRFileParser(const juce::StringArray& pathsIn)
       workLeft(IR_DATA::kBufferSize),
       workRight(IR_DATA::kBufferSize),
       resampledLeft(IR_DATA::kBufferSize),
-      resampledRight(IR_DATA::kBufferSize)
+      resampledRight(IR_DATA::kBufferSize),
+      interpTable(std::make_unique<INTERP_TABLE>())
 {
-    IrImportResampler_BuildTable(interpTable);
+    calc_interpcoeffs(0.8, eResamplerWindowBlackman, *interpTable);
 }
 
 IRFileParser::~IRFileParser()
@@ -332,7 +332,9 @@ bool IRFileParser::readWavChannels(juce::AudioFormatReader& reader, IR_DATA* dat
     }
 
     const bool atDeviceRate = rate == kSampleRate;
-    const int framesToRead = atDeviceRate ? kImportSamples : IrImportResampler_InputFrames(rate, kImportSamples);
+    const double shift = resample_shiftForRate(rate);
+    const int framesToRead =
+        atDeviceRate ? kImportSamples : juce::jmax(kImportSamples, resample_inputFramesNeeded(shift, kImportSamples));
     const int numChannels = (int) reader.numChannels;
 
     std::vector<int> raw[2];
@@ -382,7 +384,8 @@ bool IRFileParser::readWavChannels(juce::AudioFormatReader& reader, IR_DATA* dat
         else
         {
             std::fill(resampled.begin(), resampled.end(), 0.0);
-            IrImportResampler_Run(samples.data(), framesToRead, rate, resampled.data(), kImportSamples, interpTable);
+            if (!resample(samples.data(), framesToRead, resampled.data(), kImportSamples, shift, *interpTable))
+                return false;
             std::copy(resampled.begin(), resampled.end(), work.begin());
         }
     }

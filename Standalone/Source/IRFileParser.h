@@ -2,12 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <vector>
 
 namespace juce
 {
 class AudioFormatReader;
 }
+struct INTERP_TABLE;
 
 // Why an imported file is not valid. The import notification shows a text for each.
 enum IR_FILE_ERROR_CODE : uint32_t
@@ -89,7 +91,7 @@ private:
     std::vector<uint32_t> dumpWords;                 // one raw dump: 8192 words
     std::vector<double> workLeft, workRight;         // 16384 each
     std::vector<double> resampledLeft, resampledRight;
-    std::vector<double> interpTable;                 // 2048 x 64 resampler coefficients
+    std::unique_ptr<INTERP_TABLE> interpTable;      // the resampler's coefficients, built once
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(IRFileParser)
 };

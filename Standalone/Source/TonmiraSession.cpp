@@ -1,8 +1,11 @@
 #include "TonmiraSession.h"
 
-#include "SessionIrPrep.h"
 #include "TonmiraPreferences.h"
-#include "ZELAlerts.h"
+#include "TonmiraProcessing.h"
+
+#include <IRUtilities.h>
+#include <ZELAlerts.h>
+#include <ZELFileUtilities.h>
 
 #include <cmath>
 #include <cstring>
@@ -165,7 +168,7 @@ juce::Result TonmiraSession::saveDocument(const juce::File& file)
 
     const juce::String text = root->toString();
     const juce::MemoryBlock bytes(text.toRawUTF8(), text.getNumBytesAsUTF8());
-    if (!SessionIrPrep_WriteFileAtomically(file, bytes))
+    if (ZELFile_ReplaceContents(file, bytes) != eZELFileWriteOk)
         return juce::Result::fail("The session could not be saved to " + file.getFullPathName() + ".");
 
     {
@@ -547,10 +550,10 @@ void TonmiraSession::fillSlot(int index, const IR_DATA& record)
 
     // The chain's input: faded at the IR's end and normalised to unit energy.
     const int n = (int) juce::jmin(s.sampleCount, (uint32_t) IRFileParser::kImportSamples);
-    if (n >= SessionIrPrep_kFadeLength)
+    if (n >= IR_FADE_LENGTH)
     {
-        SessionIrPrep_Fade(s.buffers[eIrBuffNormalised], n);
-        SessionIrPrep_Normalize(s.buffers[eIrBuffNormalised], n);
+        windowIrData(s.buffers[eIrBuffNormalised], n);
+        ir_normalize(s.buffers[eIrBuffNormalised], n);
     }
 }
 
@@ -578,14 +581,15 @@ void TonmiraSession::loadIrs(juce::Array<IR_DATA*> irs, int firstSlot)
                 // while the session's is held.
                 SESSION_IR& ref = slots[slot];
                 const int n = (int) ref.sampleCount;
-                if (n >= SessionIrPrep_kFadeLength && n < SESSION_IR::kBufferSize)
-                    SessionIrPrep_Fade(ref.buffers[eIrBuffNormalised], n);
+                if (n >= IR_FADE_LENGTH && n < SESSION_IR::kBufferSize)
+                    windowIrData(ref.buffers[eIrBuffNormalised], n);
                 reference.assign(ref.buffers[eIrBuffNormalised], ref.buffers[eIrBuffNormalised] + SESSION_IR::kBufferSize);
             }
         }
 
         if (!reference.empty() && services != nullptr)
-            SessionIrPrep_ReferenceSpectrum(services->getTonmiraProcessing(), reference.data(), SESSION_IR::kBufferSize);
+            if (auto* processing = services->getTonmiraProcessing())
+                processing->refIrFFT(reference.data(), SESSION_IR::kBufferSize);
     }
 
     if (irs.size() > 0)

@@ -96,7 +96,7 @@ TEST(IRFileParserWavTest, EveryDepthRateAndLayoutImportsAtTheDeviceRate)
         bool isFloat;
     };
     const Format formats[] = { { 8, false }, { 16, false }, { 24, false }, { 32, true } };
-    const double rates[] = { 48000.0 }; // other rates: once the shared resampler is wired in
+    const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
 
     for (const auto& format : formats)
         for (double rate : rates)
@@ -139,7 +139,7 @@ TEST(IRFileParserWavTest, EveryDepthRateAndLayoutImportsAtTheDeviceRate)
                         else
                         {
                             // The same signal sampled at 48 kHz, away from the ends of the window.
-                            const double tolerance = 2e-3 + std::ldexp(1.0, 1 - format.bits);
+                            const double tolerance = 1e-4 + std::ldexp(1.0, 1 - format.bits);
                             for (int i = 64; i < 8192 - 64; ++i)
                                 ASSERT_NEAR(got[i], signalAt(i / 48000.0, c), tolerance) << i;
                         }
@@ -152,6 +152,27 @@ TEST(IRFileParserWavTest, EveryDepthRateAndLayoutImportsAtTheDeviceRate)
                             ASSERT_EQ(data->right[i], 0.0);
                     }
                 }
+}
+
+TEST(IRFileParserWavTest, ContentAboveTheDeviceBandDoesNotFoldBackIntoIt)
+{
+    ScopedTempFolder scratch;
+    for (double rate : { 88200.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE(rate);
+        // 1 kHz, which must pass, and 30 kHz at a quarter of full scale, which must go.
+        const juce::File f = writeWav(scratch.child(juce::String((int) rate) + ".wav"), rate, 1, 32, false,
+                                      (int) (rate * 0.25), [rate](int i, int) {
+                                          const double t = i / rate;
+                                          return floatBits((float) (0.5 * std::sin(2.0 * kPi * 1000.0 * t)
+                                                                    + 0.25 * std::sin(2.0 * kPi * 30000.0 * t)));
+                                      });
+        const auto data = parseOne(f.getFullPathName());
+        ASSERT_TRUE(data->valid);
+        // 75 dB below a quarter of full scale is 4.4e-5; the rest is the passband's error.
+        for (int i = 64; i < 8192 - 64; ++i)
+            ASSERT_NEAR(data->left[i], 0.5 * std::sin(2.0 * kPi * 1000.0 * i / 48000.0), 2e-4) << i;
+    }
 }
 
 TEST(IRFileParserWavTest, FullScaleValuesAndShortFiles)
