@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+  #define RESAMPLER_MULTI_TARGET __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+  #define RESAMPLER_MULTI_TARGET
+#endif
+
 namespace
 {
 constexpr double kPi = 3.14159265358979323846264338327950288;
@@ -30,44 +36,67 @@ double interpolateAtInputRate(const double* input, int numInput, double pos, con
     return sum;
 }
 
-// The kernel's value at table position t (0 <= t < 64), between the two nearest phases.
-double kernelAt(double t, const INTERP_TABLE& table)
-{
-    const double scaled = t * RESAMPLER_PHASES;
-    const auto whole = static_cast<long>(scaled);
-    const double frac = scaled - static_cast<double>(whole);
-    const auto k = static_cast<int>(whole / RESAMPLER_PHASES);
-    const auto p = static_cast<int>(whole % RESAMPLER_PHASES);
-    const double a = table.coeffs[p][k];
-    double b = 0.0;
-    if (p + 1 < RESAMPLER_PHASES)
-        b = table.coeffs[p + 1][k];
-    else if (k + 1 < RESAMPLER_TAPS)
-        b = table.coeffs[0][k + 1];
-    return a + (b - a) * frac;
-}
-
 // Output at step > 1 (the input faster than the output): the kernel is stretched by step, so it
 // spans 64 output samples (64 x step input samples) and its cut-off follows the output's band.
-// Its weights are normalised by their sum over the whole kernel, so a constant input stays
-// constant; inputs outside the input are silence.
-double interpolateAtOutputRate(const double* input, int numInput, double pos, double step,
+// Each weight is read between the two nearest phases of the table. The weights are normalised
+// by their sum over the whole kernel, so a constant input stays constant; inputs outside the
+// input are silence.
+RESAMPLER_MULTI_TARGET double interpolateAtOutputRate(const double* input, int numInput, double pos, double step,
                                const INTERP_TABLE& table)
 {
+    constexpr unsigned kTableEnd = RESAMPLER_TAPS * RESAMPLER_PHASES; // positions in 1/2048 taps
     const double halfSpan = kCentre * step;
     const auto mFirst = static_cast<int>(std::ceil(pos - halfSpan));
     const auto mEnd = static_cast<int>(std::ceil(pos + halfSpan));
-    const double invStep = 1.0 / step;
+    const double advance = RESAMPLER_PHASES / step; // table position gained per input sample
+    const double start = (kCentre - (pos - mFirst) / step) * RESAMPLER_PHASES;
+    const double* flat = &table.coeffs[0][0];
+
+    // The weights first (into a buffer when the kernel fits it), then the sums, which the
+    // compiler can run several lanes wide.
+    constexpr int kMaxBuffered = 1024; // kernels of up to 1024 input samples (inputs up to 768 kHz)
+    double weights[kMaxBuffered];
+    const int count = mEnd - mFirst;
+    const bool buffered = count <= kMaxBuffered;
+
     double acc = 0.0, weightSum = 0.0;
-    for (int m = mFirst; m < mEnd; ++m)
+    for (int j = 0; j < count; ++j)
     {
-        const double t = kCentre - (pos - m) * invStep;
-        if (t < 0.0 || t >= RESAMPLER_TAPS)
-            continue;
-        const double wgt = kernelAt(t, table);
-        weightSum += wgt;
-        if (m >= 0 && m < numInput)
-            acc += input[m] * wgt;
+        const double scaled = start + j * advance;
+        double wgt = 0.0;
+        if (scaled >= 0.0 && scaled < kTableEnd)
+        {
+            const auto whole = static_cast<unsigned>(scaled);
+            const double frac = scaled - whole;
+            const unsigned k = whole / RESAMPLER_PHASES;
+            const unsigned p = whole % RESAMPLER_PHASES;
+            // The next phase; past the last one it is phase 0 of the next tap, past the last
+            // tap of all it is 0.
+            const unsigned next = ((p + 1) % RESAMPLER_PHASES) * RESAMPLER_TAPS + k + (p + 1) / RESAMPLER_PHASES;
+            const double a = flat[p * RESAMPLER_TAPS + k];
+            const double b = next < kTableEnd ? flat[next] : 0.0;
+            wgt = a + (b - a) * frac;
+        }
+        if (buffered)
+        {
+            weights[j] = wgt;
+        }
+        else
+        {
+            const int m = mFirst + j;
+            weightSum += wgt;
+            if (m >= 0 && m < numInput)
+                acc += input[m] * wgt;
+        }
+    }
+    if (buffered)
+    {
+        for (int j = 0; j < count; ++j)
+            weightSum += weights[j];
+        const int jFirst = std::max(0, -mFirst);
+        const int jEnd = std::min(count, numInput - mFirst);
+        for (int j = jFirst; j < jEnd; ++j)
+            acc += input[mFirst + j] * weights[j];
     }
     return weightSum != 0.0 ? acc / weightSum : 0.0;
 }

@@ -20,6 +20,11 @@
 #else
   #define FFT_MULTI_TARGET
 #endif
+#if defined(__GNUC__) || defined(__clang__)
+  #define FFT_INLINE inline __attribute__((always_inline))
+#else
+  #define FFT_INLINE inline
+#endif
 
 namespace
 {
@@ -87,7 +92,7 @@ typedef double Vec4 __attribute__((vector_size(32), aligned(8), may_alias));
 constexpr unsigned kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
 
 template <bool Forward, bool HasImag, bool Radix4>
-FFT_MULTI_TARGET void firstPassTiled(unsigned numBits, const double* __restrict ri,
+FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri,
                                      const double* __restrict ii, double* __restrict ro,
                                      double* __restrict io)
 {
@@ -171,6 +176,30 @@ FFT_MULTI_TARGET void firstPassTiled(unsigned numBits, const double* __restrict 
     }
 }
 
+// The multi-target entry points of the first pass (one body per instruction set).
+FFT_MULTI_TARGET void firstPassTiled(bool forward, bool hasImag, bool radix4, unsigned numBits,
+                                     const double* ri, const double* ii, double* ro, double* io)
+{
+    if (forward)
+    {
+        if (hasImag)
+            radix4 ? firstPassTiledImpl<true, true, true>(numBits, ri, ii, ro, io)
+                   : firstPassTiledImpl<true, true, false>(numBits, ri, ii, ro, io);
+        else
+            radix4 ? firstPassTiledImpl<true, false, true>(numBits, ri, ri, ro, io)
+                   : firstPassTiledImpl<true, false, false>(numBits, ri, ri, ro, io);
+    }
+    else
+    {
+        if (hasImag)
+            radix4 ? firstPassTiledImpl<false, true, true>(numBits, ri, ii, ro, io)
+                   : firstPassTiledImpl<false, true, false>(numBits, ri, ii, ro, io);
+        else
+            radix4 ? firstPassTiledImpl<false, false, true>(numBits, ri, ri, ro, io)
+                   : firstPassTiledImpl<false, false, false>(numBits, ri, ri, ro, io);
+    }
+}
+
 // The first pass for sizes below 64 points.
 template <bool Forward, bool HasImag>
 void firstPassSmall(unsigned n, unsigned numBits, const double* ri, const double* ii, double* ro,
@@ -215,7 +244,7 @@ void permuteInPlace(unsigned n, unsigned numBits, double* re, double* im)
 
 // A radix-4 pass over blocks of 4m points, with the twiddles given as arrays of m factors.
 template <bool Forward>
-FFT_MULTI_TARGET void radix4Pass(unsigned n, unsigned m, double* __restrict re, double* __restrict im,
+FFT_INLINE void radix4PassImpl(unsigned n, unsigned m, double* __restrict re, double* __restrict im,
                                  const double* __restrict w1r, const double* __restrict w1i,
                                  const double* __restrict w2r, const double* __restrict w2i,
                                  const double* __restrict w3r, const double* __restrict w3i)
@@ -298,6 +327,17 @@ FFT_MULTI_TARGET void radix4Pass(unsigned n, unsigned m, double* __restrict re, 
     }
 }
 
+// The multi-target entry point of the radix-4 pass.
+FFT_MULTI_TARGET void radix4Pass(bool forward, unsigned n, unsigned m, double* re, double* im,
+                                 const double* w1r, const double* w1i, const double* w2r,
+                                 const double* w2i, const double* w3r, const double* w3i)
+{
+    if (forward)
+        radix4PassImpl<true>(n, m, re, im, w1r, w1i, w2r, w2i, w3r, w3i);
+    else
+        radix4PassImpl<false>(n, m, re, im, w1r, w1i, w2r, w2i, w3r, w3i);
+}
+
 // A radix-4 pass for quarter sizes beyond the tables: the factors are computed per index.
 template <bool Forward>
 void radix4PassUntabled(unsigned n, unsigned m, double* re, double* im)
@@ -342,7 +382,7 @@ void runPass(unsigned n, unsigned m, double* re, double* im)
     {
         const TwiddleTables& t = twiddles();
         const unsigned o = m - 1;
-        radix4Pass<Forward>(n, m, re, im, t.w1r + o, t.w1i + o, t.w2r + o, t.w2i + o, t.w3r + o,
+        radix4Pass(Forward, n, m, re, im, t.w1r + o, t.w1i + o, t.w2r + o, t.w2i + o, t.w3r + o,
                             t.w3i + o);
     }
     else
@@ -404,22 +444,8 @@ void transform(unsigned n, unsigned numBits, const double* ri, const double* ii,
         laterPasses<Forward>(n, evenBits ? 1u : 2u, ro, io);
         return;
     }
-    if (evenBits)
-    {
-        if (ii != nullptr)
-            firstPassTiled<Forward, true, true>(numBits, ri, ii, ro, io);
-        else
-            firstPassTiled<Forward, false, true>(numBits, ri, ri, ro, io);
-        laterPasses<Forward>(n, 4, ro, io);
-    }
-    else
-    {
-        if (ii != nullptr)
-            firstPassTiled<Forward, true, false>(numBits, ri, ii, ro, io);
-        else
-            firstPassTiled<Forward, false, false>(numBits, ri, ri, ro, io);
-        laterPasses<Forward>(n, 2, ro, io);
-    }
+    firstPassTiled(Forward, ii != nullptr, evenBits, numBits, ri, ii, ro, io);
+    laterPasses<Forward>(n, evenBits ? 4u : 2u, ro, io);
 }
 } // namespace
 

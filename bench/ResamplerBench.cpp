@@ -1,0 +1,157 @@
+// The import resampler against libsamplerate and soxr: an 8192-sample IR from 44.1 kHz (and
+// from 96 kHz) to 8192 samples at 48 kHz, side by side in one run. Each benchmark also reports
+// the signal-to-noise ratio of a 1 kHz and a 10 kHz sine converted the same way (counters
+// snr1k_dB and snr10k_dB): the residual after a least-squares fit of the ideal sine at the
+// output rate, over the outputs clear of both ends.
+
+#include "IRResampler.h"
+
+#include <benchmark/benchmark.h>
+#include <samplerate.h>
+#include <soxr.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kOut = 8192;
+
+using Converter = std::function<void(const std::vector<double>& in, double rate, std::vector<double>& out)>;
+
+std::vector<double> sine(double frequency, double rate, int count)
+{
+    std::vector<double> x(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        x[static_cast<size_t>(i)] = std::sin(2.0 * kPi * frequency * i / rate + 0.25);
+    return x;
+}
+
+int inputFrames(double rate)
+{
+    return resample_inputFramesNeeded(resample_shiftForRate(rate), kOut);
+}
+
+double fittedSnrDb(const std::vector<double>& out, double frequency)
+{
+    // Least squares over a, b in a sin + b cos; the residual is noise and distortion.
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+    const int from = 512, to = kOut - 512;
+    for (int i = from; i < to; ++i)
+    {
+        const double ph = 2.0 * kPi * frequency * i / 48000.0;
+        const double s = std::sin(ph), c = std::cos(ph), y = out[static_cast<size_t>(i)];
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        ys += y * s;
+        yc += y * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    double sig = 0, err = 0;
+    for (int i = from; i < to; ++i)
+    {
+        const double ph = 2.0 * kPi * frequency * i / 48000.0;
+        const double fit = a * std::sin(ph) + b * std::cos(ph);
+        const double d = out[static_cast<size_t>(i)] - fit;
+        sig += fit * fit;
+        err += d * d;
+    }
+    return 10.0 * std::log10(sig / err);
+}
+
+void run(benchmark::State& state, double rate, const Converter& convert)
+{
+    const int frames = inputFrames(rate);
+    const auto ir = [&] {
+        std::vector<double> x(static_cast<size_t>(frames));
+        for (int i = 0; i < frames; ++i)
+            x[static_cast<size_t>(i)] = std::sin(0.05 * i) * std::exp(-i / 1500.0);
+        return x;
+    }();
+    std::vector<double> out(kOut);
+    for (auto _ : state)
+    {
+        convert(ir, rate, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    for (double f : { 1000.0, 10000.0 })
+    {
+        convert(sine(f, rate, frames), rate, out);
+        state.counters[f < 5000.0 ? "snr1k_dB" : "snr10k_dB"] = fittedSnrDb(out, f);
+    }
+}
+
+const INTERP_TABLE& table()
+{
+    static const auto t = [] {
+        auto p = std::make_unique<INTERP_TABLE>();
+        calc_interpcoeffs(0.8, eResamplerWindowBlackman, *p);
+        return p;
+    }();
+    return *t;
+}
+
+void tonmira(const std::vector<double>& in, double rate, std::vector<double>& out)
+{
+    resample(in.data(), static_cast<int>(in.size()), out.data(), kOut, resample_shiftForRate(rate), table());
+}
+
+Converter libsamplerate(int converterType)
+{
+    return [converterType](const std::vector<double>& in, double rate, std::vector<double>& out) {
+        std::vector<float> fin(in.begin(), in.end()), fout(kOut);
+        SRC_DATA d {};
+        d.data_in = fin.data();
+        d.data_out = fout.data();
+        d.input_frames = static_cast<long>(fin.size());
+        d.output_frames = kOut;
+        d.src_ratio = 48000.0 / rate;
+        src_simple(&d, converterType, 1);
+        for (int i = 0; i < kOut; ++i)
+            out[static_cast<size_t>(i)] = i < d.output_frames_gen ? fout[static_cast<size_t>(i)] : 0.0;
+    };
+}
+
+Converter soxr(unsigned long quality)
+{
+    return [quality](const std::vector<double>& in, double rate, std::vector<double>& out) {
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+        const soxr_quality_spec_t q = soxr_quality_spec(quality, 0);
+        size_t done = 0;
+        soxr_oneshot(rate, 48000.0, 1, in.data(), in.size(), nullptr, out.data(), kOut, &done, &io, &q, nullptr);
+        for (size_t i = done; i < static_cast<size_t>(kOut); ++i)
+            out[i] = 0.0;
+    };
+}
+
+void BM_Resample_TableBuild(benchmark::State& state)
+{
+    auto t = std::make_unique<INTERP_TABLE>();
+    for (auto _ : state)
+    {
+        calc_interpcoeffs(0.8, eResamplerWindowBlackman, *t);
+        benchmark::DoNotOptimize(t->coeffs[7]);
+    }
+}
+
+void BM_Resample_Tonmira(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), tonmira); }
+void BM_Resample_SrcSincBest(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_BEST_QUALITY)); }
+void BM_Resample_SrcSincMedium(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_MEDIUM_QUALITY)); }
+void BM_Resample_SrcSincFastest(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_FASTEST)); }
+void BM_Resample_SoxrHQ(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), soxr(SOXR_HQ)); }
+void BM_Resample_SoxrVHQ(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), soxr(SOXR_VHQ)); }
+} // namespace
+
+BENCHMARK(BM_Resample_TableBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Resample_Tonmira)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Resample_SrcSincBest)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Resample_SrcSincMedium)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Resample_SrcSincFastest)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Resample_SoxrHQ)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Resample_SoxrVHQ)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
