@@ -395,6 +395,48 @@ juce::MidiMessage DeviceEmulator::frame(uint8_t m, uint8_t function, const std::
     return juce::MidiMessage(bytes.data(), static_cast<int>(bytes.size()));
 }
 
+std::vector<juce::MidiMessage> DeviceEmulator::dumpMessages(uint8_t m, uint32_t cabNumber, const std::vector<uint32_t>& words)
+{
+    std::vector<juce::MidiMessage> messages;
+    std::vector<uint32_t> all(words);
+    all.resize(kDumpWords, 0);
+    std::vector<uint8_t> start;
+    if (m == 6 || m == 7 || m == 8)
+    {
+        start.push_back(static_cast<uint8_t>((cabNumber >> 7) & 0x7F));
+        start.push_back(static_cast<uint8_t>(cabNumber & 0x7F));
+    }
+    else
+        putU(start, cabNumber, 1);
+    putU(start, kDumpWords, 2);
+    messages.push_back(frame(m, 0x7A, start));
+    uint32_t check = 0;
+    for (int k = 0; k < kDumpWords / 32; ++k)
+    {
+        std::vector<uint8_t> p;
+        putU(p, 32, 2);
+        for (int i = 0; i < 32; ++i)
+        {
+            const auto w = all[static_cast<size_t>(k * 32 + i)];
+            check ^= w;
+            putU(p, w, 5);
+        }
+        messages.push_back(frame(m, 0x7B, p));
+    }
+    std::vector<uint8_t> end;
+    putU(end, check, 5);
+    messages.push_back(frame(m, 0x7C, end));
+    return messages;
+}
+
+juce::MemoryBlock DeviceEmulator::buildDump(uint8_t m, uint32_t cabNumber, const std::vector<uint32_t>& words)
+{
+    juce::MemoryBlock blob;
+    for (const auto& msg : dumpMessages(m, cabNumber, words))
+        blob.append(msg.getRawData(), static_cast<size_t>(msg.getRawDataSize()));
+    return blob;
+}
+
 juce::MidiMessage DeviceEmulator::reply(uint8_t function, const std::vector<uint8_t>& payload) const
 {
     return frame(model, function, payload);
@@ -427,32 +469,8 @@ juce::MidiMessage DeviceEmulator::withBadChecksum(const juce::MidiMessage& m)
 void DeviceEmulator::appendCabDump(std::vector<juce::MidiMessage>& out, uint32_t cabNumber,
                                    const std::vector<uint32_t>& words) const
 {
-    std::vector<uint8_t> start;
-    if (model == 6 || model == 7 || model == 8)
-    {
-        start.push_back(static_cast<uint8_t>((cabNumber >> 7) & 0x7F));
-        start.push_back(static_cast<uint8_t>(cabNumber & 0x7F));
-    }
-    else
-        putU(start, cabNumber, 1);
-    putU(start, kDumpWords, 2);
-    out.push_back(reply(0x7A, start));
-    uint32_t check = 0;
-    for (int m = 0; m < kDumpWords / 32; ++m)
-    {
-        std::vector<uint8_t> p;
-        putU(p, 32, 2);
-        for (int i = 0; i < 32; ++i)
-        {
-            const auto w = words[static_cast<size_t>(m * 32 + i)];
-            check ^= w;
-            putU(p, w, 5);
-        }
-        out.push_back(reply(0x7B, p));
-    }
-    std::vector<uint8_t> end;
-    putU(end, check, 5);
-    out.push_back(reply(0x7C, end));
+    for (auto& m : dumpMessages(model, cabNumber, words))
+        out.push_back(std::move(m));
 }
 
 void DeviceEmulator::appendRawDump(std::vector<juce::MidiMessage>& out) const

@@ -165,6 +165,10 @@ public:
     static juce::MidiMessage frame(uint8_t model, uint8_t function, const std::vector<uint8_t>& payload);
     static void putU(std::vector<uint8_t>& out, uint32_t value, int count);
     static uint32_t getU(const uint8_t* bytes, int count);
+    // A whole IR dump (start, 64 data messages, end with the XOR check word) as one blob,
+    // laid out for the model (10904 bytes for model 3, 10905 for models 6, 7 and 8).
+    static juce::MemoryBlock buildDump(uint8_t model, uint32_t cabNumber, const std::vector<uint32_t>& words);
+    static std::vector<juce::MidiMessage> dumpMessages(uint8_t model, uint32_t cabNumber, const std::vector<uint32_t>& words);
 
 private:
     class InputPort;

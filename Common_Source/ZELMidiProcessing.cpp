@@ -1,0 +1,389 @@
+#include "ZELMidiProcessing.h"
+
+#include "ZELClock.h"
+#include "ZELSysexHelper.h"
+#include "ZELSysexMsg.h"
+#include "ZELUtilities.h"
+
+#include <algorithm>
+
+ZELMidiProcessing* ZELMidiProcessing::g_instance = nullptr;
+juce::CriticalSection ZELMidiProcessing::g_singletonLock;
+bool ZELMidiProcessing::g_creating = false;
+bool ZELMidiProcessing::g_createdOnce = false;
+
+namespace
+{
+// Which request (by its sent function byte) a received function byte answers.
+bool answersRequest(uint8_t received, uint8_t sent)
+{
+    switch (received)
+    {
+    case 0x01: case 0x08: case 0x0E: case 0x0F: case 0x11: case 0x12: case 0x13: case 0x14:
+    case 0x15: case 0x16: case 0x17: case 0x18: case 0x1A: case 0x1C: case 0x20: case 0x23:
+    case 0x28: case 0x2A: case 0x2F: case 0x30: case 0x31: case 0x35: case 0x36: case 0x38:
+    case 0x39: case 0x3A: case 0x44: case 0x45: case 0x47: case 0x48: case 0x46:
+        return sent == received;
+    case 0x02: return sent == 0x02 || sent == 0x2E;
+    case 0x07: return sent == 0x07 || sent == 0x3B;
+    case 0x29: return sent == 0x29 || sent == 0x0E;
+    case 0x2C: return sent == 0x2C || sent == 0x2B;
+    case 0x32: case 0x33: return sent == 0x12 || sent == 0x2B || sent == 0x01;
+    case 0x61: case 0x62: case 0x63: return sent == 0x43;
+    case 0x67: case 0x68: case 0x69: return sent == 0x40;
+    case 0x74: case 0x75: case 0x76: return sent == 0x1F;
+    case 0x77: case 0x78: case 0x79: return sent == 0x03 || sent == 0x46 || sent == 0x1C;
+    case 0x7A: case 0x7B: case 0x7C: return sent == 0x19 || sent == 0x44 || sent == 0x46 || sent == 0x40;
+    default: return false;
+    }
+}
+
+int patchMessageCount(uint8_t model)
+{
+    switch (model)
+    {
+    case 3: case 5: case 10: return 34;
+    default: return 66; // models 6, 7 and 8, and any other
+    }
+}
+
+int capped(int64_t count)
+{
+    return static_cast<int>(std::clamp<int64_t>(count, 0, ZELMidiProcessing::MAX_EXPECTED_REPLIES));
+}
+} // namespace
+
+// ---- singleton -------------------------------------------------------------------------
+
+ZELMidiProcessing* ZELMidiProcessing::getInstance()
+{
+    {
+        const juce::ScopedLock sl(g_singletonLock);
+        if (g_instance != nullptr || g_creating || g_createdOnce)
+            return g_instance;
+        g_creating = true;
+    }
+    auto* made = new ZELMidiProcessing();
+    const juce::ScopedLock sl(g_singletonLock);
+    g_instance = made;
+    g_createdOnce = true;
+    g_creating = false;
+    return g_instance;
+}
+
+void ZELMidiProcessing::deleteInstance()
+{
+    ZELMidiProcessing* old = nullptr;
+    {
+        const juce::ScopedLock sl(g_singletonLock);
+        old = g_instance;
+        g_instance = nullptr;
+    }
+    delete old;
+}
+
+void ZELMidiProcessing::clearSingletonInstance()
+{
+    const juce::ScopedLock sl(g_singletonLock);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+// ---- life ------------------------------------------------------------------------------
+
+ZELMidiProcessing::ZELMidiProcessing() : juce::Thread("ZELMidiProcessing") { streamer.SetMidiProcessing(this); }
+
+ZELMidiProcessing::~ZELMidiProcessing()
+{
+    stopProcessing();
+    clearSingletonInstance();
+    streamer.CancelMessageStream();
+    streamer.SetMidiProcessing(nullptr);
+    ports.closeMidiIn();
+    ports.closeMidiOut();
+    endOutstandingRequests();
+}
+
+// ---- ports -----------------------------------------------------------------------------
+
+bool ZELMidiProcessing::openMidiIn(const juce::String& text) { return ports.openMidiIn(text); }
+bool ZELMidiProcessing::openMidiOut(const juce::String& text) { return ports.openMidiOut(text); }
+bool ZELMidiProcessing::closeMidiIn() { return ports.closeMidiIn(); }
+bool ZELMidiProcessing::closeMidiOut() { return ports.closeMidiOut(); }
+
+bool ZELMidiProcessing::startProcessing(bool readInput, bool readOutput)
+{
+    juce::String in, out;
+    const bool inOpen = readInput && ports.GetMidiInDevice(in);
+    const bool outOpen = readOutput && ports.GetMidiOutDevice(out);
+    {
+        const juce::ScopedLock sl(connectionLock);
+        if (readInput)
+            inputName = in;
+        if (readOutput)
+            outputName = out;
+        if (!inOpen && !outOpen)
+            return false;
+        inputConnected = inOpen;
+        outputConnected = outOpen;
+    }
+    startThread();
+    return true;
+}
+
+void ZELMidiProcessing::stopProcessing()
+{
+    stopThread(STOP_WAIT_MS);
+    const juce::ScopedLock sl(connectionLock);
+    inputConnected = false;
+    outputConnected = false;
+}
+
+bool ZELMidiProcessing::closeMidi()
+{
+    stopProcessing();
+    const bool in = ports.closeMidiIn();
+    const bool out = ports.closeMidiOut();
+    endOutstandingRequests();
+    return in || out;
+}
+
+void ZELMidiProcessing::endOutstandingRequests()
+{
+    std::deque<Request> ending;
+    {
+        const juce::ScopedLock sl(flightLock);
+        if (inFlight != nullptr)
+            ending.push_back(std::move(inFlight));
+        inFlight.reset();
+    }
+    {
+        const juce::ScopedLock sl(outgoingLock);
+        ending.insert(ending.end(), outgoing.begin(), outgoing.end());
+        outgoing.clear();
+    }
+    for (auto& r : ending)
+    {
+        if (r->GetInternalMessageState() != eZELMsgComplete)
+            r->SetMessageState(eZELMsgTimedOut);
+        r->SetMessageLock(false);
+    }
+}
+
+void ZELMidiProcessing::QueryMidiConnections(bool& input, bool& output) const
+{
+    const juce::ScopedLock sl(connectionLock);
+    input = inputConnected;
+    output = outputConnected;
+}
+
+bool ZELMidiProcessing::QueryInputMidiConnection() const
+{
+    const juce::ScopedLock sl(connectionLock);
+    return inputConnected;
+}
+
+bool ZELMidiProcessing::QueryOutputMidiConnection() const
+{
+    const juce::ScopedLock sl(connectionLock);
+    return outputConnected;
+}
+
+void ZELMidiProcessing::SetInputConnectionState(bool connected)
+{
+    const juce::ScopedLock sl(connectionLock);
+    inputConnected = connected;
+}
+
+void ZELMidiProcessing::SetOutputConnectionState(bool connected)
+{
+    const juce::ScopedLock sl(connectionLock);
+    outputConnected = connected;
+}
+
+bool ZELMidiProcessing::EnqueueOutgoingMessage(Request request)
+{
+    if (request == nullptr)
+        return false;
+    const juce::ScopedLock sl(outgoingLock);
+    request->SetMessageLock(true);
+    outgoing.push_back(std::move(request));
+    return true;
+}
+
+// ---- the loop --------------------------------------------------------------------------
+
+void ZELMidiProcessing::run()
+{
+    while (!threadShouldExit())
+    {
+        executeMidiProcessing();
+        executeConnectionState();
+        loopPasses.fetch_add(1);
+        passDone.signal();
+        wait(1);
+    }
+}
+
+bool ZELMidiProcessing::waitForLoopPasses(int passes, int timeoutMs)
+{
+    const auto target = loopPasses.load() + static_cast<uint64_t>(passes);
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    while (loopPasses.load() < target)
+    {
+        const auto left = static_cast<int32_t>(deadline - juce::Time::getMillisecondCounter());
+        if (left <= 0)
+            return false;
+        passDone.wait(left);
+    }
+    return true;
+}
+
+void ZELMidiProcessing::executeMidiProcessing()
+{
+    Request current;
+    {
+        const juce::ScopedLock sl(flightLock);
+        current = inFlight;
+    }
+
+    juce::MidiBuffer received;
+    ports.GetAllRcvdMessages(received);
+    for (const auto meta : received)
+        if (meta.numBytes > 0 && meta.data[0] == 0xF0)
+            ProcessSysex(meta.data, meta.numBytes, current.get());
+
+    if (current != nullptr)
+    {
+        // Complete once at least the expected number of replies is in: the expected count
+        // may be lowered below the count already received.
+        if (current->getReceivedMessageCount() >= current->getExpectedResponseCount()
+            && current->GetInternalMessageState() != eZELMsgTimedOut)
+            current->SetMessageState(eZELMsgComplete);
+        if (current->GetInternalMessageState() == eZELMsgComplete || current->isTimedOut())
+        {
+            {
+                const juce::ScopedLock sl(flightLock);
+                inFlight.reset();
+            }
+            current->SetMessageLock(false);
+        }
+        else
+            return; // one request on the wire at a time
+    }
+
+    Request next;
+    {
+        const juce::ScopedLock sl(outgoingLock);
+        if (outgoingPaused || outgoing.empty())
+            return;
+        next = std::move(outgoing.front());
+        outgoing.pop_front();
+    }
+
+    if (QueryOutputMidiConnection())
+    {
+        next->setTimestamp();
+        {
+            const juce::ScopedLock sl(flightLock);
+            inFlight = next;
+        }
+        ports.sendOutgoingMessage(&next->getMidiMessage());
+    }
+    else
+    {
+        next->SetMessageState(eZELMsgTimedOut);
+        next->SetMessageLock(false);
+    }
+}
+
+void ZELMidiProcessing::ProcessSysex(const uint8_t* data, int size, ZELMidiMessage* current)
+{
+    if (size <= 5)
+        return;
+    const uint8_t fn = data[5];
+    if (fn != 0x0D && fn != 0x0E && fn != 0x10
+        && CalculateChecksum(data, static_cast<size_t>(size - 2)) != data[size - 2])
+        return; // a garbled message answers nothing
+
+    if (current == nullptr)
+        return;
+    const uint8_t sent = current->getSentMessageOpcode();
+    const auto u = [data, size](uint32_t index, uint32_t count) {
+        return DecodeIntegerFromBytes(data, static_cast<size_t>(size), index, count);
+    };
+
+    bool answers = false;
+    int expected = -1;
+    switch (fn)
+    {
+    case SYSEX_MULTIMSG_START:
+        answers = answersRequest(fn, sent);
+        if (answers)
+            expected = capped(static_cast<int64_t>(u(7, 2)) + 2);
+        break;
+    case SYSEX_STATUS_MSG:
+        answers = sent == data[6];
+        if (answers && sent == 0x1F)
+            expected = 1;
+        break;
+    case 0x61:
+        answers = answersRequest(fn, sent);
+        if (answers)
+            expected = capped(static_cast<int64_t>(u(6, 3) >> 6) + 2);
+        break;
+    case 0x74:
+        answers = answersRequest(fn, sent);
+        if (answers)
+            expected = capped(static_cast<int64_t>(u(8, 2) >> 6) + 3);
+        break;
+    case 0x46:
+        answers = answersRequest(fn, sent);
+        if (answers)
+        {
+            const auto bits = u(6, 1) & 0x0F;
+            int dumps = 0;
+            for (int b = 0; b < 4; ++b)
+                dumps += static_cast<int>((bits >> b) & 1u);
+            expected = capped(1 + patchMessageCount(ZELSysexMsg::ConnectedModel()) + 66 * dumps);
+        }
+        break;
+    default:
+        answers = answersRequest(fn, sent);
+        break;
+    }
+    if (!answers)
+        return;
+    if (expected >= 0)
+        current->setExpectedResponseCount(expected);
+    current->receivedMessage(juce::MidiMessage(data, size));
+}
+
+void ZELMidiProcessing::executeConnectionState()
+{
+    const auto now = ZELClock_Get().nowMs();
+    if (ZELClock_Elapsed(lastPortCheck, now) <= PORT_CHECK_INTERVAL_MS)
+        return;
+
+    const bool inValid = ports.IsValidInputDevice();
+    const bool outValid = ports.IsValidOutputDevice();
+    juce::String inName, outName;
+    {
+        const juce::ScopedLock sl(connectionLock);
+        inputConnected = inValid;
+        outputConnected = outValid;
+        inName = inputName;
+        outName = outputName;
+    }
+    if (inName.isNotEmpty() && !inValid)
+    {
+        ports.closeMidiIn();
+        ports.openMidiIn(inName);
+    }
+    if (outName.isNotEmpty() && !outValid)
+    {
+        ports.closeMidiOut();
+        ports.openMidiOut(outName);
+    }
+    lastPortCheck = now;
+}

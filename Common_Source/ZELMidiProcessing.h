@@ -1,0 +1,108 @@
+#pragma once
+
+#include "SysExMultiMsgTimer.h"
+#include "ZELMidiCommunicator.h"
+#include "ZELMidiMessage.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+// The background thread that carries out every device request: one request in flight at a
+// time, taken first in first out from a locked queue; every received message's checksum
+// tested and the message matched to the request in flight; the request completed when its
+// expected number of replies has arrived and timed out when the device stays silent; the
+// two ports checked once a second and a lost one reopened by its remembered name.
+//
+// Requests are shared: the owner keeps its handle and polls it, the thread keeps one while
+// the request is queued or in flight, so an owner may let go of a request at any time.
+// Closing the ports ends every request still queued or in flight as timed out.
+class ZELMidiProcessing : public juce::Thread
+{
+public:
+    using Request = std::shared_ptr<ZELMidiMessage>;
+
+    static constexpr uint32_t PORT_CHECK_INTERVAL_MS = 1000;
+    static constexpr int STOP_WAIT_MS = 5000;
+    // Upper bound of the reply count that a reply may announce (a multi-message start, a
+    // system data start, an effect start): far above any reply the system asks for (259
+    // messages of a raw capture dump, a few hundred cab names).
+    static constexpr int MAX_EXPECTED_REPLIES = 4096;
+
+    // The process-wide instance: made on the first call; none while it is being made or
+    // once it has been deleted.
+    static ZELMidiProcessing* getInstance();
+    static void deleteInstance();
+    void clearSingletonInstance();
+
+    // A processing object of its own (the singleton is one of these).
+    ZELMidiProcessing();
+    ~ZELMidiProcessing() override;
+
+    bool openMidiIn(const juce::String& text);
+    bool openMidiOut(const juce::String& text);
+    bool closeMidiIn();
+    bool closeMidiOut();
+
+    // Reads the names of the open ports anew and starts the thread when one of them is open.
+    bool startProcessing(bool readInput, bool readOutput);
+    void stopProcessing();
+    // Stops the thread, closes both ports and ends every queued or in-flight request as
+    // timed out (a request already complete stays complete). True when a port was open.
+    bool closeMidi();
+    bool IsProccessRunning() const { return isThreadRunning(); }
+
+    void QueryMidiConnections(bool& input, bool& output) const;
+    bool QueryInputMidiConnection() const;
+    bool QueryOutputMidiConnection() const;
+    void SetInputConnectionState(bool connected);
+    void SetOutputConnectionState(bool connected);
+
+    // Locks the request and queues it; false for none.
+    bool EnqueueOutgoingMessage(Request request);
+    bool IsOutgoingPaused() const { return outgoingPaused; }
+
+    void run() override;
+
+    // The two halves of one pass of the loop. The thread runs them; a test may run them
+    // itself while the thread is stopped.
+    void executeMidiProcessing();
+    void executeConnectionState();
+    // Waits, at most timeoutMs of real time, until the running loop has completed `passes`
+    // more passes; false when it has not.
+    bool waitForLoopPasses(int passes, int timeoutMs = 5000);
+
+    // The multi-message streamer, reached directly by its users.
+    SysExMultiMsgTimer streamer;
+
+private:
+    void ProcessSysex(const uint8_t* data, int size, ZELMidiMessage* current);
+    void endOutstandingRequests();
+
+    ZELMidiCommunicator ports;
+
+    juce::CriticalSection flightLock; // the in-flight request: the thread, and close after it stopped
+    Request inFlight;
+
+    std::deque<Request> outgoing;
+    juce::CriticalSection outgoingLock;
+
+    mutable juce::CriticalSection connectionLock;
+    bool inputConnected = false;
+    bool outputConnected = false;
+    juce::String inputName;
+    juce::String outputName;
+
+    uint32_t lastPortCheck = 0;
+    bool outgoingPaused = false;
+
+    std::atomic<uint64_t> loopPasses { 0 };
+    juce::WaitableEvent passDone;
+
+    static ZELMidiProcessing* g_instance;
+    static juce::CriticalSection g_singletonLock;
+    static bool g_creating;
+    static bool g_createdOnce;
+
+    JUCE_DECLARE_NON_COPYABLE(ZELMidiProcessing)
+};
