@@ -2,6 +2,7 @@
 
 #include "ZELMidiProcessing.h"
 #include "ZELSysexHelper.h"
+#include "ZELSysexMsg.h"
 
 namespace
 {
@@ -201,14 +202,13 @@ SYSEX_TIMER_STATE SysExMultiMsgTimer::step()
             for (int i = 0; i < request->getReceivedMessageCount() && !failed; ++i)
             {
                 juce::MidiMessage reply;
-                if (!request->getReceivedMessage(reply, i) || reply.getRawDataSize() <= 7)
+                ZELSysexMsg::PAYLOAD_STATUSMSG status;
+                if (!request->getReceivedMessage(reply, i) || !ZELSysexMsg::Parse_Sysex_Status_Msg(&reply, &status)
+                    || status.function != fn)
                     continue;
-                const auto* d = reply.getRawData();
-                if (d[5] != SYSEX_STATUS_MSG || d[6] != fn)
-                    continue;
-                if (d[7] != 0)
+                if (status.result != 0)
                 {
-                    deviceError = d[7];
+                    deviceError = status.result;
                     failed = true;
                 }
                 else

@@ -309,6 +309,7 @@ void ZELMidiProcessing::ProcessSysex(const uint8_t* data, int size, ZELMidiMessa
     if (current == nullptr)
         return;
     const uint8_t sent = current->getSentMessageOpcode();
+    const juce::MidiMessage message(data, size);
     const auto u = [data, size](uint32_t index, uint32_t count) {
         return DecodeIntegerFromBytes(data, static_cast<size_t>(size), index, count);
     };
@@ -320,13 +321,20 @@ void ZELMidiProcessing::ProcessSysex(const uint8_t* data, int size, ZELMidiMessa
     case SYSEX_MULTIMSG_START:
         answers = answersRequest(fn, sent);
         if (answers)
-            expected = capped(static_cast<int64_t>(u(7, 2)) + 2);
+        {
+            ZELSysexMsg::PAYLOAD_MUTLIMSG_START start;
+            if (ZELSysexMsg::Parse_Sysex_Multimsg_Start(&message, &start))
+                expected = capped(static_cast<int64_t>(start.itemCount) + 2);
+        }
         break;
     case SYSEX_STATUS_MSG:
-        answers = sent == data[6];
-        if (answers && sent == 0x1F)
+    {
+        ZELSysexMsg::PAYLOAD_STATUSMSG status;
+        answers = ZELSysexMsg::Parse_Sysex_Status_Msg(&message, &status) && status.function == sent;
+        if (answers && sent == SYSEX_GET_ALL_PARAMS)
             expected = 1;
         break;
+    }
     case 0x61:
         answers = answersRequest(fn, sent);
         if (answers)
@@ -356,7 +364,7 @@ void ZELMidiProcessing::ProcessSysex(const uint8_t* data, int size, ZELMidiMessa
         return;
     if (expected >= 0)
         current->setExpectedResponseCount(expected);
-    current->receivedMessage(juce::MidiMessage(data, size));
+    current->receivedMessage(message);
 }
 
 void ZELMidiProcessing::executeConnectionState()

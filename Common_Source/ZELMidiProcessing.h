@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SysExMultiMsgTimer.h"
+#include "ZELAudioDeviceManager.h"
 #include "ZELMidiCommunicator.h"
 #include "ZELMidiMessage.h"
 
@@ -72,8 +73,10 @@ public:
     // more passes; false when it has not.
     bool waitForLoopPasses(int passes, int timeoutMs = 5000);
 
-    // The multi-message streamer, reached directly by its users.
+    // The multi-message streamer and the Live Mode audio device manager, reached directly
+    // by their users.
     SysExMultiMsgTimer streamer;
+    ZELAudioDeviceManager audioDeviceManager;
 
 private:
     void ProcessSysex(const uint8_t* data, int size, ZELMidiMessage* current);

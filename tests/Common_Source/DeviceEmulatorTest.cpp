@@ -1,0 +1,241 @@
+#include "LinkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// The emulator answers the system's own requests (built by the message catalogue) with
+// replies that the catalogue's parsers accept and that carry what the test configured.
+class DeviceEmulatorTest : public ::testing::TestWithParam<uint8_t>
+{
+protected:
+    void SetUp() override
+    {
+        model = GetParam();
+        ZELSysexMsg::g_deviceId = model;
+        emu.setModel(model);
+        const auto text = juce::String(model == 8 ? "Brevik MIDI" : "VANTOR MIDI");
+        ASSERT_TRUE(proc.openMidiIn(text));
+        ASSERT_TRUE(proc.openMidiOut(text));
+        proc.SetOutputConnectionState(true);
+    }
+    void TearDown() override { ZELSysexMsg::g_deviceId = ZELSysexMsg::MODEL_NONE; }
+
+    std::shared_ptr<ZELMidiMessage> exchange(std::shared_ptr<ZELMidiMessage> r)
+    {
+        proc.EnqueueOutgoingMessage(r);
+        for (int i = 0; i < 4; ++i)
+            proc.executeMidiProcessing();
+        EXPECT_EQ(r->GetMessageState(), eZELMsgComplete);
+        return r;
+    }
+    std::shared_ptr<ZELMidiMessage> exchange(const juce::MidiMessage& m)
+    {
+        return exchange(std::make_shared<ZELMidiMessage>(m, ZELMidiMessage::DEFAULT_TIMEOUT_MS));
+    }
+    juce::MidiMessage firstReply(const std::shared_ptr<ZELMidiMessage>& r)
+    {
+        juce::MidiMessage reply;
+        EXPECT_TRUE(r->getReceivedMessage(reply, 0));
+        return reply;
+    }
+
+    uint8_t model = 3;
+    ManualClock clock;
+    DeviceEmulator emu { 3 };
+    ZELMidiProcessing proc;
+};
+
+TEST_P(DeviceEmulatorTest, IdentifiesItselfWithVersionAndSystemInfo)
+{
+    emu.setFirmware(20, 4);
+    emu.setUserCabCount(model == 3 ? 100 : 512);
+    juce::MidiMessage m;
+    ZELSysexMsg::Create_Sysex_WhoAmI(&m);
+    auto who = exchange(m);
+    uint8_t reported = 0;
+    auto reply = firstReply(who);
+    EXPECT_TRUE(ZELSysexMsg::Parse_Sysex_WhoAmI(&reply, &reported));
+    EXPECT_EQ(reported, model);
+
+    ZELSysexMsg::Create_Sysex_Query_Version(&m);
+    reply = firstReply(exchange(m));
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Query_Version(&reply, &version, true));
+    EXPECT_EQ(version.majorVersion, 20u);
+    EXPECT_EQ(version.minorVersion, 4u);
+    EXPECT_FLOAT_EQ(version.version, 20.04f);
+    EXPECT_EQ(version.model, model);
+
+    ZELSysexMsg::Create_Sysex_Get_SysInfo(&m);
+    reply = firstReply(exchange(m));
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO info;
+    ZELSysexMsg::PAYLOAD_STATUSMSG status;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Get_SysInfo(&reply, &info, &status));
+    EXPECT_EQ(info.values[2], model == 3 ? 100 : 512);
+
+    emu.setSysInfoRefused(true);
+    reply = firstReply(exchange(m));
+    EXPECT_FALSE(ZELSysexMsg::Parse_Sysex_Get_SysInfo(&reply, &info, &status));
+    EXPECT_EQ(status.function, 0x47);
+    EXPECT_NE(status.result, 0);
+}
+
+TEST_P(DeviceEmulatorTest, ListsEveryCabAndEachScratchpad)
+{
+    emu.setFactoryCabs({ { "4X12 V30 EIGTH", 0x80 }, { "ZEL STERE0 1960A", 0xA0 } });
+    emu.setUserCabCount(3);
+    emu.setUserCab(1, { "MY CAB", 0xA0 });
+    emu.setScratchpad(2, { "AUDITION", 0x80 });
+
+    auto all = std::make_shared<ZELMidiMessage>(ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+    ZELSysexMsg::PAYLOAD_GET_CABNAME which;
+    which.cabIndex = ZELSysexMsg::CAB_INDEX(ZELSysexMsg::PAYLOAD_GET_CABNAME::ALL_CABS);
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Cabname(all.get(), &which));
+    exchange(all);
+    ZELSysexMsg::PAYLOAD_CABNAMES names;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Completed_Sysex_Cabname(all.get(), &names));
+    ASSERT_EQ(names.size(), 5);
+    EXPECT_STREQ(names[0].name, "4X12 V30 EIGTH                 ");
+    EXPECT_EQ(names[1].format, 0xA0);
+    EXPECT_EQ(names[3].cabIndex.value, 3u);
+    EXPECT_EQ(juce::String(names[3].name).trimEnd(), "MY CAB");
+
+    // scratchpad k is listed at the number of cabs plus k
+    auto one = std::make_shared<ZELMidiMessage>(ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+    which.cabIndex = ZELSysexMsg::CAB_INDEX(5 + 2);
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Cabname(one.get(), &which));
+    exchange(one);
+    ZELSysexMsg::PAYLOAD_CABNAMES pad;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Completed_Sysex_Cabname(one.get(), &pad));
+    ASSERT_EQ(pad.size(), 1);
+    EXPECT_EQ(juce::String(pad[0].name).trimEnd(), "AUDITION");
+}
+
+TEST_P(DeviceEmulatorTest, AnswersThePresetQueries)
+{
+    emu.setEffectStates({ 0x6C000003u, 0x6D000001u }, 2);
+    emu.setGrid({ { 108, 1 }, { 109, 2 }, { 3, 0 } });
+    emu.setPresetName("CLEAN TONE");
+    emu.setPatchNumber(131);
+    emu.setConfigValue(ZELSysexMsg::PAYLOAD_GET_CONFIG::DISPLAY_OFFSET_ID, 1);
+    emu.setParams(108, { { 0, 612, "612" }, { 12, 1, "Stereo" }, { 2, 613, "613" } });
+
+    auto states = std::make_shared<ZELMidiMessage>(ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Query_States(states.get()));
+    exchange(states);
+    ZELSysexMsg::PAYLOAD_QUERY_STATES effectStates;
+    ZELSysexMsg::PAYLOAD_SET_SCENE scene;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Query_States(states.get(), &effectStates, &scene));
+    ASSERT_EQ(effectStates.size(), 2);
+    EXPECT_EQ(effectStates[0].effectId, 108);
+    EXPECT_TRUE(effectStates[0].isXState());
+    EXPECT_FALSE(effectStates[1].isXState());
+    EXPECT_EQ(scene.scene, 2u);
+
+    juce::MidiMessage m;
+    ZELSysexMsg::Create_Sysex_Get_Grid(&m);
+    auto reply = firstReply(exchange(m));
+    ZELSysexMsg::PAYLOAD_GRID grid;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Get_Grid(&reply, &grid));
+    EXPECT_EQ(grid.first, (std::vector<uint16_t> { 108, 109, 3 }));
+    EXPECT_EQ(grid.second, (std::vector<uint16_t> { 1, 2, 0 }));
+
+    auto dump = std::make_shared<ZELMidiMessage>(ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Param_Dump(dump.get(), 108));
+    exchange(dump);
+    juce::Array<ZELSysexMsg::PAYLOAD_PARAM_SET_IN> params;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Completed_Sysex_Param_Dump(dump.get(), &params));
+    ASSERT_EQ(params.size(), 3);
+    EXPECT_EQ(params[0].value, 612);
+    EXPECT_EQ(params[1].paramId, 12);
+    EXPECT_EQ(params[1].text, "Stereo");
+
+    ZELSysexMsg::Create_Sysex_Query_Name(&m);
+    reply = firstReply(exchange(m));
+    ZELSysexMsg::PAYLOAD_QUERY_NAME name;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Query_Name(&reply, &name));
+    EXPECT_STREQ(reinterpret_cast<const char*>(name.name), "CLEAN TONE");
+
+    ZELSysexMsg::Create_Sysex_Patchnum(&m);
+    reply = firstReply(exchange(m));
+    ZELSysexMsg::PAYLOAD_PATCHNUM patch;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Patchnum(&reply, &patch));
+    EXPECT_EQ(patch.first * 128 + patch.second, 131u);
+
+    ZELSysexMsg::Create_Sysex_Get_Display_Offset(&m);
+    reply = firstReply(exchange(m));
+    ZELSysexMsg::PAYLOAD_DISPLAY_OFFSET offset;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Get_Display_Offset(&reply, &offset));
+    EXPECT_EQ(offset.displayOffset, 1);
+}
+
+TEST_P(DeviceEmulatorTest, TakesParameterWritesMuteAndDisconnect)
+{
+    juce::MidiMessage m;
+    ZELSysexMsg::PAYLOAD_PARAM_SET_OUT set;
+    set.effectId = 108;
+    set.paramId = 0;
+    set.value = 700;
+    ZELSysexMsg::Create_Sysex_Param_Set(&m, &set);
+    auto reply = firstReply(exchange(m));
+    ZELSysexMsg::PAYLOAD_PARAM_SET_IN echoed;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Param_Set(&reply, &echoed));
+    EXPECT_EQ(echoed.effectId, 108);
+    EXPECT_EQ(echoed.value, 700);
+    ASSERT_EQ(emu.params(108).size(), 1u);
+    EXPECT_EQ(emu.params(108)[0].value, 700u);
+
+    ZELSysexMsg::PAYLOAD_MUTE mute;
+    mute.value = ZELSysexMsg::PAYLOAD_MUTE::MUTE_ON;
+    ZELSysexMsg::Create_Sysex_Mute(&m, &mute);
+    reply = firstReply(exchange(m));
+    ZELSysexMsg::PAYLOAD_STATUSMSG status;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Status_Msg(&reply, &status));
+    EXPECT_EQ(status.function, 0x3E);
+    EXPECT_EQ(status.result, 0);
+    EXPECT_EQ(emu.getMuteValue(), 2);
+
+    ZELSysexMsg::Create_Sysex_Editor_Disconnect(&m);
+    exchange(m);
+    EXPECT_EQ(emu.getDisconnectCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, DeviceEmulatorTest, ::testing::Values(3, 6, 7, 8));
+
+TEST(DeviceEmulatorFramingTest, RepliesAreFramedAsWorkedOutByHand)
+{
+    // STATUS from a Brevik accepting a who-am-I; QUERY_VERSION reply 20.4 from a Vantor
+    EXPECT_EQ(LinkTest_Bytes(DeviceEmulator::frame(8, 0x64, { 0x00, 0x00 })),
+              (std::vector<uint8_t> { 0xF0, 0x00, 0x7D, 0x51, 0x08, 0x64, 0x00, 0x00, 0x30, 0xF7 }));
+    EXPECT_EQ(LinkTest_Bytes(DeviceEmulator::frame(3, 0x08, { 20, 4, 0, 0, 0, 0 })),
+              (std::vector<uint8_t> { 0xF0, 0x00, 0x7D, 0x51, 0x03, 0x08, 20, 4, 0, 0, 0, 0, 0x47, 0xF7 }));
+    // the system's own builder frames a request the same way
+    juce::MidiMessage m;
+    ZELSysexMsg::Create_Sysex_Query_Version(&m, 3);
+    EXPECT_EQ(LinkTest_Bytes(m), LinkTest_Bytes(DeviceEmulator::frame(3, 0x08, {})));
+    // a dump is 66 messages: 10904 bytes for model 3, 10905 for the others
+    EXPECT_EQ(DeviceEmulator::buildDump(3, 1, {}).getSize(), 10904u);
+    EXPECT_EQ(DeviceEmulator::buildDump(6, 1, {}).getSize(), 10905u);
+}
+
+TEST(DeviceEmulatorFramingTest, ARequestWithABadChecksumIsAnsweredWithAnError)
+{
+    ManualClock clock;
+    DeviceEmulator emu { 3 };
+    ZELMidiProcessing proc;
+    ASSERT_TRUE(proc.openMidiIn(juce::String("VANTOR MIDI")));
+    ASSERT_TRUE(proc.openMidiOut(juce::String("VANTOR MIDI")));
+    proc.SetOutputConnectionState(true);
+    ZELSysexMsg::g_deviceId = 3;
+    const uint8_t garbled[] = { 0xF0, 0x00, 0x7D, 0x51, 0x03, 0x3E, 0x02, 0x00, 0xF7 };
+    auto r = std::make_shared<ZELMidiMessage>(juce::MidiMessage(garbled, 9), ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+    proc.EnqueueOutgoingMessage(r);
+    proc.executeMidiProcessing();
+    proc.executeMidiProcessing();
+    juce::MidiMessage reply;
+    ASSERT_TRUE(r->getReceivedMessage(reply, 0));
+    ZELSysexMsg::PAYLOAD_STATUSMSG status;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Status_Msg(&reply, &status));
+    EXPECT_EQ(status.result, DeviceEmulator::kStatusBadChecksum);
+    EXPECT_EQ(emu.getMuteValue(), 0) << "a garbled request changes nothing";
+    ZELSysexMsg::g_deviceId = ZELSysexMsg::MODEL_NONE;
+}
