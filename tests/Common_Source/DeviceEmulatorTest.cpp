@@ -37,6 +37,13 @@ protected:
         EXPECT_TRUE(r->getReceivedMessage(reply, 0));
         return reply;
     }
+    // The framework's move assignment of a long MidiMessage loses the old storage: a reused
+    // message is assigned by copy.
+    void setFirstReply(juce::MidiMessage& out, const std::shared_ptr<ZELMidiMessage>& r)
+    {
+        const auto reply = firstReply(r);
+        out = reply;
+    }
 
     uint8_t model = 3;
     ManualClock clock;
@@ -57,7 +64,7 @@ TEST_P(DeviceEmulatorTest, IdentifiesItselfWithVersionAndSystemInfo)
     EXPECT_EQ(reported, model);
 
     ZELSysexMsg::Create_Sysex_Query_Version(&m);
-    reply = firstReply(exchange(m));
+    setFirstReply(reply, exchange(m));
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Query_Version(&reply, &version, true));
     EXPECT_EQ(version.majorVersion, 20u);
@@ -66,14 +73,14 @@ TEST_P(DeviceEmulatorTest, IdentifiesItselfWithVersionAndSystemInfo)
     EXPECT_EQ(version.model, model);
 
     ZELSysexMsg::Create_Sysex_Get_SysInfo(&m);
-    reply = firstReply(exchange(m));
+    setFirstReply(reply, exchange(m));
     ZELSysexMsg::PAYLOAD_GET_SYSINFO info;
     ZELSysexMsg::PAYLOAD_STATUSMSG status;
     ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Get_SysInfo(&reply, &info, &status));
     EXPECT_EQ(info.values[2], model == 3 ? 100 : 512);
 
     emu.setSysInfoRefused(true);
-    reply = firstReply(exchange(m));
+    setFirstReply(reply, exchange(m));
     EXPECT_FALSE(ZELSysexMsg::Parse_Sysex_Get_SysInfo(&reply, &info, &status));
     EXPECT_EQ(status.function, 0x47);
     EXPECT_NE(status.result, 0);
@@ -150,19 +157,19 @@ TEST_P(DeviceEmulatorTest, AnswersThePresetQueries)
     EXPECT_EQ(params[1].text, "Stereo");
 
     ZELSysexMsg::Create_Sysex_Query_Name(&m);
-    reply = firstReply(exchange(m));
+    setFirstReply(reply, exchange(m));
     ZELSysexMsg::PAYLOAD_QUERY_NAME name;
     ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Query_Name(&reply, &name));
     EXPECT_STREQ(reinterpret_cast<const char*>(name.name), "CLEAN TONE");
 
     ZELSysexMsg::Create_Sysex_Patchnum(&m);
-    reply = firstReply(exchange(m));
+    setFirstReply(reply, exchange(m));
     ZELSysexMsg::PAYLOAD_PATCHNUM patch;
     ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Patchnum(&reply, &patch));
     EXPECT_EQ(patch.first * 128 + patch.second, 131u);
 
     ZELSysexMsg::Create_Sysex_Get_Display_Offset(&m);
-    reply = firstReply(exchange(m));
+    setFirstReply(reply, exchange(m));
     ZELSysexMsg::PAYLOAD_DISPLAY_OFFSET offset;
     ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Get_Display_Offset(&reply, &offset));
     EXPECT_EQ(offset.displayOffset, 1);
@@ -187,7 +194,7 @@ TEST_P(DeviceEmulatorTest, TakesParameterWritesMuteAndDisconnect)
     ZELSysexMsg::PAYLOAD_MUTE mute;
     mute.value = ZELSysexMsg::PAYLOAD_MUTE::MUTE_ON;
     ZELSysexMsg::Create_Sysex_Mute(&m, &mute);
-    reply = firstReply(exchange(m));
+    setFirstReply(reply, exchange(m));
     ZELSysexMsg::PAYLOAD_STATUSMSG status;
     ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Status_Msg(&reply, &status));
     EXPECT_EQ(status.function, 0x3E);

@@ -580,15 +580,25 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
         if (statusFault != nullptr)
             for (auto& r : replies)
                 if (r.getRawDataSize() > 7 && r.getRawData()[5] == kStatusFn)
-                    r = status(r.getRawData()[6], static_cast<uint8_t>(statusFault->value));
+                {
+                    const auto changed = status(r.getRawData()[6], static_cast<uint8_t>(statusFault->value));
+                    r = changed;
+                }
     }
 
     if (!replies.empty())
     {
+        // (assigned by copy: the framework's move assignment of a long message leaks)
         if (has(Fault::Kind::BadChecksum) != nullptr)
-            replies.front() = withBadChecksum(replies.front());
+        {
+            const auto bad = withBadChecksum(replies.front());
+            replies.front() = bad;
+        }
         if (const auto* f = has(Fault::Kind::LengthDelta))
-            replies.front() = withLengthDelta(replies.front(), f->value);
+        {
+            const auto resized = withLengthDelta(replies.front(), f->value);
+            replies.front() = resized;
+        }
         if (has(Fault::Kind::Duplicate) != nullptr)
         {
             std::vector<juce::MidiMessage> twice;
