@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 // The processing step run by the test itself, the thread stopped: every case is exact in
 // time (the clock is the test's) and in order.
 class ZELMidiProcessingTest : public ::testing::Test
@@ -414,12 +416,18 @@ TEST(ZELMidiProcessingStartTest, StartingNeedsAnOpenPort)
     EXPECT_FALSE(proc.closeMidi());
 }
 
+// Run in a child process: once deleted, the process never makes another singleton.
 TEST(ZELMidiProcessingStartTest, SingletonIsMadeOnceAndNotAgainAfterDeletion)
 {
-    auto* first = ZELMidiProcessing::getInstance();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(ZELMidiProcessing::getInstance(), first);
-    ZELMidiProcessing::deleteInstance();
-    EXPECT_EQ(ZELMidiProcessing::getInstance(), nullptr);
-    ZELMidiProcessing::deleteInstance();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* first = ZELMidiProcessing::getInstance();
+            const bool same = first != nullptr && ZELMidiProcessing::getInstance() == first;
+            ZELMidiProcessing::deleteInstance();
+            const bool gone = ZELMidiProcessing::getInstance() == nullptr;
+            ZELMidiProcessing::deleteInstance();
+            std::_Exit(same && gone ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
