@@ -237,21 +237,15 @@ IR_FILE_READ_RESULT IR_DecodeIrFile(const juce::MemoryBlock& file, juce::String&
 //==============================================================================
 namespace
 {
-bool hasTwoByteCabNumber(uint8_t model)
-{
-    return model == ZELSysexMsg::MODEL_CORVANE || model == ZELSysexMsg::MODEL_STELLIX
-           || model == ZELSysexMsg::MODEL_BREVIK;
-}
-
 uint8_t byteAt(const juce::MemoryBlock& block, size_t index)
 {
     return static_cast<const uint8_t*>(block.getData())[index];
 }
 } // namespace
 
-int IR_GetDumpSize(uint8_t model) { return hasTwoByteCabNumber(model) ? 10905 : 10904; }
+int IR_GetDumpSize(uint8_t model) { return static_cast<int>(ZELSysexMsg::CabDumpSize(model)); }
 
-uint32_t IR_GetMaxCabNumber(uint8_t model) { return hasTwoByteCabNumber(model) ? 16383u : 127u; }
+uint32_t IR_GetMaxCabNumber(uint8_t model) { return ZELSysexMsg::MaxCabNumber(model); }
 
 ZELSysexMsg::CAB_NUMBER IR_GetCabNumber(const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                                         const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, int type,
@@ -279,11 +273,7 @@ bool isRawCabIR(const juce::MemoryBlock& block)
 //==============================================================================
 namespace
 {
-constexpr uint32_t k_dataMessageSize = 170;   // count (2 bytes) and 32 words of 5 bytes
-constexpr uint32_t k_endMessageSize = 13;     // check word in 5 bytes
-constexpr uint32_t k_dataWordsIndex = 8;
-constexpr uint32_t k_wordBytes = 5;
-
+// The messages of one kind of dump and how to read them (the catalogue's parsers).
 struct DUMP_KIND
 {
     uint8_t start, data, end;
@@ -292,28 +282,66 @@ struct DUMP_KIND
 constexpr DUMP_KIND k_cabDump { SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, IR_DEVICE_IR_WORDS };
 constexpr DUMP_KIND k_rawDump { SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, IR_RAW_BLOCK_WORDS };
 
-// The start message's cab number and word count; the layout follows the model byte of the
-// message: two cab-number bytes (high 7 bits first) for models 6, 7 and 8, one for others.
-// A raw dump's start has a one-byte first value and the count.
-uint32_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
+size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
 {
-    return (kind.start == SYSEX_CABIR_START && hasTwoByteCabNumber(model)) ? 12u : 11u;
+    return (kind.start == SYSEX_CABIR_START && ZELSysexMsg::HasTwoByteCabNumber(model)) ? 12u : 11u;
 }
 
-void readStart(const DUMP_KIND& kind, const uint8_t* bytes, size_t size, uint32_t& cab, uint32_t& count)
+bool readStart(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count)
 {
-    if (kind.start == SYSEX_CABIR_START && hasTwoByteCabNumber(bytes[4]))
+    if (kind.start == SYSEX_CABIR_START)
     {
-        cab = (DecodeIntegerFromBytes(bytes, size, 6, 1) << 7) | DecodeIntegerFromBytes(bytes, size, 7, 1);
-        count = DecodeIntegerFromBytes(bytes, size, 8, 2);
+        ZELSysexMsg::PAYLOAD_CABIR_START start;
+        if (! ZELSysexMsg::Parse_Sysex_Cabir_Start(&msg, &start))
+            return false;
+        cab = start.cabNumber.value;
+        count = start.sampleCount;
+        return true;
     }
-    else
-    {
-        cab = DecodeIntegerFromBytes(bytes, size, 6, 1);
-        count = DecodeIntegerFromBytes(bytes, size, 7, 2);
-    }
+    ZELSysexMsg::PAYLOAD_RAWIR_START start;
+    if (! ZELSysexMsg::Parse_Sysex_RawIR_Start(&msg, &start))
+        return false;
+    cab = 0;
+    count = start.second;
+    return true;
 }
 
+// The 32 words of a data message; false when its word count is not 32.
+bool readData(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t* words)
+{
+    if (kind.data == SYSEX_CABIR_DATA)
+    {
+        ZELSysexMsg::PAYLOAD_CABIR_DATA data;
+        if (! ZELSysexMsg::Parse_Sysex_Cabir_Data(&msg, &data))
+            return false;
+        std::copy(std::begin(data.words), std::end(data.words), words);
+        return true;
+    }
+    ZELSysexMsg::PAYLOAD_RAWIR_DATA data;
+    if (! ZELSysexMsg::Parse_Sysex_RawIR_Data(&msg, &data))
+        return false;
+    std::copy(std::begin(data.words), std::end(data.words), words);
+    return true;
+}
+
+bool readEnd(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t& checkWord)
+{
+    if (kind.end == SYSEX_CABIR_END)
+    {
+        ZELSysexMsg::PAYLOAD_CABIR_END end;
+        if (! ZELSysexMsg::Parse_Sysex_Cabir_End(&msg, &end))
+            return false;
+        checkWord = end.checkWord;
+        return true;
+    }
+    ZELSysexMsg::PAYLOAD_RAWIR_END end;
+    if (! ZELSysexMsg::Parse_Sysex_RawIR_End(&msg, &end))
+        return false;
+    checkWord = end.checkWord;
+    return true;
+}
+
+// Walks a dump message by message and says exactly why it is refused.
 IR_DUMP_RESULT unpackDump(const DUMP_KIND& kind, const juce::MemoryBlock& dump, uint32_t* wordsOut,
                           uint16_t* cabOut)
 {
@@ -339,6 +367,7 @@ IR_DUMP_RESULT unpackDump(const DUMP_KIND& kind, const juce::MemoryBlock& dump, 
         juce::MidiMessage msg;
         if (! parser.GetNextMessage(msg))
             break;
+
         const auto* bytes = SysExHelper_Bytes(msg);
         const auto size = SysExHelper_Size(msg);
         if (parser.GetStreamIndex() != consumed + size)
@@ -356,9 +385,8 @@ IR_DUMP_RESULT unpackDump(const DUMP_KIND& kind, const juce::MemoryBlock& dump, 
         {
             if (seenStart)
                 return eIRDumpRepeatedStart;
-            if (size != startMessageSize(kind, model))
+            if (size != startMessageSize(kind, model) || ! readStart(kind, msg, cab, declared))
                 return eIRDumpBadMessage;
-            readStart(kind, bytes, size, cab, declared);
             if (declared != kind.words)
                 return eIRDumpBadWordCount;
             seenStart = true;
@@ -367,25 +395,26 @@ IR_DUMP_RESULT unpackDump(const DUMP_KIND& kind, const juce::MemoryBlock& dump, 
         {
             if (! seenStart)
                 return eIRDumpMissingStart;
-            if (size != k_dataMessageSize)
+            if (size != ZELSysexMsg::DATA_MESSAGE_SIZE)
                 return eIRDumpBadMessage;
-            if (DecodeIntegerFromBytes(bytes, size, 6, 2) != static_cast<uint32_t>(IR_DUMP_WORDS_PER_MESSAGE))
+            uint32_t data[ZELSysexMsg::WORDS_PER_DATA_MESSAGE];
+            if (! readData(kind, msg, data))
                 return eIRDumpBadWordCount;
             // Room is checked before a word is taken.
-            if (words.size() + IR_DUMP_WORDS_PER_MESSAGE > declared)
+            if (words.size() + ZELSysexMsg::WORDS_PER_DATA_MESSAGE > declared)
                 return eIRDumpTooManyWords;
-            for (uint32_t i = 0; i < static_cast<uint32_t>(IR_DUMP_WORDS_PER_MESSAGE); ++i)
-                words.push_back(DecodeIntegerFromBytes(bytes, size, k_dataWordsIndex + k_wordBytes * i, k_wordBytes));
+            words.insert(words.end(), std::begin(data), std::end(data));
         }
         else if (function == kind.end)
         {
             if (! seenStart)
                 return eIRDumpMissingStart;
-            if (size != k_endMessageSize)
+            uint32_t checkWord = 0;
+            if (size != ZELSysexMsg::END_MESSAGE_SIZE || ! readEnd(kind, msg, checkWord))
                 return eIRDumpBadMessage;
             if (words.size() != declared)
                 return eIRDumpMissingWords;
-            if (CalculateChecksumDWord(words.data(), words.size()) != DecodeIntegerFromBytes(bytes, size, 6, 5))
+            if (CalculateChecksumDWord(words.data(), words.size()) != checkWord)
                 return eIRDumpBadCheckWord;
             seenEnd = true;
         }
@@ -407,56 +436,6 @@ IR_DUMP_RESULT unpackDump(const DUMP_KIND& kind, const juce::MemoryBlock& dump, 
     if (cabOut != nullptr)
         *cabOut = static_cast<uint16_t>(cab);
     return eIRDumpOk;
-}
-
-// Appends one message of the model with the payload.
-bool appendMessage(juce::MemoryBlock& dump, uint8_t function, const juce::MemoryBlock& payload, uint8_t model)
-{
-    juce::MidiMessage msg;
-    if (CreateSysExMessage(&msg, function, static_cast<const uint8_t*>(payload.getData()),
-                           static_cast<uint32_t>(payload.getSize()), model)
-        == 0)
-        return false;
-    dump.append(SysExHelper_Bytes(msg), SysExHelper_Size(msg));
-    return true;
-}
-
-bool packDump(const uint32_t* words, uint32_t cab, uint8_t model, juce::MemoryBlock& dump)
-{
-    if (words == nullptr || cab > IR_GetMaxCabNumber(model))
-        return false;
-
-    juce::MemoryBlock payload;
-    if (hasTwoByteCabNumber(model))
-    {
-        EncodeIntegerToBuffer(payload, 0, cab >> 7, 1);
-        EncodeIntegerToBuffer(payload, 1, cab, 1);
-        EncodeIntegerToBuffer(payload, 2, IR_DEVICE_IR_WORDS, 2);
-    }
-    else
-    {
-        EncodeIntegerToBuffer(payload, 0, cab, 1);
-        EncodeIntegerToBuffer(payload, 1, IR_DEVICE_IR_WORDS, 2);
-    }
-    if (! appendMessage(dump, SYSEX_CABIR_START, payload, model))
-        return false;
-
-    for (int k = 0; k < IR_DUMP_DATA_MESSAGES; ++k)
-    {
-        payload.reset();
-        EncodeIntegerToBuffer(payload, 0, IR_DUMP_WORDS_PER_MESSAGE, 2);
-        for (uint32_t i = 0; i < static_cast<uint32_t>(IR_DUMP_WORDS_PER_MESSAGE); ++i)
-            EncodeIntegerToBuffer(payload, 2 + k_wordBytes * i, words[IR_DUMP_WORDS_PER_MESSAGE * k + static_cast<int>(i)],
-                                  k_wordBytes);
-        if (! appendMessage(dump, SYSEX_CABIR_DATA, payload, model))
-            return false;
-    }
-
-    payload.reset();
-    EncodeIntegerToBuffer(payload, 0, CalculateChecksumDWord(words, IR_DEVICE_IR_WORDS), k_wordBytes);
-    if (! appendMessage(dump, SYSEX_CABIR_END, payload, model))
-        return false;
-    return dump.getSize() == static_cast<size_t>(IR_GetDumpSize(model));
 }
 } // namespace
 
@@ -484,8 +463,13 @@ bool IR_PackUintToSysex(const uint32_t* words, int type, uint16_t userCabSlot,
                         const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                         const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, juce::MemoryBlock& out)
 {
+    // The builders take the dump's model, so the connected model is never changed, and
+    // refuse a cab number that does not fit the start message.
     juce::MemoryBlock dump;
-    if (! packDump(words, IR_GetCabNumber(version, sysinfo, type, userCabSlot).value, version.model, dump))
+    if (words == nullptr
+        || ! ZELSysexMsg::Create_Sysex_Cab_Dump(words, IR_GetCabNumber(version, sysinfo, type, userCabSlot), version.model,
+                                                dump)
+        || dump.getSize() != static_cast<size_t>(IR_GetDumpSize(version.model)))
         return false;
     out.swapWith(dump);
     return true;

@@ -132,16 +132,15 @@ enum IR_EXPORT_TYPE : int
     eIRExportUserCab = 5,
 };
 
-constexpr int IR_DUMP_DATA_MESSAGES = 64;
-constexpr int IR_RAW_DUMP_DATA_MESSAGES = 256;
-constexpr int IR_DUMP_WORDS_PER_MESSAGE = 32;
-constexpr int IR_DUMP_MAX_BYTES = 10905;       // room a packed dump needs
+// Room a packed dump needs (the longest, models 6 to 8).
+constexpr int IR_DUMP_MAX_BYTES = static_cast<int>(ZELSysexMsg::CAB_DUMP_MAX_SIZE);
 
-// Bytes of a cab IR dump for a model: 10905 for models 6, 7 and 8, 10904 for every other.
+// Bytes of a cab IR dump for a model: 10905 for models 6, 7 and 8, 10904 for every other
+// (the catalogue's ZELSysexMsg::CabDumpSize).
 int IR_GetDumpSize(uint8_t model);
 
 // Largest cab number the dump start of a model can carry: 16383 for models 6, 7 and 8
-// (two 7-bit bytes), 127 for every other (one byte).
+// (two 7-bit bytes), 127 for every other (ZELSysexMsg::MaxCabNumber).
 uint32_t IR_GetMaxCabNumber(uint8_t model);
 
 // The cab number a dump carries for a destination: scratchpad k is the scratchpad offset
