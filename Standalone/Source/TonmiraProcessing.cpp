@@ -1,7 +1,9 @@
 #include "TonmiraProcessing.h"
 
 #include "AudioProcessors/CabinetAudioProcessor.h"
+#include "FFT/fft_double.h"
 #include "IRCipher.h"
+#include "IRUtilitiesDsp.h"
 #include "TonmiraEngineDsp.h"
 #include "TonmiraPreferences.h"
 
@@ -72,7 +74,7 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
         // forward direction (read from the transform itself).
         std::vector<double> probeRe(kN, 0.0), outRe(kN), outIm(kN);
         probeRe[1] = 1.0;
-        TonmiraEngineDsp::fft(kN, 0, probeRe.data(), nullptr, outRe.data(), outIm.data());
+        fft_double(kN, 0, probeRe.data(), nullptr, outRe.data(), outIm.data());
         const double sign = outIm[1] < 0.0 ? -1.0 : 1.0;
         twiddleRe.resize(kN);
         twiddleIm.resize(kN);
@@ -82,8 +84,8 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
             twiddleIm[(size_t) k] = sign * std::sin(2.0 * kPi * k / kSeriesLength);
         }
 
-        for (int i = 0; i < kFadeLength; ++i)
-            fadeWindow[i] = 0.5 + 0.5 * std::cos(i * kPi / kFadeLength);
+        lowCutFilter = TONMIRA_IIRFILTER();
+        highCutFilter = TONMIRA_IIRFILTER();
     }
     {
         const juce::ScopedLock sl(exportLock);
@@ -246,7 +248,7 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
     if (count > 1)
         seriesConvolve(count);
     std::copy(work[0].begin(), work[0].end(), mix.begin());
-    TonmiraEngineDsp::normalize(mix.data(), kN);
+    ir_normalize(mix.data(), kN);
     return true;
 }
 
@@ -261,8 +263,8 @@ void TonmiraProcessing::fft32768(double* re, double* im)
         seriesOddIm[(size_t) m] = im[2 * m + 1];
     }
     // Out of place: the halves' transforms land in the two halves of the output.
-    TonmiraEngineDsp::fft(kN, 0, seriesEvenRe.data(), seriesEvenIm.data(), re, im);
-    TonmiraEngineDsp::fft(kN, 0, seriesOddRe.data(), seriesOddIm.data(), re + kN, im + kN);
+    fft_double(kN, 0, seriesEvenRe.data(), seriesEvenIm.data(), re, im);
+    fft_double(kN, 0, seriesOddRe.data(), seriesOddIm.data(), re + kN, im + kN);
     for (int k = 0; k < kN; ++k)
     {
         const double wr = twiddleRe[(size_t) k], wi = twiddleIm[(size_t) k];
@@ -367,7 +369,7 @@ void TonmiraProcessing::irProcess(int slot)
         return;
 
     if (session->isRefIrEnabled() && applyReferenceIr(x, refRe.data(), refIm.data()))
-        TonmiraEngineDsp::normalize(x, kN);
+        ir_normalize(x, kN);
 
     irApplyProcessingMode(x, session->getIrProcessingMode(slot), session->getDephase(slot));
     if (session->getPhase(slot))
@@ -384,9 +386,9 @@ void TonmiraProcessing::irProcess(int slot)
 void TonmiraProcessing::irApplyProcessingMode(double* x, IR_PROCESSING_MODE mode, double dephase)
 {
     if (mode == eIrModeMinPhase)
-        TonmiraEngineDsp::minPhase(x, dephase, kN);
+        ir_min_phase(x, dephase, kN);
     else if (mode == eIrModeAutoTrim)
-        TonmiraEngineDsp::autoTrim(x, kN);
+        ir_auto_trim(x, kN);
 }
 
 void TonmiraProcessing::irInvertPhase(double* x)
@@ -395,22 +397,28 @@ void TonmiraProcessing::irInvertPhase(double* x)
         x[i] = -x[i];
 }
 
+// Runs one of the engine's cut filters over x from a zero state; at the end of its range
+// (exactly 20 Hz or 20000 Hz) the filter passes the IR through.
+void TonmiraProcessing::applyCut(TONMIRA_IIRFILTER& filter, double hz, uint32_t type, double* x)
+{
+    filter.frequency = hz;
+    filter.type = type;
+    IR_initIIRStereo(&filter);
+    std::copy(x, x + kN, chainScratch.begin());
+    std::fill(x, x + kN, 0.0);
+    IR_iirFilt(&filter, chainScratch.data(), x, kN);
+}
+
 void TonmiraProcessing::irApplyLowCut(double* x, int slot)
 {
     const double hz = session_GetLowCut(slot);
-    const int type = hz == 20.0 ? 0 : 2;
-    std::copy(x, x + kN, chainScratch.begin());
-    std::fill(x, x + kN, 0.0);
-    TonmiraEngineDsp::firstOrderCut(type, hz, chainScratch.data(), x, kN);
+    applyCut(lowCutFilter, hz, hz == 20.0 ? 0u : (uint32_t) eIIRHighPass, x);
 }
 
 void TonmiraProcessing::irApplyHighCut(double* x, int slot)
 {
     const double hz = session_GetHighCut(slot);
-    const int type = hz == 20000.0 ? 0 : 1;
-    std::copy(x, x + kN, chainScratch.begin());
-    std::fill(x, x + kN, 0.0);
-    TonmiraEngineDsp::firstOrderCut(type, hz, chainScratch.data(), x, kN);
+    applyCut(highCutFilter, hz, hz == 20000.0 ? 0u : (uint32_t) eIIRLowPass, x);
 }
 
 void TonmiraProcessing::irAddDelay(double* x, double ms)
@@ -430,7 +438,7 @@ void TonmiraProcessing::irAddDelay(double* x, double ms)
 bool TonmiraProcessing::applyReferenceIr(double* x, const double* rRe, const double* rIm)
 {
     std::vector<double> xr(kN), xi(kN);
-    if (!TonmiraEngineDsp::fft(kN, 0, x, nullptr, xr.data(), xi.data()))
+    if (!fft_double(kN, 0, x, nullptr, xr.data(), xi.data()))
         return false;
 
     double peak = 0.0;
@@ -452,7 +460,7 @@ bool TonmiraProcessing::applyReferenceIr(double* x, const double* rRe, const dou
     }
 
     std::vector<double> yr(kN), yi(kN);
-    if (!TonmiraEngineDsp::fft(kN, 1, xr.data(), xi.data(), yr.data(), yi.data()) || !allFinite(yr.data(), kN))
+    if (!fft_double(kN, 1, xr.data(), xi.data(), yr.data(), yi.data()) || !allFinite(yr.data(), kN))
         return false;
     std::copy(yr.begin(), yr.end(), x);
     return true;
@@ -476,14 +484,7 @@ void TonmiraProcessing::refIrFFT(double* x, int n)
 
 void TonmiraProcessing::refIrFFT(double* x, int n, double* outRe, double* outIm)
 {
-    if (x == nullptr || outRe == nullptr || outIm == nullptr)
-        return;
-    std::fill(outRe, outRe + kN, 0.0);
-    std::fill(outIm, outIm + kN, 0.0);
-    if (n < kN && n >= kFadeLength)
-        for (int i = 0; i < kFadeLength; ++i)
-            x[n - kFadeLength + i] *= fadeWindow[i];
-    TonmiraEngineDsp::fft(kN, 0, x, nullptr, outRe, outIm);
+    ::refIrFFT(x, n, outRe, outIm);
 }
 
 void TonmiraProcessing::getReferenceSpectrum(std::vector<double>& re, std::vector<double>& im)
@@ -495,20 +496,12 @@ void TonmiraProcessing::getReferenceSpectrum(std::vector<double>& re, std::vecto
 
 void TonmiraProcessing::windowIrData(double* x, int n) const
 {
-    if (x == nullptr || n < kFadeLength)
-        return;
-    const int m = std::min(n, 8192);
-    for (int i = 0; i < kFadeLength; ++i)
-        x[m - kFadeLength + i] *= 0.5 + 0.5 * std::cos(i * kPi / kFadeLength);
-    std::fill(x + m, x + kN, 0.0);
+    ::windowIrData(x, n);
 }
 
 void TonmiraProcessing::windowIrData(const double* src, double* dst, int n) const
 {
-    if (src == nullptr || dst == nullptr || n < kFadeLength)
-        return;
-    std::copy(src, src + std::min(n, kN), dst);
-    windowIrData(dst, n);
+    ::windowIrData(src, dst, n);
 }
 
 //==============================================================================
@@ -543,7 +536,7 @@ void TonmiraProcessing::formatIRDataForPlot(const double* x, juce::MemoryBlock& 
 {
     out.setSize(sizeof(double) * (size_t) (kN / 2), false);
     auto* db = static_cast<double*>(out.getData());
-    TonmiraEngineDsp::fft(kN, 0, x, nullptr, plotRe.data(), plotIm.data());
+    fft_double(kN, 0, x, nullptr, plotRe.data(), plotIm.data());
     for (int k = 0; k < kN / 2; ++k)
     {
         // A silent bin reads as -300 dB rather than minus infinity.
@@ -573,12 +566,11 @@ void TonmiraProcessing::plotIR(bool valid)
         const double p = f / binWidth;
         const int lo = (int) p;
         const int hi = (int) std::ceil(p);
-        const double t = p - lo;
-        logResponse[i] = db[lo] * (1.0 - t) + db[hi] * t;
+        logResponse[i] = linearInterpolate(db[lo], db[hi], p - lo);
         timeResponse[i] = currentMix[(size_t) i];
     }
-    const bool ok1 = TonmiraEngineDsp::normalizeFrequencyGraphData(kPlotPoints, logResponse, plotFrequency, -1.0f, 1.0f);
-    const bool ok2 = TonmiraEngineDsp::normalizeGraphData(kPlotPoints, timeResponse, plotTime, -1.0f, 1.0f);
+    const bool ok1 = ::normalizeFrequencyGraphData(kPlotPoints, logResponse, plotFrequency, -1.0f, 1.0f);
+    const bool ok2 = ::normalizeGraphData(kPlotPoints, timeResponse, plotTime, -1.0f, 1.0f);
     broadcastChangeCode(ok1 && ok2 ? eProcessingPlotReady : eProcessingNoPlot, false);
 }
 
@@ -640,7 +632,7 @@ bool TonmiraProcessing::irToSysex(int type, uint32_t* words, uint8_t* out,
                                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                                   const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
 {
-    return TonmiraEngineDsp::packUintToSysex(words, type, userCabIndex.load(), version, sysinfo, out);
+    return IR_PackUintToSysex(words, type, userCabIndex.load(), version, sysinfo, out);
 }
 
 bool TonmiraProcessing::packDump(const double* samples, const juce::String& name, int format, int type,
@@ -708,7 +700,7 @@ bool TonmiraProcessing::packUnprocessedIrToSysex(int slot, juce::String name, in
     else
     {
         windowIrData(raw.data(), samples.data(), 8192);
-        TonmiraEngineDsp::normalize(samples.data(), 8192);
+        ir_normalize(samples.data(), 8192);
         calcQuelvarData(samples.data());
     }
 
@@ -731,12 +723,12 @@ void TonmiraProcessing::transmitSysex(const uint8_t* dump)
 //==============================================================================
 void TonmiraProcessing::directConvolve(const double* in, int n, double* out)
 {
-    const double* k = TonmiraEngineDsp::kaiserTable();
-    const int outputs = n + kKaiserTaps - 1;
+    const double* k = kaiser_window();
+    const int outputs = n + KAISER_WINDOW_TAPS - 1;
     for (int i = 0; i < outputs; ++i)
     {
         double acc = 0.0;
-        const int first = std::max(0, i - (kKaiserTaps - 1));
+        const int first = std::max(0, i - (KAISER_WINDOW_TAPS - 1));
         for (int j = first; j <= i; ++j)
             acc += in[j] * k[i - j];
         out[i] = acc;
@@ -747,15 +739,15 @@ bool TonmiraProcessing::calcQuelvarData(double* x)
 {
     if (x == nullptr)
         return false;
-    const double* k = TonmiraEngineDsp::kaiserTable();
+    const double* k = kaiser_window();
 
     // The residual after the faded head: 0 before 960, fading in to 1024, then the IR.
-    std::vector<double> residual((size_t) kN + kKaiserTaps, 0.0);
-    for (int i = 0; i < kFadeLength; ++i)
+    std::vector<double> residual((size_t) kN + KAISER_WINDOW_TAPS, 0.0);
+    const double* w = IR_getFadeWindow();
+    for (int i = 0; i < IR_FADE_LENGTH; ++i)
     {
-        const int n = kQuelvarHead - kFadeLength + i;
-        const double w = 0.5 + 0.5 * std::cos(i * kPi / kFadeLength);
-        residual[(size_t) n] = x[n] - x[n] * w;
+        const int n = kQuelvarHead - IR_FADE_LENGTH + i;
+        residual[(size_t) n] = x[n] - x[n] * w[i];
     }
     std::copy(x + kQuelvarHead, x + kN, residual.begin() + kQuelvarHead);
 
@@ -764,8 +756,8 @@ bool TonmiraProcessing::calcQuelvarData(double* x)
     double kept[kQuelvarKept];
     for (int i = 0; i < kQuelvarKept; ++i)
     {
-        const int c = kQuelvarDecimation * (i + kQuelvarDecimation) + (kKaiserTaps - 1) / 2;
-        const int first = std::max(0, c - (kKaiserTaps - 1));
+        const int c = kQuelvarDecimation * (i + kQuelvarDecimation) + (KAISER_WINDOW_TAPS - 1) / 2;
+        const int first = std::max(0, c - (KAISER_WINDOW_TAPS - 1));
         const int last = std::min(c, kN - 1);
         double acc = 0.0;
         for (int m = first; m <= last; ++m)

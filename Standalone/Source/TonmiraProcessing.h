@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IRUtilities.h"
+#include "IRUtilitiesDsp.h"
 #include "TonmiraServices.h"
 #include "TonmiraSession.h"
 #include "ZELSysexMsg.h"
@@ -41,8 +42,6 @@ public:
     static constexpr int kIrLength = 16384;
     static constexpr int kMixerSlots = 8;
     static constexpr int kPlotPoints = 400;
-    static constexpr int kFadeLength = 64;
-    static constexpr int kKaiserTaps = 1025;
     static constexpr int kDumpBytes = 10905;
     static constexpr int kExportWords = 2048;
 
@@ -172,6 +171,7 @@ private:
                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
                   std::vector<uint8_t>& dump);
     int outputFormat() const;
+    void applyCut(TONMIRA_IIRFILTER& filter, double hz, uint32_t type, double* x);
 
     CabinetAudioProcessor* liveProcessor = nullptr;
     TonmiraServices* services = nullptr;
@@ -192,7 +192,7 @@ private:
     std::vector<double> plotRe, plotIm;
     float plotFrequency[kPlotPoints] = {};
     float plotTime[kPlotPoints] = {};
-    double fadeWindow[kFadeLength] = {};
+    TONMIRA_IIRFILTER lowCutFilter, highCutFilter;
 
     // Guarded by the export lock.
     std::vector<uint8_t> mixedIrDump, unprocessedIrDump;

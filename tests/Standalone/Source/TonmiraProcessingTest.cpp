@@ -1,3 +1,4 @@
+#include "../../Common_Source/DspTestData.h"
 #include "AudioProcessors/CabinetAudioProcessor.h"
 #include "FakeServices.h"
 #include "TonmiraProcessing.h"
@@ -50,6 +51,8 @@ struct EngineFixture : public ::testing::Test
 {
     void SetUp() override
     {
+        // Slots start unprocessed unless a test picks a mode.
+        services.preferences.defaultProcessingMode = eIrModeNone;
         session = std::make_unique<TonmiraSession>(&services);
         services.session = session.get();
         services.processing = &engine;
@@ -339,6 +342,69 @@ TEST_F(TonmiraProcessingTest, DelayPhaseAndCuts)
         }
         const auto got = processed(0);
         EXPECT_LT(maxDiff(got.data(), expected.data(), kN), 1e-12) << c.low << " " << c.high;
+    }
+}
+
+TEST_F(TonmiraProcessingTest, ChainStepsAgainstReferences)
+{
+    // Minimum phase, phase invert, low cut 80 Hz, high cut 9000 Hz and delay 0.5 ms, against
+    // NumPy's folded-cepstrum minimum phase and SciPy's first-order Butterworth sections
+    // (scripts/make_engine_golden.py).
+    {
+        auto ir = dsptest::noise(801, 8192);
+        for (int i = 0; i < 8192; ++i)
+            ir[(size_t) i] *= std::exp(-i / 500.0);
+        load(0, ir);
+        session->setIrProcessingMode(0, eIrModeMinPhase);
+        session->setDephase(0, 0.0);
+        session->setPhase(0, true);
+        session->setLowCut(0, 80.0);
+        session->setHighCut(0, 9000.0);
+        session->setDelay(0, 0.5);
+        engine.irProcess(0);
+        const auto golden = dsptest::readGolden("engine_chain_minphase_invert_80_9000_half_ms.f64");
+        ASSERT_EQ(golden.size(), (size_t) kN);
+        double peak = 0;
+        for (auto v : golden)
+            peak = std::max(peak, std::abs(v));
+        // The minimum-phase step keeps the system's own value of ln 10 (a drift of about 1e-5).
+        EXPECT_LT(maxDiff(processed(0).data(), golden.data(), kN) / peak, 1e-4);
+    }
+
+    // Auto trim: a quiet ramp below 1% of the peak, then the IR; the trimmed IR starts at the
+    // loudest sample of the ramp.
+    {
+        std::vector<double> ir(8192, 0.0);
+        for (int n = 0; n < 100; ++n)
+            ir[(size_t) n] = n * 1e-4;
+        const auto tail = decayingNoise(8000, 802, 300.0);
+        ir[100] = 1.0;
+        for (int n = 101; n < 8100; ++n)
+            ir[(size_t) n] = 0.5 * tail[(size_t) n];
+        load(1, ir);
+        session->setIrProcessingMode(1, eIrModeAutoTrim);
+        engine.irProcess(1);
+        const auto in = normalised(1), out = processed(1);
+        for (int n = 0; n < kN - 99; ++n)
+            ASSERT_EQ(out[(size_t) n], in[(size_t) n + 99]) << n;
+        for (int n = kN - 99; n < kN; ++n)
+            ASSERT_EQ(out[(size_t) n], 0.0) << n;
+    }
+
+    // Mode None ignores the dephase amount; Min Phase with a dephase amount smooths.
+    {
+        load(2, decayingNoise(8192, 803));
+        session->setDephase(2, 50.0);
+        engine.irProcess(2);
+        EXPECT_EQ(processed(2), normalised(2));
+
+        session->setIrProcessingMode(2, eIrModeMinPhase);
+        session->setDephase(2, 0.0);
+        engine.irProcess(2);
+        const auto plain = processed(2);
+        session->setDephase(2, 50.0);
+        engine.irProcess(2);
+        EXPECT_GT(maxDiff(processed(2).data(), plain.data(), kN), 1e-3);
     }
 }
 
