@@ -158,7 +158,8 @@ void BM_Viv2Uza(benchmark::State& state)
     for (auto _ : state)
     {
         Viv2UzaThread worker(&e.services, batch.files, batch.files.size(), batch.tmp.child("in"), batch.tmp.child("out"),
-                             &progress, 1, format);
+                             &progress, eIrModeNone,
+                             static_cast<TONMIRA_OUTPUT_FORMAT_ID>(format));
         worker.setErrorLogFolder(batch.tmp.child("logs"));
         worker.run();
         if (worker.getNumIrsConverted() != kBatchFiles)

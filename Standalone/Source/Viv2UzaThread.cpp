@@ -30,7 +30,8 @@ void fadeShortIr(double* x, int n)
 
 Viv2UzaThread::Viv2UzaThread(TonmiraServices* d, juce::Array<juce::File> fileList, int count,
                              const juce::File& inRoot, const juce::File& outRoot,
-                             std::atomic<double>* progressValue, int processingMode, int outputFormat)
+                             std::atomic<double>* progressValue, IR_PROCESSING_MODE processingMode,
+                             TONMIRA_OUTPUT_FORMAT_ID outputFormat)
     : TonmiraWorkerThread("Viv2Uza Thread"),
       files(std::move(fileList)),
       inputRoot(inRoot),
@@ -74,7 +75,7 @@ void Viv2UzaThread::LogErrorMessage(const juce::String& line)
     errorLog->logMessage(line);
 }
 
-void Viv2UzaThread::processIr(double* x, int processingMode)
+void Viv2UzaThread::processIr(double* x, IR_PROCESSING_MODE processingMode)
 {
     if (processingMode == eIrModeMinPhase)
         ir_min_phase(x, 0.0, kBufferSamples);

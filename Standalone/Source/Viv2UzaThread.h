@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TonmiraProcessing.h"
+#include "TonmiraSession.h"
 #include "TonmiraWorkerThread.h"
 
 #include <functional>
@@ -7,8 +9,6 @@
 #include <set>
 #include <vector>
 
-class TonmiraServices;
-class TonmiraProcessing;
 struct IR_DATA;
 
 // The Viv2Uza batch: converts a list of .wav IR files into device IR dump files (.syx),
@@ -28,18 +28,18 @@ public:
     static constexpr int kDeviceIrWords = 2048;
     static constexpr int kDumpBytes = 10905;
 
-    // progress is owned by the dialog and read by its timer; mode is an IR_PROCESSING_MODE
-    // and format a TONMIRA_OUTPUT_FORMAT_ID. Without central component (or its engine) a
-    // run converts nothing.
+    // progress is owned by the dialog and read by its timer. Without central component (or
+    // its engine) a run converts nothing.
     Viv2UzaThread(TonmiraServices* dialog, juce::Array<juce::File> files, int count,
                   const juce::File& inputRoot, const juce::File& outputRoot,
-                  std::atomic<double>* progress, int mode, int format);
+                  std::atomic<double>* progress, IR_PROCESSING_MODE mode,
+                  TONMIRA_OUTPUT_FORMAT_ID format);
     ~Viv2UzaThread() override;
 
     void run() override;
 
     // Mode 2: minimum phase without dephase; mode 3: auto-trim; others: nothing.
-    void processIr(double* x, int mode);
+    void processIr(double* x, IR_PROCESSING_MODE mode);
 
     // Where the dump for a source path goes: the output root, the folder "SYX" (models 3,
     // 6, 7 and 8; "IR" for others) and the source's path relative to the input root; a
@@ -86,8 +86,8 @@ private:
     std::atomic<double>* progress = nullptr;
     std::unique_ptr<juce::FileLogger> errorLog;
     juce::File errorLogFolder;
-    int mode = 1;
-    int format = 1;
+    IR_PROCESSING_MODE mode = eIrModeNone;
+    TONMIRA_OUTPUT_FORMAT_ID format = eOutputFormatStandard;
     TonmiraServices* dialog = nullptr;
     TonmiraProcessing* processing = nullptr;
 

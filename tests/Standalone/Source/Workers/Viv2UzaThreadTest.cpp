@@ -29,7 +29,8 @@ protected:
                                               TonmiraServices* dialog = nullptr)
     {
         auto w = std::make_unique<Viv2UzaThread>(dialog != nullptr ? dialog : &services, files, files.size(), in(),
-                                                 out(), &progress, mode, format);
+                                                 out(), &progress, static_cast<IR_PROCESSING_MODE>(mode),
+                                                 static_cast<TONMIRA_OUTPUT_FORMAT_ID>(format));
         w->setErrorLogFolder(logFolder());
         return w;
     }
@@ -341,7 +342,7 @@ TEST_F(Viv2UzaThreadTest, LogAppendsAcrossBatchesAndDefaultsToTheDesktop)
     }
     EXPECT_EQ(logLines().size(), 2);
 
-    Viv2UzaThread fresh(&services, {}, 0, in(), out(), &progress, 1, 1);
+    Viv2UzaThread fresh(&services, {}, 0, in(), out(), &progress, eIrModeNone, eOutputFormatStandard);
     EXPECT_EQ(fresh.getErrorLogFile(),
               juce::File::getSpecialLocation(juce::File::userDesktopDirectory).getChildFile("Tonmira-Viv2Uza-Batch-Errors.log"));
 }
