@@ -18,7 +18,7 @@ uint32_t floatWord(float f)
 
 // Float samples that single precision holds exactly.
 float floatSample(int i) { return (float) ((i * 31) % 201 - 100) / 128.0f; }
-int32_t intSample(int i) { return (int32_t) ((uint32_t) ((i * 7919) % 65536) << 16) - (int32_t) 0x40000000; }
+int32_t intSample(int i) { return (int32_t) (((uint32_t) ((i * 7919) % 65536) << 16) - 0x40000000u); }
 
 // A device IR: the name in words 0 to 7 (little-endian bytes, format byte last), then 2040
 // samples as floats (format with bit 0x80) or as integers.
@@ -59,9 +59,11 @@ std::unique_ptr<IR_DATA> parseOne(const juce::File& file)
 TEST(IRFileParserDumpTest, CabDumpsOfEveryModelImportTheirSamplesAndName)
 {
     ScopedTempFolder folder;
-    for (uint8_t model : { 3, 6, 7, 8 })
-        for (uint8_t format : { 0x80, 0x00 })
+    for (int modelNumber : { 3, 6, 7, 8 })
+        for (int formatNumber : { 0x80, 0x00 })
         {
+            const auto model = (uint8_t) modelNumber;
+            const auto format = (uint8_t) formatNumber;
             const juce::String label = "m" + juce::String(model) + "_f" + juce::String(format);
             SCOPED_TRACE(label);
             const juce::String name = "Dump Cab " + juce::String(model);

@@ -214,6 +214,13 @@ TEST_F(TonmiraSessionDocumentTest, DocumentsThatCannotBeReadLeaveTheOpenSessionA
         EXPECT_EQ(describe(session->getSessionIrs()[0]), before0);
         EXPECT_TRUE(session->hasSessionBeenModified());
     }
+    // Bytes that are not UTF-8, ending inside a multi-byte character.
+    const juce::File binary = folder.child("binary.cls");
+    const unsigned char garbage[] = { 0xbc, 0x0a, 0x32, 0x48, 0xfc };
+    ASSERT_TRUE(binary.replaceWithData(garbage, sizeof(garbage)));
+    EXPECT_TRUE(session->loadDocument(binary).failed());
+    EXPECT_EQ(describe(session->getSessionIrs()[0]), before0);
+
     EXPECT_TRUE(session->loadDocument(folder.child("absent.cls")).failed());
     EXPECT_TRUE(session->loadDocument(folder.get()).failed());
 }
