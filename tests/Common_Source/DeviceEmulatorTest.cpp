@@ -246,3 +246,79 @@ TEST(DeviceEmulatorFramingTest, ARequestWithABadChecksumIsAnsweredWithAnError)
     EXPECT_EQ(emu.getMuteValue(), 0) << "a garbled request changes nothing";
     ZELSysexMsg::g_deviceId = ZELSysexMsg::MODEL_NONE;
 }
+
+TEST_P(DeviceEmulatorTest, RunsTheCaptureStepsAndSendsItsDumps)
+{
+    const auto cabWords = LinkTest_Words(100 + model);
+    std::vector<uint32_t> rawWords(DeviceEmulator::kRawWords);
+    for (size_t i = 0; i < rawWords.size(); ++i)
+        rawWords[i] = static_cast<uint32_t>(i * 2654435761u);
+    rawWords[0] = 0x3F800000u; // 1.0f
+    emu.setCaptureData(cabWords, rawWords);
+    emu.setCapturePollsBusy(2);
+    emu.setUserCabCount(model == 3 ? 100 : 512);
+    const uint32_t slot = model == 3 ? 99 : 300;
+
+    juce::MidiMessage nameMsg;
+    ZELSysexMsg::PAYLOAD_IRCAP_NAME name;
+    name.cabNumber = ZELSysexMsg::CAB_NUMBER(slot);
+    name.setName("MY CAPTURE");
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Set_IRCap_Name(&nameMsg, &name));
+    const auto named = firstReply(exchange(nameMsg));
+    ZELSysexMsg::PAYLOAD_STATUSMSG status;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Sysex_Status_Msg(&named, &status));
+    EXPECT_EQ(status.result, 0);
+    EXPECT_EQ(emu.getCaptureSlot(), slot);
+    EXPECT_EQ(emu.getCaptureName(), "MY CAPTURE");
+
+    const auto control = [&](uint8_t op) {
+        auto r = std::make_shared<ZELMidiMessage>(ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+        ZELSysexMsg::PAYLOAD_CONTROL_IRCAP payload;
+        payload.operation = op;
+        EXPECT_TRUE(ZELSysexMsg::Create_Sysex_Control_IR_Cap(r.get(), &payload));
+        exchange(r);
+        auto completed = std::make_unique<ZELSysexMsg::PAYLOAD_CONTROL_IRCAP_COMPLETE>();
+        EXPECT_TRUE(ZELSysexMsg::Parse_Completed_Sysex_Control_IR_Cap(r.get(), completed.get())) << int(op);
+        EXPECT_EQ(completed->sent.operation, op);
+        return completed;
+    };
+    for (uint8_t op : { ZELSysexMsg::IRCAP_ENTER, ZELSysexMsg::IRCAP_SET_MODE, ZELSysexMsg::IRCAP_TEST,
+                        ZELSysexMsg::IRCAP_CAPTURE })
+        EXPECT_EQ(control(op)->status.result, 0) << int(op);
+    EXPECT_EQ(control(ZELSysexMsg::IRCAP_POLL)->status.result, 1) << "still capturing";
+    EXPECT_EQ(control(ZELSysexMsg::IRCAP_POLL)->status.result, 1);
+    EXPECT_EQ(control(ZELSysexMsg::IRCAP_POLL)->status.result, 0) << "done";
+
+    const auto raw = control(ZELSysexMsg::IRCAP_DUMP_RAW);
+    EXPECT_EQ(std::vector<uint32_t>(raw->rawDump.words, raw->rawDump.words + DeviceEmulator::kRawWords), rawWords);
+    const auto cab = control(ZELSysexMsg::IRCAP_DUMP_CAB);
+    EXPECT_EQ(cab->cabDump.cabNumber.value, slot);
+    EXPECT_EQ(std::vector<uint32_t>(cab->cabDump.words, cab->cabDump.words + DeviceEmulator::kDumpWords), cabWords);
+
+    EXPECT_EQ(control(ZELSysexMsg::IRCAP_SAVE)->status.result, 0);
+    ASSERT_TRUE(emu.storedDump(slot).has_value());
+    EXPECT_EQ(emu.storedDump(slot)->words, cabWords);
+    EXPECT_EQ(emu.captureOperations(), (std::vector<int> { 0, 7, 1, 2, 6, 6, 6, 5, 4, 3 }));
+}
+
+TEST_P(DeviceEmulatorTest, TakesADumpPackedByTheSystem)
+{
+    emu.setUserCabCount(model == 3 ? 100 : 512);
+    const uint32_t cab = model == 3 ? 42 : 515;
+    const auto words = LinkTest_Words(200 + model);
+    juce::MemoryBlock blob;
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Cab_Dump(words.data(), ZELSysexMsg::CAB_NUMBER(cab), model, blob));
+    EXPECT_TRUE(blob == DeviceEmulator::buildDump(model, cab, words)) << "the system packs as the emulator does";
+    ASSERT_TRUE(proc.streamer.SetSysexStream(static_cast<const uint8_t*>(blob.getData()),
+                                             static_cast<uint32_t>(blob.getSize()), model));
+    ASSERT_TRUE(proc.streamer.StartMessageStream(1));
+    for (int i = 0; i < 500 && proc.streamer.GetTimerState() == eSysexTimerRunning; ++i)
+    {
+        proc.streamer.timerCallback();
+        proc.executeMidiProcessing();
+        proc.executeMidiProcessing();
+    }
+    EXPECT_EQ(proc.streamer.GetTimerState(), eSysexTimerComplete);
+    ASSERT_TRUE(emu.storedDump(cab).has_value());
+    EXPECT_EQ(emu.storedDump(cab)->words, words);
+}

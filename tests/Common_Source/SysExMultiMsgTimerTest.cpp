@@ -310,3 +310,30 @@ TEST_F(SysExMultiMsgTimerTest, DuplicatedAcknowledgementsInOneBatchDoNotSkipAMes
     ASSERT_TRUE(emu.storedDump(300).has_value());
     EXPECT_EQ(emu.storedDump(300)->words, words);
 }
+
+TEST_F(SysExMultiMsgTimerTest, AnAcknowledgementOfTheWrongLengthIsJudgedByWhatItHolds)
+{
+    struct Case
+    {
+        int delta;
+        SYSEX_TIMER_STATE end;
+    };
+    // one byte short: the checksum byte stands where the result belongs (a failure);
+    // two short: nothing echoes message 5, which is never acknowledged;
+    // longer: the echoed function and the result are still where they belong
+    for (const auto& c : { Case { -1, eSysexTimerDeviceError }, Case { -2, eSysexTimerTimeOut },
+                           Case { 3, eSysexTimerComplete } })
+    {
+        SCOPED_TRACE(c.delta);
+        proc.closeMidi();
+        emu.clearFaults();
+        connect(3, 100);
+        emu.addFault({ Fault::Kind::LengthDelta, -1, 0, 5, c.delta, true });
+        ASSERT_TRUE(load(DeviceEmulator::buildDump(3, 11, LinkTest_Words(11)), 3));
+        ASSERT_TRUE(streamer().StartMessageStream(1));
+        run();
+        clock.advance(3001);
+        run();
+        EXPECT_EQ(streamer().GetTimerState(), c.end);
+    }
+}

@@ -805,9 +805,10 @@ std::vector<juce::MidiMessage> DeviceEmulator::answer(const uint8_t* d, int size
             break;
         }
         captureSlot = static_cast<uint16_t>(getU(d + 6, 2));
-        captureName = juce::String(juce::CharPointer_ASCII(reinterpret_cast<const char*>(d + 8)), 31)
-                          .upToFirstOccurrenceOf(juce::String::charToString(0), false, false)
-                          .trimEnd();
+        std::string text;
+        for (int i = 0; i < 31 && d[8 + i] != 0; ++i)
+            text.push_back(static_cast<char>(d[8 + i]));
+        captureName = juce::String(text).trimEnd();
         out.push_back(status(fn, kStatusOk));
         break;
     }
