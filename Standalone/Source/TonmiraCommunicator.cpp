@@ -1,0 +1,700 @@
+#include "TonmiraCommunicator.h"
+
+#include "EffectManager.h"
+#include "TonmiraServices.h"
+#include "ZELAlerts.h"
+#include "ZELClock.h"
+#include "ZELMidiMessage.h"
+#include "ZELMidiProcessing.h"
+
+namespace
+{
+constexpr const char* kAppName = "Tonmira 3";
+
+// The firmware that the time-out alert of the version query names.
+constexpr int kRequiredFirmwareMajor = 13;
+constexpr int kRequiredFirmwareMinor = 0;
+
+const char* sendIRFailureText(SEND_IR_OUTCOME outcome)
+{
+    switch (outcome)
+    {
+        case eSendIRDeviceError:  return "The IR transfer did not complete: the device reported an error.";
+        case eSendIRTimeOut:      return "The IR transfer did not complete: the device did not answer in time.";
+        case eSendIRDisconnected: return "The IR transfer did not complete: the connection to the device was lost.";
+        case eSendIRNotSent:      return "The IR transfer did not complete: the transfer could not be started.";
+        case eSendIRNone:
+        case eSendIRRunning:
+        case eSendIRComplete:
+        case eSendIRCancelled:    break;
+    }
+    return nullptr;
+}
+} // namespace
+
+TonmiraCommunicator::TonmiraCommunicator() : TonmiraCommunicator(ZELMidiProcessing::getInstance()) {}
+
+TonmiraCommunicator::TonmiraCommunicator(ZELMidiProcessing* midi)
+{
+    initializeClassVariables(midi);
+    initializeStateMachine();
+}
+
+TonmiraCommunicator::~TonmiraCommunicator()
+{
+    // Letting go of the requests is safe even while the MIDI processing thread still holds
+    // one: it keeps its own share until it is done with it.
+    m_pendingRequest.reset();
+    while (! m_sentRequests.empty())
+        m_sentRequests.pop();
+    delete m_effectManager;
+}
+
+void TonmiraCommunicator::initializeClassVariables(ZELMidiProcessing* midi)
+{
+    m_midiProc = midi;
+    m_commandTarget = nullptr;
+    m_pendingRequest.reset();
+    m_changeCode = 0;
+    m_captureMode = 0;
+    m_captureMethod = 0;
+    m_captureCabSlot = 0;
+    m_captureName = {};
+    m_modelNumber = 254;
+    m_modelKnown = false;
+    m_allCabsReplyExpected = false;
+    m_firstScratchpadReplyExpected = false;
+    m_patchNumber = 0xFFFFFFFFu;
+    m_displayOffset = 0;
+    m_requestedDevice = 254;
+    m_versionRecord = {};
+    m_sysInfoRecord = {};
+    m_effectManager = new EffectManager();
+}
+
+void TonmiraCommunicator::addOperation(TonmiraStateMachine& op, const char* name, TONMIRA_CODE start,
+                                       TONMIRA_CODE end, std::initializer_list<STATE_MACHINE_COMMANDS> steps)
+{
+    op.SetName(name);
+    op.SetCodes(start, end);
+    for (auto step : steps)
+        op.AddState(step, true);
+    m_operations.add(&op);
+}
+
+void TonmiraCommunicator::initializeStateMachine()
+{
+    addOperation(m_whoAmI, "Who am I", eTonmiraCodeWhoAmIStart, eTonmiraCodeWhoAmIEnd,
+                 { eSMBeginCommunications, eSMWhoAmI, eSMCompleteCommunications });
+    addOperation(m_queryDevice, "Query device", eTonmiraCodeQueryDeviceStart, eTonmiraCodeQueryDeviceEnd,
+                 { eSMBeginCommunications, eSMQueryDeviceModel, eSMQuerySysInfo, eSMTonmiraDisconnect,
+                   eSMCompleteCommunications });
+
+    // App Disconnect passes over a step whose request goes unanswered.
+    m_appDisconnect.SetName("App Disconnect");
+    m_appDisconnect.SetCodes(eTonmiraCodeAppDisconnectStart, eTonmiraCodeAppDisconnectEnd);
+    m_appDisconnect.AddState(eSMBeginCommunications, true);
+    m_appDisconnect.AddState(eSMMute, false);
+    m_appDisconnect.AddState(eSMTonmiraDisconnect, false);
+    m_appDisconnect.AddState(eSMCompleteCommunications, true);
+    m_operations.add(&m_appDisconnect);
+
+    addOperation(m_sendIR, "Send IR", eTonmiraCodeSendIRStart, eTonmiraCodeSendIREnd,
+                 { eSMBeginCommunications, eSMCabIRImportInit, eSMCabIRImportCheck, eSMCompleteCommunications });
+    addOperation(m_irCaptureGUI, "IR Capture GUI", eTonmiraCodeIRCaptureGUI, eTonmiraCodeIRCaptureGUI,
+                 { eSMBeginCommunications, eSMIRCaptureGUI, eSMCompleteCommunications });
+    addOperation(m_setIRCaptureModeAndMethod, "Set IR Capture mode and method", eTonmiraCodeSetIRCaptureModeStart,
+                 eTonmiraCodeSetIRCaptureModeEnd,
+                 { eSMBeginCommunications, eSMIRCaptureSetModeAndMethod, eSMCompleteCommunications });
+    addOperation(m_setIRCaptureName, "Set IR Capture name", eTonmiraCodeSetIRCaptureNameStart,
+                 eTonmiraCodeSetIRCaptureNameEnd,
+                 { eSMBeginCommunications, eSMIRCaptureSetName, eSMCompleteCommunications });
+    addOperation(m_setIRCaptureCabSlot, "Set IR Capture cab slot", eTonmiraCodeSetIRCaptureCabSlotStart,
+                 eTonmiraCodeSetIRCaptureCabSlotEnd,
+                 { eSMBeginCommunications, eSMIRCaptureSetCabSlot, eSMCompleteCommunications });
+    addOperation(m_irCaptureTest, "IR Capture test", eTonmiraCodeIRCaptureTestStart, eTonmiraCodeIRCaptureTestEnd,
+                 { eSMBeginCommunications, eSMIRCaptureTest, eSMCompleteCommunications });
+    addOperation(m_performIRCapture, "Perform IR Capture", eTonmiraCodePerformIRCaptureStart,
+                 eTonmiraCodePerformIRCaptureEnd,
+                 { eSMBeginCommunications, eSMIRCaptureSetName, eSMPerformIRCapture, eSMQueryIRCapture,
+                   eSMIRCaptureDumpRaw, eSMCompleteCommunications });
+    addOperation(m_irCaptureDumpRaw, "IR Capture dump raw", eTonmiraCodeIRCaptureDumpRawStart,
+                 eTonmiraCodeIRCaptureDumpRawEnd,
+                 { eSMBeginCommunications, eSMIRCaptureDumpRaw, eSMCompleteCommunications });
+    addOperation(m_irCaptureDumpCab, "IR Capture dump cab", eTonmiraCodeIRCaptureDumpCabStart,
+                 eTonmiraCodeIRCaptureDumpCabEnd,
+                 { eSMBeginCommunications, eSMIRCaptureDumpCab, eSMCompleteCommunications });
+    addOperation(m_saveIRCaptureToUserCab, "Save IR Capture to user cab slot",
+                 eTonmiraCodeSaveIRCaptureToUserCabStart, eTonmiraCodeSaveIRCaptureToUserCabEnd,
+                 { eSMBeginCommunications, eSMIRCaptureSetCabSlot, eSMIRCaptureSaveToUserCabSlot,
+                   eSMCompleteCommunications });
+    addOperation(m_saveIRCaptureToDisk, "Save IR Capture to disk", eTonmiraCodeSaveIRCaptureToDiskStart,
+                 eTonmiraCodeSaveIRCaptureToDiskEnd,
+                 { eSMBeginCommunications, eSMIRCaptureSaveToDisk, eSMCompleteCommunications });
+    addOperation(m_hardwareMute, "Hardware Mute", eTonmiraCodeHardwareMuteStart, eTonmiraCodeHardwareMuteEnd,
+                 { eSMBeginCommunications, eSMMute, eSMCompleteCommunications });
+    addOperation(m_refreshCabNames, "Refresh Cab Names", eTonmiraCodeRefreshCabNamesStart,
+                 eTonmiraCodeRefreshCabNamesEnd,
+                 { eSMBeginCommunications, eSMGetAllCabNames, eSMGetScratchpadCabName, eSMCompleteCommunications });
+    addOperation(m_loadPreset, "Load Preset", eTonmiraCodeLoadPresetStart, eTonmiraCodeLoadPresetEnd,
+                 { eSMBeginCommunications, eSMConfigDisplayOffset, eSMPresetQueryStates, eSMGetCurrentPatchNum,
+                   eSMPresetQueryGrid, eSMCab1QueryParams, eSMCab2QueryParams, eSMPresetQueryName,
+                   eSMCompleteCommunications });
+    addOperation(m_setMultipleParams, "Set Multiple Params", eTonmiraCodeSetMultipleParamsStart,
+                 eTonmiraCodeSetMultipleParamsEnd, { eSMBeginCommunications, eSMSetParams, eSMCompleteCommunications });
+}
+
+//==============================================================================
+// Wiring and connection state
+
+void TonmiraCommunicator::setCommandTarget(TonmiraCommandBus* target)
+{
+    if (target != nullptr)
+        m_commandTarget = target;
+}
+
+void TonmiraCommunicator::closeMidiPorts()
+{
+    if (m_midiProc != nullptr)
+        m_midiProc->closeMidi();
+    m_modelNumber = 254;
+    m_requestedDevice = 254;
+    // A later connection must verify its device again.
+    m_modelKnown = false;
+    ZELSysexMsg::g_deviceId = 254;
+}
+
+bool TonmiraCommunicator::portsUp() const
+{
+    if (m_midiProc == nullptr)
+        return false;
+    bool input = false, output = false;
+    m_midiProc->QueryMidiConnections(input, output);
+    return input && output;
+}
+
+bool TonmiraCommunicator::isDeviceConnected() const { return portsUp(); }
+
+bool TonmiraCommunicator::isStateMachineExecuting() const
+{
+    for (auto* op : m_operations)
+        if (op->IsEnabled())
+            return true;
+    return false;
+}
+
+//==============================================================================
+// Starting operations
+
+bool TonmiraCommunicator::whoAmI()
+{
+    if (m_whoAmI.IsEnabled())
+        return false;
+    m_whoAmI.Trigger();
+    m_whoAmI.m_retryLimit = 10;
+    m_modelNumber = 254;
+    m_modelKnown = false;
+    return true;
+}
+
+bool TonmiraCommunicator::queryDevice()
+{
+    if (m_queryDevice.IsEnabled())
+        return false;
+    m_queryDevice.Trigger();
+    m_queryDevice.m_retryLimit = 10;
+    m_versionRecord = {};
+    m_modelKnown = false;
+    return true;
+}
+
+bool TonmiraCommunicator::appDisconnect()
+{
+    if (m_appDisconnect.IsEnabled())
+        return false;
+    m_appDisconnect.Trigger();
+    m_appDisconnect.m_commandArgument = 1;
+    m_appDisconnect.m_retryLimit = 0;
+    return true;
+}
+
+bool TonmiraCommunicator::sendSysexIR(const uint8_t* data, int size)
+{
+    // A refused call leaves the dump of the transfer in progress alone.
+    if (m_sendIR.IsEnabled())
+        return false;
+    if (data != nullptr && size > 0)
+        m_irDumpBlob.replaceAll(data, static_cast<size_t>(size));
+    else
+        m_irDumpBlob.reset();
+    m_sendIR.Trigger();
+    m_irStreamStarted = false;
+    m_sendIROutcome = eSendIRRunning;
+    return true;
+}
+
+bool TonmiraCommunicator::controlIRCapture(int operation, uint8_t mode, uint8_t method, const juce::String& name,
+                                           uint16_t cabSlot)
+{
+    switch (operation)
+    {
+        case 0:
+            if (m_irCaptureGUI.IsEnabled())
+                return false;
+            m_irCaptureGUI.Trigger();
+            return true;
+        case 1:
+            if (m_irCaptureTest.IsEnabled())
+                return false;
+            m_irCaptureTest.Trigger();
+            return true;
+        case 2:
+            // Arguments are kept only when the call is accepted: a running capture keeps its own.
+            if (m_performIRCapture.IsEnabled())
+                return false;
+            m_captureName = name;
+            m_captureCabSlot = cabSlot;
+            m_performIRCapture.setIRCaptureCompleteFlag(false);
+            m_performIRCapture.Trigger();
+            m_performIRCapture.m_retryLimit = 3;
+            m_capturePollStarted = false;
+            return true;
+        case 3:
+            if (m_saveIRCaptureToUserCab.IsEnabled())
+                return false;
+            m_captureName = name;
+            m_captureCabSlot = cabSlot;
+            m_saveIRCaptureToUserCab.Trigger();
+            return true;
+        case 4:
+            if (m_irCaptureDumpCab.IsEnabled())
+                return false;
+            m_irCaptureDumpCab.Trigger();
+            return true;
+        case 7:
+            if (m_setIRCaptureModeAndMethod.IsEnabled())
+                return false;
+            m_captureMode = mode;
+            m_captureMethod = method;
+            m_setIRCaptureModeAndMethod.Trigger();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TonmiraCommunicator::muteOutput(bool mute)
+{
+    if (m_hardwareMute.IsEnabled())
+        return false;
+    m_hardwareMute.Trigger();
+    m_hardwareMute.m_commandArgument = mute ? 2 : 1;
+    m_hardwareMute.m_retryLimit = 0;
+    return true;
+}
+
+bool TonmiraCommunicator::refreshCabNames()
+{
+    if (m_refreshCabNames.IsEnabled())
+        return false;
+    m_refreshCabNames.Trigger();
+    return true;
+}
+
+bool TonmiraCommunicator::loadPresetData()
+{
+    if (m_loadPreset.IsEnabled())
+        return false;
+    m_loadPreset.Trigger();
+    if (m_effectManager != nullptr)
+    {
+        m_effectManager->MarkEffectValueForResync();
+        m_effectManager->ClearModifiersTable();
+        m_effectManager->ClearScenes();
+        // The previous preset's values must not be taken for this one's.
+        m_effectManager->DeleteEffectValues();
+    }
+    m_grid.RemoveAll();
+    return true;
+}
+
+bool TonmiraCommunicator::setMultiParameters(const juce::Array<ZELSysexMsg::PAYLOAD_PARAM_SET_OUT>& params)
+{
+    if (params.isEmpty() || m_setMultipleParams.IsEnabled())
+        return false;
+    m_setMultipleParams.Trigger();
+    m_setMultipleParams.m_paramList = params;
+    return true;
+}
+
+//==============================================================================
+// The tick
+
+void TonmiraCommunicator::processLoop(bool cancel)
+{
+    if (cancel)
+    {
+        for (auto* op : m_operations)
+        {
+            if (! op->IsEnabled())
+                continue;
+            if (op->GetState() == eSMBeginCommunications || m_pendingRequest == nullptr)
+                finishOperation(*op, eSMExitCancelled);
+            else
+                executeStateMachine(*op);
+        }
+    }
+    else
+    {
+        for (auto* op : m_operations)
+        {
+            if (op->IsEnabled())
+            {
+                executeStateMachine(*op);
+                break;
+            }
+        }
+    }
+    processCompletedMessages();
+}
+
+bool TonmiraCommunicator::isGatingStep(const TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command) const
+{
+    // Steps that may be passed over go on whatever the device answered.
+    if (! op.GetStateFailOnTimeOut())
+        return false;
+    switch (static_cast<int>(command))
+    {
+        case eSMIRCaptureGUI:
+        case eSMIRCaptureSetModeAndMethod:
+        case eSMIRCaptureSetName:
+        case eSMIRCaptureSetCabSlot:
+        case eSMIRCaptureTest:
+        case eSMPerformIRCapture:
+        case eSMQueryIRCapture:
+        case eSMIRCaptureDumpRaw:
+        case eSMIRCaptureDumpCab:
+        case eSMIRCaptureSaveToUserCabSlot:
+        case eSMIRCaptureSaveToDisk:
+        case eSMMute:
+        case eSMCab1QueryParams:
+        case eSMCab2QueryParams:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TonmiraCommunicator::executeStateMachine(TonmiraStateMachine& op)
+{
+    if (! op.IsEnabled())
+        return;
+
+    if (op.GetDisplayProgressBar() && op.HasMinimumRunTimeElapsed())
+        ProgressBar_Show(true);
+    if (op.GetDisplayWaitCursor())
+        WaitCursor_Show(true);
+
+    if (! portsUp())
+    {
+        if (m_pendingRequest == nullptr)
+        {
+            finishOperation(op, eSMExitNoConnection);
+        }
+        else
+        {
+            const auto state = m_pendingRequest->GetMessageState();
+            if ((state == 1 || state == 2) && (m_pendingRequest->getUserData() & kUserDataReplySeen) != 0)
+            {
+                m_pendingRequest.reset();
+                finishOperation(op, eSMExitNoConnection);
+            }
+        }
+        return;
+    }
+
+    const auto command = op.GetState();
+    bool localStep = false;
+    bool localDone = false;
+
+    switch (static_cast<int>(command))
+    {
+        case eSMBeginCommunications:
+        {
+            TONMIRA_CODE start, end;
+            op.GetCodes(start, end);
+            broadcastChangeMessage(start);
+            break;
+        }
+        case eSMCompleteCommunications:
+        {
+            TONMIRA_CODE start, end;
+            op.GetCodes(start, end);
+            broadcastChangeMessage(end);
+            finishOperation(op, eSMExitComplete);
+            return;
+        }
+        case eSMCabIRImportInit:
+            if (m_pendingRequest == nullptr)
+            {
+                localStep = true;
+                localDone = startIRStream();
+            }
+            break;
+        case eSMCabIRImportCheck:
+            if (m_pendingRequest == nullptr)
+            {
+                localStep = true;
+                const int state = (m_midiProc != nullptr) ? m_midiProc->streamer.GetTimerState() : 0;
+                localDone = (state != 1 && state != 2);
+                if (localDone)
+                    finishIRStream();
+            }
+            break;
+        case eSMCabIRExport:
+            break;
+        default:
+            if (command > eSMConfigDisplayOffset)
+                break;
+            if (m_pendingRequest == nullptr)
+            {
+                if (command == eSMQueryIRCapture)
+                {
+                    const auto now = ZELClock_Get().nowMs();
+                    if (! m_capturePollStarted)
+                    {
+                        m_capturePollStarted = true;
+                        m_capturePollStart = now;
+                    }
+                    else if (ZELClock_Elapsed(m_capturePollStart, now) > kCapturePollDeadlineMs)
+                    {
+                        // The device never reported the capture as finished.
+                        finishOperation(op, eSMExitTimeOut);
+                        return;
+                    }
+                }
+                m_requestRefused = false;
+                m_pendingRequest = performRequestCommand(op, command);
+                if (m_requestRefused)
+                {
+                    finishOperation(op, eSMExitRefused);
+                    return;
+                }
+            }
+            break;
+    }
+
+    if (localStep)
+    {
+        if (localDone)
+            op.MoveToNextState();
+    }
+    else if (m_pendingRequest != nullptr)
+    {
+        const auto state = m_pendingRequest->GetMessageState();
+        const auto userData = m_pendingRequest->getUserData();
+        if (state == 1 && (userData & kUserDataReplySeen) != 0)
+        {
+            m_pendingRequest.reset();
+            const bool failed = (userData & kUserDataHandlerFailed) != 0;
+            if (failed && command == eSMGetScratchpadCabName)
+            {
+                // The same scratchpad is asked again, as after a time-out.
+                if (op.IncrementRetryCount() > op.m_retryLimit)
+                    finishOperation(op, eSMExitRefused);
+            }
+            else if (failed && isGatingStep(op, command))
+            {
+                finishOperation(op, eSMExitRefused);
+            }
+            else
+            {
+                op.MoveToNextState();
+            }
+        }
+        else if (state == 2 && (userData & kUserDataReplySeen) != 0)
+        {
+            m_pendingRequest.reset();
+            if (op.IncrementRetryCount() > op.m_retryLimit)
+            {
+                if (op.GetStateFailOnTimeOut())
+                    finishOperation(op, eSMExitTimeOut);
+                else
+                    op.MoveToNextState();
+            }
+        }
+    }
+    else
+    {
+        op.MoveToNextState();
+    }
+}
+
+void TonmiraCommunicator::finishOperation(TonmiraStateMachine& op, STATE_MACHINE_EXIT_CODE exitCode)
+{
+    op.Stop(exitCode);
+
+    if (&op == &m_sendIR && m_sendIROutcome == eSendIRRunning)
+        setSendIROutcome(exitCode == eSMExitComplete ? eSendIRComplete : eSendIRDisconnected);
+
+    // Whatever ended the operation, the progress bar and the wait cursor go.
+    if (op.GetDisplayProgressBar())
+        ProgressBar_Show(false);
+    if (op.GetDisplayWaitCursor())
+        WaitCursor_Show(false);
+
+    switch (exitCode)
+    {
+        case eSMExitTimeOut:
+            if (op.getDisplayTimeOutMessage())
+                showTimeOutAlert(op);
+            broadcastChangeMessage(eTonmiraCodeCommError);
+            break;
+        case eSMExitRefused:
+            // The capture handlers have shown their own alert for a refused reply.
+            if (m_requestRefused
+                || ! (op.GetLastCmdExecuted() >= eSMIRCaptureGUI && op.GetLastCmdExecuted() <= eSMIRCaptureSaveToDisk))
+                showRefusedAlert(op);
+            m_requestRefused = false;
+            broadcastChangeMessage(eTonmiraCodeCommError);
+            break;
+        case eSMExitNoConnection:
+        case eSMExitCancelled:
+            // Listeners must learn that the operation is over; the lost link itself is
+            // reported by the main window.
+            broadcastChangeMessage(eTonmiraCodeCommError);
+            break;
+        case eSMExitNeverRun:
+        case eSMExitRunning:
+        case eSMExitComplete:
+            break;
+    }
+}
+
+//==============================================================================
+// Send IR
+
+bool TonmiraCommunicator::startIRStream()
+{
+    if (m_midiProc == nullptr)
+    {
+        setSendIROutcome(eSendIRNotSent);
+        return true;
+    }
+    auto& streamer = m_midiProc->streamer;
+    const int state = streamer.GetTimerState();
+    if (state == 1 || state == 2)
+        return false;
+
+    if (m_irDumpBlob.getSize() == 0)
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Import Cab Ir",
+                                    "Error: Unable to set destination cab slot for import operation.");
+        m_sendIROutcome = eSendIRNotSent;
+        return true;
+    }
+    if (! isUserCabCountKnown())
+    {
+        // Without the device's user cab count, scratchpads and user cabs cannot be told
+        // apart, so the dump would land in the wrong slot.
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
+                                    "The IR was not sent: the device has not reported its number of user cab slots.");
+        m_sendIROutcome = eSendIRNotSent;
+        return true;
+    }
+
+    m_irStreamStarted =
+        streamer.SetSysexStream(static_cast<const uint8_t*>(m_irDumpBlob.getData()),
+                                static_cast<uint32_t>(m_irDumpBlob.getSize()), ZELSysexMsg::g_deviceId)
+        && streamer.StartMessageStream(1);
+    if (! m_irStreamStarted)
+        setSendIROutcome(eSendIRNotSent);
+    return true;
+}
+
+void TonmiraCommunicator::finishIRStream()
+{
+    if (m_sendIROutcome != eSendIRRunning || ! m_irStreamStarted || m_midiProc == nullptr)
+        return;
+    switch (static_cast<int>(m_midiProc->streamer.GetTimerState()))
+    {
+        case 4:  setSendIROutcome(eSendIRComplete); break;
+        case 5:  setSendIROutcome(eSendIRDeviceError); break;
+        case 6:  setSendIROutcome(eSendIRDisconnected); break;
+        case 7:  setSendIROutcome(eSendIRTimeOut); break;
+        case 3:  setSendIROutcome(eSendIRCancelled); break;
+        default: setSendIROutcome(eSendIRNotSent); break;
+    }
+}
+
+void TonmiraCommunicator::setSendIROutcome(SEND_IR_OUTCOME outcome)
+{
+    m_sendIROutcome = outcome;
+    if (const char* text = sendIRFailureText(outcome))
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", text);
+}
+
+//==============================================================================
+// Alerts and notifications
+
+void TonmiraCommunicator::showTimeOutAlert(const TonmiraStateMachine& op) const
+{
+    juce::String text;
+    const auto last = op.GetLastCmdExecuted();
+    if (last == eSMQueryDeviceModel)
+    {
+        text = "A time-out has occurred while attempting to query the firmware version. Please verify the "
+               "following:\n\n1) The connected device matches the selected device.\n2) The device is connected "
+               "to the computer and powered on.";
+        const auto model = static_cast<int>(ZELSysexMsg::g_deviceId);
+        if (model == 3 || model == 6 || model == 7)
+            text << "\n3) The device driver is properly installed.\n4) The device is running firmware version "
+                 << kRequiredFirmwareMajor << "." << juce::String(kRequiredFirmwareMinor).paddedLeft('0', 2)
+                 << " or later.";
+    }
+    else
+    {
+        juce::String name;
+        op.GetName(name);
+        if (name.isEmpty())
+            name = "<no user-readable name>";
+        auto commandText = GetStringByValue(g_presetStateStrings, static_cast<int>(last));
+        if (commandText.isEmpty())
+            commandText = juce::String(static_cast<int>(last)) + " <no user-readable text>";
+        text << kAppName << " was unable to complete the following communication request: " << name << " : "
+             << commandText;
+    }
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Communication time-out", text);
+}
+
+void TonmiraCommunicator::showRefusedAlert(const TonmiraStateMachine& op) const
+{
+    juce::String name;
+    op.GetName(name);
+    auto commandText = GetStringByValue(g_presetStateStrings, static_cast<int>(op.GetLastCmdExecuted()));
+    if (commandText.isEmpty())
+        commandText = juce::String(static_cast<int>(op.GetLastCmdExecuted())) + " <no user-readable text>";
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
+                                juce::String(kAppName) + " was unable to complete the following communication request: "
+                                    + name + " : " + commandText);
+}
+
+void TonmiraCommunicator::broadcastChangeMessage(TONMIRA_CODE code)
+{
+    m_changeCode = code;
+    if (m_codeObserver)
+        m_codeObserver(code);
+    sendChangeMessage();
+}
+
+void TonmiraCommunicator::ProgressBar_Show(bool show)
+{
+    if (m_commandTarget != nullptr)
+        m_commandTarget->ExecuteCommand(show ? eCmdShowCommProgressBar : eCmdHideCommProgressBar);
+}
+
+void TonmiraCommunicator::WaitCursor_Show(bool show)
+{
+    if (m_commandTarget != nullptr)
+        m_commandTarget->ExecuteCommand(show ? eCmdShowWaitCursor : eCmdHideWaitCursor);
+}

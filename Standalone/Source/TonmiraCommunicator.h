@@ -1,0 +1,253 @@
+#pragma once
+
+#include "TonmiraStateMachine.h"
+#include "ZELGrid.h"
+#include "ZELSysexMsg.h"
+
+#include <juce_events/juce_events.h>
+#include <functional>
+#include <memory>
+#include <queue>
+
+class EffectManager;
+class TonmiraCommandBus;
+class ZELMidiMessage;
+class ZELMidiProcessing;
+
+// How the last Send IR ended, as the panels read it before they report a transfer.
+enum SEND_IR_OUTCOME
+{
+    eSendIRNone = 0,        // no transfer asked for yet
+    eSendIRRunning = 1,     // Send IR has not ended yet
+    eSendIRComplete = 2,    // every message was acknowledged
+    eSendIRDeviceError = 3, // the device refused a message
+    eSendIRTimeOut = 4,     // the device stopped answering
+    eSendIRDisconnected = 5,// the connection was lost during the transfer
+    eSendIRCancelled = 6,   // the user cancelled the transfer
+    eSendIRNotSent = 7,     // nothing was sent (no dump, unknown cab slots, stream refused)
+};
+
+// The application's single point of contact with the connected device. Runs every
+// device exchange as a named operation, one step per tick of the main window's timer,
+// and reports start and end codes through the change broadcaster.
+class TonmiraCommunicator : public juce::ChangeBroadcaster
+{
+public:
+    // Bits of a request's user data.
+    static constexpr uint32_t kUserDataOwnedByOperation = 1;
+    static constexpr uint32_t kUserDataReplySeen = 2;
+    static constexpr uint32_t kUserDataHandlerFailed = 4;
+
+    static constexpr uint32_t kRequestTimeOutMs = 3000;
+    // How long Perform IR Capture keeps asking whether the capture has finished.
+    static constexpr uint32_t kCapturePollDeadlineMs = 60000;
+
+    static constexpr int kOperationCount = 18;
+
+    // Requests are shared with the MIDI processing thread, which keeps its own hold on a
+    // request while it is queued or in flight.
+    using Request = std::shared_ptr<ZELMidiMessage>;
+
+    // Talks through the process's MIDI processing singleton.
+    TonmiraCommunicator();
+    // Talks through the given MIDI processing object (not owned; may be null).
+    explicit TonmiraCommunicator(ZELMidiProcessing* midi);
+    ~TonmiraCommunicator() override;
+
+    // Wiring and the tick.
+    void setCommandTarget(TonmiraCommandBus* target);
+    void processLoop(bool cancel);
+
+    // Starting operations; each is false while the operation it would start runs.
+    bool whoAmI();
+    bool queryDevice();
+    bool appDisconnect();
+    bool sendSysexIR(const uint8_t* data, int size);
+    bool controlIRCapture(int operation, uint8_t mode, uint8_t method, const juce::String& name,
+                          uint16_t cabSlot);
+    bool muteOutput(bool mute);
+    bool refreshCabNames();
+    bool loadPresetData();
+    bool setMultiParameters(const juce::Array<ZELSysexMsg::PAYLOAD_PARAM_SET_OUT>& params);
+
+    // The outcome of the last Send IR; read it at Send IR's end code before telling the
+    // user that the IR has arrived.
+    SEND_IR_OUTCOME getSendIROutcome() const { return m_sendIROutcome; }
+
+    // Connection state.
+    void closeMidiPorts();
+    void setRequestedDevice(uint8_t model) { m_requestedDevice = model; }
+    uint8_t getRequestedDevice() const { return m_requestedDevice; }
+    void setModelNumber(uint8_t model) { m_modelNumber = model; }
+    uint8_t getModelNumber() const { return m_modelNumber; }
+    bool isModelSet() const { return m_modelKnown; }
+    void resetModelFlag() { m_modelKnown = false; }
+    bool isDeviceConnected() const;
+    bool isStateMachineExecuting() const;
+    int getChangeMessage() const { return m_changeCode; }
+    ZELMidiProcessing* getMidiProc() const { return m_midiProc; }
+    // True while the oldest request sent is still with the MIDI processing thread.
+    bool isRequestInFlight() const;
+
+    // Every change code at the moment it is broadcast (change messages merge; this does not).
+    void setChangeCodeObserver(std::function<void(int)> observer) { m_codeObserver = std::move(observer); }
+
+    // Device information.
+    void getDeviceInfo(ZELSysexMsg::PAYLOAD_QUERY_VERSION& out) const { out = m_versionRecord; }
+    void getSystemInfo(ZELSysexMsg::PAYLOAD_GET_SYSINFO& out) const { out = m_sysInfoRecord; }
+    // True once the device's number of user cab slots is known (a count of 0 is unknown).
+    bool isUserCabCountKnown() const;
+    int getCabinetCount() const;
+    int getUserCabStartIndex() const;
+    void GetCabNames(juce::StringArray& names, juce::Array<uint16_t>& numbers, bool userOnly) const;
+    void GetCabFormat(juce::Array<uint8_t>& formats) const;
+    void GetScratchPadCabs(juce::StringArray& names, juce::Array<uint16_t>& numbers,
+                           juce::Array<uint8_t>& formats) const;
+    bool getCabName(uint16_t cabIndex, juce::String& name, juce::String& label) const;
+    bool getEffectXYState(uint16_t effectId, int& xyState) const;
+    bool fillSmartCabData(uint16_t effectId, bool& leftUsed, juce::String& left, bool& rightUsed,
+                          juce::String& right) const;
+    void getCurrentPresetName(juce::String& name) const;
+    bool getCurrentPresetNum(uint16_t& number, uint16_t& scene) const;
+    uint8_t getIRCaptureMode() const { return m_captureMode; }
+    uint8_t getIRCaptureMethod() const { return m_captureMethod; }
+    juce::String getIRCaptureName() const { return m_captureName; }
+    uint16_t getIRCaptureCabSlot() const { return m_captureCabSlot; }
+    uint8_t* getCapturedIRDataSysex() { return m_capturedIRSysex; }
+    double* getCapturedRawIRFloatingPtData() { return m_rawCaptureSamples; }
+    const uint32_t* getCapturedRawIRWords() const { return m_rawCaptureWords; }
+    const uint32_t* getCapturedCabIRWords() const { return m_capturedCabWords; }
+    const ZELGrid& getGrid() const { return m_grid; }
+    EffectManager* getEffectManager() const { return m_effectManager; }
+
+    // The operations, in priority order (for tests and diagnostics).
+    const TonmiraStateMachine& getOperation(int priorityIndex) const { return *m_operations[priorityIndex]; }
+
+private:
+    void initializeClassVariables(ZELMidiProcessing* midi);
+    void initializeStateMachine();
+    void addOperation(TonmiraStateMachine& op, const char* name, TONMIRA_CODE start, TONMIRA_CODE end,
+                      std::initializer_list<STATE_MACHINE_COMMANDS> steps);
+
+    void executeStateMachine(TonmiraStateMachine& op);
+    void finishOperation(TonmiraStateMachine& op, STATE_MACHINE_EXIT_CODE exitCode);
+    bool isGatingStep(const TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command) const;
+    Request performRequestCommand(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command);
+    bool startIRStream();
+    void finishIRStream();
+    void setSendIROutcome(SEND_IR_OUTCOME outcome);
+    void showTimeOutAlert(const TonmiraStateMachine& op) const;
+    void showRefusedAlert(const TonmiraStateMachine& op) const;
+    void broadcastChangeMessage(TONMIRA_CODE code);
+    void ProgressBar_Show(bool show);
+    void WaitCursor_Show(bool show);
+    bool portsUp() const;
+
+    // Senders (Part of the request/reply layer).
+    Request enqueueRequest(Request request, uint32_t userData);
+    Request refuseToBuild();
+    Request sendWhoAmI(uint32_t userData);
+    Request sendQueryDevice(uint32_t userData);
+    Request sendGetSysInfo(uint32_t userData);
+    Request sendControlIRCapture(uint8_t operation, uint8_t argument, uint32_t userData);
+    Request sendSetIRCaptureName(uint32_t userData);
+    Request sendAppDisconnect(uint32_t userData);
+    Request sendMute(uint8_t value, uint32_t userData);
+    Request queryAllCabinetNames(uint32_t userData);
+    Request queryCabinetName(TonmiraStateMachine& op, uint32_t userData);
+    Request queryEffectStates(uint32_t userData);
+    Request queryPresetGrid(uint32_t userData);
+    Request sendParamDump(uint16_t effectId, uint32_t userData);
+    Request queryPresetName(uint32_t userData);
+    Request queryPatchNum(uint32_t userData);
+    Request sendParamSet(TonmiraStateMachine& op, uint32_t userData);
+    Request queryDisplayOffset(uint32_t userData);
+
+    // The reply dispatcher and the handlers.
+    void processCompletedMessages();
+    bool processWhoAmI(ZELMidiMessage& request);
+    bool processQueryDeviceVersion(ZELMidiMessage& request);
+    bool processGetSysInfo(ZELMidiMessage& request);
+    bool processAppDisconnect(ZELMidiMessage& request);
+    bool processMute(ZELMidiMessage& request);
+    bool processSetIRCapName(ZELMidiMessage& request);
+    bool processCabName(ZELMidiMessage& request);
+    bool processGetGrid(ZELMidiMessage& request);
+    bool processParamDump(ZELMidiMessage& request);
+    bool processQueryStates(ZELMidiMessage& request);
+    bool processQueryName(ZELMidiMessage& request);
+    bool processPatchNum(ZELMidiMessage& request);
+    bool processParamSet(ZELMidiMessage& request);
+    bool processDisplayOffset(ZELMidiMessage& request);
+    bool processControlIRCap(ZELMidiMessage& request);
+    bool retrieveCapturedIRData();
+    bool retrieveCapturedRawIRData();
+    uint16_t scratchpadCabIndex(int k) const;
+
+    EffectManager* m_effectManager = nullptr;
+    juce::Array<TonmiraStateMachine*> m_operations;
+
+    TonmiraStateMachine m_whoAmI;
+    TonmiraStateMachine m_queryDevice;
+    TonmiraStateMachine m_sendIR;
+    TonmiraStateMachine m_irCaptureGUI;
+    TonmiraStateMachine m_setIRCaptureModeAndMethod;
+    TonmiraStateMachine m_setIRCaptureName;
+    TonmiraStateMachine m_setIRCaptureCabSlot;
+    TonmiraStateMachine m_irCaptureTest;
+    TonmiraStateMachine m_performIRCapture;
+    TonmiraStateMachine m_irCaptureDumpRaw;
+    TonmiraStateMachine m_irCaptureDumpCab;
+    TonmiraStateMachine m_saveIRCaptureToUserCab;
+    TonmiraStateMachine m_saveIRCaptureToDisk;
+    TonmiraStateMachine m_hardwareMute;
+    TonmiraStateMachine m_appDisconnect;
+    TonmiraStateMachine m_refreshCabNames;
+    TonmiraStateMachine m_loadPreset;
+    TonmiraStateMachine m_setMultipleParams;
+
+    ZELMidiProcessing* m_midiProc = nullptr;
+    TonmiraCommandBus* m_commandTarget = nullptr;
+    Request m_pendingRequest;
+    bool m_requestRefused = false;
+    int m_changeCode = 0;
+    std::function<void(int)> m_codeObserver;
+
+    uint8_t m_captureMode = 0;
+    uint8_t m_captureMethod = 0;
+    juce::String m_captureName;
+    uint16_t m_captureCabSlot = 0;
+    uint32_t m_capturePollStart = 0;
+    bool m_capturePollStarted = false;
+
+    std::queue<Request> m_sentRequests;
+    uint8_t m_modelNumber = 254;
+    bool m_modelKnown = false;
+    juce::MemoryBlock m_irDumpBlob;
+    SEND_IR_OUTCOME m_sendIROutcome = eSendIRNone;
+    bool m_irStreamStarted = false;
+
+    ZELSysexMsg::PAYLOAD_CONTROL_IRCAP_COMPLETE m_captureReply;
+    double m_rawCaptureSamples[8192] {};
+    uint32_t m_rawCaptureWords[8192] {};
+    uint32_t m_capturedCabWords[2048] {};
+    uint8_t m_capturedIRSysex[10905] {};
+
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION m_versionRecord {};
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO m_sysInfoRecord {};
+    ZELSysexMsg::PAYLOAD_CABNAMES m_allCabs;
+    ZELSysexMsg::PAYLOAD_CABNAMES m_scratchpads;
+    bool m_allCabsReplyExpected = false;
+    bool m_firstScratchpadReplyExpected = false;
+    ZELSysexMsg::PAYLOAD_GRID m_gridReply;
+    ZELGrid m_grid;
+    ZELSysexMsg::PAYLOAD_PARAM_SET_IN m_paramReply;
+    ZELSysexMsg::PAYLOAD_QUERY_STATES m_effectStates;
+    ZELSysexMsg::PAYLOAD_SET_SCENE m_scene {};
+    ZELSysexMsg::PAYLOAD_QUERY_NAME m_presetName {};
+    uint32_t m_patchNumber = 0xFFFFFFFFu;
+    uint16_t m_displayOffset = 0;
+    uint8_t m_requestedDevice = 254;
+
+    JUCE_DECLARE_NON_COPYABLE(TonmiraCommunicator)
+};
