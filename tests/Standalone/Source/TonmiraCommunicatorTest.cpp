@@ -303,7 +303,7 @@ TEST(CommunicatorTest, RefreshCabNamesOnBrevikNumbersFactoryUserAndScratchpadCab
     juce::Array<uint8_t> formats;
     rig.comm->GetScratchPadCabs(names, numbers, formats);
     EXPECT_EQ(trimmed(names), juce::StringArray({ "SCRATCHPAD 1", "SCRATCHPAD 2", "SCRATCHPAD 3", "SCRATCHPAD 4" }));
-    EXPECT_EQ(numbers, juce::Array<uint16_t>({ 612, 613, 614, 615 }));
+    EXPECT_EQ(numbers, (juce::Array<uint16_t> { uint16_t(612), uint16_t(613), uint16_t(614), uint16_t(615) }));
 }
 
 TEST(CommunicatorTest, LostScratchpadReplyAsksTheSameScratchpadAgain)
@@ -327,7 +327,7 @@ TEST(CommunicatorTest, LostScratchpadReplyAsksTheSameScratchpadAgain)
     juce::Array<uint8_t> formats;
     rig.comm->GetScratchPadCabs(names, numbers, formats);
     EXPECT_EQ(trimmed(names), juce::StringArray({ "SCRATCHPAD 1", "SCRATCHPAD 2", "SCRATCHPAD 3", "SCRATCHPAD 4" }));
-    EXPECT_EQ(numbers, juce::Array<uint16_t>({ 30, 31, 32, 33 }));
+    EXPECT_EQ(numbers, (juce::Array<uint16_t> { uint16_t(30), uint16_t(31), uint16_t(32), uint16_t(33) }));
 }
 
 TEST(CommunicatorTest, CabListShorterThanTheUserCabCountHasOnlyFactoryCabs)
