@@ -30,6 +30,16 @@
 // the delivery thread does every millisecond.
 //
 // Declare the emulator before (so it outlives) anything that opens ports through it.
+//
+// Typical use, with the clock of the test:
+//     ManualClock clock;
+//     DeviceEmulator device(8);              // a Brevik, listed as "Brevik MIDI In"/"Out"
+//     device.setFirmware(20, 4);
+//     device.setUserCabCount(512);
+//     device.addFault({ DeviceEmulator::Fault::Kind::StatusResult, -1, 0, 30, 3 }); // dump message 30 fails
+//     ZELMidiProcessing link;                // or ZELMidiProcessing::getInstance()
+//     link.openMidiIn("Brevik MIDI"); link.openMidiOut("Brevik MIDI"); link.startProcessing(true, true);
+//     ... device.storedDump(cabNumber), device.received(), device.setPresent(false) ...
 class DeviceEmulator : public ZELMidiPorts
 {
 public:
