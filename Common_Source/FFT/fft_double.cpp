@@ -83,6 +83,24 @@ typedef double Vec4 __attribute__((vector_size(32), aligned(8), may_alias));
 #define load4(p) (*reinterpret_cast<const Vec4*>(p))
 #define store4(p, v) (*reinterpret_cast<Vec4*>(p) = (v))
 
+#if defined(__clang__)
+  #define SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+typedef long long Vec4Index __attribute__((vector_size(32)));
+  #define SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, Vec4Index { i0, i1, i2, i3 })
+#endif
+
+// out[l] := lane l of a, b, c and d.
+FFT_INLINE void transpose4(const Vec4& a, const Vec4& b, const Vec4& c, const Vec4& d, Vec4* out)
+{
+    const Vec4 t0 = SHUFFLE4(a, b, 0, 4, 2, 6), t1 = SHUFFLE4(a, b, 1, 5, 3, 7);
+    const Vec4 t2 = SHUFFLE4(c, d, 0, 4, 2, 6), t3 = SHUFFLE4(c, d, 1, 5, 3, 7);
+    out[0] = SHUFFLE4(t0, t2, 0, 1, 4, 5);
+    out[1] = SHUFFLE4(t1, t3, 0, 1, 4, 5);
+    out[2] = SHUFFLE4(t0, t2, 2, 3, 6, 7);
+    out[3] = SHUFFLE4(t1, t3, 2, 3, 6, 7);
+}
+
 // The first pass reads the input in bit-reversed order. An index of numBits bits is split into
 // a (top 3 bits), b (the middle) and c (low 3 bits); its reversal is rev(c), rev(b), rev(a). For
 // each b the pass reads the 8 x 8 tile of inputs over a and c (eight runs of eight contiguous
@@ -163,14 +181,21 @@ FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri
             }
         }
 
+        // Transpose 4 x 4 blocks so that each c gets its run of eight outputs over rev(a).
         const unsigned rb = reverseBitsFast(b, midBits);
-        for (unsigned c = 0; c < 8; ++c)
+        for (unsigned h = 0; h < 2; ++h)
         {
-            const unsigned base = (kRev3[c] << aShift) | (rb << 3);
-            for (unsigned ra = 0; ra < 8; ++ra)
+            for (unsigned g = 0; g < 2; ++g)
             {
-                ro[base + ra] = yr[ra][c / 4][c % 4];
-                io[base + ra] = yi[ra][c / 4][c % 4];
+                Vec4 tr[4], ti[4];
+                transpose4(yr[4 * g][h], yr[4 * g + 1][h], yr[4 * g + 2][h], yr[4 * g + 3][h], tr);
+                transpose4(yi[4 * g][h], yi[4 * g + 1][h], yi[4 * g + 2][h], yi[4 * g + 3][h], ti);
+                for (unsigned l = 0; l < 4; ++l)
+                {
+                    const unsigned base = (kRev3[4 * h + l] << aShift) | (rb << 3) | (4 * g);
+                    store4(ro + base, tr[l]);
+                    store4(io + base, ti[l]);
+                }
             }
         }
     }
