@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
   #define RESAMPLER_MULTI_TARGET __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
   #define RESAMPLER_MULTI_TARGET
