@@ -1,12 +1,36 @@
 #include "CabinetAudioProcessor.h"
 
+#include "IRResampler.h"
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+namespace
+{
+// The shared windowed-sinc resampler, run from 48 kHz to the device's rate: the input advances
+// by 48000 / rate taps per output tap. Its table is built on the first conversion.
+CabinetAudioProcessor::TapRateConverter makeResamplingConverter()
+{
+    std::shared_ptr<INTERP_TABLE> table;
+    return [table](const double* in, int inCount, double* out, int outCount, double targetRate) mutable {
+        if (table == nullptr)
+        {
+            table = std::make_shared<INTERP_TABLE>();
+            calc_interpcoeffs(0.8, eResamplerWindowBlackman, *table);
+        }
+        const double shift = 1.0 - CabinetAudioProcessor::kIrSampleRate / targetRate;
+        if (!resample(in, inCount, out, outCount, shift, *table))
+            std::fill(out, out + outCount, 0.0);
+    };
+}
+} // namespace
 
 CabinetAudioProcessor::CabinetAudioProcessor()
 {
     sourceTaps.calloc(ZelFIRFilter::kDefaultTaps);
     rateTaps.calloc(ZelFIRFilter::kMaxTaps);
+    converter = makeResamplingConverter();
 
     filter.Enable(false);
     volume.Enable(true);

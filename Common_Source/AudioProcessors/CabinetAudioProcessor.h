@@ -25,7 +25,8 @@ public:
     static constexpr double kIrSampleRate = 48000.0;
 
     // Converts taps sampled at 48 kHz into taps at another rate: fills out[0..outCount-1]
-    // from in[0..inCount-1]. Set by the owner; without one, taps are used as they are.
+    // from in[0..inCount-1]. The shared resampler unless the owner sets another; with an
+    // empty one, taps are used as they are.
     using TapRateConverter =
         std::function<void(const double* in, int inCount, double* out, int outCount, double targetRate)>;
 

@@ -160,3 +160,66 @@ TEST_F(LiveProcessor, BlocksAllocateNothing)
     p.processBlock(small, midi);
     EXPECT_EQ(counter.count(), 0u);
 }
+
+// A cab made at 48 kHz keeps its pitch and timing on a device at another rate: its impulse
+// response there is the same continuous response sampled at the device's rate, scaled by
+// 48000 / rate so the gain stays the same. The cab is a tone burst at 1 kHz centred on 10 ms.
+TEST(LiveProcessorRateTest, TapsFollowTheDeviceRate)
+{
+    auto burst = [](double t) {
+        const double g = (t - 0.010) / 0.002;
+        return 0.5 * std::exp(-g * g) * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * t);
+    };
+    std::vector<double> ir(16384, 0.0);
+    for (int n = 0; n < 2048; ++n)
+        ir[(size_t) n] = burst(n / 48000.0);
+
+    struct CASE
+    {
+        double rate;
+        bool loadFirst; // the mix arrives before the device opens, or after
+        int taps;
+    };
+    for (auto c : { CASE { 48000.0, false, 2048 }, CASE { 44100.0, false, 1882 }, CASE { 96000.0, true, 4096 },
+                    CASE { 88200.0, false, 3763 }, CASE { 32000.0, true, 1365 } })
+    {
+        CabinetAudioProcessor p;
+        p.setPlayConfigDetails(2, 2, c.rate, 512);
+        if (c.loadFirst)
+            p.LoadCabIr(ir.data(), 16384);
+        p.prepareToPlay(c.rate, 512);
+        if (!c.loadFirst)
+            p.LoadCabIr(ir.data(), 16384);
+        p.setParameter(0, 1.0f);
+        EXPECT_EQ(p.getFilter().getActiveTapCount(), c.taps) << c.rate;
+
+        const int n = (int) (0.030 * c.rate);
+        auto b = impulseBuffer(2, n);
+        juce::MidiBuffer midi;
+        p.processBlock(b, midi);
+
+        const double gain = 1.00004 * 48000.0 / c.rate;
+        double err = 0.0;
+        for (int m = 0; m < n; ++m)
+            err = std::max(err, std::abs(b.getSample(1, m) - gain * burst(m / c.rate)));
+        EXPECT_LT(err, 1e-4 * gain) << c.rate;
+    }
+}
+
+// Without a converter the taps are used as they are, whatever the device's rate.
+TEST(LiveProcessorRateTest, EmptyConverterUsesTheTapsAsTheyAre)
+{
+    CabinetAudioProcessor p;
+    p.setTapRateConverter({});
+    p.setPlayConfigDetails(2, 2, 44100.0, 512);
+    p.prepareToPlay(44100.0, 512);
+    const auto ir = randomIr(16384, 3);
+    p.LoadCabIr(ir.data(), 16384);
+    p.setParameter(0, 1.0f);
+    EXPECT_EQ(p.getFilter().getActiveTapCount(), 2048);
+    auto b = impulseBuffer(2, 2048);
+    juce::MidiBuffer midi;
+    p.processBlock(b, midi);
+    for (int i : { 0, 7, 2047 })
+        EXPECT_NEAR(b.getSample(0, i), ir[(size_t) i] * 1.00004, 1e-6) << i;
+}
