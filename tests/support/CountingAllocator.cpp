@@ -16,12 +16,6 @@ namespace
 {
 thread_local bool t_counting = false;
 thread_local std::size_t t_count = 0;
-
-inline void noteAllocation() noexcept
-{
-    if (t_counting)
-        ++t_count;
-}
 } // namespace
 
 AllocationCounter::AllocationCounter() : start(t_count), wasCounting(t_counting) { t_counting = true; }
@@ -36,6 +30,12 @@ bool AllocationCounter::isActive() { return true; }
 
 namespace
 {
+inline void noteAllocation() noexcept
+{
+    if (t_counting)
+        ++t_count;
+}
+
 void* allocateAligned(std::size_t n, std::align_val_t a) noexcept
 {
     const auto align = static_cast<std::size_t>(a) < sizeof(void*) ? sizeof(void*) : static_cast<std::size_t>(a);

@@ -377,7 +377,7 @@ TEST_F(TonmiraProcessingTest, ChainStepsAgainstReferences)
         std::vector<double> ir(8192, 0.0);
         for (int n = 0; n < 100; ++n)
             ir[(size_t) n] = n * 1e-4;
-        const auto tail = decayingNoise(8000, 802, 300.0);
+        const auto tail = decayingNoise(8100, 802, 300.0);
         ir[100] = 1.0;
         for (int n = 101; n < 8100; ++n)
             ir[(size_t) n] = 0.5 * tail[(size_t) n];

@@ -234,7 +234,7 @@ TEST_F(CopyFilenameToIRNameThreadTest, ProgressFollowsTheListAndStaysBelowOne)
 TEST_F(CopyFilenameToIRNameThreadTest, RenamingDumpsOfEveryModelLeavesTheConnectedModelAlone)
 {
     juce::Array<juce::File> files;
-    for (uint8_t model : { 3, 6, 7, 8 })
+    for (uint8_t model : { uint8_t(3), uint8_t(6), uint8_t(7), uint8_t(8) })
     {
         files.add(tmp.child("Model " + juce::String(model) + ".syx"));
         ASSERT_TRUE(writeBytes(files.getLast(), WorkerTestIrFiles::cabDump(model, "Old", false)));
