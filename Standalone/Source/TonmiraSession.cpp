@@ -265,10 +265,11 @@ juce::Result TonmiraSession::loadDocument(const juce::File& file)
         SESSION_IR& s = slots[k];
         if (pathSlot[k] >= 0)
             s.name = e->getStringAttribute("name", s.name);
-        s.level = readDouble(*e, "level", 0.0);
-        s.delay = readDouble(*e, "delay", 0.0);
-        s.lowCut = readDouble(*e, "lowCut", 20.0);
-        s.highCut = readDouble(*e, "highCut", 20000.0);
+        // Within the mixer strip's ranges, whatever an edited document holds.
+        s.level = juce::jlimit(-68.0, 12.0, readDouble(*e, "level", 0.0));
+        s.delay = juce::jlimit(0.0, 1.0, readDouble(*e, "delay", 0.0));
+        s.lowCut = juce::jlimit(20.0, 200.0, readDouble(*e, "lowCut", 20.0));
+        s.highCut = juce::jlimit(2000.0, 20000.0, readDouble(*e, "highCut", 20000.0));
         s.dephase = readDouble(*e, "dephase", 0.0);
         s.mute = e->getIntAttribute("mute", 0) != 0;
         s.solo = e->getIntAttribute("solo", 0) != 0;

@@ -178,6 +178,31 @@ TEST_F(TonmiraSessionDocumentTest, MissingFilesAreReportedAndTheOtherSlotsLoad)
     EXPECT_FALSE(shown[0].message.contains(mono.getFullPathName()));
 }
 
+TEST_F(TonmiraSessionDocumentTest, SettingsOutsideTheMixerRangesAreBroughtIntoThem)
+{
+    const juce::File doc = folder.child("edited.cls");
+    ASSERT_TRUE(doc.replaceWithText(
+        "<TONMIRA_SESSION version=\"1\">"
+        "<SLOT index=\"0\" path=\"" + mono.getFullPathName() + "\" level=\"1e300\" delay=\"-4\" lowCut=\"5000\""
+        " highCut=\"nan\" processingMode=\"9\" channel=\"1\"/>"
+        "<SLOT index=\"1\" level=\"-500\" lowCut=\"1\" highCut=\"99999\" delay=\"12\"/>"
+        "</TONMIRA_SESSION>"));
+    ASSERT_TRUE(session->loadDocument(doc).wasOk());
+
+    const SESSION_IR& a = session->getSessionIrs()[0];
+    EXPECT_EQ(a.path, mono.getFullPathName());
+    EXPECT_EQ(a.level, 12.0);
+    EXPECT_EQ(a.delay, 0.0);
+    EXPECT_EQ(a.lowCut, 200.0);
+    EXPECT_EQ(a.highCut, 20000.0);
+    EXPECT_EQ(a.processingMode, 2u); // the preferences' default
+    const SESSION_IR& b = session->getSessionIrs()[1];
+    EXPECT_EQ(b.level, -68.0);
+    EXPECT_EQ(b.lowCut, 20.0);
+    EXPECT_EQ(b.highCut, 20000.0);
+    EXPECT_EQ(b.delay, 1.0);
+}
+
 TEST_F(TonmiraSessionDocumentTest, DocumentsThatCannotBeReadLeaveTheOpenSessionAlone)
 {
     fillSession();
