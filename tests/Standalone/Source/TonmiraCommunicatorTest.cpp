@@ -303,6 +303,11 @@ TEST(CommunicatorTest, RefreshCabNamesOnBrevikNumbersFactoryUserAndScratchpadCab
     juce::Array<uint8_t> formats;
     rig.comm->GetScratchPadCabs(names, numbers, formats);
     EXPECT_EQ(trimmed(names), juce::StringArray({ "SCRATCHPAD 1", "SCRATCHPAD 2", "SCRATCHPAD 3", "SCRATCHPAD 4" }));
+    EXPECT_EQ(formats.size(), 4);
+    formats.clear();
+    rig.comm->GetCabFormat(formats);
+    EXPECT_EQ(formats.size(), 612);
+    EXPECT_EQ(formats[0], 0x80);
     EXPECT_EQ(numbers, (juce::Array<uint16_t> { uint16_t(612), uint16_t(613), uint16_t(614), uint16_t(615) }));
 }
 
@@ -554,16 +559,18 @@ TEST(CommunicatorTest, SendIRFailuresAreReportedNeverAsComplete)
         bool moveClock;
         std::vector<SEND_IR_OUTCOME> outcomes;
         std::vector<juce::String> texts;
+        std::vector<int> lastCodes; // 7 when Send IR reaches its end step, 1 when the lost link stops it
     };
     const juce::String prefix = "The IR transfer did not complete: ";
     const Row rows[] = {
         { "device error at message 30", { Fault::Kind::StatusResult, -1, 0, 30, 3 }, false,
-          { eSendIRDeviceError }, { prefix + "the device reported an error." } },
+          { eSendIRDeviceError }, { prefix + "the device reported an error." }, { 7 } },
         { "no answer at message 10", { Fault::Kind::Drop, -1, 0, 10, 0 }, true,
-          { eSendIRTimeOut }, { prefix + "the device did not answer in time." } },
+          { eSendIRTimeOut }, { prefix + "the device did not answer in time." }, { 7 } },
         { "unplugged at message 20", { Fault::Kind::Vanish, -1, 0, 20, 0 }, true,
           { eSendIRTimeOut, eSendIRDisconnected },
-          { prefix + "the device did not answer in time.", prefix + "the connection to the device was lost." } },
+          { prefix + "the device did not answer in time.", prefix + "the connection to the device was lost." },
+          { 7, 1 } },
     };
     for (const auto& r : rows)
     {
@@ -593,7 +600,7 @@ TEST(CommunicatorTest, SendIRFailuresAreReportedNeverAsComplete)
         const auto codes = rig.takeCodes();
         ASSERT_FALSE(codes.empty());
         EXPECT_EQ(codes.front(), 6);
-        EXPECT_TRUE(codes.back() == 7 || codes.back() == 1);
+        EXPECT_NE(std::find(r.lastCodes.begin(), r.lastCodes.end(), codes.back()), r.lastCodes.end()) << codes.back();
         EXPECT_FALSE(rig.emu.storedDump(3).has_value());
     }
 }
