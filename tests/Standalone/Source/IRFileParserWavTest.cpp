@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -434,5 +435,43 @@ TEST(IRFileParserTest, OwnIrFilesImportWithTheirStoredName)
         EXPECT_EQ(bad->name, f.getFileName());
         EXPECT_TRUE(bad->nameEditable);
         EXPECT_EQ(bad->left[1], 0.0);
+    }
+}
+
+TEST(IRFileParserThreadTest, ParsersOnDifferentThreadsShareNothing)
+{
+    ScopedTempFolder scratch;
+    juce::StringArray paths;
+    for (double rate : { 44100.0, 96000.0 })
+        paths.add(writeWav(scratch.child(juce::String((int) rate) + ".wav"), rate, 2, 24, false, 20000,
+                           [rate](int i, int c) { return quantise(signalAt(i / rate, c), 24, false); })
+                      .getFullPathName());
+    paths.add(juce::File(TONMIRA_TEST_DATA_DIR).getChildFile("ir_files/golden_cab.ir").getFullPathName());
+
+    // What one parser gives on this thread alone.
+    IRFileParser reference(paths);
+    reference.parseFiles();
+    juce::Array<IR_DATA*> expected;
+    reference.getIrData(expected);
+
+    auto parseOnThread = [&paths](std::vector<std::vector<double>>& out) {
+        IRFileParser parser(paths);
+        IR_DATA data;
+        while (parser.parseNextFile(data))
+            out.emplace_back(data.left, data.left + IR_DATA::kBufferSize);
+    };
+    std::vector<std::vector<double>> a, b;
+    std::thread first([&] { parseOnThread(a); });
+    std::thread second([&] { parseOnThread(b); });
+    first.join();
+    second.join();
+
+    ASSERT_EQ(a.size(), (size_t) paths.size());
+    ASSERT_EQ(b.size(), (size_t) paths.size());
+    for (int k = 0; k < paths.size(); ++k)
+    {
+        const std::vector<double> want(expected[k]->left, expected[k]->left + IR_DATA::kBufferSize);
+        EXPECT_EQ(a[(size_t) k], want) << k;
+        EXPECT_EQ(b[(size_t) k], want) << k;
     }
 }
