@@ -1,13 +1,9 @@
 #include "IRResampler.h"
 
+#include "ZELMultiTarget.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
-  #define RESAMPLER_MULTI_TARGET __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-  #define RESAMPLER_MULTI_TARGET
-#endif
 
 namespace
 {
@@ -41,8 +37,8 @@ double interpolateAtInputRate(const double* input, int numInput, double pos, con
 // Each weight is read between the two nearest phases of the table. The weights are normalised
 // by their sum over the whole kernel, so a constant input stays constant; inputs outside the
 // input are silence.
-RESAMPLER_MULTI_TARGET double interpolateAtOutputRate(const double* input, int numInput, double pos, double step,
-                               const INTERP_TABLE& table)
+ZEL_MULTI_TARGET double interpolateAtOutputRate(const double* input, int numInput, double pos,
+                                                double step, const INTERP_TABLE& table)
 {
     constexpr unsigned kTableEnd = RESAMPLER_TAPS * RESAMPLER_PHASES; // positions in 1/2048 taps
     const double halfSpan = kCentre * step;

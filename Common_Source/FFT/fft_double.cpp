@@ -1,5 +1,7 @@
 #include "fft_double.h"
 
+#include "ZELMultiTarget.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +17,6 @@
 // (upper signs forward). A size with an odd number of bits starts with one plain radix-2 pass.
 // The first pass reads the input in bit-reversed order, so no separate reordering pass is made.
 
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
-  #define FFT_MULTI_TARGET __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-  #define FFT_MULTI_TARGET
-#endif
 #if defined(__GNUC__) || defined(__clang__)
   #define FFT_INLINE inline __attribute__((always_inline))
 #else
@@ -202,8 +199,8 @@ FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri
 }
 
 // The multi-target entry points of the first pass (one body per instruction set).
-FFT_MULTI_TARGET void firstPassTiled(bool forward, bool hasImag, bool radix4, unsigned numBits,
-                                     const double* ri, const double* ii, double* ro, double* io)
+ZEL_MULTI_TARGET void firstPassTiled(bool forward, bool hasImag, bool radix4, unsigned numBits,
+                                      const double* ri, const double* ii, double* ro, double* io)
 {
     if (forward)
     {
@@ -353,9 +350,9 @@ FFT_INLINE void radix4PassImpl(unsigned n, unsigned m, double* __restrict re, do
 }
 
 // The multi-target entry point of the radix-4 pass.
-FFT_MULTI_TARGET void radix4Pass(bool forward, unsigned n, unsigned m, double* re, double* im,
-                                 const double* w1r, const double* w1i, const double* w2r,
-                                 const double* w2i, const double* w3r, const double* w3i)
+ZEL_MULTI_TARGET void radix4Pass(bool forward, unsigned n, unsigned m, double* re, double* im,
+                                  const double* w1r, const double* w1i, const double* w2r,
+                                  const double* w2i, const double* w3r, const double* w3i)
 {
     if (forward)
         radix4PassImpl<true>(n, m, re, im, w1r, w1i, w2r, w2i, w3r, w3i);
