@@ -74,7 +74,11 @@ TEST_F(SysExMultiMsgTimerThreadTest, UnpluggedBetweenMessagesTheStreamEndsDiscon
     ASSERT_TRUE(proc.streamer.StartMessageStream(1));
     runUntil([&] { return proc.streamer.GetAcknowledgedCount() >= 20; });
     ASSERT_TRUE(proc.streamer.PauseMessageStream(true));
-    // let the message in flight finish, then pull the plug and let the port check see it
+    // let the message in flight finish: hand over the reply the device may still hold (its
+    // delivery thread can lag under load), let the thread match it, then pull the plug and
+    // let the port check see it
+    emu.setThreadedDelivery(false);
+    emu.deliverDue();
     ASSERT_TRUE(proc.waitForLoopPasses(5));
     emu.setPresent(false);
     clock.advance(1001);
