@@ -85,19 +85,25 @@ void BM_Remix_SeriesMix8(benchmark::State& state)
     BenchEngine b(true);
     for (auto _ : state)
         b.remix();
-    state.SetLabel("eight slots in series, mix + plot");
+    state.SetLabel("eight slots in series after a mixer change (slot spectra kept), mix + plot");
 }
 
 void BM_Remix_RechainAndMix8(benchmark::State& state)
 {
     BenchEngine b(true);
+    bool longer = false;
     for (auto _ : state)
     {
+        // A delay that changes every time, so every slot's IR (and spectrum) is new.
+        longer = !longer;
         for (int s = 0; s < 8; ++s)
+        {
+            b.session->setDelay(s, longer ? 0.125 : 0.1);
             b.engine.irProcess(s);
+        }
         b.remix();
     }
-    state.SetLabel("eight slot chains, then series mix + plot");
+    state.SetLabel("eight minimum-phase slot chains, each IR changed, then series mix + plot");
 }
 
 void BM_Export_QuelvarConversion(benchmark::State& state)

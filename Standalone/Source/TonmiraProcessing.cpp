@@ -4,7 +4,7 @@
 #include "FFT/fft_double.h"
 #include "IRCipher.h"
 #include "IRUtilitiesDsp.h"
-#include "TonmiraEngineDsp.h"
+#include "TonmiraCommunicator.h"
 #include "TonmiraPreferences.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 namespace
 {
 constexpr int kN = TonmiraProcessing::kIrLength;
-constexpr int kSeriesLength = 2 * kN; // a linear convolution of two 16384-sample IRs fits
 constexpr double kSampleRate = 48000.0;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kQuelvarHead = 1024;
@@ -65,23 +64,22 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
             g = 0.0;
         for (auto* v : { &mix, &currentMix, &auditionCopy, &refRe, &refIm, &chain, &chainScratch, &plotRe, &plotIm })
             v->assign(kN, 0.0);
-        for (auto* v : { &seriesRe, &seriesIm, &seriesRe2, &seriesIm2 })
-            v->assign(kSeriesLength, 0.0);
-        for (auto* v : { &seriesEvenRe, &seriesEvenIm, &seriesOddRe, &seriesOddIm })
-            v->assign(kN, 0.0);
+        for (auto& v : fftScratch)
+            v.assign(kN, 0.0);
+        slotSpectra.assign((size_t) kMixerSlots * 4 * kN, 0.0);
+        slotSpectrumInput.assign((size_t) kMixerSlots * kN, 0.0);
+        for (auto& v : nodeSpectra)
+            v.assign((size_t) (kMixerSlots / 2) * 4 * kN, 0.0);
+        for (auto& valid : slotSpectrumValid)
+            valid = false;
 
-        // Twiddles of the 32768-point step, in the sign of the 16384-point transform's
-        // forward direction (read from the transform itself).
-        std::vector<double> probeRe(kN, 0.0), outRe(kN), outIm(kN);
-        probeRe[1] = 1.0;
-        fft_double(kN, 0, probeRe.data(), nullptr, outRe.data(), outIm.data());
-        const double sign = outIm[1] < 0.0 ? -1.0 : 1.0;
-        twiddleRe.resize(kN);
-        twiddleIm.resize(kN);
-        for (int k = 0; k < kN; ++k)
+        // e^(i pi n / 16384), in the sign of the transform's forward direction (positive).
+        halfBinRe.resize(kN);
+        halfBinIm.resize(kN);
+        for (int n = 0; n < kN; ++n)
         {
-            twiddleRe[(size_t) k] = std::cos(2.0 * kPi * k / kSeriesLength);
-            twiddleIm[(size_t) k] = sign * std::sin(2.0 * kPi * k / kSeriesLength);
+            halfBinRe[(size_t) n] = std::cos(kPi * n / kN);
+            halfBinIm[(size_t) n] = std::sin(kPi * n / kN);
         }
 
         lowCutFilter = TONMIRA_IIRFILTER();
@@ -225,6 +223,7 @@ bool TonmiraProcessing::irMix(TonmiraSession& session)
 bool TonmiraProcessing::irConvolve(TonmiraSession& session)
 {
     const bool anySolo = session.isSliderSoloed();
+    int slots[kMixerSlots] = {};
     int count = 0;
     for (int slot = 0; slot < kMixerSlots; ++slot)
     {
@@ -236,7 +235,7 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
         const int samples = (int) session.getNumSamples(slot);
         if (samples < 8192)
             windowIrData(w.data(), samples);
-        ++count;
+        slots[count++] = slot;
     }
 
     if (count == 0)
@@ -246,108 +245,198 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
     }
 
     if (count > 1)
-        seriesConvolve(count);
+        seriesConvolve(slots, count);
     std::copy(work[0].begin(), work[0].end(), mix.begin());
     ir_normalize(mix.data(), kN);
     return true;
 }
 
-// The 32768-point forward transform from two 16384-point ones (one radix-2 step).
-void TonmiraProcessing::fft32768(double* re, double* im)
+// The series mix works on 32768-point spectra of real signals of 16384 samples, which is
+// enough for one linear convolution of two of them. A spectrum is kept as its even bins
+// followed by its odd bins (4 x 16384 doubles: even re, even im, odd re, odd im): for a
+// signal that is zero from 16384 on, the even bins are the 16384-point transform of the
+// signal and the odd bins the 16384-point transform of the signal times e^(i pi n / 16384),
+// so no 32768-point transform is ever needed. Two real signals share each transform as its
+// real and imaginary parts.
+
+// Spectra of a and b (b may be null: zeros) into specA and specB.
+void TonmiraProcessing::forwardPair(const double* a, const double* b, double* specA, double* specB)
 {
-    for (int m = 0; m < kN; ++m)
+    // Out of place: the transform's own reordering is cheaper than an in-place one.
+    double* inRe = fftScratch[0].data();
+    double* inIm = fftScratch[1].data();
+    double* rotRe = fftScratch[2].data();
+    double* rotIm = fftScratch[3].data();
+    double* eRe = fftScratch[4].data();
+    double* eIm = fftScratch[5].data();
+    double* oRe = fftScratch[6].data();
+    double* oIm = fftScratch[7].data();
+    const double* wRe = halfBinRe.data();
+    const double* wIm = halfBinIm.data();
+    for (int n = 0; n < kN; ++n)
     {
-        seriesEvenRe[(size_t) m] = re[2 * m];
-        seriesEvenIm[(size_t) m] = im[2 * m];
-        seriesOddRe[(size_t) m] = re[2 * m + 1];
-        seriesOddIm[(size_t) m] = im[2 * m + 1];
+        const double x = a[n], y = b != nullptr ? b[n] : 0.0;
+        inRe[n] = x;
+        inIm[n] = y;
+        rotRe[n] = x * wRe[n] - y * wIm[n];
+        rotIm[n] = x * wIm[n] + y * wRe[n];
     }
-    // Out of place: the halves' transforms land in the two halves of the output.
-    fft_double(kN, 0, seriesEvenRe.data(), seriesEvenIm.data(), re, im);
-    fft_double(kN, 0, seriesOddRe.data(), seriesOddIm.data(), re + kN, im + kN);
+    fft_double(kN, 0, inRe, inIm, eRe, eIm);
+    fft_double(kN, 0, rotRe, rotIm, oRe, oIm);
+
+    // Z = A + iB: A = (Z[k] + conj Z[-k]) / 2, B = (Z[k] - conj Z[-k]) / 2i; the odd bins
+    // mirror as k <-> 16383 - k.
+    double* aeRe = specA;
+    double* aeIm = specA + kN;
+    double* aoRe = specA + 2 * kN;
+    double* aoIm = specA + 3 * kN;
     for (int k = 0; k < kN; ++k)
     {
-        const double wr = twiddleRe[(size_t) k], wi = twiddleIm[(size_t) k];
-        const double orr = re[k + kN], oi = im[k + kN];
-        const double tr = wr * orr - wi * oi;
-        const double ti = wr * oi + wi * orr;
-        const double er = re[k], ei = im[k];
-        re[k] = er + tr;
-        im[k] = ei + ti;
-        re[k + kN] = er - tr;
-        im[k + kN] = ei - ti;
+        const int ke = (kN - k) & (kN - 1);
+        const int ko = kN - 1 - k;
+        aeRe[k] = 0.5 * (eRe[k] + eRe[ke]);
+        aeIm[k] = 0.5 * (eIm[k] - eIm[ke]);
+        aoRe[k] = 0.5 * (oRe[k] + oRe[ko]);
+        aoIm[k] = 0.5 * (oIm[k] - oIm[ko]);
     }
-}
-
-// Spectrum of the linear convolution of two real 16384-sample IRs, both transformed at
-// once as the real and imaginary parts of one input.
-void TonmiraProcessing::pairSpectrumProduct(const double* a, const double* b, double* pRe, double* pIm)
-{
-    double* zr = seriesRe.data();
-    double* zi = seriesIm.data();
-    std::copy(a, a + kN, zr);
-    std::fill(zr + kN, zr + kSeriesLength, 0.0);
-    std::copy(b, b + kN, zi);
-    std::fill(zi + kN, zi + kSeriesLength, 0.0);
-    fft32768(zr, zi);
-
-    for (int k = 0; k < kSeriesLength; ++k)
+    if (specB == nullptr)
+        return;
+    double* beRe = specB;
+    double* beIm = specB + kN;
+    double* boRe = specB + 2 * kN;
+    double* boIm = specB + 3 * kN;
+    for (int k = 0; k < kN; ++k)
     {
-        const int c = (kSeriesLength - k) & (kSeriesLength - 1);
-        const double cr = zr[c], ci = -zi[c]; // conj(Z[-k])
-        const double ar = 0.5 * (zr[k] + cr), ai = 0.5 * (zi[k] + ci);
-        const double br = 0.5 * (zi[k] - ci), bi = -0.5 * (zr[k] - cr);
-        pRe[k] = ar * br - ai * bi;
-        pIm[k] = ar * bi + ai * br;
+        const int ke = (kN - k) & (kN - 1);
+        const int ko = kN - 1 - k;
+        beRe[k] = 0.5 * (eIm[k] + eIm[ke]);
+        beIm[k] = -0.5 * (eRe[k] - eRe[ke]);
+        boRe[k] = 0.5 * (oIm[k] + oIm[ko]);
+        boIm[k] = -0.5 * (oRe[k] - oRe[ko]);
     }
 }
 
-// Convolves work buffers 0..count-1 into work buffer 0, keeping the first 16384 samples.
-// Later samples of a convolution never feed its earlier ones, so cutting each partial
-// product to 16384 samples gives exactly the first 16384 samples of the whole chain; the
-// partial products pair up as a tree, two real results per inverse transform.
-void TonmiraProcessing::seriesConvolve(int count)
+// The first 16384 samples of the linear convolutions p1 * q1 and p2 * q2, from their
+// factors' spectra (the second pair may be null), by one transform pair of P1 Q1 + i P2 Q2.
+void TonmiraProcessing::inversePair(const double* p1, const double* q1, const double* p2, const double* q2,
+                                    double* out1, double* out2)
 {
-    std::vector<double> aRe(kSeriesLength), aIm(kSeriesLength), bRe(kSeriesLength), bIm(kSeriesLength);
+    double* ye[2] = { fftScratch[4].data(), fftScratch[5].data() };
+    double* yo[2] = { fftScratch[6].data(), fftScratch[7].data() };
+    for (int half = 0; half < 2; ++half)
+    {
+        double* yRe = fftScratch[2 * half].data();
+        double* yIm = fftScratch[2 * half + 1].data();
+        const double* aRe = p1 + 2 * half * kN;
+        const double* aIm = aRe + kN;
+        const double* bRe = q1 + 2 * half * kN;
+        const double* bIm = bRe + kN;
+        for (int k = 0; k < kN; ++k)
+        {
+            yRe[k] = aRe[k] * bRe[k] - aIm[k] * bIm[k];
+            yIm[k] = aRe[k] * bIm[k] + aIm[k] * bRe[k];
+        }
+        if (p2 == nullptr)
+            continue;
+        const double* cRe = p2 + 2 * half * kN;
+        const double* cIm = cRe + kN;
+        const double* dRe = q2 + 2 * half * kN;
+        const double* dIm = dRe + kN;
+        for (int k = 0; k < kN; ++k)
+        {
+            // + i (C D)
+            yRe[k] -= cRe[k] * dIm[k] + cIm[k] * dRe[k];
+            yIm[k] += cRe[k] * dRe[k] - cIm[k] * dIm[k];
+        }
+    }
+    fft_double(kN, 1, fftScratch[0].data(), fftScratch[1].data(), ye[0], ye[1]);
+    fft_double(kN, 1, fftScratch[2].data(), fftScratch[3].data(), yo[0], yo[1]);
+
+    // y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384.
+    const double* wRe = halfBinRe.data();
+    const double* wIm = halfBinIm.data();
+    for (int n = 0; n < kN; ++n)
+    {
+        const double r = ye[0][n] + wRe[n] * yo[0][n] + wIm[n] * yo[1][n];
+        out1[n] = 0.5 * r;
+        if (out2 != nullptr)
+        {
+            const double i = ye[1][n] + wRe[n] * yo[1][n] - wIm[n] * yo[0][n];
+            out2[n] = 0.5 * i;
+        }
+    }
+}
+
+// Convolves the work buffers 0..count-1 (from the given mixer slots) into work buffer 0,
+// keeping the first 16384 samples. Later samples of a convolution never feed its earlier
+// ones, so cutting each partial product to 16384 samples gives exactly the first 16384
+// samples of the whole chain; the partial products pair up as a tree. Each slot's spectrum
+// is kept until its IR changes, so a mixer change transforms no slot again.
+void TonmiraProcessing::seriesConvolve(const int* slots, int count)
+{
+    const size_t specSize = 4 * (size_t) kN;
+    auto slotSpectrum = [&](int slot) { return slotSpectra.data() + (size_t) slot * specSize; };
+    auto slotInput = [&](int slot) { return slotSpectrumInput.data() + (size_t) slot * (size_t) kN; };
+
+    // Spectra of the slots whose IR changed, two per transform pair.
+    int stale[kMixerSlots] = {};
+    int staleCount = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        const int slot = slots[k];
+        const double* w = work[(size_t) k].data();
+        if (slotSpectrumValid[slot] && std::equal(w, w + kN, slotInput(slot)))
+            continue;
+        std::copy(w, w + kN, slotInput(slot));
+        stale[staleCount++] = slot;
+    }
+    for (int i = 0; i < staleCount; i += 2)
+    {
+        const bool two = i + 1 < staleCount;
+        forwardPair(slotInput(stale[i]), two ? slotInput(stale[i + 1]) : nullptr, slotSpectrum(stale[i]),
+                    two ? slotSpectrum(stale[i + 1]) : nullptr);
+        slotSpectrumValid[stale[i]] = true;
+        if (two)
+            slotSpectrumValid[stale[i + 1]] = true;
+    }
+
+    const double* nodes[kMixerSlots] = {};
+    for (int k = 0; k < count; ++k)
+        nodes[k] = slotSpectrum(slots[k]);
+
+    int bank = 0;
     while (count > 1)
     {
-        int out = 0, i = 0;
-        while (i + 1 < count)
+        const int products = count / 2;
+        if (count == 2)
         {
-            const bool two = i + 3 < count;
-            pairSpectrumProduct(work[(size_t) i].data(), work[(size_t) i + 1].data(), aRe.data(), aIm.data());
-            if (two)
-                pairSpectrumProduct(work[(size_t) i + 2].data(), work[(size_t) i + 3].data(), bRe.data(), bIm.data());
+            inversePair(nodes[0], nodes[1], nullptr, nullptr, work[0].data(), nullptr);
+            return;
+        }
 
-            // Inverse of P1 + i P2 by the forward transform of its conjugate.
-            double* zr = seriesRe.data();
-            double* zi = seriesIm.data();
-            for (int k = 0; k < kSeriesLength; ++k)
-            {
-                zr[k] = aRe[(size_t) k] - (two ? bIm[(size_t) k] : 0.0);
-                zi[k] = -(aIm[(size_t) k] + (two ? bRe[(size_t) k] : 0.0));
-            }
-            fft32768(zr, zi);
-            const double scale = 1.0 / kSeriesLength;
-            auto& first = work[(size_t) out];
-            for (int n = 0; n < kN; ++n)
-                first[(size_t) n] = zr[n] * scale;
-            if (two)
-            {
-                auto& second = work[(size_t) out + 1];
-                for (int n = 0; n < kN; ++n)
-                    second[(size_t) n] = -zi[n] * scale;
-            }
-            out += two ? 2 : 1;
-            i += two ? 4 : 2;
-        }
-        if (i < count)
+        // Each product back to 16384 samples, two per transform pair...
+        for (int j = 0; j < products; j += 2)
         {
-            if (out != i)
-                work[(size_t) out] = work[(size_t) i];
-            ++out;
+            const bool two = j + 1 < products;
+            inversePair(nodes[2 * j], nodes[2 * j + 1], two ? nodes[2 * j + 2] : nullptr,
+                        two ? nodes[2 * j + 3] : nullptr, work[(size_t) j].data(),
+                        two ? work[(size_t) j + 1].data() : nullptr);
         }
-        count = out;
+        // ...and forward again into this level's bank; an unpaired node passes as it is.
+        double* out = nodeSpectra[(size_t) bank].data();
+        for (int j = 0; j < products; j += 2)
+        {
+            const bool two = j + 1 < products;
+            forwardPair(work[(size_t) j].data(), two ? work[(size_t) j + 1].data() : nullptr,
+                        out + (size_t) j * specSize, two ? out + (size_t) (j + 1) * specSize : nullptr);
+        }
+        const double* passed = (count & 1) != 0 ? nodes[count - 1] : nullptr;
+        for (int j = 0; j < products; ++j)
+            nodes[j] = out + (size_t) j * specSize;
+        count = products;
+        if (passed != nullptr)
+            nodes[count++] = passed;
+        bank ^= 1;
     }
 }
 
@@ -672,7 +761,7 @@ bool TonmiraProcessing::createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_V
         return false;
 
     const juce::ScopedLock sl(exportLock);
-    mixedIrDump = std::move(dump);
+    std::copy(dump.begin(), dump.end(), mixedIrDump.begin());
     return true;
 }
 
@@ -682,7 +771,10 @@ bool TonmiraProcessing::packUnprocessedIrToSysex(int slot, juce::String name, in
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
     if (communicator != nullptr)
-        TonmiraEngineDsp::deviceRecords(communicator, version, sysinfo);
+    {
+        communicator->getDeviceInfo(version);
+        communicator->getSystemInfo(sysinfo);
+    }
     else
     {
         version.model = ZELSysexMsg::g_deviceId.load();
@@ -709,7 +801,7 @@ bool TonmiraProcessing::packUnprocessedIrToSysex(int slot, juce::String name, in
         return false;
 
     const juce::ScopedLock sl(exportLock);
-    unprocessedIrDump = std::move(dump);
+    std::copy(dump.begin(), dump.end(), unprocessedIrDump.begin());
     return true;
 }
 
@@ -717,7 +809,7 @@ void TonmiraProcessing::transmitSysex(const uint8_t* dump)
 {
     if (communicator == nullptr || dump == nullptr)
         return;
-    TonmiraEngineDsp::sendIr(communicator, dump, getDumpLengthForModel(ZELSysexMsg::g_deviceId.load()));
+    communicator->sendSysexIR(dump, getDumpLengthForModel(ZELSysexMsg::g_deviceId.load()));
 }
 
 //==============================================================================

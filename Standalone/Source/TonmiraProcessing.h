@@ -164,9 +164,10 @@ public:
 private:
     bool irMix(TonmiraSession& session);
     bool irConvolve(TonmiraSession& session);
-    void seriesConvolve(int count);
-    void fft32768(double* re, double* im);
-    void pairSpectrumProduct(const double* a, const double* b, double* pRe, double* pIm);
+    void seriesConvolve(const int* slots, int count);
+    void forwardPair(const double* a, const double* b, double* specA, double* specB);
+    void inversePair(const double* p1, const double* q1, const double* p2, const double* q2, double* out1,
+                     double* out2);
     bool packDump(const double* samples, const juce::String& name, int format, int type,
                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
                   std::vector<uint8_t>& dump);
@@ -187,8 +188,10 @@ private:
     std::vector<std::vector<double>> work;
     std::vector<double> mix, currentMix, auditionCopy, refRe, refIm, chain, chainScratch;
     double gains[kMixerSlots] = {};
-    std::vector<double> seriesRe, seriesIm, seriesRe2, seriesIm2, seriesEvenRe, seriesEvenIm, seriesOddRe,
-        seriesOddIm, twiddleRe, twiddleIm;
+    // Series mix: transform scratch, the half-bin rotation, each mixer slot's spectrum with
+    // the IR it was made from, and two banks of partial products' spectra.
+    std::vector<double> fftScratch[8], halfBinRe, halfBinIm, slotSpectra, slotSpectrumInput, nodeSpectra[2];
+    bool slotSpectrumValid[kMixerSlots] = {};
     std::vector<double> plotRe, plotIm;
     float plotFrequency[kPlotPoints] = {};
     float plotTime[kPlotPoints] = {};

@@ -1,6 +1,8 @@
 #include "../../Common_Source/DspTestData.h"
 #include "AudioProcessors/CabinetAudioProcessor.h"
+#include "CommunicatorRig.h"
 #include "FakeServices.h"
+#include "IRCipher.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
 
@@ -134,6 +136,47 @@ std::vector<double> directChain(std::vector<std::vector<double>> irs)
 }
 } // namespace
 
+// The decimation filter of the Quelvar conversion from its closed form: sinc at 2800 Hz,
+// Kaiser window, beta 13, 1025 taps that sum to 1.
+std::vector<double> kaiserLowPass()
+{
+    std::vector<double> k(1025);
+    double sum = 0;
+    for (int n = 0; n < 1025; ++n)
+    {
+        const int m = n - 512;
+        const double fc = 7.0 / 120.0;
+        const double s = m == 0 ? 2.0 * fc : std::sin(2.0 * kPi * fc * m) / (kPi * m);
+        const double r = n / 512.0 - 1.0;
+        k[(size_t) n] = s * std::cyl_bessel_i(0.0, 13.0 * std::sqrt(1.0 - r * r)) / std::cyl_bessel_i(0.0, 13.0);
+        sum += k[(size_t) n];
+    }
+    for (auto& v : k)
+        v /= sum;
+    return k;
+}
+
+// What a Quelvar device IR carries for an IR: its first 1024 samples, then the rest (faded in
+// over 960..1023) low-passed and read at every 8th sample from sample 64 on.
+std::vector<double> quelvarLayout(const std::vector<double>& x)
+{
+    const auto k = kaiserLowPass();
+    std::vector<double> rest(kN, 0.0);
+    for (int n = 960; n < kN; ++n)
+        rest[(size_t) n] = n < 1024 ? x[(size_t) n] * (1.0 - (0.5 + 0.5 * std::cos((n - 960) * kPi / 64))) : x[(size_t) n];
+    std::vector<double> out(x.begin(), x.begin() + 1024);
+    for (int i = 0; i < 1016; ++i)
+    {
+        const int at = 8 * (8 + i);
+        double acc = 0;
+        for (int j = -512; j <= 512; ++j)
+            if (at + j >= 0 && at + j < kN)
+                acc += rest[(size_t) (at + j)] * k[(size_t) (512 - j)];
+        out.push_back(acc);
+    }
+    return out;
+}
+
 using TonmiraProcessingTest = EngineFixture;
 
 TEST_F(TonmiraProcessingTest, ParallelMixIsTheGainWeightedAverage)
@@ -249,7 +292,8 @@ TEST_F(TonmiraProcessingTest, SeriesMixEqualsDirectConvolution)
     {
         int slots, samples;
     };
-    for (auto c : { CASE { 2, 8192 }, CASE { 3, 8192 }, CASE { 5, 2040 }, CASE { 8, 2040 }, CASE { 8, 8192 } })
+    for (auto c : { CASE { 2, 8192 }, CASE { 3, 8192 }, CASE { 4, 8192 }, CASE { 5, 2040 }, CASE { 6, 8192 },
+                    CASE { 7, 2040 }, CASE { 8, 2040 }, CASE { 8, 8192 } })
     {
         SetUp();
         engine.setSerialMix(true);
@@ -271,6 +315,55 @@ TEST_F(TonmiraProcessingTest, SeriesMixEqualsDirectConvolution)
         const auto expected = directChain(irs);
         EXPECT_LT(maxDiff(mix().data(), expected.data(), kN), 1e-12) << c.slots << " slots of " << c.samples;
     }
+}
+
+// Each slot's spectrum is kept between passes: every edit that changes a slot, or which slots
+// take part, still gives the direct convolution of what is in the slots now.
+TEST_F(TonmiraProcessingTest, SeriesMixFollowsEveryEdit)
+{
+    engine.setSerialMix(true);
+    for (int s = 0; s < 6; ++s)
+        load(s, decayingNoise(8192, 200 + (unsigned) s, 900.0));
+
+    auto expectDirect = [&](const char* what) {
+        ASSERT_TRUE(pass()) << what;
+        std::vector<std::vector<double>> irs;
+        const bool anySolo = session->isSliderSoloed();
+        for (int s = 0; s < 8; ++s)
+            if (session->getSliderValueDecimal(s, anySolo) >= 0.0)
+            {
+                auto x = processed(s);
+                const int n = (int) session->getNumSamples(s);
+                if (n < 8192)
+                {
+                    // Short IRs are faded over their last 64 samples and cut there.
+                    for (int i = 0; i < 64; ++i)
+                        x[(size_t) (n - 64 + i)] *= 0.5 + 0.5 * std::cos(i * kPi / 64);
+                    std::fill(x.begin() + n, x.end(), 0.0);
+                }
+                irs.push_back(x);
+            }
+        const auto expected = directChain(irs);
+        EXPECT_LT(maxDiff(mix().data(), expected.data(), kN), 1e-12) << what;
+    };
+
+    expectDirect("six slots");
+    session->setMute(2, true);
+    expectDirect("slot 2 muted");
+    session->setDelay(4, 0.5);
+    engine.irProcess(4);
+    expectDirect("slot 4 delayed");
+    session->setMute(2, false);
+    expectDirect("slot 2 back");
+    load(0, decayingNoise(8192, 300, 700.0));
+    expectDirect("new IR in slot 0");
+    session->setSolo(1, true);
+    session->setSolo(5, true);
+    expectDirect("two soloed");
+    session->setSolo(1, false);
+    session->setSolo(5, false);
+    load(6, decayingNoise(2040, 301, 300.0), 2040);
+    expectDirect("a short IR added");
 }
 
 TEST_F(TonmiraProcessingTest, DelayPhaseAndCuts)
@@ -612,20 +705,7 @@ TEST_F(TonmiraProcessingTest, QuelvarConversion)
     for (int n = 1; n < kN; ++n)
         ASSERT_EQ(x[(size_t) n], 0.0) << n;
 
-    // The decimation filter from its closed form: sinc at 2800 Hz, Kaiser window, beta 13.
-    std::vector<double> k(1025);
-    double sum = 0;
-    for (int n = 0; n < 1025; ++n)
-    {
-        const int m = n - 512;
-        const double fc = 7.0 / 120.0;
-        const double s = m == 0 ? 2.0 * fc : std::sin(2.0 * kPi * fc * m) / (kPi * m);
-        const double r = n / 512.0 - 1.0;
-        k[(size_t) n] = s * std::cyl_bessel_i(0.0, 13.0 * std::sqrt(1.0 - r * r)) / std::cyl_bessel_i(0.0, 13.0);
-        sum += k[(size_t) n];
-    }
-    for (auto& v : k)
-        v /= sum;
+    const auto k = kaiserLowPass();
 
     // Zero before 1024: sample 1024 + i is the signal low-passed at sample 64 + 8i (of the
     // part from 1024 on).
@@ -820,4 +900,141 @@ TEST(TonmiraProcessingThreadTest, EngineThreadAndExportsShareNothingUnlocked)
     engine.stopThread(1000);
     EXPECT_GT(valid, 0);
     EXPECT_FALSE(engine.isMixPending());
+}
+
+// Exports of the mix and of a slot as loaded, handed to the communicator and sent to the
+// device emulator: what lands in the device's slot unpacks to what was mixed.
+TEST(TonmiraProcessingDeviceTest, ExportsSentToTheDeviceUnpackToWhatWasMixed)
+{
+    for (uint8_t model : { uint8_t(3), uint8_t(8) })
+    {
+        SCOPED_TRACE((int) model);
+        CommunicatorRig rig(model);
+        rig.emu.setFirmware(20, 0);
+        const int userCabs = 64;
+        rig.emu.setUserCabCount(userCabs);
+        ASSERT_TRUE(rig.comm->whoAmI());
+        ASSERT_TRUE(rig.finish(kOpWhoAmI));
+        ASSERT_TRUE(rig.comm->queryDevice());
+        ASSERT_TRUE(rig.finish(kOpQueryDevice));
+
+        FakeServices services;
+        services.preferences.defaultProcessingMode = eIrModeNone;
+        services.communicator = rig.comm.get();
+        auto session = std::make_unique<TonmiraSession>(&services);
+        CabinetAudioProcessor processor;
+        TonmiraProcessing engine;
+        services.session = session.get();
+        services.processing = &engine;
+        engine.initializeClassVariables(&processor, &services, false);
+
+        std::vector<std::vector<double>> loaded;
+        for (int s = 0; s < 2; ++s)
+        {
+            auto record = std::make_unique<IR_DATA>();
+            record->path = "/irs/d" + juce::String(s) + ".wav";
+            record->name = "D" + juce::String(s);
+            record->valid = true;
+            record->channel = 1;
+            record->channelCount = 1;
+            record->sampleCount = 8192;
+            const auto x = decayingNoise(8192, 900 + (unsigned) s, 2500.0);
+            std::copy(x.begin(), x.end(), record->left);
+            loaded.emplace_back(x.begin(), x.end());
+            session->loadIrs(juce::Array<IR_DATA*> { record.get() }, s);
+            engine.irProcess(s);
+        }
+        engine.requestLiveMix();
+        ASSERT_TRUE(engine.processPendingMix());
+        std::vector<double> mixed;
+        engine.getCurrentMix(mixed);
+        // Every export fades the mix out at 8192 samples.
+        auto faded = mixed;
+        for (int i = 0; i < 64; ++i)
+            faded[(size_t) (8128 + i)] *= 0.5 + 0.5 * std::cos(i * kPi / 64);
+        std::fill(faded.begin() + 8192, faded.end(), 0.0);
+
+        ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+        ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+        rig.comm->getDeviceInfo(version);
+        rig.comm->getSystemInfo(sysinfo);
+
+        // Sends what was packed and returns the words stored in the slot.
+        auto send = [&](const uint8_t* dump, uint32_t cab) {
+            engine.transmitSysex(dump);
+            EXPECT_TRUE(rig.finish(kOpSendIR));
+            EXPECT_EQ(rig.comm->getSendIROutcome(), eSendIRComplete);
+            const auto stored = rig.emu.storedDump(cab);
+            return stored.has_value() ? stored->words : std::vector<uint32_t>();
+        };
+        auto nameOf = [](const std::vector<uint32_t>& words, uint8_t& format) {
+            char bytes[32];
+            for (int i = 0; i < 32; ++i)
+                bytes[i] = (char) ((words[(size_t) (i / 4)] >> (8 * (i % 4))) & 0xFF);
+            format = (uint8_t) bytes[31];
+            return juce::String(juce::CharPointer_ASCII(bytes), 31).trimEnd();
+        };
+        auto floatAt = [](uint32_t w) {
+            float f;
+            std::memcpy(&f, &w, 4);
+            return f;
+        };
+
+        struct CASE
+        {
+            TONMIRA_OUTPUT_FORMAT_ID format;
+            int type;
+            uint32_t cab;
+        };
+        for (auto c : { CASE { eOutputFormatStandard, 2, (uint32_t) userCabs + 1 },
+                        CASE { eOutputFormatQuelvar, 5, 7u } })
+        {
+            SCOPED_TRACE((int) c.format);
+            services.preferences.outputFormat = c.format;
+            engine.setUserCabIndex(7);
+            ASSERT_TRUE(engine.createNewIr(c.type, version, sysinfo, "Mixed Cab"));
+            const auto words = send(engine.getMixedIrSysex(), c.cab);
+            ASSERT_EQ(words.size(), 2048u);
+            uint8_t format = 0;
+            EXPECT_EQ(nameOf(words, format), "Mixed Cab");
+            if (c.format == eOutputFormatStandard)
+            {
+                EXPECT_EQ(format, 0x80);
+                for (int i = 0; i < 2040; ++i)
+                    ASSERT_EQ(floatAt(words[(size_t) (8 + i)]), (float) mixed[(size_t) i]) << i;
+                continue;
+            }
+
+            // Quelvar: deciphered, block j with the start key plus j.
+            EXPECT_EQ(format, 0xA0);
+            std::vector<uint32_t> plain(words.begin() + 8, words.end());
+            uint32_t key[4];
+            std::memcpy(key, IR_CipherStartKey(), sizeof(key));
+            for (size_t j = 0; j < plain.size() / 2; ++j)
+            {
+                IR_Decipher(&plain[2 * j], key);
+                for (auto& kw : key)
+                    ++kw;
+            }
+            const auto expected = quelvarLayout(faded);
+            double peak = 0;
+            for (auto v : expected)
+                peak = std::max(peak, std::abs(v));
+            for (int i = 0; i < 1024; ++i)
+                ASSERT_EQ(floatAt(plain[(size_t) i]), (float) mixed[(size_t) i]) << i;
+            for (int i = 1024; i < 2040; ++i)
+                ASSERT_NEAR(floatAt(plain[(size_t) i]), expected[(size_t) i], 1e-6 * peak) << i;
+        }
+
+        // A slot as loaded, in the Standard format, to scratchpad 3.
+        services.preferences.outputFormat = eOutputFormatStandard;
+        ASSERT_TRUE(engine.packUnprocessedIrToSysex(1, "Raw Cab", 3));
+        const auto raw = send(engine.getUnprocessedIrSysex(), (uint32_t) userCabs + 2);
+        ASSERT_EQ(raw.size(), 2048u);
+        uint8_t format = 0;
+        EXPECT_EQ(nameOf(raw, format), "Raw Cab");
+        for (int i = 0; i < 2040; ++i)
+            ASSERT_EQ(floatAt(raw[(size_t) (8 + i)]), (float) loaded[1][(size_t) i]) << i;
+        EXPECT_TRUE(rig.alerts.taken().empty());
+    }
 }
