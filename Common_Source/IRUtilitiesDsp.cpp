@@ -13,10 +13,11 @@ namespace
 constexpr double kPi = 3.14159265358979323846264338327950288;
 constexpr int kN = IR_DSP_BUFFER_LENGTH;
 
-// The system's value of ln 10 in its log-magnitude steps (slightly below the true value; kept so
-// that processed IRs stay what they have always been).
-constexpr double kLn10 = 2.302555836979047;
-constexpr double kLogPowerToLogMagnitude = 0.11512779184895233; // kLn10 / 20
+// ln 10: log10 values times this are natural logarithms. (An earlier value of 2.302555836979047
+// scaled every log magnitude by 0.99998729, so minimum phase bent the magnitude slightly and did
+// not repeat exactly.)
+constexpr double kLn10 = 2.302585092994045684;
+constexpr double kLogPowerToLogMagnitude = kLn10 / 20.0;
 constexpr double kPowerFloor = 1e-24;
 constexpr double kMagnitudeFloor = 1e-12;
 

@@ -187,11 +187,11 @@ TEST(IRMinPhaseTest, ClosedForms)
         x[1] = -1.5;
         x[2] = -1.0;
         ASSERT_TRUE(ir_min_phase(x.data(), 0.0, kN));
-        EXPECT_NEAR(x[0], 2.0, 1e-4);
-        EXPECT_NEAR(x[1], 0.0, 1e-4);
-        EXPECT_NEAR(x[2], -0.5, 1e-4);
+        EXPECT_NEAR(x[0], 2.0, 1e-9);
+        EXPECT_NEAR(x[1], 0.0, 1e-9);
+        EXPECT_NEAR(x[2], -0.5, 1e-9);
         for (int i = 3; i < kN; ++i)
-            ASSERT_NEAR(x[static_cast<size_t>(i)], 0.0, 1e-4) << i;
+            ASSERT_NEAR(x[static_cast<size_t>(i)], 0.0, 1e-9) << i;
     }
     // A delayed impulse becomes an impulse at 0.
     {
@@ -229,13 +229,13 @@ TEST(IRMinPhaseTest, KeepsTheMagnitudeMatchesTheCepstrumReferenceAndIsIdempotent
         peak = std::max(peak, std::abs(golden[static_cast<size_t>(i)]));
         err = std::max(err, std::abs(x[static_cast<size_t>(i)] - golden[static_cast<size_t>(i)]));
     }
-    EXPECT_LT(err / peak, 1e-4);
+    EXPECT_LT(err / peak, 1e-12);
 
-    // The magnitude spectrum is kept within 0.001 dB, and with it the energy.
+    // The magnitude spectrum is kept (well within 0.001 dB), and with it the energy.
     const auto dbBefore = powerDb(before), dbAfter = powerDb(x);
     for (size_t k = 0; k < dbBefore.size(); ++k)
-        ASSERT_NEAR(dbAfter[k], dbBefore[k], 0.001) << k;
-    EXPECT_NEAR(energy(x) / energy(before), 1.0, 1e-4);
+        ASSERT_NEAR(dbAfter[k], dbBefore[k], 1e-9) << k;
+    EXPECT_NEAR(energy(x) / energy(before), 1.0, 1e-12);
 
     // The energy moves to the start: the minimum-phase version has the fastest build-up.
     double early = 0.0, earlyBefore = 0.0;
@@ -246,11 +246,13 @@ TEST(IRMinPhaseTest, KeepsTheMagnitudeMatchesTheCepstrumReferenceAndIsIdempotent
     }
     EXPECT_GT(early, earlyBefore);
 
-    // Applying it again changes nothing (within the drift of the system's ln 10 constant).
+    // Applying it again changes nothing.
     auto twice = x;
     ASSERT_TRUE(ir_min_phase(twice.data(), 0.0, kN));
+    double drift = 0.0;
     for (int i = 0; i < kN; ++i)
-        ASSERT_NEAR(twice[static_cast<size_t>(i)], x[static_cast<size_t>(i)], 1e-4 * peak) << i;
+        drift = std::max(drift, std::abs(twice[static_cast<size_t>(i)] - x[static_cast<size_t>(i)]));
+    EXPECT_LT(drift / peak, 1e-12);
 }
 
 TEST(IRMinPhaseTest, DephaseSmoothsTheHighBinsAndLeavesTheLowOnes)
