@@ -68,8 +68,7 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
             v.assign(kN, 0.0);
         slotSpectra.assign((size_t) kMixerSlots * 4 * kN, 0.0);
         slotSpectrumInput.assign((size_t) kMixerSlots * kN, 0.0);
-        for (auto& v : nodeSpectra)
-            v.assign((size_t) (kMixerSlots / 2) * 4 * kN, 0.0);
+        nodeSpectra.assign((size_t) (kMixerSlots / 4) * 4 * kN, 0.0);
         for (auto& valid : slotSpectrumValid)
             valid = false;
 
@@ -263,10 +262,8 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
 void TonmiraProcessing::forwardPair(const double* a, const double* b, double* specA, double* specB)
 {
     // Out of place: the transform's own reordering is cheaper than an in-place one.
-    double* inRe = fftScratch[0].data();
-    double* inIm = fftScratch[1].data();
-    double* rotRe = fftScratch[2].data();
-    double* rotIm = fftScratch[3].data();
+    double* __restrict rotRe = fftScratch[2].data();
+    double* __restrict rotIm = fftScratch[3].data();
     double* eRe = fftScratch[4].data();
     double* eIm = fftScratch[5].data();
     double* oRe = fftScratch[6].data();
@@ -276,12 +273,10 @@ void TonmiraProcessing::forwardPair(const double* a, const double* b, double* sp
     for (int n = 0; n < kN; ++n)
     {
         const double x = a[n], y = b != nullptr ? b[n] : 0.0;
-        inRe[n] = x;
-        inIm[n] = y;
         rotRe[n] = x * wRe[n] - y * wIm[n];
         rotIm[n] = x * wIm[n] + y * wRe[n];
     }
-    fft_double(kN, 0, inRe, inIm, eRe, eIm);
+    fft_double(kN, 0, a, b, eRe, eIm);
     fft_double(kN, 0, rotRe, rotIm, oRe, oIm);
 
     // Z = A + iB: A = (Z[k] + conj Z[-k]) / 2, B = (Z[k] - conj Z[-k]) / 2i; the odd bins
@@ -316,55 +311,122 @@ void TonmiraProcessing::forwardPair(const double* a, const double* b, double* sp
     }
 }
 
-// The first 16384 samples of the linear convolutions p1 * q1 and p2 * q2, from their
-// factors' spectra (the second pair may be null), by one transform pair of P1 Q1 + i P2 Q2.
+// The first 16384 samples of the linear convolutions whose spectra are p1 q1 and p2 q2 (a null
+// q: p is the product itself; a null p2: one convolution only), by one transform pair of
+// Y = P1 Q1 + i P2 Q2. The inverse runs as the forward transform of conj Y, conjugated back
+// and scaled in the last pass.
 void TonmiraProcessing::inversePair(const double* p1, const double* q1, const double* p2, const double* q2,
                                     double* out1, double* out2)
 {
-    double* ye[2] = { fftScratch[4].data(), fftScratch[5].data() };
-    double* yo[2] = { fftScratch[6].data(), fftScratch[7].data() };
     for (int half = 0; half < 2; ++half)
     {
-        double* yRe = fftScratch[2 * half].data();
-        double* yIm = fftScratch[2 * half + 1].data();
+        double* __restrict yRe = fftScratch[2 * half].data();
+        double* __restrict yIm = fftScratch[2 * half + 1].data(); // holds -Im Y
         const double* aRe = p1 + 2 * half * kN;
         const double* aIm = aRe + kN;
-        const double* bRe = q1 + 2 * half * kN;
-        const double* bIm = bRe + kN;
-        for (int k = 0; k < kN; ++k)
+        if (q1 != nullptr)
         {
-            yRe[k] = aRe[k] * bRe[k] - aIm[k] * bIm[k];
-            yIm[k] = aRe[k] * bIm[k] + aIm[k] * bRe[k];
+            const double* bRe = q1 + 2 * half * kN;
+            const double* bIm = bRe + kN;
+            for (int k = 0; k < kN; ++k)
+            {
+                yRe[k] = aRe[k] * bRe[k] - aIm[k] * bIm[k];
+                yIm[k] = -(aRe[k] * bIm[k] + aIm[k] * bRe[k]);
+            }
+        }
+        else
+        {
+            for (int k = 0; k < kN; ++k)
+            {
+                yRe[k] = aRe[k];
+                yIm[k] = -aIm[k];
+            }
         }
         if (p2 == nullptr)
             continue;
         const double* cRe = p2 + 2 * half * kN;
         const double* cIm = cRe + kN;
-        const double* dRe = q2 + 2 * half * kN;
-        const double* dIm = dRe + kN;
-        for (int k = 0; k < kN; ++k)
+        if (q2 != nullptr)
         {
-            // + i (C D)
-            yRe[k] -= cRe[k] * dIm[k] + cIm[k] * dRe[k];
-            yIm[k] += cRe[k] * dRe[k] - cIm[k] * dIm[k];
+            const double* dRe = q2 + 2 * half * kN;
+            const double* dIm = dRe + kN;
+            for (int k = 0; k < kN; ++k)
+            {
+                // + i (C D)
+                yRe[k] -= cRe[k] * dIm[k] + cIm[k] * dRe[k];
+                yIm[k] -= cRe[k] * dRe[k] - cIm[k] * dIm[k];
+            }
+        }
+        else
+        {
+            for (int k = 0; k < kN; ++k)
+            {
+                yRe[k] -= cIm[k];
+                yIm[k] -= cRe[k];
+            }
         }
     }
-    fft_double(kN, 1, fftScratch[0].data(), fftScratch[1].data(), ye[0], ye[1]);
-    fft_double(kN, 1, fftScratch[2].data(), fftScratch[3].data(), yo[0], yo[1]);
+    const double* eRe = fftScratch[4].data();
+    const double* eIm = fftScratch[5].data();
+    const double* oRe = fftScratch[6].data();
+    const double* oIm = fftScratch[7].data();
+    fft_double(kN, 0, fftScratch[0].data(), fftScratch[1].data(), fftScratch[4].data(), fftScratch[5].data());
+    fft_double(kN, 0, fftScratch[2].data(), fftScratch[3].data(), fftScratch[6].data(), fftScratch[7].data());
 
-    // y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384.
+    // With e = conj(E) / 16384 and o = conj(O) / 16384 the inverses of the even and odd
+    // bins: y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384.
+    const double* wRe = halfBinRe.data();
+    const double* wIm = halfBinIm.data();
+    const double scale = 0.5 / kN;
+    for (int n = 0; n < kN; ++n)
+        out1[n] = scale * (eRe[n] + wRe[n] * oRe[n] - wIm[n] * oIm[n]);
+    if (out2 != nullptr)
+        for (int n = 0; n < kN; ++n)
+            out2[n] = -scale * (eIm[n] + wRe[n] * oIm[n] + wIm[n] * oRe[n]);
+}
+
+// The spectrum of a * b (a and b real, 16384 samples) straight from the transform of a + i b:
+// with Z = A + iB and Zc[k] = conj Z[-k], A B = (Z^2 - Zc^2) / 4i.
+void TonmiraProcessing::forwardProduct(const double* a, const double* b, double* product)
+{
+    double* __restrict rotRe = fftScratch[2].data();
+    double* __restrict rotIm = fftScratch[3].data();
+    double* e[2] = { fftScratch[4].data(), fftScratch[5].data() };
+    double* o[2] = { fftScratch[6].data(), fftScratch[7].data() };
     const double* wRe = halfBinRe.data();
     const double* wIm = halfBinIm.data();
     for (int n = 0; n < kN; ++n)
     {
-        const double r = ye[0][n] + wRe[n] * yo[0][n] + wIm[n] * yo[1][n];
-        out1[n] = 0.5 * r;
-        if (out2 != nullptr)
-        {
-            const double i = ye[1][n] + wRe[n] * yo[1][n] - wIm[n] * yo[0][n];
-            out2[n] = 0.5 * i;
-        }
+        const double x = a[n], y = b[n];
+        rotRe[n] = x * wRe[n] - y * wIm[n];
+        rotIm[n] = x * wIm[n] + y * wRe[n];
     }
+    fft_double(kN, 0, a, b, e[0], e[1]);
+    fft_double(kN, 0, rotRe, rotIm, o[0], o[1]);
+
+    // Even bins mirror as k <-> -k (bin 0 onto itself), odd bins as k <-> 16383 - k.
+    productFromPacked(e[0], e[1], 0, product, product + kN);
+    productFromPacked(o[0], o[1], 1, product + 2 * kN, product + 3 * kN);
+}
+
+// (Z[k]^2 - conj(Z[m])^2) / 4i with m = mirror - k (mod 16384).
+void TonmiraProcessing::productFromPacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
+                                          double* __restrict pRe, double* __restrict pIm)
+{
+    auto bin = [&](int k, int m) {
+        const double zr = zRe[k], zi = zIm[k];
+        const double cr = zRe[m], ci = -zIm[m];
+        const double qr = (zr * zr - zi * zi) - (cr * cr - ci * ci);
+        const double qi = 2.0 * (zr * zi - cr * ci);
+        pRe[k] = 0.25 * qi;
+        pIm[k] = -0.25 * qr;
+    };
+    const int mirror = odd != 0 ? kN - 1 : kN;
+    int k = 0;
+    if (odd == 0)
+        bin(k++, 0);
+    for (; k < kN; ++k)
+        bin(k, mirror - k);
 }
 
 // Convolves the work buffers 0..count-1 (from the given mixer slots) into work buffer 0,
@@ -400,44 +462,47 @@ void TonmiraProcessing::seriesConvolve(const int* slots, int count)
             slotSpectrumValid[stale[i + 1]] = true;
     }
 
-    const double* nodes[kMixerSlots] = {};
-    for (int k = 0; k < count; ++k)
-        nodes[k] = slotSpectrum(slots[k]);
+    // First level: the products of neighbouring slots, from their kept spectra, back to
+    // 16384 samples two per transform pair. An unpaired slot passes as its IR.
+    const double* times[kMixerSlots] = {};
+    int products = count / 2;
+    for (int j = 0; j < products; j += 2)
+    {
+        const bool two = j + 1 < products;
+        inversePair(slotSpectrum(slots[2 * j]), slotSpectrum(slots[2 * j + 1]),
+                    two ? slotSpectrum(slots[2 * j + 2]) : nullptr, two ? slotSpectrum(slots[2 * j + 3]) : nullptr,
+                    work[(size_t) j].data(), two ? work[(size_t) j + 1].data() : nullptr);
+    }
+    for (int j = 0; j < products; ++j)
+        times[j] = work[(size_t) j].data();
+    if ((count & 1) != 0)
+        times[products++] = slotInput(slots[count - 1]);
+    count = products;
 
-    int bank = 0;
+    // Further levels: each pair's product spectrum from one transform pair, then back to
+    // 16384 samples two per transform pair.
     while (count > 1)
     {
-        const int products = count / 2;
-        if (count == 2)
-        {
-            inversePair(nodes[0], nodes[1], nullptr, nullptr, work[0].data(), nullptr);
-            return;
-        }
-
-        // Each product back to 16384 samples, two per transform pair...
+        products = count / 2;
+        double* spectra = nodeSpectra.data();
+        for (int j = 0; j < products; ++j)
+            forwardProduct(times[2 * j], times[2 * j + 1], spectra + (size_t) j * specSize);
+        const double* passed = (count & 1) != 0 ? times[count - 1] : nullptr;
         for (int j = 0; j < products; j += 2)
         {
             const bool two = j + 1 < products;
-            inversePair(nodes[2 * j], nodes[2 * j + 1], two ? nodes[2 * j + 2] : nullptr,
-                        two ? nodes[2 * j + 3] : nullptr, work[(size_t) j].data(),
+            inversePair(spectra + (size_t) j * specSize, nullptr,
+                        two ? spectra + (size_t) (j + 1) * specSize : nullptr, nullptr, work[(size_t) j].data(),
                         two ? work[(size_t) j + 1].data() : nullptr);
         }
-        // ...and forward again into this level's bank; an unpaired node passes as it is.
-        double* out = nodeSpectra[(size_t) bank].data();
-        for (int j = 0; j < products; j += 2)
-        {
-            const bool two = j + 1 < products;
-            forwardPair(work[(size_t) j].data(), two ? work[(size_t) j + 1].data() : nullptr,
-                        out + (size_t) j * specSize, two ? out + (size_t) (j + 1) * specSize : nullptr);
-        }
-        const double* passed = (count & 1) != 0 ? nodes[count - 1] : nullptr;
         for (int j = 0; j < products; ++j)
-            nodes[j] = out + (size_t) j * specSize;
+            times[j] = work[(size_t) j].data();
         count = products;
         if (passed != nullptr)
-            nodes[count++] = passed;
-        bank ^= 1;
+            times[count++] = passed;
     }
+    if (times[0] != work[0].data())
+        std::copy(times[0], times[0] + kN, work[0].begin());
 }
 
 //==============================================================================

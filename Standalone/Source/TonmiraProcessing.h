@@ -168,6 +168,8 @@ private:
     void forwardPair(const double* a, const double* b, double* specA, double* specB);
     void inversePair(const double* p1, const double* q1, const double* p2, const double* q2, double* out1,
                      double* out2);
+    void forwardProduct(const double* a, const double* b, double* product);
+    static void productFromPacked(const double* zRe, const double* zIm, int odd, double* pRe, double* pIm);
     bool packDump(const double* samples, const juce::String& name, int format, int type,
                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
                   std::vector<uint8_t>& dump);
@@ -189,8 +191,8 @@ private:
     std::vector<double> mix, currentMix, auditionCopy, refRe, refIm, chain, chainScratch;
     double gains[kMixerSlots] = {};
     // Series mix: transform scratch, the half-bin rotation, each mixer slot's spectrum with
-    // the IR it was made from, and two banks of partial products' spectra.
-    std::vector<double> fftScratch[8], halfBinRe, halfBinIm, slotSpectra, slotSpectrumInput, nodeSpectra[2];
+    // the IR it was made from, and the spectra of partial products.
+    std::vector<double> fftScratch[8], halfBinRe, halfBinIm, slotSpectra, slotSpectrumInput, nodeSpectra;
     bool slotSpectrumValid[kMixerSlots] = {};
     std::vector<double> plotRe, plotIm;
     float plotFrequency[kPlotPoints] = {};
