@@ -125,6 +125,35 @@ bool replyAt(const ZELMidiMessage* request, int index, juce::MidiMessage& reply)
     return request->getReceivedMessage(reply, index) && reply.isSysEx()
            && SysExHelper_Size(reply) >= SYSEX_HEADER_SIZE;
 }
+
+// The items of a list reply (a start message, the items, an end message) appended to `out`.
+// With a start message the list must hold exactly the items it announced.
+template <typename Item>
+bool collectListItems(const ZELMidiMessage* request, bool (*parseItem)(const juce::MidiMessage*, Item*),
+                      juce::Array<Item>& out)
+{
+    uint32_t announced = 0;
+    uint32_t appended = 0;
+    const int count = request->getReceivedMessageCount();
+    for (int i = 0; i < count; ++i)
+    {
+        juce::MidiMessage reply;
+        Item item;
+        ZELSysexMsg::PAYLOAD_MUTLIMSG_START start;
+        if (!replyAt(request, i, reply))
+            return false;
+        if (parseItem(&reply, &item))
+        {
+            out.add(item);
+            ++appended;
+        }
+        else if (ZELSysexMsg::Parse_Sysex_Multimsg_Start(&reply, &start))
+            announced = start.itemCount;
+        else if (!ZELSysexMsg::Parse_Sysex_Multimsg_End(&reply))
+            return false;
+    }
+    return announced == 0 || appended == announced;
+}
 } // namespace
 
 // ---- Builders ----------------------------------------------------------------------------
@@ -547,30 +576,7 @@ bool ZELSysexMsg::Parse_Completed_Sysex_Cabname(const ZELMidiMessage* request, P
 {
     if (out == nullptr || !isCompleteRequestOf(request, SYSEX_CABNAME))
         return false;
-    uint32_t announced = 0;
-    uint32_t appended = 0;
-    bool ok = true;
-    const int count = request->getReceivedMessageCount();
-    for (int i = 0; i < count && ok; ++i)
-    {
-        juce::MidiMessage reply;
-        CABNAME name;
-        PAYLOAD_MUTLIMSG_START start;
-        if (!replyAt(request, i, reply))
-            ok = false;
-        else if (Parse_Single_Sysex_Cabname(&reply, &name))
-        {
-            out->add(name);
-            ++appended;
-        }
-        else if (Parse_Sysex_Multimsg_Start(&reply, &start))
-            announced = start.itemCount;
-        else if (!Parse_Sysex_Multimsg_End(&reply))
-            ok = false;
-    }
-    if (announced > 0 && appended != announced)
-        return false;
-    return ok;
+    return collectListItems<CABNAME>(request, &Parse_Single_Sysex_Cabname, *out);
 }
 
 bool ZELSysexMsg::Parse_Completed_Sysex_Param_Dump(const ZELMidiMessage* request,
@@ -578,30 +584,7 @@ bool ZELSysexMsg::Parse_Completed_Sysex_Param_Dump(const ZELMidiMessage* request
 {
     if (out == nullptr || !isCompleteRequestOf(request, SYSEX_PARAM_DUMP))
         return false;
-    uint32_t announced = 0;
-    uint32_t appended = 0;
-    bool ok = true;
-    const int count = request->getReceivedMessageCount();
-    for (int i = 0; i < count && ok; ++i)
-    {
-        juce::MidiMessage reply;
-        PAYLOAD_PARAM_SET_IN item;
-        PAYLOAD_MUTLIMSG_START start;
-        if (!replyAt(request, i, reply))
-            ok = false;
-        else if (Parse_Single_Sysex_Param_Dump(&reply, &item))
-        {
-            out->add(item);
-            ++appended;
-        }
-        else if (Parse_Sysex_Multimsg_Start(&reply, &start))
-            announced = start.itemCount;
-        else if (!Parse_Sysex_Multimsg_End(&reply))
-            ok = false;
-    }
-    if (announced > 0 && appended != announced)
-        return false;
-    return ok;
+    return collectListItems<PAYLOAD_PARAM_SET_IN>(request, &Parse_Single_Sysex_Param_Dump, *out);
 }
 
 // ---- IR transfer and capture ----------------------------------------------------------------
