@@ -88,6 +88,19 @@ void BM_Remix_SeriesMix8(benchmark::State& state)
     state.SetLabel("eight slots in series after a mixer change (slot spectra kept), mix + plot");
 }
 
+void BM_Remix_SeriesMix8MuteToggled(benchmark::State& state)
+{
+    BenchEngine b(true);
+    bool muted = false;
+    for (auto _ : state)
+    {
+        muted = !muted;
+        b.session->setMute(3, muted);
+        b.remix();
+    }
+    state.SetLabel("series, slot 4 muted and unmuted in turn (7 and 8 slots), mix + plot");
+}
+
 void BM_Remix_RechainAndMix8(benchmark::State& state)
 {
     BenchEngine b(true);
@@ -142,6 +155,7 @@ void BM_Export_QuelvarFullConvolution(benchmark::State& state)
 BENCHMARK(BM_Remix_OneFft16384)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Remix_ParallelMix)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Remix_SeriesMix8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Remix_SeriesMix8MuteToggled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Remix_RechainAndMix8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Export_QuelvarConversion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Export_QuelvarFullConvolution)->Unit(benchmark::kMicrosecond);

@@ -690,11 +690,30 @@ void TonmiraProcessing::formatIRDataForPlot(const double* x, juce::MemoryBlock& 
 {
     out.setSize(sizeof(double) * (size_t) (kN / 2), false);
     auto* db = static_cast<double*>(out.getData());
-    fft_double(kN, 0, x, nullptr, plotRe.data(), plotIm.data());
-    for (int k = 0; k < kN / 2; ++k)
+
+    // The real input's transform from one of half the size: z[m] = x[2m] + i x[2m + 1],
+    // X[k] = (Z[k] + conj Z[-k]) / 2 + e^(2 pi i k / 16384) (Z[k] - conj Z[-k]) / 2i.
+    constexpr int h = kN / 2;
+    double* zRe = plotRe.data();
+    double* zIm = plotIm.data();
+    for (int m = 0; m < h; ++m)
     {
+        zRe[m] = x[2 * m];
+        zIm[m] = x[2 * m + 1];
+    }
+    double* re = zRe + h;
+    double* im = zIm + h;
+    fft_double(h, 0, zRe, zIm, re, im);
+    for (int k = 0; k < h; ++k)
+    {
+        const int c = (h - k) & (h - 1);
+        const double er = 0.5 * (re[k] + re[c]), ei = 0.5 * (im[k] - im[c]);
+        const double orr = 0.5 * (im[k] + im[c]), oi = -0.5 * (re[k] - re[c]);
+        const double wr = halfBinRe[(size_t) (2 * k)], wi = halfBinIm[(size_t) (2 * k)];
+        const double xr = er + wr * orr - wi * oi;
+        const double xi = ei + wr * oi + wi * orr;
         // A silent bin reads as -300 dB rather than minus infinity.
-        const double p = std::max(plotRe[(size_t) k] * plotRe[(size_t) k] + plotIm[(size_t) k] * plotIm[(size_t) k], 1e-30);
+        const double p = std::max(xr * xr + xi * xi, 1e-30);
         db[k] = 10.0 * std::log10(p);
     }
 }

@@ -136,6 +136,8 @@ std::vector<double> directChain(std::vector<std::vector<double>> irs)
 }
 } // namespace
 
+namespace
+{
 // The decimation filter of the Quelvar conversion from its closed form: sinc at 2800 Hz,
 // Kaiser window, beta 13, 1025 taps that sum to 1.
 std::vector<double> kaiserLowPass()
@@ -176,6 +178,7 @@ std::vector<double> quelvarLayout(const std::vector<double>& x)
     }
     return out;
 }
+} // namespace
 
 using TonmiraProcessingTest = EngineFixture;
 
@@ -582,6 +585,24 @@ TEST_F(TonmiraProcessingTest, PlotOf400Points)
     top += 6.0;
     for (int i = 0; i < 400; ++i)
         ASSERT_NEAR(f[i], 2.0 * (expected[(size_t) i] - (top - 40.0)) / 40.0 - 1.0, 1e-5) << i;
+
+    // The power spectrum behind the plot, against the DFT's sum at a few bins.
+    const auto x = decayingNoise(kN, 45, 3000.0);
+    juce::MemoryBlock spectrum;
+    engine.formatIRDataForPlot(x.data(), spectrum);
+    ASSERT_EQ(spectrum.getSize(), 8192u * sizeof(double));
+    const auto* power = static_cast<const double*>(spectrum.getData());
+    for (int bin : { 0, 1, 7, 1000, 4095, 4096, 8191 })
+    {
+        double re = 0, im = 0;
+        for (int n = 0; n < kN; ++n)
+        {
+            const double a = 2.0 * kPi * (double) ((long) n * bin % kN) / kN;
+            re += x[(size_t) n] * std::cos(a);
+            im += x[(size_t) n] * std::sin(a);
+        }
+        EXPECT_NEAR(power[bin], 10.0 * std::log10(re * re + im * im), 1e-9) << bin;
+    }
 
     // Time plot: the first 400 samples scaled into [-1, 1] with 10% headroom.
     EXPECT_NEAR(t[0], 1.0 / 1.1, 1e-6);
@@ -990,7 +1011,7 @@ TEST(TonmiraProcessingDeviceTest, ExportsSentToTheDeviceUnpackToWhatWasMixed)
                         CASE { eOutputFormatQuelvar, 5, 7u } })
         {
             SCOPED_TRACE((int) c.format);
-            services.preferences.outputFormat = c.format;
+            services.preferences.outputFormat = (int) c.format;
             engine.setUserCabIndex(7);
             ASSERT_TRUE(engine.createNewIr(c.type, version, sysinfo, "Mixed Cab"));
             const auto words = send(engine.getMixedIrSysex(), c.cab);
