@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -447,7 +448,8 @@ void TonmiraProcessing::seriesConvolve(const int* slots, int count)
     {
         const int slot = slots[k];
         const double* w = work[(size_t) k].data();
-        if (slotSpectrumValid[slot] && std::equal(w, w + kN, slotInput(slot)))
+        // Bitwise: the same bits give the same spectrum.
+        if (slotSpectrumValid[slot] && std::memcmp(w, slotInput(slot), sizeof(double) * (size_t) kN) == 0)
             continue;
         std::copy(w, w + kN, slotInput(slot));
         stale[staleCount++] = slot;
