@@ -110,12 +110,12 @@ juce::String Viv2UzaThread::makeIrName(const juce::String& stem, const juce::Str
 
 int Viv2UzaThread::importedLengthAt48k(uint32_t fileFrames, double sourceRate)
 {
-    // The importer reads at most 8192 source frames and resamples them to 48 kHz.
-    const double frames = std::min<double>(fileFrames, kImportSamples);
+    // The importer fills up to 8192 samples at 48 kHz, reading as many source frames as
+    // they need (more than 8192 from a faster file), so the file's whole length counts.
     if (sourceRate <= 0.0)
-        return static_cast<int>(frames);
+        return static_cast<int>(std::min<uint32_t>(fileFrames, kImportSamples));
 
-    const double at48k = std::ceil(frames * 48000.0 / sourceRate);
+    const double at48k = std::ceil(fileFrames * 48000.0 / sourceRate);
     return static_cast<int>(std::min<double>(at48k, kImportSamples));
 }
 

@@ -151,8 +151,10 @@ TEST(Viv2UzaNamesTest, ImportedLengthIsCountedAt48kHz)
     };
     const Case cases[] = {
         { 1000, 48000.0, 1000 }, { 1000, 44100.0, 1089 }, { 1000, 96000.0, 500 },  { 10000, 44100.0, 8192 },
-        { 8192, 96000.0, 4096 }, { 20000, 96000.0, 4096 }, { 20, 48000.0, 20 },    { 0, 48000.0, 0 },
+        { 8192, 96000.0, 4096 }, { 20, 48000.0, 20 },    { 0, 48000.0, 0 },
         { 8191, 48000.0, 8191 }, { 9000, 48000.0, 8192 },
+        // A faster file gives the import more than 8192 frames: all of them count.
+        { 12000, 96000.0, 6000 }, { 20000, 96000.0, 8192 }, { 30000, 192000.0, 7500 }, { 16384, 88200.0, 8192 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Viv2UzaThread::importedLengthAt48k(c.frames, c.rate), c.expected) << c.frames << " @ " << c.rate;
@@ -256,6 +258,24 @@ TEST_F(Viv2UzaThreadTest, FadeOfAResampledFileEndsWhereItsSamplesEnd)
     EXPECT_GT(level, 0.0);
     EXPECT_NEAR(dump.sample(1024), level, level * 1e-3);
     EXPECT_LT(std::abs(dump.sample(1088)), level * 0.01);
+}
+
+TEST_F(Viv2UzaThreadTest, FadeOfAFasterFileKeepsAllOfItsSamples)
+{
+    // 12000 frames at 96 kHz are 6000 samples at 48 kHz, more than 8192 / 2: the IR keeps
+    // them all, so it is normalised over 6000 samples of a flat level, not cut at 4096.
+    std::vector<float> flat(12000, 0.25f);
+    ASSERT_TRUE(writeWav(in().getChildFile("Flat96.wav"), { flat }, 96000.0, 32));
+    auto worker = makeWorker({ in().getChildFile("Flat96.wav") });
+    worker->run();
+    ASSERT_EQ(worker->getNumIrsConverted(), 1);
+
+    const auto dump = DUMP::read(syx("Flat96.syx"));
+    ASSERT_TRUE(dump.valid);
+    // Unit energy over about 6000 equal samples (the resampler's edges and the fade take
+    // off a few dozen).
+    EXPECT_NEAR(dump.sample(1000), 1.0 / std::sqrt(6000.0 - 40.0), 0.002 / std::sqrt(6000.0));
+    EXPECT_NEAR(dump.sample(2000), dump.sample(1000), 1e-6);
 }
 
 TEST_F(Viv2UzaThreadTest, TwoInputsNeverWriteTheSameOutput)
