@@ -68,9 +68,12 @@ ZEL_MULTI_TARGET double interpolateAtOutputRate(const double* input, int numInpu
             const unsigned p = whole % RESAMPLER_PHASES;
             // The next phase; past the last one it is phase 0 of the next tap, past the last
             // tap of all it is 0.
-            const unsigned next = ((p + 1) % RESAMPLER_PHASES) * RESAMPLER_TAPS + k + (p + 1) / RESAMPLER_PHASES;
             const double a = flat[p * RESAMPLER_TAPS + k];
-            const double b = next < kTableEnd ? flat[next] : 0.0;
+            double b = 0.0;
+            if (p + 1 < RESAMPLER_PHASES)
+                b = flat[(p + 1) * RESAMPLER_TAPS + k];
+            else if (k + 1 < RESAMPLER_TAPS)
+                b = flat[k + 1];
             wgt = a + (b - a) * frac;
         }
         if (buffered)

@@ -226,3 +226,21 @@ TEST(IRResamplerTest, SilenceAndBadArguments)
     EXPECT_EQ(out[0], 9.0);
     EXPECT_EQ(resample_inputFramesNeeded(1.0, kOut), 0);
 }
+
+TEST(IRResamplerTest, StretchedKernelEndsAtItsLastTap)
+{
+    // A table that is zero but for phase 1, tap 0: the stretched kernel is a narrow bump at
+    // its very start and nothing at its end. Output 1 of a step of 33 / (33 - 1/4096) puts
+    // input 33 half a phase before the end of the last tap and the kernel's start before the
+    // input: that output must be silence, not a weight borrowed from the kernel's start.
+    auto table = std::make_unique<INTERP_TABLE>();
+    for (auto& row : table->coeffs)
+        std::fill(row, row + RESAMPLER_TAPS, 0.0);
+    table->coeffs[1][0] = 1.0;
+
+    const double step = 33.0 / (33.0 - 1.0 / 4096.0);
+    std::vector<double> ones(100, 1.0);
+    std::vector<double> out(2, 9.0);
+    ASSERT_TRUE(resample(ones.data(), 100, out.data(), 2, 1.0 - step, *table));
+    EXPECT_EQ(out[1], 0.0);
+}
