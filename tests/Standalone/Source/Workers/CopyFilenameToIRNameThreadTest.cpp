@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace WorkerTestFiles;
 using WorkerTestIrFiles::DUMP;
 
@@ -246,7 +248,10 @@ TEST_F(CopyFilenameToIRNameThreadTest, RenamingDumpsOfEveryModelLeavesTheConnect
     ASSERT_TRUE(worker->startWorker());
     int changes = 0;
     while (worker->isThreadRunning())
+    {
         changes += ZELSysexMsg::g_deviceId.load() != ZELSysexMsg::MODEL_NONE ? 1 : 0;
+        std::this_thread::yield(); // leave the core to the worker on a busy machine
+    }
     worker->waitForThreadToExit(-1);
 
     EXPECT_EQ(changes, 0);
