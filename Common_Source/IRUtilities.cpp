@@ -1,12 +1,12 @@
 #include "IRUtilities.h"
 
 #include "Devices/Vantor/VantorCabNumbers.h"
-#include "SysexStreamParser.h"
 #include "ZELFileUtilities.h"
 #include "ZELNameUtilities.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -271,182 +271,45 @@ bool isRawCabIR(const juce::MemoryBlock& block)
 }
 
 //==============================================================================
-namespace
-{
-// The messages of one kind of dump and how to read them (the catalogue's parsers).
-struct DUMP_KIND
-{
-    uint8_t start, data, end;
-    uint32_t words;
-};
-constexpr DUMP_KIND k_cabDump { SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, IR_DEVICE_IR_WORDS };
-constexpr DUMP_KIND k_rawDump { SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, IR_RAW_BLOCK_WORDS };
-
-size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
-{
-    return (kind.start == SYSEX_CABIR_START && ZELSysexMsg::HasTwoByteCabNumber(model)) ? 12u : 11u;
-}
-
-bool readStart(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count)
-{
-    if (kind.start == SYSEX_CABIR_START)
-    {
-        ZELSysexMsg::PAYLOAD_CABIR_START start;
-        if (! ZELSysexMsg::Parse_Sysex_Cabir_Start(&msg, &start))
-            return false;
-        cab = start.cabNumber.value;
-        count = start.sampleCount;
-        return true;
-    }
-    ZELSysexMsg::PAYLOAD_RAWIR_START start;
-    if (! ZELSysexMsg::Parse_Sysex_RawIR_Start(&msg, &start))
-        return false;
-    cab = 0;
-    count = start.second;
-    return true;
-}
-
-// The 32 words of a data message; false when its word count is not 32.
-bool readData(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t* words)
-{
-    if (kind.data == SYSEX_CABIR_DATA)
-    {
-        ZELSysexMsg::PAYLOAD_CABIR_DATA data;
-        if (! ZELSysexMsg::Parse_Sysex_Cabir_Data(&msg, &data))
-            return false;
-        std::copy(std::begin(data.words), std::end(data.words), words);
-        return true;
-    }
-    ZELSysexMsg::PAYLOAD_RAWIR_DATA data;
-    if (! ZELSysexMsg::Parse_Sysex_RawIR_Data(&msg, &data))
-        return false;
-    std::copy(std::begin(data.words), std::end(data.words), words);
-    return true;
-}
-
-bool readEnd(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t& checkWord)
-{
-    if (kind.end == SYSEX_CABIR_END)
-    {
-        ZELSysexMsg::PAYLOAD_CABIR_END end;
-        if (! ZELSysexMsg::Parse_Sysex_Cabir_End(&msg, &end))
-            return false;
-        checkWord = end.checkWord;
-        return true;
-    }
-    ZELSysexMsg::PAYLOAD_RAWIR_END end;
-    if (! ZELSysexMsg::Parse_Sysex_RawIR_End(&msg, &end))
-        return false;
-    checkWord = end.checkWord;
-    return true;
-}
-
-// Walks a dump message by message and says exactly why it is refused.
-IR_DUMP_RESULT unpackDump(const DUMP_KIND& kind, const juce::MemoryBlock& dump, uint32_t* wordsOut,
-                          uint16_t* cabOut)
+// The rule of a whole dump lives in the message catalogue; here the dump's model is its own
+// byte 4.
+IR_DUMP_RESULT IR_UnpackSysexDump(const juce::MemoryBlock& dump, uint32_t* words, uint16_t* cabNumber)
 {
     if (dump.getSize() == 0)
         return eIRDumpEmpty;
     uint8_t model = 0;
     if (! ParseModelFromSysex(dump, model))
         return eIRDumpNotADump;
+    if (words == nullptr && cabNumber == nullptr)
+        return ZELSysexMsg::Check_Cab_Dump_Blob(dump.getData(), dump.getSize(), model, nullptr);
 
-    SysexStreamParser parser;
-    if (! parser.SetSysexStream(static_cast<const uint8_t*>(dump.getData()), dump.getSize(), model))
-        return eIRDumpNotADump;
-
-    std::vector<uint32_t> words;
-    words.reserve(kind.words);
-    bool seenStart = false, seenEnd = false;
-    uint32_t cab = 0, declared = 0;
-    size_t consumed = 0;
-
-    for (;;)
+    auto unpacked = std::make_unique<ZELSysexMsg::PAYLOAD_CAB_DUMP>();
+    const auto result = ZELSysexMsg::Check_Cab_Dump_Blob(dump.getData(), dump.getSize(), model, unpacked.get());
+    if (result == eIRDumpOk)
     {
-        // A fresh message each time: assigning over a long message would not free it.
-        juce::MidiMessage msg;
-        if (! parser.GetNextMessage(msg))
-            break;
-
-        const auto* bytes = SysExHelper_Bytes(msg);
-        const auto size = SysExHelper_Size(msg);
-        if (parser.GetStreamIndex() != consumed + size)
-            return eIRDumpStrayBytes;
-        consumed += size;
-
-        if (! SysExHelper_IsValidFrame(bytes, size) || bytes[4] != model)
-            return eIRDumpBadMessage;
-
-        const auto function = bytes[5];
-        if (seenEnd)
-            return function == kind.end ? eIRDumpRepeatedEnd : eIRDumpUnexpectedMessage;
-
-        if (function == kind.start)
-        {
-            if (seenStart)
-                return eIRDumpRepeatedStart;
-            if (size != startMessageSize(kind, model) || ! readStart(kind, msg, cab, declared))
-                return eIRDumpBadMessage;
-            if (declared != kind.words)
-                return eIRDumpBadWordCount;
-            seenStart = true;
-        }
-        else if (function == kind.data)
-        {
-            if (! seenStart)
-                return eIRDumpMissingStart;
-            if (size != ZELSysexMsg::DATA_MESSAGE_SIZE)
-                return eIRDumpBadMessage;
-            uint32_t data[ZELSysexMsg::WORDS_PER_DATA_MESSAGE];
-            if (! readData(kind, msg, data))
-                return eIRDumpBadWordCount;
-            // Room is checked before a word is taken.
-            if (words.size() + ZELSysexMsg::WORDS_PER_DATA_MESSAGE > declared)
-                return eIRDumpTooManyWords;
-            words.insert(words.end(), std::begin(data), std::end(data));
-        }
-        else if (function == kind.end)
-        {
-            if (! seenStart)
-                return eIRDumpMissingStart;
-            uint32_t checkWord = 0;
-            if (size != ZELSysexMsg::END_MESSAGE_SIZE || ! readEnd(kind, msg, checkWord))
-                return eIRDumpBadMessage;
-            if (words.size() != declared)
-                return eIRDumpMissingWords;
-            if (CalculateChecksumDWord(words.data(), words.size()) != checkWord)
-                return eIRDumpBadCheckWord;
-            seenEnd = true;
-        }
-        else
-        {
-            return eIRDumpUnexpectedMessage;
-        }
+        if (words != nullptr)
+            std::copy(std::begin(unpacked->words), std::end(unpacked->words), words);
+        if (cabNumber != nullptr)
+            *cabNumber = static_cast<uint16_t>(unpacked->cabNumber.value);
     }
-
-    if (consumed != dump.getSize())
-        return eIRDumpStrayBytes;
-    if (! seenStart)
-        return eIRDumpMissingStart;
-    if (! seenEnd)
-        return eIRDumpMissingEnd;
-
-    if (wordsOut != nullptr)
-        std::copy(words.begin(), words.end(), wordsOut);
-    if (cabOut != nullptr)
-        *cabOut = static_cast<uint16_t>(cab);
-    return eIRDumpOk;
-}
-} // namespace
-
-IR_DUMP_RESULT IR_UnpackSysexDump(const juce::MemoryBlock& dump, uint32_t* words, uint16_t* cabNumber)
-{
-    return unpackDump(k_cabDump, dump, words, cabNumber);
+    return result;
 }
 
 IR_DUMP_RESULT IR_UnpackRawSysexDump(const juce::MemoryBlock& dump, uint32_t* words)
 {
-    return unpackDump(k_rawDump, dump, words, nullptr);
+    if (dump.getSize() == 0)
+        return eIRDumpEmpty;
+    uint8_t model = 0;
+    if (! ParseModelFromSysex(dump, model))
+        return eIRDumpNotADump;
+    if (words == nullptr)
+        return ZELSysexMsg::Check_RawIR_Dump_Blob(dump.getData(), dump.getSize(), model, nullptr);
+
+    auto unpacked = std::make_unique<ZELSysexMsg::PAYLOAD_RAWIR_DUMP>();
+    const auto result = ZELSysexMsg::Check_RawIR_Dump_Blob(dump.getData(), dump.getSize(), model, unpacked.get());
+    if (result == eIRDumpOk)
+        std::copy(std::begin(unpacked->words), std::end(unpacked->words), words);
+    return result;
 }
 
 bool IR_UnpackSysexToUint(const juce::MemoryBlock& dump, uint32_t* words, uint16_t* cabNumber)

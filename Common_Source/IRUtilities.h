@@ -156,24 +156,6 @@ ZELSysexMsg::CAB_NUMBER IR_GetCabNumber(const ZELSysexMsg::PAYLOAD_QUERY_VERSION
 bool isCabIR(const juce::MemoryBlock& block);
 bool isRawCabIR(const juce::MemoryBlock& block);
 
-enum IR_DUMP_RESULT
-{
-    eIRDumpOk = 0,
-    eIRDumpEmpty,                // no bytes at all
-    eIRDumpNotADump,             // does not begin with a message of the device family
-    eIRDumpBadMessage,           // a message with a broken frame, a wrong checksum or a wrong length
-    eIRDumpStrayBytes,           // bytes before, between or after the messages
-    eIRDumpUnexpectedMessage,    // a message of another kind, or one after the end message
-    eIRDumpMissingStart,         // data or end before the start message
-    eIRDumpRepeatedStart,
-    eIRDumpBadWordCount,         // a start or data message declaring another number of words
-    eIRDumpTooManyWords,
-    eIRDumpMissingWords,         // the end message came before every word
-    eIRDumpBadCheckWord,
-    eIRDumpRepeatedEnd,
-    eIRDumpMissingEnd,           // the dump stops before its end message
-};
-
 // Checks a cab IR dump message by message and delivers its 2048 words and cab number.
 // A dump is accepted only whole: its start message declaring 2048 words, 64 data messages
 // of 32 words, and its end message with the XOR of the words, every message framed for the

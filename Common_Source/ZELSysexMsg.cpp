@@ -2,6 +2,7 @@
 
 #include "SysexStreamParser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -1031,107 +1032,200 @@ bool ZELSysexMsg::Parse_Completed_Sysex_Control_IR_Cap(const ZELMidiMessage* req
 
 namespace
 {
-// Splits a blob into the messages of one dump for the model and checks their frames,
-// lengths and sequence: start, data messages, end, and nothing else.
-template <typename OnMessage>
-bool walkBlob(const void* bytes, size_t size, uint8_t model, uint8_t startFunction, size_t startSize,
-              uint8_t dataFunction, int dataMessages, uint8_t endFunction, OnMessage&& onMessage)
+// The messages of the two kinds of dump (DUMP_KIND above) and how to read them.
+constexpr DUMP_KIND k_cabDumpKind { SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, ZELSysexMsg::CAB_IR_WORDS };
+constexpr DUMP_KIND k_rawDumpKind { SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, ZELSysexMsg::RAW_IR_WORDS };
+
+size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
 {
-    if (bytes == nullptr || size == 0 || model > 0x7F)
-        return false;
-    SysexStreamParser parser;
-    if (!parser.SetSysexStream(static_cast<const uint8_t*>(bytes), size, model))
-        return false;
-    const uint32_t expectedMessages = static_cast<uint32_t>(dataMessages) + 2;
-    if (parser.GetTotalNumberOfMessages() != expectedMessages)
-        return false;
-    juce::MidiMessage msg;
-    size_t consumed = 0;
-    for (uint32_t i = 0; i < expectedMessages; ++i)
+    return (kind.start == SYSEX_CABIR_START && ZELSysexMsg::HasTwoByteCabNumber(model)) ? 12u : 11u;
+}
+
+bool readStart(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count)
+{
+    if (kind.start == SYSEX_CABIR_START)
     {
-        if (!parser.GetNextMessage(msg))
+        ZELSysexMsg::PAYLOAD_CABIR_START start;
+        if (!ZELSysexMsg::Parse_Sysex_Cabir_Start(&msg, &start))
             return false;
-        const size_t length = SysExHelper_Size(msg);
-        consumed += length;
-        if (parser.GetStreamIndex() != consumed || !SysExHelper_IsValidFrame(SysExHelper_Bytes(msg), length))
-            return false;
-        const bool isStart = i == 0, isEnd = i + 1 == expectedMessages;
-        const uint8_t function = isStart ? startFunction : isEnd ? endFunction : dataFunction;
-        const size_t wanted = isStart ? startSize : isEnd ? ZELSysexMsg::END_MESSAGE_SIZE : ZELSysexMsg::DATA_MESSAGE_SIZE;
-        if (functionOf(msg) != function || length != wanted || !onMessage(msg, i))
-            return false;
+        cab = start.cabNumber.value;
+        count = start.sampleCount;
+        return true;
     }
-    return consumed == size;
+    ZELSysexMsg::PAYLOAD_RAWIR_START start;
+    if (!ZELSysexMsg::Parse_Sysex_RawIR_Start(&msg, &start))
+        return false;
+    cab = 0;
+    count = start.second;
+    return true;
+}
+
+// The 32 words of a data message; false when its word count is not 32.
+bool readData(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t* words)
+{
+    if (kind.data == SYSEX_CABIR_DATA)
+    {
+        ZELSysexMsg::PAYLOAD_CABIR_DATA data;
+        if (!ZELSysexMsg::Parse_Sysex_Cabir_Data(&msg, &data))
+            return false;
+        std::memcpy(words, data.words, sizeof(data.words));
+        return true;
+    }
+    ZELSysexMsg::PAYLOAD_RAWIR_DATA data;
+    if (!ZELSysexMsg::Parse_Sysex_RawIR_Data(&msg, &data))
+        return false;
+    std::memcpy(words, data.words, sizeof(data.words));
+    return true;
+}
+
+bool readEnd(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t& checkWord)
+{
+    if (kind.end == SYSEX_CABIR_END)
+    {
+        ZELSysexMsg::PAYLOAD_CABIR_END end;
+        if (!ZELSysexMsg::Parse_Sysex_Cabir_End(&msg, &end))
+            return false;
+        checkWord = end.checkWord;
+        return true;
+    }
+    ZELSysexMsg::PAYLOAD_RAWIR_END end;
+    if (!ZELSysexMsg::Parse_Sysex_RawIR_End(&msg, &end))
+        return false;
+    checkWord = end.checkWord;
+    return true;
+}
+
+// Walks a blob message by message and says exactly why it is refused. A dump is whole
+// only with its start message declaring the full word count, every data message of 32
+// words, and its end message with the XOR of the words, each framed for the model with a
+// good checksum and its exact length, back to back from byte 0 with nothing after them.
+// wordsOut (room for kind.words) and cabOut may be null; both are written only on success.
+IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t size, uint8_t model,
+                             uint32_t* wordsOut, uint32_t* cabOut)
+{
+    if (blob == nullptr || size == 0)
+        return eIRDumpEmpty;
+    const auto* header = static_cast<const uint8_t*>(blob);
+    if (model > 0x7F || size < SYSEX_HEADER_SIZE || header[0] != SYSEX_START
+        || header[1] != SYSEX_MANUFACTURER_ID[0] || header[2] != SYSEX_MANUFACTURER_ID[1]
+        || header[3] != SYSEX_MANUFACTURER_ID[2] || header[4] != model)
+        return eIRDumpNotADump;
+
+    SysexStreamParser parser;
+    if (!parser.SetSysexStream(header, size, model))
+        return eIRDumpNotADump;
+
+    std::vector<uint32_t> words;
+    words.reserve(kind.words);
+    bool seenStart = false, seenEnd = false;
+    uint32_t cab = 0, declared = 0;
+    size_t consumed = 0;
+
+    for (;;)
+    {
+        // A fresh message each time: assigning over a long message would not free it.
+        juce::MidiMessage msg;
+        if (!parser.GetNextMessage(msg))
+            break;
+
+        const auto* bytes = SysExHelper_Bytes(msg);
+        const auto length = SysExHelper_Size(msg);
+        if (parser.GetStreamIndex() != consumed + length)
+            return eIRDumpStrayBytes;
+        consumed += length;
+
+        if (!SysExHelper_IsValidFrame(bytes, length) || bytes[4] != model)
+            return eIRDumpBadMessage;
+
+        const auto function = bytes[5];
+        if (seenEnd)
+            return function == kind.end ? eIRDumpRepeatedEnd : eIRDumpUnexpectedMessage;
+
+        if (function == kind.start)
+        {
+            if (seenStart)
+                return eIRDumpRepeatedStart;
+            if (length != startMessageSize(kind, model) || !readStart(kind, msg, cab, declared))
+                return eIRDumpBadMessage;
+            if (declared != kind.words)
+                return eIRDumpBadWordCount;
+            seenStart = true;
+        }
+        else if (function == kind.data)
+        {
+            if (!seenStart)
+                return eIRDumpMissingStart;
+            if (length != ZELSysexMsg::DATA_MESSAGE_SIZE)
+                return eIRDumpBadMessage;
+            uint32_t data[ZELSysexMsg::WORDS_PER_DATA_MESSAGE];
+            if (!readData(kind, msg, data))
+                return eIRDumpBadWordCount;
+            // Room is checked before a word is taken.
+            if (words.size() + ZELSysexMsg::WORDS_PER_DATA_MESSAGE > declared)
+                return eIRDumpTooManyWords;
+            words.insert(words.end(), std::begin(data), std::end(data));
+        }
+        else if (function == kind.end)
+        {
+            if (!seenStart)
+                return eIRDumpMissingStart;
+            uint32_t checkWord = 0;
+            if (length != ZELSysexMsg::END_MESSAGE_SIZE || !readEnd(kind, msg, checkWord))
+                return eIRDumpBadMessage;
+            if (words.size() != declared)
+                return eIRDumpMissingWords;
+            if (CalculateChecksumDWord(words.data(), static_cast<uint32_t>(words.size())) != checkWord)
+                return eIRDumpBadCheckWord;
+            seenEnd = true;
+        }
+        else
+        {
+            return eIRDumpUnexpectedMessage;
+        }
+    }
+
+    if (consumed != size)
+        return eIRDumpStrayBytes;
+    if (!seenStart)
+        return eIRDumpMissingStart;
+    if (!seenEnd)
+        return eIRDumpMissingEnd;
+
+    if (wordsOut != nullptr)
+        std::copy(words.begin(), words.end(), wordsOut);
+    if (cabOut != nullptr)
+        *cabOut = cab;
+    return eIRDumpOk;
 }
 } // namespace
 
+IR_DUMP_RESULT ZELSysexMsg::Check_Cab_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_CAB_DUMP* out)
+{
+    if (out == nullptr)
+        return checkDumpBlob(k_cabDumpKind, bytes, size, model, nullptr, nullptr);
+    auto dump = std::make_unique<PAYLOAD_CAB_DUMP>();
+    uint32_t cab = 0;
+    const auto result = checkDumpBlob(k_cabDumpKind, bytes, size, model, dump->words, &cab);
+    if (result == eIRDumpOk)
+    {
+        dump->cabNumber = CAB_NUMBER(cab);
+        *out = *dump;
+    }
+    return result;
+}
+
+IR_DUMP_RESULT ZELSysexMsg::Check_RawIR_Dump_Blob(const void* bytes, size_t size, uint8_t model,
+                                                  PAYLOAD_RAWIR_DUMP* out)
+{
+    return checkDumpBlob(k_rawDumpKind, bytes, size, model, out != nullptr ? out->words : nullptr, nullptr);
+}
+
 bool ZELSysexMsg::Verify_Cab_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_CAB_DUMP* out)
 {
-    auto dump = std::make_unique<PAYLOAD_CAB_DUMP>();
-    uint32_t checkWord = 0;
-    const size_t startSize = HasTwoByteCabNumber(model) ? 12 : 11;
-    const bool walked = walkBlob(bytes, size, model, SYSEX_CABIR_START, startSize, SYSEX_CABIR_DATA,
-                                 CAB_DUMP_DATA_MESSAGES, SYSEX_CABIR_END, [&](const juce::MidiMessage& m, uint32_t i) {
-                                     if (i == 0)
-                                     {
-                                         PAYLOAD_CABIR_START start;
-                                         dump->cabNumber = CAB_NUMBER(0);
-                                         if (!Parse_Sysex_Cabir_Start(&m, &start) || start.sampleCount != CAB_IR_WORDS)
-                                             return false;
-                                         dump->cabNumber = start.cabNumber;
-                                         return true;
-                                     }
-                                     if (i == CAB_DUMP_DATA_MESSAGES + 1)
-                                     {
-                                         PAYLOAD_CABIR_END end;
-                                         if (!Parse_Sysex_Cabir_End(&m, &end))
-                                             return false;
-                                         checkWord = end.checkWord;
-                                         return true;
-                                     }
-                                     PAYLOAD_CABIR_DATA data;
-                                     if (!Parse_Sysex_Cabir_Data(&m, &data))
-                                         return false;
-                                     std::memcpy(dump->words + (i - 1) * WORDS_PER_DATA_MESSAGE, data.words,
-                                                 sizeof(data.words));
-                                     return true;
-                                 });
-    if (!walked || CalculateChecksumDWord(dump->words, CAB_IR_WORDS) != checkWord)
-        return false;
-    if (out != nullptr)
-        *out = *dump;
-    return true;
+    return Check_Cab_Dump_Blob(bytes, size, model, out) == eIRDumpOk;
 }
 
 bool ZELSysexMsg::Verify_RawIR_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_RAWIR_DUMP* out)
 {
-    auto dump = std::make_unique<PAYLOAD_RAWIR_DUMP>();
-    uint32_t checkWord = 0;
-    const bool walked = walkBlob(bytes, size, model, SYSEX_RAWIR_START, 11, SYSEX_RAWIR_DATA, RAW_DUMP_DATA_MESSAGES,
-                                 SYSEX_RAWIR_END, [&](const juce::MidiMessage& m, uint32_t i) {
-                                     if (i == 0)
-                                     {
-                                         PAYLOAD_RAWIR_START start;
-                                         return Parse_Sysex_RawIR_Start(&m, &start) && start.second == RAW_IR_WORDS;
-                                     }
-                                     if (i == RAW_DUMP_DATA_MESSAGES + 1)
-                                     {
-                                         PAYLOAD_RAWIR_END end;
-                                         if (!Parse_Sysex_RawIR_End(&m, &end))
-                                             return false;
-                                         checkWord = end.checkWord;
-                                         return true;
-                                     }
-                                     PAYLOAD_RAWIR_DATA data;
-                                     if (!Parse_Sysex_RawIR_Data(&m, &data))
-                                         return false;
-                                     std::memcpy(dump->words + (i - 1) * WORDS_PER_DATA_MESSAGE, data.words,
-                                                 sizeof(data.words));
-                                     return true;
-                                 });
-    if (!walked || CalculateChecksumDWord(dump->words, RAW_IR_WORDS) != checkWord)
-        return false;
-    if (out != nullptr)
-        *out = *dump;
-    return true;
+    return Check_RawIR_Dump_Blob(bytes, size, model, out) == eIRDumpOk;
 }

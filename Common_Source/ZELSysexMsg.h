@@ -10,6 +10,25 @@
 #include <cstdint>
 #include <vector>
 
+// Why a whole dump (a .syx file's content or a blob of messages) is refused.
+enum IR_DUMP_RESULT
+{
+    eIRDumpOk = 0,
+    eIRDumpEmpty,                // no bytes at all
+    eIRDumpNotADump,             // does not begin with a message of the device family
+    eIRDumpBadMessage,           // a message with a broken frame, a wrong checksum or a wrong length
+    eIRDumpStrayBytes,           // bytes before, between or after the messages
+    eIRDumpUnexpectedMessage,    // a message of another kind, or one after the end message
+    eIRDumpMissingStart,         // data or end before the start message
+    eIRDumpRepeatedStart,
+    eIRDumpBadWordCount,         // a start or data message declaring another number of words
+    eIRDumpTooManyWords,
+    eIRDumpMissingWords,         // the end message came before every word
+    eIRDumpBadCheckWord,
+    eIRDumpRepeatedEnd,
+    eIRDumpMissingEnd,           // the dump stops before its end message
+};
+
 // The device protocol's message catalogue: the connected model, the payload records and
 // (further down) the static builders and parsers of every message the system uses.
 class ZELSysexMsg
@@ -385,6 +404,13 @@ public:
     // length. out (may be null) is written only when the dump passes.
     static bool Verify_Cab_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_CAB_DUMP* out);
     static bool Verify_RawIR_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_RAWIR_DUMP* out);
+
+    // The same checks, saying why a dump is refused; the one place the rule of a whole dump
+    // lives (Verify_*_Blob and the IR utilities' unpacking both come here). A model above
+    // 0x7F, or a blob whose first message is framed for another model, is eIRDumpNotADump.
+    static IR_DUMP_RESULT Check_Cab_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_CAB_DUMP* out);
+    static IR_DUMP_RESULT Check_RawIR_Dump_Blob(const void* bytes, size_t size, uint8_t model,
+                                                PAYLOAD_RAWIR_DUMP* out);
 
     // ---- Field tables -----------------------------------------------------------------
     static const SYSEX_MSG_TABLE g_QUERY_VERSION[];

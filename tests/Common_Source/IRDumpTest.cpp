@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -294,8 +295,29 @@ TEST(IRDumpTest, CorruptCabDumpsAreRefusedWithTheirReasonAndNothingWritten)
         auto renamed = c.dump;
         EXPECT_FALSE(IR_Rename(renamed, "New name")) << c.what;
         EXPECT_EQ(bytesOf(renamed), bytesOf(c.dump)) << c.what << ": a failed rename leaves the block alone";
+
+        // The catalogue's blob check is the same rule: same verdict, same reason.
+        if (c.dump.getSize() >= 6)
+        {
+            const auto model = static_cast<const uint8_t*>(c.dump.getData())[4];
+            auto payload = std::make_unique<ZELSysexMsg::PAYLOAD_CAB_DUMP>();
+            payload->words[0] = 0x55555555u;
+            EXPECT_EQ(ZELSysexMsg::Check_Cab_Dump_Blob(c.dump.getData(), c.dump.getSize(), model, payload.get()),
+                      c.expected)
+                << c.what;
+            EXPECT_FALSE(ZELSysexMsg::Verify_Cab_Dump_Blob(c.dump.getData(), c.dump.getSize(), model, payload.get()))
+                << c.what;
+            EXPECT_EQ(payload->words[0], 0x55555555u) << c.what;
+        }
     }
     EXPECT_EQ(IR_UnpackSysexDump(whole, nullptr, nullptr), eIRDumpOk);
+    EXPECT_TRUE(ZELSysexMsg::Verify_Cab_Dump_Blob(whole.getData(), whole.getSize(), 6, nullptr));
+    // Checked for another model, or for a model byte no SysEx message can carry, a good
+    // dump is not a dump at all.
+    EXPECT_EQ(ZELSysexMsg::Check_Cab_Dump_Blob(whole.getData(), whole.getSize(), 3, nullptr), eIRDumpNotADump);
+    auto highModel = whole;
+    static_cast<uint8_t*>(highModel.getData())[4] = 0x86;
+    EXPECT_EQ(IR_UnpackSysexDump(highModel, nullptr, nullptr), eIRDumpNotADump);
 }
 
 TEST(IRDumpTest, RawDumpsUnpackWholeOrNotAtAll)
