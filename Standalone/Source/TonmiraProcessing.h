@@ -120,6 +120,20 @@ public:
     bool irToSysex(int type, uint32_t* words, uint8_t* out,
                    const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
 
+    // Device IR words and the IR file writers and checks (TonmiraIrFiles). The writers
+    // replace their target in one step; renameIr and renameQuelvarIr rebuild an .ir file
+    // from the slot's samples as loaded, and refuse a slot that does not hold that file.
+    bool irToUint(double* samples, juce::String name, uint32_t* words);
+    bool minPhaseToUint(double* samples, uint32_t* words);
+    bool writeIRToDisk(juce::String path, uint8_t* dump, uint8_t model);
+    bool writeMinPhaseDataToDisk(juce::String path, uint32_t* words, unsigned long count);
+    bool createEncryptedIRFile(juce::String path, juce::String name, double* samples, bool flag);
+    bool renameIr(int slot, juce::String name, juce::File& file);
+    bool renameSysexIr(juce::String name, juce::File file);
+    bool renameQuelvarIr(int slot, juce::String name, juce::File file);
+    uint32_t verifySysexFile(juce::MemoryBlock& file);
+    bool verifyIrFile(uint32_t* words);
+
     // The Quelvar conversion of a 16384-sample buffer in place; safe on any thread.
     bool calcQuelvarData(double* x);
     // out[i] = sum over j <= i of in[j] * K[i - j] for i < n + 1024; in holds n + 1024

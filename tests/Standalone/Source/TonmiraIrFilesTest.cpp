@@ -1,12 +1,17 @@
+#include "FakeServices.h"
 #include "HandBuiltDumps.h"
 #include "ScopedTempFolder.h"
 #include "TestSeams.h"
 
+#include <IRFileParser.h>
 #include <TonmiraIrFiles.h>
+#include <TonmiraProcessing.h>
+#include <TonmiraSession.h>
 #include <ZELFileUtilities.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -317,4 +322,79 @@ TEST(TonmiraIrFilesTest, FailedRenamesAlertAndLeaveTheFileAsItWas)
         }
     }
     EXPECT_EQ(tmp.entries(), before);
+}
+
+//==============================================================================
+// The engine's rename takes the slot's samples from the session, and only for the slot's
+// own file: rebuilding any other .ir file from them would give it another IR's samples.
+TEST(TonmiraIrFilesTest, EngineRenamesAnIrFileOnlyFromTheSlotThatHoldsIt)
+{
+    ScopedTempFolder tmp;
+    RecordingAlerts alerts;
+    FakeServices services;
+    auto session = std::make_unique<TonmiraSession>(&services);
+    services.session = session.get();
+    TonmiraProcessing engine;
+    engine.initializeClassVariables(nullptr, &services, false);
+
+    const auto samples = goldenSamples();
+    const auto slotFile = tmp.child("slot.ir");
+    ASSERT_TRUE(TonmiraIrFiles::createEncryptedIRFile(slotFile.getFullPathName(), "Old name", samples.data(), false));
+    const auto otherFile = tmp.child("other.ir");
+    std::vector<double> otherSamples(16384, 0.0);
+    otherSamples[0] = 0.25;
+    ASSERT_TRUE(TonmiraIrFiles::createEncryptedIRFile(otherFile.getFullPathName(), "Other", otherSamples.data(), false));
+    const auto otherContents = contentsOf(otherFile);
+
+    IRFileParser parser { juce::StringArray(slotFile.getFullPathName()) };
+    parser.parseFiles();
+    juce::Array<IR_DATA*> records;
+    parser.getIrData(records);
+    ASSERT_TRUE(records[0]->valid);
+    session->loadIrs(records, 3);
+
+    // The slot's own file: rebuilt from the slot's samples with the new name.
+    auto file = slotFile;
+    ASSERT_TRUE(engine.renameIr(3, "Golden Cab 4x12", file));
+    EXPECT_TRUE(alerts.taken().empty());
+    EXPECT_EQ(contentsOf(slotFile), goldenIrFile());
+
+    // Another slot, an empty slot, another file, no slot: refused with the alert, nothing written.
+    struct Case
+    {
+        const char* what;
+        int slot;
+        juce::File file;
+    };
+    const Case cases[] = {
+        { "another file", 3, otherFile },
+        { "an empty slot", 4, otherFile },
+        { "an empty slot holding nothing", 4, slotFile },
+        { "no slot", 9, slotFile },
+    };
+    for (const auto& c : cases)
+    {
+        auto target = c.file;
+        EXPECT_FALSE(engine.renameIr(c.slot, "Wrong", target)) << c.what;
+        EXPECT_EQ(alerts.taken().size(), 1u) << c.what;
+        EXPECT_FALSE(engine.renameQuelvarIr(c.slot, "Wrong", target)) << c.what;
+    }
+    EXPECT_EQ(contentsOf(otherFile), otherContents);
+    EXPECT_EQ(contentsOf(slotFile), goldenIrFile());
+
+    // Without a session nothing is rebuilt.
+    services.session = nullptr;
+    EXPECT_FALSE(engine.renameQuelvarIr(3, "No session", file));
+    EXPECT_EQ(contentsOf(slotFile), goldenIrFile());
+    services.session = session.get();
+
+    // A .syx file is renamed whatever the slot.
+    const auto dump = cabDump(7, 42, 0x80);
+    auto syx = tmp.child("cab.syx");
+    ASSERT_TRUE(syx.replaceWithData(dump.getData(), dump.getSize()));
+    ASSERT_TRUE(engine.renameIr(0, "Seven", syx));
+    juce::String name;
+    ASSERT_TRUE(IR_ParseNameFromSysex(contentsOf(syx), name));
+    EXPECT_EQ(name, "Seven");
+    EXPECT_TRUE(alerts.taken().empty());
 }
