@@ -72,6 +72,12 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
         nodeSpectra.assign((size_t) (kMixerSlots / 4) * 4 * kN, 0.0);
         for (auto& valid : slotSpectrumValid)
             valid = false;
+        for (auto& g : slotGeneration)
+            g = 0;
+        for (auto& m : pairMemo)
+            m = PAIR_MEMO();
+        pairMemoTime.assign((size_t) kPairMemoEntries * kN, 0.0);
+        memoClock = 0;
 
         // e^(i pi n / 16384), in the sign of the transform's forward direction (positive).
         halfBinRe.resize(kN);
@@ -435,8 +441,9 @@ void TonmiraProcessing::productFromPacked(const double* __restrict zRe, const do
 // ones, so cutting each partial product to 16384 samples gives exactly the first 16384
 // samples of the whole chain; the partial products pair up as a tree. Each slot's spectrum
 // is kept until its IR changes, so a mixer change transforms no slot again.
-void TonmiraProcessing::seriesConvolve(const int* slots, int count)
+void TonmiraProcessing::seriesConvolve(const int* slots, int slotsCount)
 {
+    int count = slotsCount;
     const size_t specSize = 4 * (size_t) kN;
     auto slotSpectrum = [&](int slot) { return slotSpectra.data() + (size_t) slot * specSize; };
     auto slotInput = [&](int slot) { return slotSpectrumInput.data() + (size_t) slot * (size_t) kN; };
@@ -460,46 +467,90 @@ void TonmiraProcessing::seriesConvolve(const int* slots, int count)
         forwardPair(slotInput(stale[i]), two ? slotInput(stale[i + 1]) : nullptr, slotSpectrum(stale[i]),
                     two ? slotSpectrum(stale[i + 1]) : nullptr);
         slotSpectrumValid[stale[i]] = true;
+        ++slotGeneration[stale[i]];
         if (two)
+        {
             slotSpectrumValid[stale[i + 1]] = true;
+            ++slotGeneration[stale[i + 1]];
+        }
     }
 
     // First level: the products of neighbouring slots, from their kept spectra, back to
-    // 16384 samples two per transform pair. An unpaired slot passes as its IR.
+    // 16384 samples two per transform pair. A product of two slots whose spectra have not
+    // changed since it was made is kept too. An unpaired slot passes as its IR.
     const double* times[kMixerSlots] = {};
-    int products = count / 2;
-    for (int j = 0; j < products; j += 2)
-    {
-        const bool two = j + 1 < products;
-        inversePair(slotSpectrum(slots[2 * j]), slotSpectrum(slots[2 * j + 1]),
-                    two ? slotSpectrum(slots[2 * j + 2]) : nullptr, two ? slotSpectrum(slots[2 * j + 3]) : nullptr,
-                    work[(size_t) j].data(), two ? work[(size_t) j + 1].data() : nullptr);
-    }
+    const int products = count / 2;
+    bool entryTaken[kPairMemoEntries] = {};
+    int missed[kMixerSlots / 2] = {}, missedEntry[kMixerSlots / 2] = {};
+    int misses = 0;
     for (int j = 0; j < products; ++j)
-        times[j] = work[(size_t) j].data();
-    if ((count & 1) != 0)
-        times[products++] = slotInput(slots[count - 1]);
+    {
+        const int a = slots[2 * j], b = slots[2 * j + 1];
+        int hit = -1;
+        for (int e = 0; e < kPairMemoEntries && hit < 0; ++e)
+            if (pairMemo[e].slotA == a && pairMemo[e].slotB == b && pairMemo[e].generationA == slotGeneration[a]
+                && pairMemo[e].generationB == slotGeneration[b])
+                hit = e;
+        if (hit >= 0)
+        {
+            entryTaken[hit] = true;
+            times[j] = pairMemoTime.data() + (size_t) hit * (size_t) kN;
+        }
+        else
+        {
+            missed[misses++] = j;
+        }
+    }
+    // Missed products go to entries no product of this pass uses, oldest first.
+    for (int i = 0; i < misses; ++i)
+    {
+        int entry = -1;
+        for (int e = 0; e < kPairMemoEntries; ++e)
+            if (!entryTaken[e] && (entry < 0 || pairMemo[e].lastUse < pairMemo[entry].lastUse))
+                entry = e;
+        entryTaken[entry] = true;
+        missedEntry[i] = entry;
+        const int j = missed[i];
+        pairMemo[entry] = { slots[2 * j], slots[2 * j + 1], slotGeneration[slots[2 * j]],
+                            slotGeneration[slots[2 * j + 1]], 0 };
+        times[j] = pairMemoTime.data() + (size_t) entry * (size_t) kN;
+    }
+    for (int i = 0; i < misses; i += 2)
+    {
+        const bool two = i + 1 < misses;
+        const int j1 = missed[i], j2 = two ? missed[i + 1] : 0;
+        inversePair(slotSpectrum(slots[2 * j1]), slotSpectrum(slots[2 * j1 + 1]),
+                    two ? slotSpectrum(slots[2 * j2]) : nullptr, two ? slotSpectrum(slots[2 * j2 + 1]) : nullptr,
+                    pairMemoTime.data() + (size_t) missedEntry[i] * (size_t) kN,
+                    two ? pairMemoTime.data() + (size_t) missedEntry[i + 1] * (size_t) kN : nullptr);
+    }
+    ++memoClock;
+    for (int e = 0; e < kPairMemoEntries; ++e)
+        if (entryTaken[e])
+            pairMemo[e].lastUse = memoClock;
     count = products;
+    if ((slotsCount & 1) != 0)
+        times[count++] = slotInput(slots[slotsCount - 1]);
 
     // Further levels: each pair's product spectrum from one transform pair, then back to
     // 16384 samples two per transform pair.
     while (count > 1)
     {
-        products = count / 2;
+        const int levelProducts = count / 2;
         double* spectra = nodeSpectra.data();
-        for (int j = 0; j < products; ++j)
+        for (int j = 0; j < levelProducts; ++j)
             forwardProduct(times[2 * j], times[2 * j + 1], spectra + (size_t) j * specSize);
         const double* passed = (count & 1) != 0 ? times[count - 1] : nullptr;
-        for (int j = 0; j < products; j += 2)
+        for (int j = 0; j < levelProducts; j += 2)
         {
-            const bool two = j + 1 < products;
+            const bool two = j + 1 < levelProducts;
             inversePair(spectra + (size_t) j * specSize, nullptr,
                         two ? spectra + (size_t) (j + 1) * specSize : nullptr, nullptr, work[(size_t) j].data(),
                         two ? work[(size_t) j + 1].data() : nullptr);
         }
-        for (int j = 0; j < products; ++j)
+        for (int j = 0; j < levelProducts; ++j)
             times[j] = work[(size_t) j].data();
-        count = products;
+        count = levelProducts;
         if (passed != nullptr)
             times[count++] = passed;
     }

@@ -208,6 +208,17 @@ private:
     // the IR it was made from, and the spectra of partial products.
     std::vector<double> fftScratch[8], halfBinRe, halfBinIm, slotSpectra, slotSpectrumInput, nodeSpectra;
     bool slotSpectrumValid[kMixerSlots] = {};
+    // The 16384-sample products of two slots, kept while neither slot's spectrum changes.
+    struct PAIR_MEMO
+    {
+        int slotA = -1, slotB = -1;
+        uint64_t generationA = 0, generationB = 0, lastUse = 0;
+    };
+    static constexpr int kPairMemoEntries = 8;
+    uint64_t slotGeneration[kMixerSlots] = {};
+    PAIR_MEMO pairMemo[kPairMemoEntries];
+    std::vector<double> pairMemoTime;
+    uint64_t memoClock = 0;
     std::vector<double> plotRe, plotIm;
     float plotFrequency[kPlotPoints] = {};
     float plotTime[kPlotPoints] = {};

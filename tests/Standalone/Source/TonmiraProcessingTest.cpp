@@ -325,8 +325,12 @@ TEST_F(TonmiraProcessingTest, SeriesMixEqualsDirectConvolution)
 TEST_F(TonmiraProcessingTest, SeriesMixFollowsEveryEdit)
 {
     engine.setSerialMix(true);
+    // Device-dump lengths keep the direct reference quick; slot 1 is a whole WAV IR.
     for (int s = 0; s < 6; ++s)
-        load(s, decayingNoise(8192, 200 + (unsigned) s, 900.0));
+    {
+        const int n = s == 1 ? 8192 : 2040;
+        load(s, decayingNoise(n, 200 + (unsigned) s, n / 8.0), n);
+    }
 
     auto expectDirect = [&](const char* what) {
         ASSERT_TRUE(pass()) << what;
@@ -358,7 +362,7 @@ TEST_F(TonmiraProcessingTest, SeriesMixFollowsEveryEdit)
     expectDirect("slot 4 delayed");
     session->setMute(2, false);
     expectDirect("slot 2 back");
-    load(0, decayingNoise(8192, 300, 700.0));
+    load(0, decayingNoise(2040, 300, 250.0), 2040);
     expectDirect("new IR in slot 0");
     session->setSolo(1, true);
     session->setSolo(5, true);
@@ -367,6 +371,18 @@ TEST_F(TonmiraProcessingTest, SeriesMixFollowsEveryEdit)
     session->setSolo(5, false);
     load(6, decayingNoise(2040, 301, 300.0), 2040);
     expectDirect("a short IR added");
+
+    // Back and forth between the same arrangements, with one slot edited in between.
+    for (int round = 0; round < 2; ++round)
+    {
+        session->setMute(3, true);
+        expectDirect("slot 3 muted");
+        session->setMute(3, false);
+        expectDirect("slot 3 back");
+        session->setPhase(round, true);
+        engine.irProcess(round);
+        expectDirect("a phase inverted");
+    }
 }
 
 TEST_F(TonmiraProcessingTest, DelayPhaseAndCuts)
