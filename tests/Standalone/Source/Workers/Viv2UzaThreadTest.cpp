@@ -422,6 +422,22 @@ TEST_F(Viv2UzaThreadTest, AutoTrimMovesTheOnsetToTheStart)
     EXPECT_NEAR(dump.sample(1), 1.0 / norm, 1e-6);
 }
 
+TEST_F(Viv2UzaThreadTest, MinimumPhaseMovesADelayedImpulseToTheStart)
+{
+    // A delayed impulse is an impulse at sample 0 once it is minimum phase (unit energy).
+    std::vector<float> late(300, 0.0f);
+    late[100] = -0.5f;
+    ASSERT_TRUE(writeWav(in().getChildFile("Delayed.wav"), { late }, 48000.0, 32));
+    auto worker = makeWorker({ in().getChildFile("Delayed.wav") }, 1, 2);
+    worker->run();
+
+    const auto dump = DUMP::read(syx("Delayed.syx"));
+    ASSERT_TRUE(dump.valid);
+    EXPECT_NEAR(dump.sample(0), 1.0, 1e-6);
+    for (int i = 1; i < 2040; ++i)
+        ASSERT_NEAR(dump.sample(i), 0.0, 1e-6) << i;
+}
+
 TEST_F(Viv2UzaThreadTest, WithoutEngineNothingIsConverted)
 {
     FakeServices noEngine;
