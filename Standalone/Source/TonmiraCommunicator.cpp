@@ -377,6 +377,7 @@ bool TonmiraCommunicator::isGatingStep(const TonmiraStateMachine& op, STATE_MACH
         case eSMIRCaptureSaveToUserCabSlot:
         case eSMIRCaptureSaveToDisk:
         case eSMMute:
+        case eSMGetAllCabNames:
         case eSMCab1QueryParams:
         case eSMCab2QueryParams:
             return true;

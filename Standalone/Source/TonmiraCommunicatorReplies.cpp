@@ -406,7 +406,12 @@ bool TonmiraCommunicator::processCabName(ZELMidiMessage& request)
     {
         m_allCabsReplyExpected = false;
         m_allCabs.clear();
-        return ZELSysexMsg::Parse_Completed_Sysex_Cabname(&request, &m_allCabs);
+        if (ZELSysexMsg::Parse_Completed_Sysex_Cabname(&request, &m_allCabs))
+            return true;
+        // A list missing names would number the user cabs wrongly, so that a transfer
+        // could land in another cab than the one the user picked: keep none of it.
+        m_allCabs.clear();
+        return false;
     }
 
     if (m_firstScratchpadReplyExpected)

@@ -757,6 +757,20 @@ TEST(CommunicatorTest, RefusedCallsKeepTheRunningOperationsArguments)
     EXPECT_EQ(rig.emu.getCaptureSlot(), 3);
     EXPECT_TRUE(rig.emu.storedDump(1).has_value());
     EXPECT_FALSE(rig.emu.storedDump(2).has_value());
+
+    // The mode and method, and the save's name and slot, the same way.
+    ASSERT_TRUE(rig.comm->controlIRCapture(7, 1, 16, {}, 0));
+    EXPECT_FALSE(rig.comm->controlIRCapture(7, 0, 0, {}, 0));
+    ASSERT_TRUE(rig.finish(kOpSetCaptureMode));
+    EXPECT_EQ(rig.comm->getIRCaptureMode(), 1);
+    EXPECT_EQ(rig.comm->getIRCaptureMethod(), 16);
+    EXPECT_EQ(rig.emu.received().back().getRawData()[7], 17);
+
+    ASSERT_TRUE(rig.comm->controlIRCapture(3, 0, 0, "Kept", 7));
+    EXPECT_FALSE(rig.comm->controlIRCapture(3, 0, 0, "Lost", 8));
+    ASSERT_TRUE(rig.finish(kOpSaveToUserCab));
+    EXPECT_EQ(lastCaptureName(rig.emu), "Kept");
+    EXPECT_EQ(rig.emu.getCaptureSlot(), 7);
 }
 
 TEST(CommunicatorTest, HigherPriorityOperationTakesOver)
@@ -926,4 +940,205 @@ TEST(CommunicatorThreadTest, RunsOnTheMidiThreadWithoutCommandTarget)
     }
     midi.closeMidi();
     ZELSysexMsg::g_deviceId = 254;
+}
+
+TEST(CommunicatorTest, OperationTableInPriorityOrder)
+{
+    // Worked out by hand: name, start and end codes, the steps, and the steps that are
+    // passed over (rather than failing the operation) when their request goes unanswered.
+    struct Row
+    {
+        const char* name;
+        int start, end;
+        std::vector<int> steps;
+        std::vector<int> skipped;
+    };
+    const Row rows[] = {
+        { "Who am I", 2, 3, { 0, 2, 1 }, {} },
+        { "Query device", 4, 5, { 0, 3, 4, 19, 1 }, {} },
+        { "App Disconnect", 30, 31, { 0, 20, 19, 1 }, { 20, 19 } },
+        { "Send IR", 6, 7, { 0, 6, 7, 1 }, {} },
+        { "IR Capture GUI", 8, 8, { 0, 8, 1 }, {} },
+        { "Set IR Capture mode and method", 10, 11, { 0, 9, 1 }, {} },
+        { "Set IR Capture name", 14, 15, { 0, 10, 1 }, {} },
+        { "Set IR Capture cab slot", 16, 17, { 0, 11, 1 }, {} },
+        { "IR Capture test", 18, 19, { 0, 12, 1 }, {} },
+        { "Perform IR Capture", 20, 21, { 0, 10, 13, 14, 15, 1 }, {} },
+        { "IR Capture dump raw", 22, 23, { 0, 15, 1 }, {} },
+        { "IR Capture dump cab", 24, 25, { 0, 16, 1 }, {} },
+        { "Save IR Capture to user cab slot", 26, 27, { 0, 11, 17, 1 }, {} },
+        { "Save IR Capture to disk", 28, 29, { 0, 18, 1 }, {} },
+        { "Hardware Mute", 32, 33, { 0, 20, 1 }, {} },
+        { "Refresh Cab Names", 34, 35, { 0, 21, 22, 1 }, {} },
+        { "Load Preset", 36, 37, { 0, 30, 23, 28, 24, 25, 26, 27, 1 }, {} },
+        { "Set Multiple Params", 38, 39, { 0, 29, 1 }, {} },
+    };
+    CommunicatorRig rig(6);
+    ASSERT_EQ(std::size(rows), size_t(TonmiraCommunicator::kOperationCount));
+    for (int i = 0; i < TonmiraCommunicator::kOperationCount; ++i)
+    {
+        const auto& r = rows[i];
+        SCOPED_TRACE(r.name);
+        TonmiraStateMachine op = rig.comm->getOperation(i);
+        juce::String name;
+        op.GetName(name);
+        EXPECT_EQ(name, r.name);
+        TONMIRA_CODE start, end;
+        op.GetCodes(start, end);
+        EXPECT_EQ(start, r.start);
+        EXPECT_EQ(end, r.end);
+
+        // Walk a copy through its steps with every held command's condition met.
+        op.Trigger();
+        op.m_scratchpadCounter = 4;
+        op.setIRCaptureCompleteFlag(true);
+        std::vector<int> steps, skipped;
+        for (int guard = 0; guard < 20 && op.GetStepIndex() < int(r.steps.size()); ++guard)
+        {
+            steps.push_back(op.GetState());
+            if (! op.GetStateFailOnTimeOut())
+                skipped.push_back(op.GetState());
+            op.MoveToNextState();
+        }
+        EXPECT_EQ(steps, r.steps);
+        EXPECT_EQ(skipped, r.skipped);
+        // Past its last step an operation reads as the end step.
+        EXPECT_EQ(op.GetState(), eSMCompleteCommunications);
+    }
+
+    // Retry limits in force once the public calls have started their operations.
+    const ZELSysexMsg::PAYLOAD_PARAM_SET_OUT param;
+    const std::pair<std::function<bool()>, std::pair<int, uint32_t>> limits[] = {
+        { [&] { return rig.comm->whoAmI(); }, { kOpWhoAmI, 10 } },
+        { [&] { return rig.comm->queryDevice(); }, { kOpQueryDevice, 10 } },
+        { [&] { return rig.comm->appDisconnect(); }, { kOpAppDisconnect, 0 } },
+        { [&] { return rig.comm->sendSysexIR(nullptr, 0); }, { kOpSendIR, 2 } },
+        { [&] { return rig.comm->controlIRCapture(0, 0, 0, {}, 0); }, { kOpIRCaptureGUI, 2 } },
+        { [&] { return rig.comm->controlIRCapture(7, 0, 0, {}, 0); }, { kOpSetCaptureMode, 2 } },
+        { [&] { return rig.comm->controlIRCapture(1, 0, 0, {}, 0); }, { kOpCaptureTest, 2 } },
+        { [&] { return rig.comm->controlIRCapture(2, 0, 0, "a", 1); }, { kOpPerformCapture, 3 } },
+        { [&] { return rig.comm->controlIRCapture(4, 0, 0, {}, 0); }, { kOpDumpCab, 2 } },
+        { [&] { return rig.comm->controlIRCapture(3, 0, 0, "a", 1); }, { kOpSaveToUserCab, 2 } },
+        { [&] { return rig.comm->muteOutput(true); }, { kOpHardwareMute, 0 } },
+        { [&] { return rig.comm->refreshCabNames(); }, { kOpRefreshCabNames, 2 } },
+        { [&] { return rig.comm->loadPresetData(); }, { kOpLoadPreset, 2 } },
+        { [&] { return rig.comm->setMultiParameters({ param }); }, { kOpSetMultipleParams, 2 } },
+    };
+    for (const auto& [start, expected] : limits)
+    {
+        ASSERT_TRUE(start());
+        EXPECT_EQ(rig.comm->getOperation(expected.first).m_retryLimit, expected.second) << expected.first;
+    }
+    EXPECT_EQ(rig.comm->getOperation(kOpAppDisconnect).m_commandArgument, 1);
+    EXPECT_EQ(rig.comm->getOperation(kOpHardwareMute).m_commandArgument, 2);
+}
+
+TEST(CommunicatorTest, RefusedWhoAmIIsReportedAndTheOperationGoesOn)
+{
+    // The model stays unknown, and the operation still ends.
+    CommunicatorRig rig(7);
+    rig.emu.addFault({ Fault::Kind::StatusResult, 0x00, 0, 0, 1 });
+    ASSERT_TRUE(rig.comm->whoAmI());
+    ASSERT_TRUE(rig.finish(kOpWhoAmI));
+    EXPECT_EQ(rig.comm->getModelNumber(), 254);
+    EXPECT_EQ(rig.emu.receivedCount(0x00), 1);
+    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 2, 3 }));
+    const auto alerts = rig.alerts.taken();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].icon, ZELAlerts::Icon::Warning);
+    EXPECT_EQ(alerts[0].title, "Error");
+    EXPECT_EQ(alerts[0].message, "Unable to validate connected device.");
+}
+
+TEST(CommunicatorTest, RefusedCaptureNameStopsTheCapture)
+{
+    CommunicatorRig rig(6);
+    rig.emu.setFirmware(20, 0);
+    rig.emu.setUserCabCount(64);
+    connectAndQuery(rig);
+    rig.emu.addFault({ Fault::Kind::StatusResult, 0x3F, 0, 0, 2 });
+    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "Name", 4));
+    ASSERT_TRUE(rig.finish(kOpPerformCapture));
+    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 20, 1 }));
+    // Nothing is captured under a name the device did not take.
+    EXPECT_EQ(rig.emu.receivedCount(0x40), 0);
+    const auto alerts = rig.alerts.taken();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Error");
+    EXPECT_EQ(alerts[0].message, "Unable to set the name for the captured IR.");
+}
+
+TEST(CommunicatorTest, TransferCancelledByTheUserEndsQuietly)
+{
+    CommunicatorRig rig(7);
+    rig.emu.setFirmware(20, 0);
+    rig.emu.setUserCabCount(64);
+    connectAndQuery(rig);
+    const auto dump = makeDump(7, 2, wordsFrom(2));
+    ASSERT_TRUE(rig.comm->sendSysexIR(dump.data(), static_cast<int>(dump.size())));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.emu.receivedCount(0x7B) >= 10; }));
+    ASSERT_TRUE(rig.midi->streamer.CancelMessageStream());
+    ASSERT_TRUE(rig.finish(kOpSendIR));
+    EXPECT_EQ(rig.comm->getSendIROutcome(), eSendIRCancelled);
+    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 6, 7 }));
+    EXPECT_TRUE(rig.alerts.taken().empty());
+    EXPECT_FALSE(rig.emu.storedDump(2).has_value());
+}
+
+TEST(CommunicatorTest, CabBlockWithAnUnknownCabGetsNoOtherCabsName)
+{
+    CommunicatorRig rig(6);
+    rig.emu.setFirmware(20, 0);
+    rig.emu.setFactoryCabs(factoryCabs(10));
+    rig.emu.setUserCabCount(20);
+    connectAndQuery(rig);
+    ASSERT_TRUE(rig.comm->refreshCabNames());
+    ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
+    // The left cab is known, the right one lies past the scratchpads (index 34).
+    rig.emu.setGrid({ { 108, 1 } });
+    rig.emu.setEffectStates({ (108u << 24) | 0x03u }, 1);
+    rig.emu.setParams(108, { { 0, 2, "2" }, { 12, 1, "Stereo" }, { 2, 34, "34" } });
+    ASSERT_TRUE(rig.comm->loadPresetData());
+    ASSERT_TRUE(rig.finish(kOpLoadPreset));
+
+    bool leftUsed = false, rightUsed = false;
+    juce::String left, right;
+    ASSERT_TRUE(rig.comm->fillSmartCabData(108, leftUsed, left, rightUsed, right));
+    EXPECT_TRUE(leftUsed);
+    EXPECT_EQ(left, "F003: Factory Cab 3");
+    EXPECT_TRUE(rightUsed);
+    EXPECT_EQ(right, "");
+}
+
+TEST(CommunicatorTest, GarbledCabNameListIsNotOffered)
+{
+    CommunicatorRig rig(8);
+    rig.emu.setFirmware(20, 0);
+    rig.emu.setFactoryCabs(factoryCabs(100));
+    rig.emu.setUserCabCount(512);
+    connectAndQuery(rig);
+
+    // The all-cabs reply announces its names and carries one more.
+    rig.emu.addFault({ Fault::Kind::ItemDelta, 0x12, 1, 0, 1, true });
+    ASSERT_TRUE(rig.comm->refreshCabNames());
+    ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
+    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 34, 1 }));
+    EXPECT_EQ(cabNameRequests(rig.emu), (std::vector<uint32_t> { 16383 }));
+    const auto alerts = rig.alerts.taken();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Error");
+    EXPECT_EQ(alerts[0].message, juce::String(kTimeOutPrefix) + "Refresh Cab Names : get_all_cab_names");
+
+    // With a name too many the user cabs would be numbered one off; none are offered.
+    EXPECT_EQ(rig.comm->getCabinetCount(), 0);
+    juce::StringArray names;
+    juce::Array<uint16_t> numbers;
+    rig.comm->GetCabNames(names, numbers, true);
+    EXPECT_TRUE(names.isEmpty());
+
+    // The next refresh reads the whole list again.
+    ASSERT_TRUE(rig.comm->refreshCabNames());
+    ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
+    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 34, 35 }));
+    EXPECT_EQ(rig.comm->getCabinetCount(), 612);
 }
