@@ -177,6 +177,12 @@ void ZELMidiProcessing::QueryMidiConnections(bool& input, bool& output) const
     output = outputConnected;
 }
 
+bool ZELMidiProcessing::QueryMidiConnections() const
+{
+    const juce::ScopedLock sl(connectionLock);
+    return inputConnected && outputConnected;
+}
+
 bool ZELMidiProcessing::QueryInputMidiConnection() const
 {
     const juce::ScopedLock sl(connectionLock);

@@ -54,6 +54,8 @@ public:
     bool IsProccessRunning() const { return isThreadRunning(); }
 
     void QueryMidiConnections(bool& input, bool& output) const;
+    // True when both ports are connected (the two flags read together).
+    bool QueryMidiConnections() const;
     bool QueryInputMidiConnection() const;
     bool QueryOutputMidiConnection() const;
     void SetInputConnectionState(bool connected);

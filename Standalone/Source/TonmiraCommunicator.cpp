@@ -166,11 +166,7 @@ void TonmiraCommunicator::closeMidiPorts()
 
 bool TonmiraCommunicator::portsUp() const
 {
-    if (m_midiProc == nullptr)
-        return false;
-    bool input = false, output = false;
-    m_midiProc->QueryMidiConnections(input, output);
-    return input && output;
+    return m_midiProc != nullptr && m_midiProc->QueryMidiConnections();
 }
 
 bool TonmiraCommunicator::isDeviceConnected() const { return portsUp(); }

@@ -412,6 +412,15 @@ TEST(ZELMidiProcessingStartTest, StartingNeedsAnOpenPort)
     proc.QueryMidiConnections(in, out);
     EXPECT_FALSE(in);
     EXPECT_FALSE(out);
+    EXPECT_FALSE(proc.QueryMidiConnections());
+    // Both ports count only together.
+    proc.SetInputConnectionState(true);
+    EXPECT_FALSE(proc.QueryMidiConnections());
+    proc.SetOutputConnectionState(true);
+    EXPECT_TRUE(proc.QueryMidiConnections());
+    proc.SetInputConnectionState(false);
+    EXPECT_FALSE(proc.QueryMidiConnections());
+    proc.SetOutputConnectionState(false);
     EXPECT_FALSE(proc.EnqueueOutgoingMessage(nullptr));
     EXPECT_FALSE(proc.closeMidi());
 }
