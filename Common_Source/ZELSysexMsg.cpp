@@ -1,6 +1,7 @@
 #include "ZELSysexMsg.h"
 
 #include "SysexStreamParser.h"
+#include "ZELNameUtilities.h"
 
 #include <algorithm>
 #include <cstring>
@@ -607,10 +608,12 @@ const SYSEX_MSG_TABLE ZELSysexMsg::g_SET_IR_CAP_NAME[] = { { 0, 6, 2 }, { 1, 8, 
 
 void ZELSysexMsg::PAYLOAD_IRCAP_NAME::setName(const juce::String& text)
 {
+    // Names go to the device as printable ASCII, cleaned the one way every IR name is.
     std::memset(name, 0, sizeof(name));
+    const auto clean = ZELName_ToPrintableAscii(text.substring(0, NAME_BYTES));
     int i = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty() && i < NAME_BYTES; ++i)
-        name[i] = static_cast<uint8_t>(p.getAndAdvance() & 0xFF);
+    for (auto p = clean.getCharPointer(); !p.isEmpty() && i < NAME_BYTES; ++i)
+        name[i] = static_cast<uint8_t>(p.getAndAdvance());
 }
 
 namespace

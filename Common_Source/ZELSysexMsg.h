@@ -346,7 +346,8 @@ public:
         static constexpr int NAME_BYTES = 31;
         CAB_NUMBER cabNumber;
         uint8_t name[NAME_BYTES] = {};
-        // The low 8 bits of the first 31 characters; zeros after a shorter name.
+        // The first 31 characters as printable ASCII (ZELName_ToPrintableAscii: any other
+        // character becomes one '_'); zeros after a shorter name.
         void setName(const juce::String& text);
     };
 

@@ -311,6 +311,11 @@ TEST(SysExIrMessagesTest, CaptureNameIsPrintableAsciiPaddedWithSpaces)
     name.setName("0123456789012345678901234567890123456789");
     ASSERT_TRUE(M::Create_Sysex_Set_IRCap_Name(&msg, &name, 3));
     EXPECT_EQ(bytesOf(msg)[38], '0');
+
+    // Characters past ASCII become '_' one for one, as in every IR name; keeping their low
+    // 8 bits would turn U+0141 into 'A' and U+0120 into a space.
+    name.setName(juce::String(juce::CharPointer_UTF8("\xc5\x81od\xc4\xa0\xc3\xa9")));
+    EXPECT_EQ(hexText(std::vector<uint8_t>(name.name, name.name + 6)), "5F 6F 64 5F 5F 00");
     name.cabNumber = M::CAB_NUMBER(16384);
     EXPECT_FALSE(M::Create_Sysex_Set_IRCap_Name(&msg, &name, 3));
 }
