@@ -21,12 +21,19 @@ bool injectedFailure(ZEL_FILE_WRITE_STAGE stage, const juce::File& target)
 
 // A name beside the target that nothing uses yet; it starts with a dot so that folder
 // scans that skip hidden files never offer a half-written file.
+// The target's name is shortened in it when needed, so that a target whose name is near
+// the file system's limit of 255 bytes still gets a temporary file.
 juce::File uniqueTempSibling(const juce::File& target)
 {
+    constexpr size_t maxStemBytes = 200;
+    auto stem = target.getFileName();
+    while (stem.getNumBytesAsUTF8() > maxStemBytes)
+        stem = stem.dropLastCharacters(1);
+
     juce::Random random;
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const auto candidate = target.getSiblingFile("." + target.getFileName() + "."
+        const auto candidate = target.getSiblingFile("." + stem + "."
                                                      + juce::String::toHexString(random.nextInt64()) + ".tmp");
         if (! candidate.exists())
             return candidate;

@@ -46,6 +46,32 @@ TEST(ZELFileUtilitiesTest, ReplaceWritesExactlyTheBytesAndLeavesNothingElse)
     EXPECT_EQ(tmp.entries(), juce::StringArray("cab.syx"));
 }
 
+TEST(ZELFileUtilitiesTest, ReplaceWorksForNamesAtTheFileSystemsLimit)
+{
+    // 255 bytes is the longest name most file systems take; the temporary file beside the
+    // target must still fit. Two-byte characters make sure the name is not cut inside one.
+    ScopedTempFolder tmp;
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+    };
+    const Case cases[] = {
+        { "ASCII", juce::String::repeatedString("a", 251) + ".syx" },
+        { "two-byte characters", juce::String::repeatedString(juce::String(juce::CharPointer_UTF8("\xc3\xa9")), 125)
+                                     + "x.syx" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(c.name.getNumBytesAsUTF8(), 255u) << c.what;
+        const auto target = tmp.child(c.name);
+        ASSERT_EQ(ZELFile_ReplaceContents(target, bytesOf("first")), eZELFileWriteOk) << c.what;
+        ASSERT_EQ(ZELFile_ReplaceContents(target, bytesOf("second")), eZELFileWriteOk) << c.what;
+        EXPECT_EQ(contentsOf(target), bytesOf("second")) << c.what;
+    }
+    EXPECT_EQ(tmp.entries().size(), 2);
+}
+
 TEST(ZELFileUtilitiesTest, ReplaceCreatesMissingFolders)
 {
     ScopedTempFolder tmp;
