@@ -50,7 +50,9 @@ bool ZELMidiMessage::receivedMessage(const juce::MidiMessage& reply)
     if (GetInternalMessageState() == eZELMsgComplete)
         return false;
     replies.push_back(reply);
-    if (replies.size() == static_cast<size_t>(expectedCount.load()))
+    // At least the expected count: the processing thread may have lowered it below the
+    // number already received (a reply that announces a shorter answer).
+    if (replies.size() >= static_cast<size_t>(expectedCount.load()))
     {
         SetMessageState(eZELMsgComplete);
         return true;

@@ -38,7 +38,8 @@ public:
     // Function byte (byte 5) of the sent message; 0 when it is not SysEx or shorter than 6 bytes.
     uint8_t getSentMessageOpcode() const;
 
-    void setExpectedResponseCount(int count) { expectedCount.store(static_cast<uint32_t>(count)); }
+    // A negative count is taken as 0.
+    void setExpectedResponseCount(int count) { expectedCount.store(static_cast<uint32_t>(count > 0 ? count : 0)); }
     int getExpectedResponseCount() const { return static_cast<int>(expectedCount.load()); }
 
     void setUserData(uint32_t data) { userData.store(data); }
@@ -54,8 +55,9 @@ public:
     // more than its time-out has passed since the time stamp.
     bool isTimedOut();
 
-    // Counts a reply. Ignored once complete. True when this reply completes the request;
-    // otherwise the time stamp is renewed and the result is false.
+    // Counts a reply. Ignored once complete. True when this reply brings the count to at
+    // least the expected count, which completes the request; otherwise the time stamp is
+    // renewed and the result is false.
     bool receivedMessage(const juce::MidiMessage& reply);
 
     int getReceivedMessageCount() const;

@@ -116,6 +116,9 @@ juce::String textField(const juce::MidiMessage* msg, const SYSEX_MSG_TABLE* tabl
     return text;
 }
 
+// Every expected reply is in, and no more: a request completes once its count reaches a
+// lowered expected count, and replies beyond the count announced do not form the reply
+// that was announced, so such a request is refused.
 bool isCompleteRequestOf(const ZELMidiMessage* request, uint8_t function)
 {
     return request != nullptr && request->getSentMessageOpcode() == function
@@ -1006,6 +1009,7 @@ bool ZELSysexMsg::Parse_Completed_Sysex_Control_IR_Cap(const ZELMidiMessage* req
         return false;
     if (!Parse_Sysex_Control_IR_Cap(&request->getMidiMessage(), &out->sent))
         return false;
+    bool cabDumpRead = false, rawDumpRead = false;
     const int count = request->getReceivedMessageCount();
     for (int i = 0; i < count; ++i)
     {
@@ -1021,15 +1025,23 @@ bool ZELSysexMsg::Parse_Completed_Sysex_Control_IR_Cap(const ZELMidiMessage* req
         case SYSEX_RAWIR_START:
             if (!Parse_Sysex_RawIR_Dump(request, &out->rawDump))
                 return false;
+            rawDumpRead = true;
             break;
         case SYSEX_CABIR_START:
             if (!Parse_Sysex_Cab_Dump(request, &out->cabDump))
                 return false;
+            cabDumpRead = true;
             break;
         default:
             break;
         }
     }
+    // A dump operation succeeds only with the dump it asked for: replies that happen to
+    // fill the count without it (repeated acknowledgements) leave the record's words unread.
+    if (out->sent.operation == IRCAP_DUMP_CAB && !cabDumpRead)
+        return false;
+    if (out->sent.operation == IRCAP_DUMP_RAW && !rawDumpRead)
+        return false;
     return true;
 }
 

@@ -68,6 +68,27 @@ TEST(ZELMidiMessageTest, RepliesCompleteAtTheExpectedCount)
     EXPECT_FALSE(request.isTimedOut()) << "a complete request does not time out";
 }
 
+TEST(ZELMidiMessageTest, ACountLoweredBelowTheRepliesCompletesAtTheNextReply)
+{
+    ManualClock clock(100);
+    ZELMidiMessage request(kQuery, 3000);
+    request.setExpectedResponseCount(8);
+    request.setTimestamp();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(request.receivedMessage(kReply));
+
+    // A reply that announces a shorter answer lowers the count below what is in.
+    request.setExpectedResponseCount(1);
+    EXPECT_TRUE(request.receivedMessage(kReply));
+    EXPECT_EQ(request.GetInternalMessageState(), eZELMsgComplete);
+    EXPECT_FALSE(request.receivedMessage(kReply)) << "nothing more is counted once complete";
+    EXPECT_EQ(request.getReceivedMessageCount(), 5);
+
+    ZELMidiMessage negative(kQuery, 3000);
+    negative.setExpectedResponseCount(-1);
+    EXPECT_EQ(negative.getExpectedResponseCount(), 0);
+}
+
 TEST(ZELMidiMessageTest, TimesOutAfterTheTimeOutSinceTheLastReply)
 {
     ManualClock clock(0xFFFFF000u); // the time-out holds across the counter's wrap

@@ -238,9 +238,10 @@ TEST_F(ZELMidiProcessingTest, ALoweredExpectedCountStillCompletes)
     EXPECT_EQ(r->getReceivedMessageCount(), 4);
     EXPECT_EQ(r->GetMessageState(), eZELMsgPending);
     deviceSends(0x64, { 0x1F, 0 }); // the device cuts it short: 1 expected, 5 received
+    deviceSends(0x75, { 0 });        // in the same batch, after the request is complete
     step();
     EXPECT_EQ(r->GetMessageState(), eZELMsgComplete);
-    EXPECT_EQ(r->getReceivedMessageCount(), 5);
+    EXPECT_EQ(r->getReceivedMessageCount(), 5) << "the reply that completes it is the last one counted";
 }
 
 TEST_F(ZELMidiProcessingTest, ARequestExpectingNothingCompletesAtTheNextStep)

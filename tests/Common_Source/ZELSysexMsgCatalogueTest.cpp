@@ -459,6 +459,19 @@ TEST(SysExCatalogueTest, AllCabNamesNeedTheAnnouncedCount)
     auto waiting = answered(sent, { multiStart(8, 2), a, b }, 4);
     M::PAYLOAD_CABNAMES names;
     EXPECT_FALSE(M::Parse_Completed_Sysex_Cabname(waiting.get(), &names)) << "not complete yet";
+
+    // Names before the announcement, which then announces none: the start lowers the
+    // count below what is in, the request completes with more replies than expected,
+    // and those replies are not the reply announced.
+    auto overshot = std::make_unique<ZELMidiMessage>(messageOf(sent), 3000);
+    overshot->setExpectedResponseCount(3);
+    overshot->receivedMessage(messageOf(a));
+    overshot->receivedMessage(messageOf(b));
+    overshot->setExpectedResponseCount(2); // N = 0, as the MIDI processing thread sets it
+    overshot->receivedMessage(messageOf(multiStart(8, 0)));
+    ASSERT_EQ(overshot->GetInternalMessageState(), eZELMsgComplete);
+    names.clear();
+    EXPECT_FALSE(M::Parse_Completed_Sysex_Cabname(overshot.get(), &names));
 }
 
 TEST(SysExCatalogueTest, ParameterDumpWalk)

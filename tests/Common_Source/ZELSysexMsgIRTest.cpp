@@ -559,6 +559,15 @@ TEST(SysExCaptureTest, CompletedCaptureRequests)
     EXPECT_EQ(complete->cabDump.cabNumber, M::CAB_NUMBER(101));
     EXPECT_TRUE(std::equal(words.begin(), words.end(), complete->cabDump.words));
 
+    // A dump operation whose replies fill the count without the dump it asked for.
+    for (const auto& [operation, replies] : { std::pair<uint8_t, size_t> { 4, 67 }, { 5, 259 } })
+    {
+        const std::vector<std::vector<uint8_t>> acks(replies, frameByHand(3, 0x64, { 0x40, 0x00 }));
+        auto noDump = captureRequest(3, operation, acks);
+        ASSERT_EQ(noDump->GetInternalMessageState(), eZELMsgComplete);
+        EXPECT_FALSE(M::Parse_Completed_Sysex_Control_IR_Cap(noDump.get(), complete.get())) << int(operation);
+    }
+
     auto wrong = std::make_unique<ZELMidiMessage>(messageOf(frameByHand(3, 0x08, {})), 3000);
     EXPECT_FALSE(M::Parse_Completed_Sysex_Control_IR_Cap(wrong.get(), complete.get()));
     EXPECT_FALSE(M::Parse_Completed_Sysex_Control_IR_Cap(nullptr, complete.get()));
