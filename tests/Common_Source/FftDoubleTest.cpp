@@ -64,7 +64,9 @@ TEST(FftDoubleTest, MatchesNumpyForEverySizeAndDirection)
 
 TEST(FftDoubleTest, InPlaceGivesTheSameAsOutOfPlace)
 {
-    for (unsigned n : { 2048u, 16384u })
+    // Every size below 64 points, and two above, since small and large sizes take
+    // different first passes.
+    for (unsigned n : { 2u, 4u, 8u, 16u, 32u, 512u, 2048u, 16384u })
     {
         auto re = dsptest::noise(1000 + n, n);
         auto im = dsptest::noise(2000 + n, n);
