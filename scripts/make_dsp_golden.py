@@ -86,6 +86,37 @@ def min_phase_vectors():
     mp = np.fft.ifft(np.exp(np.fft.fft(cep * fold))).real
     write("min_phase_decay40.f64", mp)
 
+    # The same with the dephase smoothing of the magnitude, amounts 3 and 10: a forward and
+    # a backward one-pole pass over bins 0..8192 whose pole grows towards the top bin, then
+    # the minimum-phase spectrum of the smoothed magnitude from a cepstrum folded over its
+    # first 4097 values. Sign conventions do not matter: the result is real.
+    mag = np.abs(np.exp(np.fft.fft(cep * fold)))
+    h = n // 2
+    k = np.arange(h + 1)
+    for amount in (3.0, 10.0):
+        s = np.sqrt(amount / 10.0 * 0.9)
+        c = 1.0 / 10.0 ** (3.0 * s)
+        alpha = 2.7182818 ** (-c * (n / 2.0 + 1.0) / (k + 1.0))
+        f = np.empty(h + 1)
+        y = mag[0]
+        for i in range(h + 1):
+            y = alpha[i] * y + (1.0 - alpha[i]) * mag[i]
+            f[i] = y
+        z = 0.0
+        for i in range(h, -1, -1):
+            z = alpha[i] * z + (1.0 - alpha[i]) * mag[i]
+            f[i] = 0.5 * f[i] + 0.5 * z
+        log_mag = np.zeros(n)
+        log_mag[:h + 1] = np.log(np.where(f == 0.0, 1e-12, f))
+        log_mag[n - h + 1:] = log_mag[h - 1:0:-1]
+        cep2 = np.fft.ifft(log_mag).real
+        u = np.zeros(n)
+        u[0] = 1.0
+        u[1:n // 4] = 2.0
+        u[n // 4] = 1.0
+        smoothed = np.fft.ifft(np.exp(np.fft.fft(cep2 * u))).real
+        write("min_phase_dephase%d_decay40.f64" % int(amount), smoothed)
+
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)

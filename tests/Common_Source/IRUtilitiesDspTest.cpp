@@ -287,6 +287,25 @@ TEST(IRMinPhaseTest, DephaseSmoothsTheHighBinsAndLeavesTheLowOnes)
     EXPECT_EQ(negative, plain);
 }
 
+TEST(IRMinPhaseTest, DephaseMatchesTheSmoothingReference)
+{
+    // Against the smoothing worked out in NumPy: passes, pole growth, mirror and fold.
+    for (int amount : { 3, 10 })
+    {
+        auto x = decayingNoise(40);
+        ASSERT_TRUE(ir_min_phase(x.data(), amount, kN));
+        const auto golden = dsptest::readGolden("min_phase_dephase" + std::to_string(amount) + "_decay40.f64");
+        ASSERT_EQ(golden.size(), static_cast<size_t>(kN));
+        double peak = 0.0, err = 0.0;
+        for (int i = 0; i < kN; ++i)
+        {
+            peak = std::max(peak, std::abs(golden[static_cast<size_t>(i)]));
+            err = std::max(err, std::abs(x[static_cast<size_t>(i)] - golden[static_cast<size_t>(i)]));
+        }
+        EXPECT_LT(err / peak, 1e-10) << amount;
+    }
+}
+
 TEST(IRMinPhaseTest, RefusesBadArgumentsAndStaysFiniteOnSilence)
 {
     EXPECT_FALSE(ir_min_phase(nullptr, 0.0, kN));
