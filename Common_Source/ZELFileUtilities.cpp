@@ -7,6 +7,8 @@
 
 #if JUCE_WINDOWS
  #include <windows.h>
+#else
+ #include <sys/stat.h>
 #endif
 
 namespace
@@ -130,6 +132,15 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock
         return eZELFileLoadMissing;
     if (file.isDirectory())
         return eZELFileLoadNotAFile;
+#if ! JUCE_WINDOWS
+    // Devices and pipes are not files: a pipe would block the reader until someone writes
+    // to it, and a device reads as whatever it produces.
+    struct stat info;
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return eZELFileLoadMissing;
+    if (! S_ISREG(info.st_mode))
+        return eZELFileLoadNotAFile;
+#endif
 
     const auto size = file.getSize();
     if (size > maxBytes || size >= std::numeric_limits<int>::max())

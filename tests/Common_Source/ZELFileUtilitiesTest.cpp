@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 juce::MemoryBlock bytesOf(const char* text) { return juce::MemoryBlock(text, std::strlen(text)); }
@@ -159,6 +161,8 @@ TEST(ZELFileUtilitiesTest, LoadWholeReadsWithinTheLimitAndRefusesTheRest)
     ASSERT_TRUE(empty.create().wasOk());
     const auto folder = tmp.child("folder.syx");
     ASSERT_TRUE(folder.createDirectory().wasOk());
+    const auto fifo = tmp.child("pipe.syx");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
     struct Case
     {
@@ -174,6 +178,10 @@ TEST(ZELFileUtilitiesTest, LoadWholeReadsWithinTheLimitAndRefusesTheRest)
         { folder, 100, eZELFileLoadNotAFile, 0 },
         { tmp.child("missing.syx"), 100, eZELFileLoadMissing, 0 },
         { juce::File(), 100, eZELFileLoadMissing, 0 },
+        // A device reads as whatever it gives (nothing, here), not as an empty file.
+        { juce::File("/dev/null"), 100, eZELFileLoadNotAFile, 0 },
+        // A pipe named like a dump is refused before it is opened, which would wait for a writer.
+        { fifo, 100, eZELFileLoadNotAFile, 0 },
     };
     for (const auto& c : cases)
     {
