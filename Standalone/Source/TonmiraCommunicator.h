@@ -14,6 +14,9 @@ class TonmiraCommandBus;
 class ZELMidiMessage;
 class ZELMidiProcessing;
 
+// The operation numbers that controlIRCapture takes (0 to 4 and 7 start an operation).
+using CONTROL_IRCAP_OPERATION = ZELSysexMsg::CONTROL_IRCAP_OPERATION;
+
 // How the last Send IR ended, as the panels read it before they report a transfer.
 enum SEND_IR_OUTCOME
 {

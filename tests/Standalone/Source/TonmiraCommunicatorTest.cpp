@@ -676,7 +676,8 @@ TEST(CommunicatorTest, CaptureStepsAndTheirData)
     EXPECT_EQ(raw[0], 1.0);
     EXPECT_EQ(raw[1], -0.5);
 
-    ASSERT_TRUE(rig.comm->controlIRCapture(4, 0, 0, {}, 0));
+    const CONTROL_IRCAP_OPERATION dumpCab = ZELSysexMsg::IRCAP_DUMP_CAB;
+    ASSERT_TRUE(rig.comm->controlIRCapture(dumpCab, 0, 0, {}, 0));
     ASSERT_TRUE(rig.finish(kOpDumpCab));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 24, 25 }));
     EXPECT_EQ(std::vector<uint32_t>(rig.comm->getCapturedCabIRWords(), rig.comm->getCapturedCabIRWords() + 2048),
@@ -1141,4 +1142,23 @@ TEST(CommunicatorTest, GarbledCabNameListIsNotOffered)
     ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 34, 35 }));
     EXPECT_EQ(rig.comm->getCabinetCount(), 612);
+}
+
+TEST(CommunicatorTest, DumpThatIsNotWholeMessagesIsNotSent)
+{
+    CommunicatorRig rig(6);
+    rig.emu.setFirmware(20, 0);
+    rig.emu.setUserCabCount(64);
+    connectAndQuery(rig);
+    // A whole dump cut short inside its last message.
+    const auto dump = makeDump(6, 3, wordsFrom(3));
+    ASSERT_TRUE(rig.comm->sendSysexIR(dump.data(), static_cast<int>(dump.size()) - 4));
+    ASSERT_TRUE(rig.finish(kOpSendIR));
+    EXPECT_EQ(rig.comm->getSendIROutcome(), eSendIRNotSent);
+    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 6, 7 }));
+    EXPECT_EQ(rig.emu.receivedCount(0x7A), 0);
+    const auto alerts = rig.alerts.taken();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Error");
+    EXPECT_EQ(alerts[0].message, "The IR transfer did not complete: the transfer could not be started.");
 }
