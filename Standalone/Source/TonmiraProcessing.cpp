@@ -265,8 +265,8 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
 // so no 32768-point transform is ever needed. Two real signals share each transform as its
 // real and imaginary parts.
 
-// Spectra of a and b (b may be null: zeros) into specA and specB.
-void TonmiraProcessing::forwardPair(const double* a, const double* b, double* specA, double* specB)
+// Spectra of a and b (b may be null: zeros) into toA and toB.
+void TonmiraProcessing::forwardPair(const double* a, const double* b, double* toA, double* toB)
 {
     // Out of place: the transform's own reordering is cheaper than an in-place one.
     double* __restrict rotRe = fftScratch[2].data();
@@ -288,10 +288,10 @@ void TonmiraProcessing::forwardPair(const double* a, const double* b, double* sp
 
     // Z = A + iB: A = (Z[k] + conj Z[-k]) / 2, B = (Z[k] - conj Z[-k]) / 2i; the odd bins
     // mirror as k <-> 16383 - k.
-    double* aeRe = specA;
-    double* aeIm = specA + kN;
-    double* aoRe = specA + 2 * kN;
-    double* aoIm = specA + 3 * kN;
+    double* aeRe = toA;
+    double* aeIm = toA + kN;
+    double* aoRe = toA + 2 * kN;
+    double* aoIm = toA + 3 * kN;
     for (int k = 0; k < kN; ++k)
     {
         const int ke = (kN - k) & (kN - 1);
@@ -301,12 +301,12 @@ void TonmiraProcessing::forwardPair(const double* a, const double* b, double* sp
         aoRe[k] = 0.5 * (oRe[k] + oRe[ko]);
         aoIm[k] = 0.5 * (oIm[k] - oIm[ko]);
     }
-    if (specB == nullptr)
+    if (toB == nullptr)
         return;
-    double* beRe = specB;
-    double* beIm = specB + kN;
-    double* boRe = specB + 2 * kN;
-    double* boIm = specB + 3 * kN;
+    double* beRe = toB;
+    double* beIm = toB + kN;
+    double* boRe = toB + 2 * kN;
+    double* boIm = toB + 3 * kN;
     for (int k = 0; k < kN; ++k)
     {
         const int ke = (kN - k) & (kN - 1);
@@ -444,8 +444,8 @@ void TonmiraProcessing::productFromPacked(const double* __restrict zRe, const do
 void TonmiraProcessing::seriesConvolve(const int* slots, int slotsCount)
 {
     int count = slotsCount;
-    const size_t specSize = 4 * (size_t) kN;
-    auto slotSpectrum = [&](int slot) { return slotSpectra.data() + (size_t) slot * specSize; };
+    const size_t spectrumDoubles = 4 * (size_t) kN;
+    auto slotSpectrum = [&](int slot) { return slotSpectra.data() + (size_t) slot * spectrumDoubles; };
     auto slotInput = [&](int slot) { return slotSpectrumInput.data() + (size_t) slot * (size_t) kN; };
 
     // Spectra of the slots whose IR changed, two per transform pair.
@@ -539,13 +539,13 @@ void TonmiraProcessing::seriesConvolve(const int* slots, int slotsCount)
         const int levelProducts = count / 2;
         double* spectra = nodeSpectra.data();
         for (int j = 0; j < levelProducts; ++j)
-            forwardProduct(times[2 * j], times[2 * j + 1], spectra + (size_t) j * specSize);
+            forwardProduct(times[2 * j], times[2 * j + 1], spectra + (size_t) j * spectrumDoubles);
         const double* passed = (count & 1) != 0 ? times[count - 1] : nullptr;
         for (int j = 0; j < levelProducts; j += 2)
         {
             const bool two = j + 1 < levelProducts;
-            inversePair(spectra + (size_t) j * specSize, nullptr,
-                        two ? spectra + (size_t) (j + 1) * specSize : nullptr, nullptr, work[(size_t) j].data(),
+            inversePair(spectra + (size_t) j * spectrumDoubles, nullptr,
+                        two ? spectra + (size_t) (j + 1) * spectrumDoubles : nullptr, nullptr, work[(size_t) j].data(),
                         two ? work[(size_t) j + 1].data() : nullptr);
         }
         for (int j = 0; j < levelProducts; ++j)

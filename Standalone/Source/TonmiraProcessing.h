@@ -179,7 +179,7 @@ private:
     bool irMix(TonmiraSession& session);
     bool irConvolve(TonmiraSession& session);
     void seriesConvolve(const int* slots, int count);
-    void forwardPair(const double* a, const double* b, double* specA, double* specB);
+    void forwardPair(const double* a, const double* b, double* toA, double* toB);
     void inversePair(const double* p1, const double* q1, const double* p2, const double* q2, double* out1,
                      double* out2);
     void forwardProduct(const double* a, const double* b, double* product);
