@@ -1,5 +1,5 @@
 #include "FFT/fft_double.h"
-#include "DspTestData.h"
+#include "../DspTestData.h"
 
 #include <gtest/gtest.h>
 
