@@ -286,35 +286,45 @@ void TonmiraProcessing::forwardPair(const double* a, const double* b, double* to
     fft_double(kN, 0, a, b, eRe, eIm);
     fft_double(kN, 0, rotRe, rotIm, oRe, oIm);
 
-    // Z = A + iB: A = (Z[k] + conj Z[-k]) / 2, B = (Z[k] - conj Z[-k]) / 2i; the odd bins
-    // mirror as k <-> 16383 - k.
-    double* aeRe = toA;
-    double* aeIm = toA + kN;
-    double* aoRe = toA + 2 * kN;
-    double* aoIm = toA + 3 * kN;
-    for (int k = 0; k < kN; ++k)
+    // Z = A + iB: A = (Z[k] + conj Z[-k]) / 2, B = (Z[k] - conj Z[-k]) / 2i; even bins
+    // mirror as k <-> -k (bin 0 onto itself), odd bins as k <-> 16383 - k.
+    separatePacked(eRe, eIm, 0, toA, toA + kN, toB, toB != nullptr ? toB + kN : nullptr);
+    separatePacked(oRe, oIm, 1, toA + 2 * kN, toA + 3 * kN, toB != nullptr ? toB + 2 * kN : nullptr,
+                   toB != nullptr ? toB + 3 * kN : nullptr);
+}
+
+void TonmiraProcessing::separatePacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
+                                       double* __restrict aRe, double* __restrict aIm, double* __restrict bRe,
+                                       double* __restrict bIm)
+{
+    const int mirror = odd != 0 ? kN - 1 : kN;
+    const int first = odd != 0 ? 0 : 1;
+    if (odd == 0)
     {
-        const int ke = (kN - k) & (kN - 1);
-        const int ko = kN - 1 - k;
-        aeRe[k] = 0.5 * (eRe[k] + eRe[ke]);
-        aeIm[k] = 0.5 * (eIm[k] - eIm[ke]);
-        aoRe[k] = 0.5 * (oRe[k] + oRe[ko]);
-        aoIm[k] = 0.5 * (oIm[k] - oIm[ko]);
+        aRe[0] = zRe[0];
+        aIm[0] = 0.0;
+        if (bRe != nullptr)
+        {
+            bRe[0] = zIm[0];
+            bIm[0] = 0.0;
+        }
     }
-    if (toB == nullptr)
-        return;
-    double* beRe = toB;
-    double* beIm = toB + kN;
-    double* boRe = toB + 2 * kN;
-    double* boIm = toB + 3 * kN;
-    for (int k = 0; k < kN; ++k)
+    if (bRe == nullptr)
     {
-        const int ke = (kN - k) & (kN - 1);
-        const int ko = kN - 1 - k;
-        beRe[k] = 0.5 * (eIm[k] + eIm[ke]);
-        beIm[k] = -0.5 * (eRe[k] - eRe[ke]);
-        boRe[k] = 0.5 * (oIm[k] + oIm[ko]);
-        boIm[k] = -0.5 * (oRe[k] - oRe[ko]);
+        for (int k = first; k < kN; ++k)
+        {
+            aRe[k] = 0.5 * (zRe[k] + zRe[mirror - k]);
+            aIm[k] = 0.5 * (zIm[k] - zIm[mirror - k]);
+        }
+        return;
+    }
+    for (int k = first; k < kN; ++k)
+    {
+        const double r = zRe[k], i = zIm[k], mr = zRe[mirror - k], mi = zIm[mirror - k];
+        aRe[k] = 0.5 * (r + mr);
+        aIm[k] = 0.5 * (i - mi);
+        bRe[k] = 0.5 * (i + mi);
+        bIm[k] = -0.5 * (r - mr);
     }
 }
 

@@ -183,6 +183,8 @@ private:
     void inversePair(const double* p1, const double* q1, const double* p2, const double* q2, double* out1,
                      double* out2);
     void forwardProduct(const double* a, const double* b, double* product);
+    static void separatePacked(const double* zRe, const double* zIm, int odd, double* aRe, double* aIm, double* bRe,
+                               double* bIm);
     static void productFromPacked(const double* zRe, const double* zIm, int odd, double* pRe, double* pIm);
     bool packDump(const double* samples, const juce::String& name, int format, int type,
                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
