@@ -65,9 +65,9 @@ void BM_LiveFir_JuceFirFilter(benchmark::State& state)
     std::vector<float> hf(h.begin(), h.end());
     juce::dsp::FIR::Coefficients<float>::Ptr coeffs = new juce::dsp::FIR::Coefficients<float>(hf.data(), kTaps);
     juce::dsp::FIR::Filter<float> left(coeffs), right(coeffs);
-    const juce::dsp::ProcessSpec spec { (double) kRate, (juce::uint32) kBlock, 1 };
-    left.prepare(spec);
-    right.prepare(spec);
+    const juce::dsp::ProcessSpec processSpec { (double) kRate, (juce::uint32) kBlock, 1 };
+    left.prepare(processSpec);
+    right.prepare(processSpec);
     const auto source = noiseBlock();
     juce::AudioBuffer<float> b(2, kBlock);
     for (auto _ : state)

@@ -77,8 +77,8 @@ def min_phase_vectors():
     x = np.zeros(n)
     t = np.arange(3000)
     x[40:3040] = noise(5, 3000) * np.exp(-t / 400.0)
-    spec = np.fft.fft(x)
-    cep = np.fft.ifft(np.log(np.abs(spec))).real
+    spectrum = np.fft.fft(x)
+    cep = np.fft.ifft(np.log(np.abs(spectrum))).real
     fold = np.zeros(n)
     fold[0] = 1.0
     fold[1:n // 2] = 2.0
