@@ -6,6 +6,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include "SysexBytes.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,20 +20,10 @@ inline void putGroups(std::vector<uint8_t>& payload, uint32_t value, int count)
         payload.push_back(static_cast<uint8_t>((value >> (7 * i)) & 0x7F));
 }
 
+// One message framed by hand: F0 00 7D 51 model function payload checksum F7.
 inline std::vector<uint8_t> message(uint8_t model, uint8_t function, const std::vector<uint8_t>& payload)
 {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(payload.size() + 8);
-    for (uint8_t b : { uint8_t(0xF0), uint8_t(0x00), uint8_t(0x7D), uint8_t(0x51), model, function })
-        bytes.push_back(b);
-    for (uint8_t b : payload)
-        bytes.push_back(b);
-    uint8_t sum = 0;
-    for (auto b : bytes)
-        sum ^= b;
-    bytes.push_back(static_cast<uint8_t>(sum & 0x7F));
-    bytes.push_back(0xF7);
-    return bytes;
+    return frameByHand(model, function, payload);
 }
 
 inline uint32_t xorOf(const std::vector<uint32_t>& words)
