@@ -98,15 +98,7 @@ void TonmiraSession::resetSlot(int index)
     s.name = {};
     s.highResolution = false;
     s.nameEditable = false;
-    s.level = 0.0;
-    s.delay = 0.0;
-    s.lowCut = 20.0;
-    s.highCut = 20000.0;
-    s.dephase = 0.0;
-    s.mute = false;
-    s.solo = false;
-    s.phaseInvert = false;
-    s.processingMode = defaultProcessingMode();
+    resetMixerSettings(s);
     s.channel = 1;
     s.rawDump = false;
     s.sampleCount = 0;
@@ -516,22 +508,26 @@ bool TonmiraSession::hasIRMixBeenModified()
     return irMixModified;
 }
 
+// A slot's strip at its defaults: the level and settings an empty slot starts from.
+void TonmiraSession::resetMixerSettings(SESSION_IR& s) const
+{
+    s.level = 0.0;
+    s.delay = 0.0;
+    s.lowCut = 20.0;
+    s.highCut = 20000.0;
+    s.dephase = 0.0;
+    s.mute = false;
+    s.solo = false;
+    s.phaseInvert = false;
+    s.processingMode = defaultProcessingMode();
+}
+
 //==============================================================================
 void TonmiraSession::fillSlot(int index, const IR_DATA& record)
 {
     SESSION_IR& s = slots[index];
     if (s.path.isEmpty())
-    {
-        s.level = 0.0;
-        s.delay = 0.0;
-        s.lowCut = 20.0;
-        s.highCut = 20000.0;
-        s.mute = false;
-        s.solo = false;
-        s.phaseInvert = false;
-        s.processingMode = defaultProcessingMode();
-        s.dephase = 0.0;
-    }
+        resetMixerSettings(s);
 
     s.index = (uint32_t) index;
     s.path = record.path;

@@ -147,6 +147,7 @@ public:
 private:
     static bool isValidIndex(int index) { return index >= 0 && index < kMaxSlots; }
     uint32_t defaultProcessingMode() const;
+    void resetMixerSettings(SESSION_IR& slot) const;
     void resetSlot(int index);
     void runCommand(int commandId);
     void fillSlot(int index, const IR_DATA& record);
