@@ -37,7 +37,9 @@ TonmiraProcessing::TonmiraProcessing() : juce::Thread("TonmiraProcessing") {}
 
 TonmiraProcessing::~TonmiraProcessing()
 {
-    stopThread(100);
+    // Waits for a pass under way to end: a thread stopped by force would leave the
+    // processing lock held and the mix half-written.
+    stopThread(-1);
 }
 
 void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processor, TonmiraServices* servicesIn,
@@ -144,21 +146,20 @@ void TonmiraProcessing::run()
 
 bool TonmiraProcessing::processPendingMix()
 {
-    bool pending;
+    // The request is taken as the pass starts: any number of requests before it collapse
+    // into this pass, and one made while it runs (after it has read the session) asks for
+    // the next pass rather than being lost.
     {
         const juce::ScopedLock sl(pendingLock);
-        pending = pendingMix.load();
+        if (!pendingMix.load())
+            return false;
+        pendingMix.store(false);
     }
-    if (!pending)
-        return false;
 
     const bool valid = performLiveMix();
     plotIR(valid);
     if (liveMode.load())
         auditionMix(bypassLiveMode.load() ? false : valid);
-
-    // Cleared after the pass: requests made meanwhile are absorbed by it.
-    updatePendingMixChangeFlag(false);
     return true;
 }
 
@@ -751,8 +752,12 @@ void TonmiraProcessing::setSerialMix(bool series)
 //==============================================================================
 void TonmiraProcessing::formatIRDataForPlot(const double* x, juce::MemoryBlock& out)
 {
-    out.setSize(sizeof(double) * (size_t) (kN / 2), false);
+    // The transform's scratch belongs to the engine.
+    const juce::ScopedLock sl(processingLock);
+    out.setSize(sizeof(double) * (size_t) (kN / 2), true);
     auto* db = static_cast<double*>(out.getData());
+    if (x == nullptr || plotRe.empty())
+        return;
 
     // The real input's transform from one of half the size: z[m] = x[2m] + i x[2m + 1],
     // X[k] = (Z[k] + conj Z[-k]) / 2 + e^(2 pi i k / 16384) (Z[k] - conj Z[-k]) / 2i.

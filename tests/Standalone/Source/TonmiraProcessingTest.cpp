@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -649,6 +650,103 @@ TEST_F(TonmiraProcessingTest, RequestsCollapseIntoOnePass)
     EXPECT_FALSE(engine.processPendingMix());
 }
 
+namespace
+{
+// Services whose session getter first runs a hook, once: a test can act while a pass is
+// reading the session.
+struct HookedServices : public FakeServices
+{
+    TonmiraSession* getSession() override
+    {
+        if (hook)
+        {
+            auto h = std::move(hook);
+            hook = nullptr;
+            h();
+        }
+        return session;
+    }
+
+    std::function<void()> hook;
+};
+
+void loadNoise(TonmiraSession& session, int slot, unsigned seed)
+{
+    auto record = std::make_unique<IR_DATA>();
+    record->path = "/irs/h" + juce::String(slot) + ".wav";
+    record->valid = true;
+    record->channel = 1;
+    record->channelCount = 1;
+    record->sampleCount = 8192;
+    const auto x = decayingNoise(8192, seed);
+    std::copy(x.begin(), x.end(), record->left);
+    session.loadIrs(juce::Array<IR_DATA*> { record.get() }, slot);
+}
+} // namespace
+
+// An edit made while a pass runs, after the pass has read the session, asks for another
+// pass: the plot and the live filter never keep a mix older than the last edit.
+TEST(TonmiraProcessingPassTest, RequestMadeDuringAPassIsNotLost)
+{
+    HookedServices services;
+    services.preferences.defaultProcessingMode = eIrModeNone;
+    auto session = std::make_unique<TonmiraSession>(&services);
+    CabinetAudioProcessor processor;
+    TonmiraProcessing engine;
+    services.session = session.get();
+    services.processing = &engine;
+    engine.initializeClassVariables(&processor, &services, false);
+    loadNoise(*session, 0, 300);
+    engine.irProcess(0);
+
+    engine.requestLiveMix();
+    bool ran = false;
+    services.hook = [&] {
+        ran = true;
+        engine.requestLiveMix();
+    };
+    EXPECT_TRUE(engine.processPendingMix());
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(engine.isMixPending());
+    EXPECT_TRUE(engine.processPendingMix());
+    EXPECT_FALSE(engine.processPendingMix());
+}
+
+// Destroying the engine while its thread is inside a long pass waits for the pass to end;
+// the thread is never stopped by force in the middle of it.
+TEST(TonmiraProcessingThreadTest, DestructionWaitsForThePassUnderWay)
+{
+    HookedServices services;
+    services.preferences.defaultProcessingMode = eIrModeNone;
+    auto session = std::make_unique<TonmiraSession>(&services);
+    CabinetAudioProcessor processor;
+    auto engine = std::make_unique<TonmiraProcessing>();
+    services.session = session.get();
+    services.processing = engine.get();
+    loadNoise(*session, 0, 301);
+
+    std::atomic<bool> inPass { false }, passEnded { false };
+    TonmiraProcessing* raw = engine.get();
+    services.hook = [&] {
+        inPass.store(true);
+        // A pass that outlasts any short stop time: it keeps working until well after it
+        // has been asked to stop.
+        while (!raw->threadShouldExit())
+            std::this_thread::yield();
+        const auto until = juce::Time::getMillisecondCounterHiRes() + 400.0;
+        while (juce::Time::getMillisecondCounterHiRes() < until)
+            std::this_thread::yield();
+        passEnded.store(true);
+    };
+    engine->initializeClassVariables(&processor, &services, true);
+    engine->requestLiveMix();
+    while (!inPass.load())
+        std::this_thread::yield();
+
+    engine.reset();
+    EXPECT_TRUE(passEnded.load());
+}
+
 TEST_F(TonmiraProcessingTest, LiveModeAudition)
 {
     processor.setPlayConfigDetails(2, 2, 48000.0, 256);
@@ -929,14 +1027,15 @@ TEST(TonmiraProcessingThreadTest, EngineThreadAndExportsShareNothingUnlocked)
         x[0] = 1.0;
         engine.calcQuelvarData(x.data());
     }
-    // Let the engine thread finish what is pending (it polls every 10 ms).
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    // Let the engine thread take what is pending (it polls every 10 ms); the bound is far
+    // beyond a pass even on a loaded machine under a sanitizer.
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
     while (engine.isMixPending() && juce::Time::getMillisecondCounter() < deadline)
         std::this_thread::yield();
 
     stop.store(true);
     audio.join();
-    engine.stopThread(1000);
+    engine.stopThread(-1);
     EXPECT_GT(valid, 0);
     EXPECT_FALSE(engine.isMixPending());
 }
