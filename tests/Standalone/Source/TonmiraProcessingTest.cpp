@@ -959,6 +959,43 @@ TEST_F(TonmiraProcessingTest, ExportsUnpackToWhatWasMixed)
         std::memcpy(&f, &words[8 + i], 4);
         ASSERT_EQ(f, (float) loaded[(size_t) i]) << i;
     }
+
+    // The same slot in the Quelvar format: its 8192 samples faded at 8192 and scaled to unit
+    // energy, then converted; enciphered, block j with the start key plus j.
+    services.preferences.outputFormat = eOutputFormatQuelvar;
+    ASSERT_TRUE(engine.packUnprocessedIrToSysex(0, "Raw", 1));
+    juce::MemoryBlock quelvar(engine.getUnprocessedIrSysex(), 10904);
+    ASSERT_TRUE(IR_UnpackSysexToUint(quelvar, words, &cab));
+    ASSERT_TRUE(IR_ParseFormatFromUint(words, format));
+    EXPECT_EQ(format, 0xA0);
+    uint32_t key[4];
+    std::memcpy(key, IR_CipherStartKey(), sizeof(key));
+    for (int j = 0; j < 1020; ++j)
+    {
+        IR_Decipher(&words[8 + 2 * j], key);
+        for (auto& kw : key)
+            ++kw;
+    }
+    std::vector<double> shaped(kN, 0.0);
+    double energy = 0;
+    for (int i = 0; i < 8192; ++i)
+    {
+        const double fade = i < 8128 ? 1.0 : 0.5 + 0.5 * std::cos((i - 8128) * kPi / 64);
+        shaped[(size_t) i] = loaded[(size_t) i] * fade;
+        energy += shaped[(size_t) i] * shaped[(size_t) i];
+    }
+    for (auto& v : shaped)
+        v /= std::sqrt(energy);
+    const auto expected = quelvarLayout(shaped);
+    double peak = 0;
+    for (auto v : expected)
+        peak = std::max(peak, std::abs(v));
+    for (int i = 0; i < 2040; ++i)
+    {
+        float f;
+        std::memcpy(&f, &words[8 + i], 4);
+        ASSERT_NEAR(f, expected[(size_t) i], 1e-6 * peak) << i;
+    }
     ZELSysexMsg::g_deviceId.store(254);
 }
 
