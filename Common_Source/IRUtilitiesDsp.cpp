@@ -1,9 +1,11 @@
 #include "IRUtilitiesDsp.h"
 
 #include "FFT/fft_double.h"
+#include "FFT/fft_real.h"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -13,24 +15,26 @@ namespace
 constexpr double kPi = 3.14159265358979323846264338327950288;
 constexpr int kN = IR_DSP_BUFFER_LENGTH;
 
-// ln 10: log10 values times this are natural logarithms. (An earlier value of 2.302555836979047
-// scaled every log magnitude by 0.99998729, so minimum phase bent the magnitude slightly and did
-// not repeat exactly.)
-constexpr double kLn10 = 2.302585092994045684;
-constexpr double kLogPowerToLogMagnitude = kLn10 / 20.0;
+// The log magnitudes are natural logarithms, taken directly. (An earlier ln 10 of
+// 2.302555836979047 scaled every log magnitude by 0.99998729, so minimum phase bent the
+// magnitude slightly and did not repeat exactly.)
 constexpr double kPowerFloor = 1e-24;
 constexpr double kMagnitudeFloor = 1e-12;
+constexpr int kHalf = kN / 2;
 
 // Working arrays of the minimum-phase transform, one set per thread, allocated on the thread's
-// first call and reused.
+// first call and reused. Every signal in the transform is real, so its spectra are Hermitian and
+// only bins 0..kHalf are kept (re, im); the real transforms go through fft_real_forward and
+// fft_real_inverse. The smoothing coefficients are kept for the last amount and length used.
 struct MinPhaseWork
 {
-    std::unique_ptr<double[]> input, zeros, re1, im1, re2, im2, fold, forward, alpha;
+    std::unique_ptr<double[]> time, re, im, scratch, mirror, forward, alpha;
+    double alphaAmount = 0.0;
+    int alphaLength = -1;
 
     MinPhaseWork()
-        : input(new double[kN]), zeros(new double[kN]), re1(new double[kN]), im1(new double[kN]),
-          re2(new double[kN]), im2(new double[kN]), fold(new double[kN]), forward(new double[kN]),
-          alpha(new double[kN])
+        : time(new double[kN]), re(new double[kHalf + 1]), im(new double[kHalf + 1]), scratch(new double[kN]),
+          mirror(new double[kN]), forward(new double[kHalf + 1]), alpha(new double[kHalf + 1])
     {
     }
 };
@@ -41,16 +45,32 @@ MinPhaseWork& minPhaseWork()
     return work;
 }
 
-// (re, im) := e^(re + i im), bin by bin.
+// (re, im) := e^(re + i im) over the half spectrum.
 void expComplex(double* re, double* im)
 {
-    for (int k = 0; k < kN; ++k)
+    for (int k = 0; k <= kHalf; ++k)
     {
-        const double m = std::exp(re[k]);
-        const double phi = im[k];
-        re[k] = m * std::cos(phi);
-        im[k] = m * std::sin(phi);
+        const std::complex<double> v = std::polar(std::exp(re[k]), im[k]);
+        re[k] = v.real();
+        im[k] = v.imag();
     }
+}
+
+// Turns the real, even log magnitude in (re, 0) into the minimum-phase spectrum with that log
+// magnitude: its real cepstrum, folded onto the positive quefrencies up to foldEnd with the
+// weights 1, 2, ..., 2, 1, transformed and exponentiated.
+void minimumPhaseFromLogMagnitude(MinPhaseWork& w, int foldEnd)
+{
+    double* re = w.re.get();
+    double* im = w.im.get();
+    double* cep = w.time.get();
+    std::fill(im, im + kHalf + 1, 0.0);
+    fft_real_inverse(kN, re, im, cep, w.scratch.get());
+    for (int k = 1; k < foldEnd; ++k)
+        cep[k] *= 2.0;
+    std::fill(cep + foldEnd + 1, cep + kN, 0.0);
+    fft_real_forward(kN, cep, re, im, w.scratch.get());
+    expComplex(re, im);
 }
 
 void fadeAt(double* x, int end)
@@ -198,39 +218,32 @@ bool ir_min_phase(double* x, double amount, int n)
         return false;
 
     MinPhaseWork& w = minPhaseWork();
-    std::fill(w.input.get(), w.input.get() + kN, 0.0);
-    std::fill(w.zeros.get(), w.zeros.get() + kN, 0.0);
-    std::copy(x, x + n, w.input.get());
-    double* fold = w.fold.get();
-    fold[0] = 1.0;
-    std::fill(fold + 1, fold + kN / 2, 2.0);
-    fold[kN / 2] = 1.0;
-    std::fill(fold + kN / 2 + 1, fold + kN, 0.0);
+    double* time = w.time.get();
+    double* re = w.re.get();
+    double* im = w.im.get();
+    std::copy(x, x + n, time);
+    std::fill(time + n, time + kN, 0.0);
+    fft_real_forward(kN, time, re, im, w.scratch.get());
 
-    double* re = w.re1.get();
-    double* im = w.im1.get();
-    double* cep = w.re2.get();
-    double* cepIm = w.im2.get();
-
-    fft_double(kN, 0, w.input.get(), nullptr, re, im);
-    for (int k = 0; k < kN; ++k)
+    // The smoothing uses only the magnitude of the minimum-phase spectrum, which is that of the
+    // input's spectrum: it starts from the magnitude itself, and the cepstrum is built once, from
+    // the smoothed magnitude.
+    const bool smooth = amount > 0.0 && n >= 2;
+    for (int k = 0; k <= kHalf; ++k)
     {
         double p = re[k] * re[k] + im[k] * im[k];
         if (p == 0.0)
             p = kPowerFloor;
-        re[k] = 10.0 * std::log10(p) * kLogPowerToLogMagnitude;
+        re[k] = smooth ? std::sqrt(p) : 0.5 * std::log(p);
+        im[k] = 0.0;
     }
-    fft_double(kN, 1, re, nullptr, cep, cepIm);
-    for (int k = 0; k < kN; ++k)
-        w.input[static_cast<size_t>(k)] = cep[k] * fold[k];
-    fft_double(kN, 0, w.input.get(), nullptr, re, im);
-    expComplex(re, im);
-
-    if (amount > 0.0)
+    if (smooth)
         ir_smooth(amount, n);
+    else
+        minimumPhaseFromLogMagnitude(w, kHalf);
 
-    fft_double(kN, 1, re, im, cep, cepIm);
-    std::copy(cep, cep + n, x);
+    fft_real_inverse(kN, re, im, time, w.scratch.get());
+    std::copy(time, time + n, x);
     return true;
 }
 
@@ -239,24 +252,30 @@ void ir_smooth(double amount, int n)
     if (n < 2 || n > kN)
         return;
     MinPhaseWork& w = minPhaseWork();
-    double* re = w.re1.get();
-    double* im = w.im1.get();
-    double* mag = w.re2.get();
+    double* re = w.re.get();
+    double* im = w.im.get();
     double* f = w.forward.get();
     double* alpha = w.alpha.get();
     const int h = n / 2;
 
-    const double s = std::sqrt(amount / 10.0 * 0.9);
-    const double c = 1.0 / std::pow(10.0, 3.0 * s);
+    if (w.alphaLength != n || w.alphaAmount != amount)
+    {
+        const double s = std::sqrt(amount / 10.0 * 0.9);
+        const double c = 1.0 / std::pow(10.0, 3.0 * s);
+        const double halfPlusOne = static_cast<double>(n) / 2.0 + 1.0;
+        for (int k = 0; k <= h; ++k)
+            alpha[k] = std::pow(2.7182818, -c * halfPlusOne / (k + 1));
+        w.alphaAmount = amount;
+        w.alphaLength = n;
+    }
 
-    for (int k = 0; k < n; ++k)
+    double* mag = re;
+    for (int k = 0; k <= h; ++k)
         mag[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
 
-    const double halfPlusOne = static_cast<double>(n) / 2.0 + 1.0;
     double y = mag[0];
     for (int k = 0; k <= h; ++k)
     {
-        alpha[k] = std::pow(2.7182818, -c * halfPlusOne / (k + 1));
         y = alpha[k] * y + (1.0 - alpha[k]) * mag[k];
         f[k] = y;
     }
@@ -267,26 +286,27 @@ void ir_smooth(double amount, int n)
         f[k] = 0.5 * f[k] + 0.5 * z;
     }
 
-    // Log magnitude, mirrored; the cepstrum is then folded with the weights taken at every
-    // second index, which also shortens it.
-    double* logMag = w.input.get();
-    std::fill(logMag, logMag + kN, 0.0);
-    for (int k = 0; k <= h; ++k)
-        logMag[k] = kLn10 * std::log10(f[k] == 0.0 ? kMagnitudeFloor : f[k]);
-    for (int k = 1; k < h; ++k)
-        logMag[n - k] = logMag[k];
-
-    double* cep = w.re2.get();
-    double* cepIm = w.im2.get();
-    fft_double(kN, 1, logMag, nullptr, cep, cepIm);
-    double* in = w.input.get();
-    for (int k = 0; k < kN; ++k)
+    // Log magnitude of bins 0..h, mirrored about n / 2; the cepstrum is then folded with the
+    // weights taken at every second index, which also shortens it. The inverse transform's real
+    // part sees only the even part of the mirrored array, which for n = 16384 is the array itself.
+    if (n == kN)
     {
-        const double u = k == 0 ? 1.0 : (k < kN / 4 ? 2.0 : (k == kN / 4 ? 1.0 : 0.0));
-        in[k] = cep[k] * u;
+        for (int k = 0; k <= kHalf; ++k)
+            re[k] = std::log(f[k] == 0.0 ? kMagnitudeFloor : f[k]);
     }
-    fft_double(kN, 0, in, nullptr, re, im);
-    expComplex(re, im);
+    else
+    {
+        double* logMag = w.mirror.get();
+        std::fill(logMag, logMag + kN, 0.0);
+        for (int k = 0; k <= h; ++k)
+            logMag[k] = std::log(f[k] == 0.0 ? kMagnitudeFloor : f[k]);
+        for (int k = 1; k < h; ++k)
+            logMag[n - k] = logMag[k];
+        re[0] = logMag[0];
+        for (int k = 1; k <= kHalf; ++k)
+            re[k] = 0.5 * (logMag[k] + logMag[kN - k]);
+    }
+    minimumPhaseFromLogMagnitude(w, kN / 4);
 }
 
 void ir_auto_trim(double* x, int n)
