@@ -41,34 +41,76 @@ const SplitTwiddles& splitTwiddles()
     return tables;
 }
 
-// The factors W^k of one size: from the table, or computed for sizes beyond it.
-struct Twiddle
+// The separating pass over the bin pairs (k, m - k), 0 < k < m/2; twiddle(k, c, s) gives W^k.
+// The two halves of each array are distinct pointers, so the pass vectorises.
+template <bool Inverse, typename TwiddleAt>
+void separate(unsigned m, double* re, double* im, TwiddleAt twiddle)
 {
-    explicit Twiddle(unsigned size)
-        : n(size), table(size <= kMaxTableSize ? &splitTwiddles() : nullptr),
-          stride(size <= kMaxTableSize ? kMaxTableSize / size : 0)
+    const unsigned h = m / 2;
+    double* __restrict lr = re;
+    double* __restrict li = im;
+    double* __restrict hr = re + h; // bin m - k is hr[h - k]
+    double* __restrict hi = im + h;
+    for (unsigned k = 1; k < h; ++k)
     {
-    }
-
-    void at(unsigned k, double& c, double& s) const
-    {
-        if (table != nullptr)
+        const unsigned j = h - k;
+        double ck, sk;
+        twiddle(k, ck, sk);
+        if (! Inverse)
         {
-            c = table->c[k * stride];
-            s = table->s[k * stride];
+            const double ar = lr[k], ai = li[k], br = hr[j], bi = hi[j];
+            const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
+            const double orr = 0.5 * (ai + bi), oi = 0.5 * (br - ar);
+            const double tr = ck * orr - sk * oi, ti = ck * oi + sk * orr;
+            lr[k] = er + tr;
+            li[k] = ei + ti;
+            hr[j] = er - tr;
+            hi[j] = ti - ei;
         }
         else
         {
-            const double a = 2.0 * kPi * k / n;
-            c = std::cos(a);
-            s = std::sin(a);
+            const double pr = lr[k], pi = li[k], qr = hr[j], qi = hi[j];
+            const double er = 0.5 * (pr + qr), ei = 0.5 * (pi - qi);
+            const double dr = pr - qr, di = pi + qi;
+            const double orr = 0.5 * (dr * ck + di * sk), oi = 0.5 * (di * ck - dr * sk);
+            lr[k] = er - oi;
+            li[k] = ei + orr;
+            hr[j] = er + oi;
+            hi[j] = orr - ei;
         }
     }
+}
 
-    unsigned n;
-    const SplitTwiddles* table;
-    unsigned stride;
-};
+// Runs the separating pass with the factors W^k of size n: from the table, or computed for sizes
+// beyond it.
+template <bool Inverse>
+void separateForSize(unsigned n, double* re, double* im)
+{
+    if (n <= kMaxTableSize)
+    {
+        const double* c = splitTwiddles().c;
+        const double* s = splitTwiddles().s;
+        const unsigned stride = kMaxTableSize / n;
+        if (stride == 1)
+            separate<Inverse>(n / 2, re, im, [c, s](unsigned k, double& ck, double& sk) {
+                ck = c[k];
+                sk = s[k];
+            });
+        else
+            separate<Inverse>(n / 2, re, im, [c, s, stride](unsigned k, double& ck, double& sk) {
+                ck = c[k * stride];
+                sk = s[k * stride];
+            });
+    }
+    else
+    {
+        separate<Inverse>(n / 2, re, im, [n](unsigned k, double& ck, double& sk) {
+            const double a = 2.0 * kPi * k / n;
+            ck = std::cos(a);
+            sk = std::sin(a);
+        });
+    }
+}
 
 bool checkArguments(unsigned n, const void* a, const char* aName, const void* b, const char* bName,
                     const void* c, const char* cName, const void* work)
@@ -122,21 +164,7 @@ bool fft_real_forward(unsigned numSamples, const double* in, double* re, double*
     re[m] = z0r - z0i;
     im[m] = 0.0;
     // Bin m/2 is Z[m/2] itself (W^(m/2) = i); it stays where it is.
-    const Twiddle w(n);
-    for (unsigned k = 1; k < m / 2; ++k)
-    {
-        const unsigned q = m - k;
-        const double ar = re[k], ai = im[k], br = re[q], bi = im[q];
-        const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
-        const double orr = 0.5 * (ai + bi), oi = 0.5 * (br - ar);
-        double c, s;
-        w.at(k, c, s);
-        const double tr = c * orr - s * oi, ti = c * oi + s * orr;
-        re[k] = er + tr;
-        im[k] = ei + ti;
-        re[q] = er - tr;
-        im[q] = ti - ei;
-    }
+    separateForSize<false>(n, re, im);
     return true;
 }
 
@@ -156,21 +184,7 @@ bool fft_real_inverse(unsigned numSamples, double* re, double* im, double* out, 
     re[0] = 0.5 * (x0 + xm);
     im[0] = 0.5 * (x0 - xm);
     // Bin m/2 gives Z[m/2] unchanged.
-    const Twiddle w(n);
-    for (unsigned k = 1; k < m / 2; ++k)
-    {
-        const unsigned q = m - k;
-        const double pr = re[k], pi = im[k], qr = re[q], qi = im[q];
-        const double er = 0.5 * (pr + qr), ei = 0.5 * (pi - qi);
-        const double dr = pr - qr, di = pi + qi;
-        double c, s;
-        w.at(k, c, s);
-        const double orr = 0.5 * (dr * c + di * s), oi = 0.5 * (di * c - dr * s);
-        re[k] = er - oi;
-        im[k] = ei + orr;
-        re[q] = er + oi;
-        im[q] = orr - ei;
-    }
+    separateForSize<true>(n, re, im);
     double* zr = work;
     double* zi = work + m;
     fft_double(m, 1, re, im, zr, zi);
