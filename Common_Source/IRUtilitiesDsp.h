@@ -74,8 +74,8 @@ void ir_normalize(double* x, int n);
 bool ir_min_phase(double* x, double amount, int n);
 
 // Smooths the magnitude of the minimum-phase spectrum that ir_min_phase holds on the calling
-// thread (a = the dephase amount) and rebuilds it as a minimum-phase spectrum. Called only
-// from ir_min_phase.
+// thread (bins 0..8192 of a spectrum with that magnitude; a = the dephase amount) and rebuilds
+// it as a minimum-phase spectrum. Called only from ir_min_phase.
 void ir_smooth(double amount, int n);
 
 // Moves the IR's onset to sample 0. x holds 16384 samples; the first n are searched. The new
