@@ -222,6 +222,19 @@ ZEL_MULTI_TARGET void firstPassTiled(bool forward, bool hasImag, bool radix4, un
     }
 }
 
+// The radix-2 pass that leads an odd number of bits: butterflies of neighbouring points.
+void radix2Pass(unsigned n, double* re, double* im)
+{
+    for (unsigned i = 0; i < n; i += 2)
+    {
+        const double ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
+        re[i] = ar + br;
+        im[i] = ai + bi;
+        re[i + 1] = ar - br;
+        im[i + 1] = ai - bi;
+    }
+}
+
 // The first pass for sizes below 64 points.
 template <bool Forward, bool HasImag>
 void firstPassSmall(unsigned n, unsigned numBits, const double* ri, const double* ii, double* ro,
@@ -234,16 +247,7 @@ void firstPassSmall(unsigned n, unsigned numBits, const double* ri, const double
         io[i] = HasImag ? ii[r] : 0.0;
     }
     if (numBits % 2 != 0)
-    {
-        for (unsigned i = 0; i < n; i += 2)
-        {
-            const double ar = ro[i], ai = io[i], br = ro[i + 1], bi = io[i + 1];
-            ro[i] = ar + br;
-            io[i] = ai + bi;
-            ro[i + 1] = ar - br;
-            io[i + 1] = ai - bi;
-        }
-    }
+        radix2Pass(n, ro, io);
 }
 
 // Reorders (re, im) in place into bit-reversed order.
@@ -443,16 +447,7 @@ void transform(unsigned n, unsigned numBits, const double* ri, const double* ii,
         permuteInPlace(n, numBits, ro, io);
         const unsigned m = evenBits ? 1u : 2u;
         if (! evenBits)
-        {
-            for (unsigned i = 0; i < n; i += 2)
-            {
-                const double ar = ro[i], ai = io[i], br = ro[i + 1], bi = io[i + 1];
-                ro[i] = ar + br;
-                io[i] = ai + bi;
-                ro[i + 1] = ar - br;
-                io[i + 1] = ai - bi;
-            }
-        }
+            radix2Pass(n, ro, io);
         laterPasses<Forward>(n, m, ro, io);
         return;
     }

@@ -1,25 +1,15 @@
 #include "AudioProcessors/CabinetAudioProcessor.h"
 
 #include "CountingAllocator.h"
+#include "RandomSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
 {
-std::vector<double> randomIr(int n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> d(-0.1, 0.1);
-    std::vector<double> x((size_t) n);
-    for (auto& v : x)
-        v = d(rng);
-    return x;
-}
-
 juce::AudioBuffer<float> impulseBuffer(int channels, int n)
 {
     juce::AudioBuffer<float> b(channels, n);
@@ -82,7 +72,7 @@ TEST_F(LiveProcessor, DescribesItself)
 
 TEST_F(LiveProcessor, LiveModeStates)
 {
-    const auto ir = randomIr(16384, 1);
+    const auto ir = randomSignal(16384, 1, 0.1);
     juce::AudioBuffer<float> b;
 
     // Start-up: "Volume Level" 0 silences the dry input.
@@ -145,7 +135,7 @@ TEST_F(LiveProcessor, BlocksAllocateNothing)
     if (!AllocationCounter::isActive())
         GTEST_SKIP() << "the heap belongs to the sanitizer in this build";
 
-    const auto ir = randomIr(16384, 2);
+    const auto ir = randomSignal(16384, 2, 0.1);
     p.LoadCabIr(ir.data(), 16384);
     p.setParameter(0, 1.0f);
     juce::AudioBuffer<float> small(2, 512), large(2, 4096);
@@ -213,7 +203,7 @@ TEST(LiveProcessorRateTest, EmptyConverterUsesTheTapsAsTheyAre)
     p.setTapRateConverter({});
     p.setPlayConfigDetails(2, 2, 44100.0, 512);
     p.prepareToPlay(44100.0, 512);
-    const auto ir = randomIr(16384, 3);
+    const auto ir = randomSignal(16384, 3, 0.1);
     p.LoadCabIr(ir.data(), 16384);
     p.setParameter(0, 1.0f);
     EXPECT_EQ(p.getFilter().getActiveTapCount(), 2048);

@@ -1,27 +1,17 @@
 #include "FirFilters/ZelFIRFilter.h"
 
 #include "CountingAllocator.h"
+#include "RandomSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <random>
 #include <thread>
 #include <vector>
 
 namespace
 {
-std::vector<double> randomSignal(int n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<double> x((size_t) n);
-    for (auto& v : x)
-        v = d(rng);
-    return x;
-}
-
 // Linear convolution, straight from its definition, in long double.
 std::vector<double> directConvolution(const std::vector<double>& x, const std::vector<double>& h)
 {
