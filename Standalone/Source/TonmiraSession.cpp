@@ -6,6 +6,7 @@
 #include <IRUtilities.h>
 #include <ZELAlerts.h>
 #include <ZELFileUtilities.h>
+#include <ZELXmlGuard.h>
 
 #include <cmath>
 #include <cstring>
@@ -179,15 +180,7 @@ juce::Result TonmiraSession::loadDocument(const juce::File& file)
 
     if (!file.existsAsFile())
         return juce::Result::fail("The session file " + file.getFullPathName() + " could not be found.");
-    // Only well-formed UTF-8 reaches the XML parser, which reads past the end of a text that
-    // breaks off inside a multi-byte character.
-    juce::MemoryBlock bytes;
-    if (ZELFile_LoadWhole(file, bytes, kMaxDocumentBytes) != eZELFileLoadOk)
-        return juce::Result::fail(notASession);
-    const auto* text = static_cast<const char*>(bytes.getData());
-    if (bytes.isEmpty() || !juce::CharPointer_UTF8::isValidString(text, (int) bytes.getSize()))
-        return juce::Result::fail(notASession);
-    std::unique_ptr<juce::XmlElement> root = juce::parseXML(juce::String::fromUTF8(text, (int) bytes.getSize()));
+    std::unique_ptr<juce::XmlElement> root = ZELXml_ParseFile(file, (size_t) kMaxDocumentBytes);
     if (root == nullptr || !root->hasTagName(kDocumentTag))
         return juce::Result::fail(notASession);
 

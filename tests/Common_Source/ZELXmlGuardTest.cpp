@@ -1,0 +1,97 @@
+#include "ZELXmlGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+constexpr size_t kLimit = 1 << 20;
+
+ZEL_XML_CHECK_RESULT check(const std::string& text, size_t limit = kLimit)
+{
+    return ZELXml_Check(text.data(), text.size(), limit);
+}
+
+std::string nested(int depth)
+{
+    std::string s;
+    for (int k = 0; k < depth; ++k)
+        s += "<a>";
+    for (int k = 0; k < depth; ++k)
+        s += "</a>";
+    return s;
+}
+
+struct Case
+{
+    const char* what;
+    std::string text;
+    ZEL_XML_CHECK_RESULT expected;
+};
+
+TEST(ZELXmlGuardTest, RefusesWhatTheParserCannotTakeAndPassesOrdinaryDocuments)
+{
+    const Case cases[] = {
+        {"plain document", "<R a=\"1\"><S/></R>", eZELXmlOk},
+        {"declaration and byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R/>", eZELXmlOk},
+        {"comment, CDATA and doctype", "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY x \"y\">]><!-- <? --><R><![CDATA[<?<a>]]></R>", eZELXmlOk},
+        {"markup characters inside attribute values", "<R a=\"<?x?>\" b='<c>'/>", eZELXmlOk},
+        {"Latin-1 letters in UTF-8", "<R n=\"Caf\xC3\xA9\"/>", eZELXmlOk},
+        {"empty", "", eZELXmlEmpty},
+        {"processing instruction in the body", "<TONMIRA_SESSION version=\"1\"><?x?>?</TONMIRA_SESSION>", eZELXmlProcessingInstruction},
+        {"second declaration", "<?xml version=\"1.0\"?><R/><?xml version=\"1.0\"?>", eZELXmlProcessingInstruction},
+        {"cut inside a two-byte character", "<R n=\"Caf\xC3", eZELXmlBadUtf8},
+        {"overlong encoding of '/'", "<R n=\"\xC0\xAF\"/>", eZELXmlBadUtf8},
+        {"encoded surrogate", "<R n=\"\xED\xA0\x80\"/>", eZELXmlBadUtf8},
+        {"past U+10FFFF", "<R n=\"\xF4\x90\x80\x80\"/>", eZELXmlBadUtf8},
+        {"lone continuation byte", "<R n=\"\x80\"/>", eZELXmlBadUtf8},
+        {"nesting at the cap", nested(kZELXmlMaxNestingDepth), eZELXmlOk},
+        {"nesting past the cap", nested(kZELXmlMaxNestingDepth + 1), eZELXmlTooDeep},
+        {"self-closing elements do not nest", "<R>" + std::string(5000, ' ') + [] {
+             std::string s;
+             for (int k = 0; k < 2000; ++k) s += "<e/>";
+             return s;
+         }() + "</R>", eZELXmlOk},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(check(c.text), c.expected) << c.what;
+
+    EXPECT_EQ(check("<R/>", 3), eZELXmlTooLarge);
+}
+
+TEST(ZELXmlGuardTest, ParseReturnsTheTreeOrTheReason)
+{
+    ZEL_XML_CHECK_RESULT result = eZELXmlOk;
+    const std::string good = "<R a=\"1\"><S b=\"x\"/></R>";
+    auto root = ZELXml_Parse(good.data(), good.size(), kLimit, &result);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(result, eZELXmlOk);
+    EXPECT_TRUE(root->hasTagName("R"));
+    EXPECT_EQ(root->getChildByName("S")->getStringAttribute("b"), "x");
+
+    const std::string deep = nested(50000);
+    EXPECT_EQ(ZELXml_Parse(deep.data(), deep.size(), kLimit, &result), nullptr);
+    EXPECT_EQ(result, eZELXmlTooDeep);
+
+    const std::string notXml = "just words";
+    EXPECT_EQ(ZELXml_Parse(notXml.data(), notXml.size(), kLimit, &result), nullptr);
+    EXPECT_EQ(result, eZELXmlNotWellFormed);
+}
+
+TEST(ZELXmlGuardTest, ParseFileHonoursTheLimitAndRefusesFolders)
+{
+    const auto dir = juce::File::createTempFile("xmlguard");
+    ASSERT_TRUE(dir.createDirectory());
+    const auto file = dir.getChildFile("doc.xml");
+    ASSERT_TRUE(file.replaceWithText("<R><S/></R>"));
+
+    ZEL_XML_CHECK_RESULT result = eZELXmlOk;
+    EXPECT_NE(ZELXml_ParseFile(file, kLimit, &result), nullptr);
+    EXPECT_EQ(ZELXml_ParseFile(file, 4, &result), nullptr);
+    EXPECT_EQ(result, eZELXmlTooLarge);
+    EXPECT_EQ(ZELXml_ParseFile(dir, kLimit, &result), nullptr);
+    EXPECT_EQ(ZELXml_ParseFile(dir.getChildFile("missing.xml"), kLimit, &result), nullptr);
+    dir.deleteRecursively();
+}
+} // namespace
