@@ -6,7 +6,7 @@ class TonmiraSession;
 class TonmiraProcessing;
 class TonmiraCommunicator;
 class SkinManager;
-struct TonmiraPreferences;
+class TonmiraPreferences;
 
 // Command ids of the internal command bus that the engine, the session and the
 // communicator run.
