@@ -24,6 +24,15 @@ public:
         juce::AlertWindow::showMessageBoxAsync(toJuce(icon), title, message);
     }
 
+    void showMessageAndThen(Icon icon, const juce::String& title, const juce::String& message,
+                            std::function<void()> onDismissed) override
+    {
+        juce::ModalComponentManager::Callback* callback = nullptr;
+        if (onDismissed != nullptr)
+            callback = juce::ModalCallbackFunction::create([done = std::move(onDismissed)](int) { done(); });
+        juce::AlertWindow::showMessageBoxAsync(toJuce(icon), title, message, {}, nullptr, callback);
+    }
+
     bool askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
                      const juce::String& okText, const juce::String& cancelText) override
     {

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The one seam through which shared code and the application show message boxes.
 // The application shows real alert windows; tests install a recorder and read the texts.
 class ZELAlerts
@@ -14,6 +16,11 @@ public:
     // Shows a message with an OK button. Never runs a modal loop, so it is safe to call
     // from inside a timer tick: the box appears once the message loop runs again.
     virtual void showMessage(Icon icon, const juce::String& title, const juce::String& message) = 0;
+
+    // The same, and calls onDismissed (when given) on the message thread once the user has
+    // closed the box, so that the caller can act after the user has read it.
+    virtual void showMessageAndThen(Icon icon, const juce::String& title, const juce::String& message,
+                                    std::function<void()> onDismissed) = 0;
 
     // Asks a question and waits for the answer (a modal box in the application).
     // Returns true for the affirmative button.

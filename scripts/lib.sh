@@ -9,6 +9,7 @@ TONMIRA_PACKAGES=(
     libfreetype-dev libfontconfig1-dev libasound2-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     zlib1g-dev libpng-dev libjpeg-dev
+    fonts-dejavu-core
     libgtest-dev libgmock-dev
 )
 TONMIRA_TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth xdotool)

@@ -4,6 +4,7 @@
 #include "ZELClock.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 // A clock that moves only when the test says so. Installed for the life of the object.
@@ -40,6 +41,34 @@ public:
         shown.push_back({ icon, title, message });
     }
 
+    // Recorded like showMessage; the box counts as open until the test calls dismissAll().
+    void showMessageAndThen(Icon icon, const juce::String& title, const juce::String& message,
+                            std::function<void()> onDismissed) override
+    {
+        const juce::ScopedLock sl(lock);
+        shown.push_back({ icon, title, message });
+        if (onDismissed != nullptr)
+            pending.push_back(std::move(onDismissed));
+    }
+
+    // Closes every box still open, in the order shown, running what waited on each.
+    void dismissAll()
+    {
+        std::vector<std::function<void()>> toRun;
+        {
+            const juce::ScopedLock sl(lock);
+            toRun.swap(pending);
+        }
+        for (auto& f : toRun)
+            f();
+    }
+
+    size_t openBoxes()
+    {
+        const juce::ScopedLock sl(lock);
+        return pending.size();
+    }
+
     bool askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
                      const juce::String&, const juce::String&) override
     {
@@ -61,4 +90,5 @@ public:
 private:
     juce::CriticalSection lock;
     std::vector<Shown> shown;
+    std::vector<std::function<void()>> pending;
 };

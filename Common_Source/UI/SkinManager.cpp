@@ -1,0 +1,606 @@
+#include "SkinManager.h"
+
+#include "ZELAlerts.h"
+#include "ZELFileUtilities.h"
+#include "ZELUtilities.h"
+#include "ZELXmlGuard.h"
+
+#include <cmath>
+#include <set>
+
+const char* const missingImageFileName = "missing_image_release.png";
+const char* const missingFontFileName = "_missing_font.stf";
+
+namespace
+{
+const char* const kNotAValidSkin = "Not a valid Skin file";
+
+// A typeface stream holds outlines normalised to a height of 1; coordinates far outside that
+// belong to no real glyph.
+constexpr float kMaxOutlineCoordinate = 64.0f;
+constexpr juce::int64 kMaxTypefaceStreamBytes = 8 << 20;
+constexpr int kMaxListedSkins = 256;
+
+bool isPlainFileName(const juce::String& name)
+{
+    return name.isNotEmpty() && !name.containsAnyOf("/\\") && name != "." && name != ".."
+           && !juce::File::isAbsolutePath(name);
+}
+
+bool hasExtension(const juce::String& name, const char* extension)
+{
+    return name.endsWithIgnoreCase(extension);
+}
+
+// Reads an entry whole, refusing one whose stated or actual size is above the cap or which
+// decompresses to more than it states.
+bool readEntry(juce::ZipFile& zip, int index, juce::MemoryBlock& out)
+{
+    const auto* entry = zip.getEntry(index);
+    if (entry == nullptr || entry->uncompressedSize < 0 || entry->uncompressedSize > SkinManager::kMaxEntryBytes)
+        return false;
+    std::unique_ptr<juce::InputStream> in(zip.createStreamForEntry(index));
+    if (in == nullptr)
+        return false;
+    const auto stated = static_cast<size_t>(entry->uncompressedSize);
+    out.setSize(stated + 1, false);
+    size_t got = 0;
+    while (got < stated + 1)
+    {
+        const int n = in->read(static_cast<char*>(out.getData()) + got, static_cast<int>(stated + 1 - got));
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    if (got != stated)
+        return false;
+    out.setSize(stated);
+    return true;
+}
+
+uint32_t bigEndian32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint16_t bigEndian16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+uint16_t littleEndian16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+// The pixel size an image file states in its header, for the formats the framework decodes
+// (PNG, JPEG, GIF). False when the header cannot be read.
+bool readImageSize(const juce::MemoryBlock& data, int& width, int& height)
+{
+    const auto* p = static_cast<const uint8_t*>(data.getData());
+    const size_t n = data.getSize();
+    if (n >= 24 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0)
+    {
+        const uint32_t w = bigEndian32(p + 16), h = bigEndian32(p + 20);
+        if (w > 0x7fffffff || h > 0x7fffffff)
+            return false;
+        width = int(w);
+        height = int(h);
+        return true;
+    }
+    if (n >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
+    {
+        width = littleEndian16(p + 6);
+        height = littleEndian16(p + 8);
+        return true;
+    }
+    if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8)
+    {
+        // Walk the marker segments up to the first start-of-frame.
+        size_t i = 2;
+        while (i + 4 <= n)
+        {
+            if (p[i] != 0xFF)
+                return false;
+            const uint8_t marker = p[i + 1];
+            if (marker == 0xFF)
+            {
+                ++i;
+                continue;
+            }
+            if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            {
+                i += 2;
+                continue;
+            }
+            const size_t length = bigEndian16(p + i + 2);
+            const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+                                      && marker != 0xCC;
+            if (startOfFrame)
+            {
+                if (i + 9 > n)
+                    return false;
+                height = bigEndian16(p + i + 5);
+                width = bigEndian16(p + i + 7);
+                return true;
+            }
+            if (length < 2)
+                return false;
+            i += 2 + length;
+        }
+    }
+    return false;
+}
+
+bool containsElement(const juce::XmlElement& element, const juce::String& tag)
+{
+    if (element.getTagNameWithoutNamespace().equalsIgnoreCase(tag))
+        return true;
+    for (auto* child : element.getChildIterator())
+        if (containsElement(*child, tag))
+            return true;
+    return false;
+}
+
+// Reads the framework's custom-typeface stream (after its gzip wrapping) with every count and
+// coordinate checked, into a new typeface. The framework's own reader trusts the counts, so a
+// short stream stating two thousand million glyphs would run the process out of memory.
+class TypefaceStreamReader
+{
+public:
+    TypefaceStreamReader(const void* data, size_t size) : p(static_cast<const uint8_t*>(data)), n(size) {}
+
+    juce::ReferenceCountedObjectPtr<juce::CustomTypeface> read()
+    {
+        const juce::String name = readString();
+        const bool bold = readByte() != 0;
+        const bool italic = readByte() != 0;
+        const float ascent = readFloat();
+        const juce::juce_wchar defaultCharacter = readChar();
+        const int glyphCount = readInt();
+        if (!ok || !(ascent >= 0.0f && ascent <= 1.0f) || glyphCount < 0
+            || size_t(glyphCount) > remaining() / kSmallestGlyphBytes)
+            return nullptr;
+
+        juce::ReferenceCountedObjectPtr<juce::CustomTypeface> typeface(new juce::CustomTypeface());
+        typeface->setCharacteristics(name, ascent, bold, italic, defaultCharacter);
+        std::set<juce::juce_wchar> seen;
+        for (int i = 0; i < glyphCount && ok; ++i)
+        {
+            const juce::juce_wchar c = readChar();
+            const float width = readFloat();
+            juce::Path path;
+            readPath(path);
+            if (!ok || !std::isfinite(width) || std::abs(width) > kMaxOutlineCoordinate || !seen.insert(c).second)
+                return nullptr;
+            typeface->addGlyph(c, path, width);
+        }
+        const int pairCount = readInt();
+        if (!ok || pairCount < 0 || size_t(pairCount) > remaining() / kKerningPairBytes)
+            return nullptr;
+        for (int i = 0; i < pairCount && ok; ++i)
+        {
+            const juce::juce_wchar first = readChar();
+            const juce::juce_wchar second = readChar();
+            const float amount = readFloat();
+            if (!ok || !std::isfinite(amount) || std::abs(amount) > kMaxOutlineCoordinate)
+                return nullptr;
+            typeface->addKerningPair(first, second, amount);
+        }
+        return ok ? typeface : nullptr;
+    }
+
+private:
+    static constexpr size_t kSmallestGlyphBytes = 2 + 4 + 1; // character, width, end of path
+    static constexpr size_t kKerningPairBytes = 2 + 2 + 4;
+
+    size_t remaining() const { return n - pos; }
+
+    bool take(size_t count)
+    {
+        if (!ok || count > remaining())
+        {
+            ok = false;
+            return false;
+        }
+        return true;
+    }
+
+    uint8_t readByte()
+    {
+        if (!take(1))
+            return 0;
+        return p[pos++];
+    }
+
+    uint32_t readUint32()
+    {
+        if (!take(4))
+            return 0;
+        const uint32_t v = uint32_t(p[pos]) | (uint32_t(p[pos + 1]) << 8) | (uint32_t(p[pos + 2]) << 16)
+                           | (uint32_t(p[pos + 3]) << 24);
+        pos += 4;
+        return v;
+    }
+
+    int readInt() { return static_cast<int>(readUint32()); }
+
+    float readFloat()
+    {
+        const uint32_t bits = readUint32();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+
+    uint16_t readShort()
+    {
+        if (!take(2))
+            return 0;
+        const uint16_t v = littleEndian16(p + pos);
+        pos += 2;
+        return v;
+    }
+
+    juce::juce_wchar readChar()
+    {
+        uint32_t c = readShort();
+        if (c >= 0xD800 && c <= 0xDFFF)
+        {
+            const uint32_t low = readShort();
+            if (c > 0xDBFF || low < 0xDC00 || low > 0xDFFF)
+                ok = false;
+            c = 0x10000 + (((c - 0xD800) << 10) | (low - 0xDC00));
+        }
+        return static_cast<juce::juce_wchar>(c);
+    }
+
+    juce::String readString()
+    {
+        const auto* start = p + pos;
+        const auto* end = static_cast<const uint8_t*>(std::memchr(start, 0, remaining()));
+        if (end == nullptr)
+        {
+            ok = false;
+            return {};
+        }
+        const size_t length = size_t(end - start);
+        pos += length + 1;
+        if (!juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(start), int(length)))
+        {
+            ok = false;
+            return {};
+        }
+        return juce::String::fromUTF8(reinterpret_cast<const char*>(start), int(length));
+    }
+
+    float coordinate()
+    {
+        const float v = readFloat();
+        if (!std::isfinite(v) || std::abs(v) > kMaxOutlineCoordinate)
+            ok = false;
+        return v;
+    }
+
+    void readPath(juce::Path& path)
+    {
+        while (ok)
+        {
+            switch (readByte())
+            {
+                case 'm': { const float x = coordinate(), y = coordinate(); path.startNewSubPath(x, y); break; }
+                case 'l': { const float x = coordinate(), y = coordinate(); path.lineTo(x, y); break; }
+                case 'q':
+                {
+                    const float x1 = coordinate(), y1 = coordinate(), x2 = coordinate(), y2 = coordinate();
+                    path.quadraticTo(x1, y1, x2, y2);
+                    break;
+                }
+                case 'b':
+                {
+                    const float x1 = coordinate(), y1 = coordinate(), x2 = coordinate(), y2 = coordinate();
+                    const float x3 = coordinate(), y3 = coordinate();
+                    path.cubicTo(x1, y1, x2, y2, x3, y3);
+                    break;
+                }
+                case 'c': path.closeSubPath(); break;
+                case 'n': path.setUsingNonZeroWinding(true); break;
+                case 'z': path.setUsingNonZeroWinding(false); break;
+                case 'e': return;
+                default: ok = false; return;
+            }
+        }
+    }
+
+    const uint8_t* p;
+    size_t n;
+    size_t pos = 0;
+    bool ok = true;
+};
+
+bool styleMatches(const juce::Typeface& typeface, int styleFlags)
+{
+    const auto style = typeface.getStyle();
+    const bool bold = style.containsIgnoreCase("Bold");
+    const bool italic = style.containsIgnoreCase("Italic") || style.containsIgnoreCase("Oblique");
+    return bold == ((styleFlags & juce::Font::bold) != 0) && italic == ((styleFlags & juce::Font::italic) != 0);
+}
+} // namespace
+
+struct SkinManager::Assets
+{
+    juce::StringArray drawableNames;
+    std::vector<std::unique_ptr<juce::Drawable>> drawables;
+    juce::StringArray imageNames;
+    std::map<juce::int64, juce::Image> images;
+    juce::StringArray typefaceNames;
+    std::vector<juce::ReferenceCountedObjectPtr<juce::CustomTypeface>> typefaces;
+};
+
+SkinManager::SkinManager()
+    : juce::FileBasedDocument(".quvml", "*.quvml", "Load Skin", "Save Skin")
+{
+    initialize();
+}
+
+SkinManager::~SkinManager()
+{
+    clearXML();
+    clearCaches();
+}
+
+bool SkinManager::loadSkin(const juce::String& path, double requiredVersion, std::function<void()> afterFailureShown)
+{
+    m_requiredEngineVersion = requiredVersion;
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    const auto result = loadFrom(file, false, false);
+    m_loaded = result.wasOk();
+    if (!m_loaded)
+    {
+        // The framework's own document-loading wording, shown through the alert seam so that the
+        // caller learns when the user has read it.
+        const auto message = TRANS("There was an error while trying to load the file: FLNM")
+                                 .replace("FLNM", "\n" + file.getFullPathName())
+                             + "\n\n" + result.getErrorMessage();
+        ZELAlerts_Get().showMessageAndThen(ZELAlerts::Icon::Warning, TRANS("Failed to open file..."), message,
+                                           std::move(afterFailureShown));
+    }
+    return m_loaded;
+}
+
+juce::Image SkinManager::getImageFromHashcodeAndTest(juce::int64 hashCode) const
+{
+    auto found = m_images.find(hashCode);
+    if (found == m_images.end())
+        found = m_images.find(juce::String(missingImageFileName).hashCode64());
+    return found != m_images.end() ? found->second : juce::Image();
+}
+
+juce::Image SkinManager::getImageByEntryName(const juce::String& entryName) const
+{
+    return getImageFromHashcodeAndTest(entryName.hashCode64());
+}
+
+juce::CustomTypeface* SkinManager::getTypefaceAssetByFileName(const juce::String& fileName) const
+{
+    const int index = m_typefaceNames.indexOf(fileName, false);
+    return index >= 0 ? m_typefaces[size_t(index)].get() : nullptr;
+}
+
+juce::CustomTypeface* SkinManager::getTypefaceAssetByFileNameAndTest(const juce::String& fileName) const
+{
+    if (auto* typeface = getTypefaceAssetByFileName(fileName))
+        return typeface;
+    return getTypefaceAssetByFileName(missingFontFileName);
+}
+
+juce::Typeface::Ptr SkinManager::findTypeface(const juce::String& family, int styleFlags) const
+{
+    for (const auto& typeface : m_typefaces)
+        if (typeface->getName() == family && styleMatches(*typeface, styleFlags))
+            return typeface.get();
+    return nullptr;
+}
+
+juce::Typeface::Ptr SkinManager::findTypefaceForFont(const juce::Font& font) const
+{
+    return findTypeface(font.getTypefaceName(), font.getStyleFlags());
+}
+
+juce::Font SkinManager::getFont(const juce::String& fileName, float height, int styleFlags) const
+{
+    juce::Typeface::Ptr typeface = getTypefaceAssetByFileNameAndTest(fileName);
+    if (typeface == nullptr)
+        return juce::Font(height, styleFlags);
+
+    const int wanted = styleFlags & (juce::Font::bold | juce::Font::italic);
+    if (!styleMatches(*typeface, wanted))
+    {
+        auto styled = findTypeface(typeface->getName(), wanted);
+        if (styled == nullptr && wanted == (juce::Font::bold | juce::Font::italic))
+            styled = findTypeface(typeface->getName(), juce::Font::bold);
+        if (styled != nullptr)
+            typeface = styled;
+    }
+    juce::Font font(typeface);
+    font.setHeight(height);
+    if ((styleFlags & juce::Font::underlined) != 0)
+        font.setUnderline(true);
+    return font;
+}
+
+juce::Font SkinManager::getFont(const SkinManager* skin, const juce::String& fileName, float height, int styleFlags)
+{
+    return skin != nullptr ? skin->getFont(fileName, height, styleFlags) : juce::Font(height, styleFlags);
+}
+
+juce::String SkinManager::getDocumentTitle()
+{
+    const auto file = getFile();
+    return file.existsAsFile() ? file.getFileNameWithoutExtension() : juce::String("Unnamed");
+}
+
+juce::Result SkinManager::loadDocument(const juce::File& file)
+{
+    clearXML();
+    clearCaches();
+    m_loaded = false;
+    m_packageName = {};
+    m_documentEngineVersion = 0.0;
+
+    auto root = ZELXml_ParseFile(file, kMaxDocumentBytes);
+    if (root == nullptr || !root->getTagName().equalsIgnoreCase("SKIN"))
+        return juce::Result::fail(kNotAValidSkin);
+
+    m_packageName = root->getStringAttribute("skin");
+    m_documentEngineVersion = root->getDoubleAttribute("skinEngineVersion", 0.0);
+    if (m_documentEngineVersion != m_requiredEngineVersion)
+        return juce::Result::fail("Wrong Skin Engine Version; " + juce::String(m_documentEngineVersion) + " != "
+                                  + juce::String(m_requiredEngineVersion));
+
+    // The package lies beside the document: a name with a folder part could reach anywhere.
+    if (!isPlainFileName(m_packageName))
+        return juce::Result::fail(kNotAValidSkin);
+
+    juce::MemoryBlock packageBytes;
+    if (ZELFile_LoadWhole(file.getParentDirectory().getChildFile(m_packageName), packageBytes, kMaxPackageBytes)
+        != eZELFileLoadOk)
+        return juce::Result::fail(kNotAValidSkin);
+
+    juce::ZipFile zip(new juce::MemoryInputStream(packageBytes, false), true);
+    Assets assets;
+    const auto result = loadAssetsFromZip(zip, assets);
+    if (result.failed())
+        return result;
+
+    m_skinXml = std::move(root);
+    m_drawableNames = std::move(assets.drawableNames);
+    m_drawables = std::move(assets.drawables);
+    m_imageNames = std::move(assets.imageNames);
+    m_images = std::move(assets.images);
+    m_typefaceNames = std::move(assets.typefaceNames);
+    m_typefaces = std::move(assets.typefaces);
+    // The framework's image cache serves the images by hash code to anyone who asks it; the
+    // manager's own references keep it from dropping them.
+    for (const auto& [hash, image] : m_images)
+        juce::ImageCache::addImageToCache(image, hash);
+    return juce::Result::ok();
+}
+
+juce::Result SkinManager::saveDocument(const juce::File&)
+{
+    return juce::Result::fail("Couldn't create Skin file.");
+}
+
+juce::File SkinManager::getLastDocumentOpened() { return {}; }
+
+void SkinManager::setLastDocumentOpened(const juce::File&) {}
+
+juce::Result SkinManager::loadAssetsFromZip(juce::ZipFile& zip, Assets& assets)
+{
+    if (zip.getNumEntries() <= 0)
+        return juce::Result::fail(kNotAValidSkin);
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry(i);
+        if (entry == nullptr)
+            continue;
+        const auto name = entry->filename;
+        const bool typefaceEntry = hasExtension(name, ".stf");
+        // A ".ttf" entry is never read: typefaces come converted by the skin generator.
+        if (hasExtension(name, ".ttf"))
+            continue;
+
+        juce::MemoryBlock data;
+        if (!readEntry(zip, i, data))
+            continue;
+
+        juce::MemoryInputStream probe(data, false);
+        if (auto* format = juce::ImageFileFormat::findImageFormatForStream(probe))
+            addImage(name, *format, data, assets);
+        else if (hasExtension(name, ".svg"))
+            addDrawable(name, data, assets);
+        else if (typefaceEntry)
+            addTypeface(name, data, assets);
+    }
+    return juce::Result::ok();
+}
+
+void SkinManager::addImage(const juce::String& name, juce::ImageFileFormat& format, const juce::MemoryBlock& data,
+                           Assets& assets)
+{
+    int width = 0, height = 0;
+    if (!readImageSize(data, width, height) || width <= 0 || height <= 0 || width > kMaxImageSide
+        || height > kMaxImageSide)
+        return;
+    juce::MemoryInputStream in(data, false);
+    const auto image = format.decodeImage(in);
+    if (!image.isValid())
+        return;
+    assets.imageNames.add(name);
+    assets.images.emplace(name.hashCode64(), image);
+}
+
+void SkinManager::addDrawable(const juce::String& name, const juce::MemoryBlock& data, Assets& assets)
+{
+    auto xml = ZELXml_Parse(data, kMaxDocumentBytes);
+    // An embedded picture would be decoded with no limit on its size; the skin has no use for one.
+    if (xml == nullptr || containsElement(*xml, "image"))
+        return;
+    if (auto drawable = juce::Drawable::createFromSVG(*xml))
+    {
+        assets.drawableNames.add(name);
+        assets.drawables.push_back(std::move(drawable));
+    }
+}
+
+void SkinManager::addTypeface(const juce::String& name, const juce::MemoryBlock& data, Assets& assets)
+{
+    juce::MemoryInputStream compressed(data, false);
+    juce::GZIPDecompressorInputStream gzip(compressed);
+    juce::MemoryBlock raw;
+    char buffer[16384];
+    for (;;)
+    {
+        const int n = gzip.read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        raw.append(buffer, size_t(n));
+        if (juce::int64(raw.getSize()) > kMaxTypefaceStreamBytes)
+            return;
+    }
+    if (auto typeface = TypefaceStreamReader(raw.getData(), raw.getSize()).read())
+    {
+        assets.typefaceNames.add(name);
+        assets.typefaces.push_back(typeface);
+    }
+}
+
+void SkinManager::clearXML() { m_skinXml.reset(); }
+
+void SkinManager::clearCaches()
+{
+    m_typefaces.clear();
+    m_typefaceNames.clear();
+    m_drawables.clear();
+    m_drawableNames.clear();
+    m_images.clear();
+    m_imageNames.clear();
+}
+
+void SkinManager::initialize()
+{
+    m_requiredEngineVersion = 0.0;
+    listSkins(juce::File(getDocumentPath()).getChildFile("Skins"));
+}
+
+void SkinManager::listSkins(const juce::File& skinsFolder)
+{
+    m_skinNames.clear();
+    m_skinPaths.clear();
+    if (!skinsFolder.isDirectory())
+        return;
+    int looked = 0;
+    for (const auto& item : juce::RangedDirectoryIterator(skinsFolder, true, "*.tovip", juce::File::findFiles))
+    {
+        // A link cycle under the folder must not keep start-up walking for ever.
+        if (++looked > kMaxListedSkins)
+            break;
+        const auto file = item.getFile();
+        auto root = ZELXml_ParseFile(file, kMaxDocumentBytes);
+        if (root == nullptr || root->getTagName() != "SKIN")
+            continue;
+        m_skinNames.add(root->getStringAttribute("name"));
+        m_skinPaths.add(file.getRelativePathFrom(skinsFolder));
+    }
+}

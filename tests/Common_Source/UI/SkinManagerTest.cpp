@@ -1,0 +1,308 @@
+#include "ScopedTempFolder.h"
+#include "SkinTestSupport.h"
+#include "TestSeams.h"
+#include "UI/SkinManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Colour kMissingColour(0xffff00ff), kRed(0xffff0000), kGreen(0xff00ff00);
+
+// A package with both fallbacks, a typeface family in two styles, images in and out of folders,
+// an image stored under another extension, a broken image and typeface-converter input.
+ZipEntries fullPackage()
+{
+    return {
+        { "missing_image_release.png", makePng(4, 4, kMissingColour) },
+        { "_missing_font.stf", makeTypefaceStream("Fallback Sans", false, false) },
+        { "fonts/Test.stf", makeTypefaceStream("Test Sans", false, false) },
+        { "fonts/Test-Bold.stf", makeTypefaceStream("Test Sans", true, false) },
+        { "icons/a.png", makePng(3, 3, kRed) },
+        { "picture.dat", makePng(2, 2, kGreen) },
+        { "broken.png", toBlock("this is no picture") },
+        { "fonts/Converted.ttf", toBlock("not read") },
+        { "../outside.ttf", toBlock("not read") },
+    };
+}
+
+class SkinManagerTest : public ::testing::Test
+{
+protected:
+    SkinManagerTest()
+    {
+        docFolder.createDirectory();
+        write(docFolder.getChildFile("p.zip"), makeZip(fullPackage()));
+    }
+
+    static void write(const juce::File& file, const juce::MemoryBlock& data)
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE(file.replaceWithData(data.getData(), data.getSize()));
+    }
+
+    juce::File writeDocument(const std::string& bytes)
+    {
+        const auto file = docFolder.getChildFile("skin.tovip");
+        write(file, juce::MemoryBlock(bytes.data(), bytes.size()));
+        return file;
+    }
+
+    static std::string document(const std::string& attributes)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SKIN name=\"Test\" " + attributes
+               + "><TitlebarSkin height=\"20\"/></SKIN>\n";
+    }
+
+    bool load(const std::string& bytes, SkinManager& skin)
+    {
+        return skin.loadSkin(writeDocument(bytes).getFullPathName(), 3.0);
+    }
+
+    ScopedTempFolder temp;
+    juce::File docFolder = temp.child("doc");
+    RecordingAlerts alerts;
+};
+
+struct LoadCase
+{
+    const char* what;
+    std::string document;
+    const char* error; // nullptr: the skin loads
+};
+
+TEST_F(SkinManagerTest, DocumentsLoadOrFailWithTheirMessageAndNothingHalfLoaded)
+{
+    write(temp.child("p.zip"), makeZip(fullPackage()));
+    write(docFolder.getChildFile("sub/p.zip"), makeZip(fullPackage()));
+    write(docFolder.getChildFile("text.zip"), toBlock("PK but not really a zip archive"));
+    write(docFolder.getChildFile("empty.zip"), makeZip({}));
+    const std::string absolute = temp.child("p.zip").getFullPathName().toStdString();
+    const char* invalid = "Not a valid Skin file";
+
+    const LoadCase cases[] = {
+        { "lower-case root", "<skin skin=\"p.zip\" skinEngineVersion=\"3.0\"/>", nullptr },
+        { "version 3", document("skin=\"p.zip\" skinEngineVersion=\"3\""), nullptr },
+        { "version 3.00", document("skin=\"p.zip\" skinEngineVersion=\"3.00\""), nullptr },
+        { "version 3.01", document("skin=\"p.zip\" skinEngineVersion=\"3.01\""),
+          "Wrong Skin Engine Version; 3.01 != 3" },
+        { "misspelt version attribute", document("skin=\"p.zip\" skinengineversion=\"3.0\""),
+          "Wrong Skin Engine Version; 0 != 3" },
+        { "empty package name", document("skin=\"\" skinEngineVersion=\"3.0\""), invalid },
+        { "package in the parent folder", document("skin=\"../p.zip\" skinEngineVersion=\"3.0\""), invalid },
+        { "package by absolute path", document("skin=\"" + absolute + "\" skinEngineVersion=\"3.0\""), invalid },
+        { "package in a sub-folder", document("skin=\"sub/p.zip\" skinEngineVersion=\"3.0\""), invalid },
+        { "missing package", document("skin=\"none.zip\" skinEngineVersion=\"3.0\""), invalid },
+        { "package not a zip", document("skin=\"text.zip\" skinEngineVersion=\"3.0\""), invalid },
+        { "empty package", document("skin=\"empty.zip\" skinEngineVersion=\"3.0\""), invalid },
+        { "text cut inside a UTF-8 character",
+          "<SKIN skin=\"p.zip\" skinEngineVersion=\"3.0\" name=\"Caf\xC3", invalid },
+        { "not XML", "just some words", invalid },
+        { "other root", "<THEME skin=\"p.zip\" skinEngineVersion=\"3.0\"/>", invalid },
+        { "document over 1 MiB",
+          document("skin=\"p.zip\" skinEngineVersion=\"3.0\"") + "<!--" + std::string(1 << 20, 'x') + "-->",
+          invalid },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SkinManager skin;
+        const bool loaded = load(c.document, skin);
+        const auto shown = alerts.taken();
+        EXPECT_EQ(loaded, c.error == nullptr);
+        EXPECT_EQ(skin.isSkinLoaded(), loaded);
+        EXPECT_EQ(skin.getSkinXML() != nullptr, loaded);
+        if (c.error == nullptr)
+        {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_TRUE(skin.getImageByEntryName("icons/a.png").isValid());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Warning);
+        EXPECT_EQ(shown[0].title, "Failed to open file...");
+        EXPECT_TRUE(shown[0].message.startsWith("There was an error while trying to load the file: \n"));
+        EXPECT_TRUE(shown[0].message.endsWith("\n\n" + juce::String(c.error))) << shown[0].message;
+        // Nothing of a failed skin is served: no image, not even the fallback, and no typeface.
+        EXPECT_FALSE(skin.getImageByEntryName("icons/a.png").isValid());
+        EXPECT_EQ(skin.getTypefaceAssetByFileNameAndTest("fonts/Test.stf"), nullptr);
+    }
+}
+
+TEST_F(SkinManagerTest, AMissingDocumentFailsWithTheFrameworksMessage)
+{
+    SkinManager skin;
+    EXPECT_FALSE(skin.loadSkin(docFolder.getChildFile("absent.tovip").getFullPathName(), 3.0));
+    const auto shown = alerts.taken();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].message.endsWith("\n\nThe file doesn't exist"));
+    EXPECT_FALSE(skin.isSkinLoaded());
+}
+
+TEST_F(SkinManagerTest, TheCallerLearnsWhenTheFailureBoxHasBeenDismissed)
+{
+    SkinManager skin;
+    int dismissed = 0;
+    EXPECT_FALSE(skin.loadSkin(writeDocument("not xml").getFullPathName(), 3.0, [&] { ++dismissed; }));
+    EXPECT_EQ(dismissed, 0);
+    EXPECT_EQ(alerts.openBoxes(), 1u);
+    alerts.dismissAll();
+    EXPECT_EQ(dismissed, 1);
+
+    SkinManager good;
+    EXPECT_TRUE(good.loadSkin(writeDocument(document("skin=\"p.zip\" skinEngineVersion=\"3.0\"")).getFullPathName(),
+                              3.0, [&] { ++dismissed; }));
+    EXPECT_EQ(alerts.openBoxes(), 0u);
+}
+
+TEST_F(SkinManagerTest, ImagesAreFoundByTheHashOfTheirFullEntryNameAndByContent)
+{
+    SkinManager skin;
+    ASSERT_TRUE(load(document("skin=\"p.zip\" skinEngineVersion=\"3.0\""), skin));
+    const auto pixel = [&](const char* name) {
+        return skin.getImageFromHashcodeAndTest(juce::String(name).hashCode64()).getPixelAt(0, 0);
+    };
+    EXPECT_EQ(pixel("icons/a.png"), kRed);
+    EXPECT_EQ(pixel("a.png"), kMissingColour) << "the bare file name is another entry name";
+    EXPECT_EQ(pixel("picture.dat"), kGreen) << "a PNG is an image whatever its extension";
+    EXPECT_EQ(pixel("broken.png"), kMissingColour) << "an undecodable .png is no image";
+    EXPECT_EQ(pixel("nothing.png"), kMissingColour);
+    // The framework's image cache serves them under the same codes.
+    EXPECT_EQ(juce::ImageCache::getFromHashCode(juce::String("icons/a.png").hashCode64()).getPixelAt(0, 0), kRed);
+}
+
+TEST_F(SkinManagerTest, TypefacesAreLookedUpCaseSensitivelyWithTheFallback)
+{
+    SkinManager skin;
+    ASSERT_TRUE(load(document("skin=\"p.zip\" skinEngineVersion=\"3.0\""), skin));
+    ASSERT_NE(skin.getTypefaceAssetByFileName("fonts/Test.stf"), nullptr);
+    EXPECT_EQ(skin.getTypefaceAssetByFileName("fonts/Test.stf")->getName(), "Test Sans");
+    EXPECT_EQ(skin.getTypefaceAssetByFileName("fonts/test.stf"), nullptr);
+    ASSERT_NE(skin.getTypefaceAssetByFileNameAndTest("fonts/test.stf"), nullptr);
+    EXPECT_EQ(skin.getTypefaceAssetByFileNameAndTest("fonts/test.stf")->getName(), "Fallback Sans");
+    EXPECT_EQ(skin.getTypefaceNames().size(), 3);
+}
+
+TEST_F(SkinManagerTest, TheFontHelperPicksTheSkinsStylesAndFallsBackToTheDefaultFont)
+{
+    SkinManager skin;
+    ASSERT_TRUE(load(document("skin=\"p.zip\" skinEngineVersion=\"3.0\""), skin));
+
+    const auto regular = skin.getFont("fonts/Test.stf", 20.0f);
+    EXPECT_EQ(regular.getTypefaceName(), "Test Sans");
+    EXPECT_FLOAT_EQ(regular.getHeight(), 20.0f);
+    EXPECT_FALSE(regular.isBold());
+
+    // Bold is the family's bold face, from its own entry: its glyphs are wider.
+    const auto bold = skin.getFont("fonts/Test.stf", 20.0f, juce::Font::bold);
+    EXPECT_EQ(bold.getTypefaceName(), "Test Sans");
+    EXPECT_TRUE(bold.isBold());
+    EXPECT_NEAR(bold.getStringWidthFloat("AB"), 2 * 0.8f * 20.0f, 0.01f);
+    EXPECT_NEAR(regular.getStringWidthFloat("AB"), 2 * 0.5f * 20.0f, 0.01f);
+
+    // No italic face in this skin: the regular face rather than a system font.
+    const auto italic = skin.getFont("fonts/Test.stf", 20.0f, juce::Font::italic);
+    EXPECT_EQ(italic.getTypefaceName(), "Test Sans");
+    EXPECT_NEAR(italic.getStringWidthFloat("AB"), 2 * 0.5f * 20.0f, 0.01f);
+
+    EXPECT_EQ(skin.getFont("fonts/Unknown.stf", 12.0f).getTypefaceName(), "Fallback Sans");
+    // Without any skin: the framework's default font.
+    const auto none = SkinManager::getFont(nullptr, "fonts/Test.stf", 12.0f);
+    EXPECT_EQ(none.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_FLOAT_EQ(none.getHeight(), 12.0f);
+}
+
+TEST_F(SkinManagerTest, WithoutFallbackEntriesLookupsGiveNothingAndNeverCrash)
+{
+    write(docFolder.getChildFile("bare.zip"),
+          makeZip({ { "fonts/Test.stf", makeTypefaceStream("Test Sans", false, false) },
+                    { "icons/a.png", makePng(3, 3, kRed) } }));
+    SkinManager skin;
+    ASSERT_TRUE(load(document("skin=\"bare.zip\" skinEngineVersion=\"3.0\""), skin));
+    EXPECT_FALSE(skin.getImageByEntryName("nothing.png").isValid());
+    EXPECT_EQ(skin.getTypefaceAssetByFileNameAndTest("fonts/Other.stf"), nullptr);
+    const auto font = skin.getFont("fonts/Other.stf", 14.0f, juce::Font::bold);
+    EXPECT_FLOAT_EQ(font.getHeight(), 14.0f);
+    EXPECT_TRUE(font.isBold());
+    EXPECT_GT(font.getStringWidthFloat("Text"), 0.0f);
+}
+
+TEST_F(SkinManagerTest, TypefaceConverterInputWritesNothing)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto work = temp.child("work/inner");
+    work.createDirectory();
+    work.setAsCurrentWorkingDirectory();
+    {
+        SkinManager skin;
+        EXPECT_TRUE(load(document("skin=\"p.zip\" skinEngineVersion=\"3.0\""), skin));
+    }
+    cwd.setAsCurrentWorkingDirectory();
+    EXPECT_EQ(work.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE(temp.child("work/outside.stf").exists());
+    EXPECT_FALSE(temp.child("work/inner/fonts").exists());
+}
+
+TEST_F(SkinManagerTest, OversizedAndMalformedEntriesAreSkippedAsUndecodable)
+{
+    // A PNG header stating 5000 x 10 pixels (the rest of the file does not matter).
+    auto huge = makePng(4, 4, kRed);
+    auto* bytes = static_cast<uint8_t*>(huge.getData());
+    bytes[16] = 0, bytes[17] = 0, bytes[18] = 0x13, bytes[19] = 0x88;
+    // A typeface stream stating far more glyphs than it holds.
+    juce::MemoryOutputStream lying;
+    {
+        juce::GZIPCompressorOutputStream gz(lying);
+        gz.writeString("Liar");
+        gz.writeBool(false);
+        gz.writeBool(false);
+        gz.writeFloat(0.8f);
+        gz.writeShort(' ');
+        gz.writeInt(0x7fffffff);
+    }
+    write(docFolder.getChildFile("bad.zip"),
+          makeZip({ { "missing_image_release.png", makePng(4, 4, kMissingColour) },
+                    { "huge.png", huge },
+                    { "liar.stf", lying.getMemoryBlock() },
+                    { "bomb.svg", toBlock("<svg xmlns=\"http://www.w3.org/2000/svg\"><image width=\"9\" height=\"9\" "
+                                          "href=\"data:image/png;base64,AAAA\"/></svg>") },
+                    { "cut.svg", toBlock("<svg xmlns=\"http://www.w3.org/2000/svg\"><title>caf\xC3") },
+                    { "shape.svg", toBlock("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+                                           "<rect width=\"4\" height=\"4\"/></svg>") },
+                    { "fine.png", makePng(2, 2, kGreen) } }));
+    SkinManager skin;
+    ASSERT_TRUE(load(document("skin=\"bad.zip\" skinEngineVersion=\"3.0\""), skin));
+    EXPECT_EQ(skin.getImageByEntryName("huge.png").getPixelAt(0, 0), kMissingColour);
+    EXPECT_EQ(skin.getImageByEntryName("fine.png").getPixelAt(0, 0), kGreen);
+    EXPECT_EQ(skin.getTypefaceAssetByFileName("liar.stf"), nullptr);
+    EXPECT_EQ(skin.getDrawableNames(), juce::StringArray("shape.svg"));
+}
+
+TEST_F(SkinManagerTest, DocumentOverridesFailAsThePartSays)
+{
+    SkinManager skin;
+    EXPECT_EQ(skin.getDocumentTitle(), "Unnamed");
+    EXPECT_EQ(skin.saveDocument(temp.child("out.tovip")).getErrorMessage(), "Couldn't create Skin file.");
+    EXPECT_FALSE(temp.child("out.tovip").exists());
+    EXPECT_EQ(skin.getLastDocumentOpened(), juce::File());
+    ASSERT_TRUE(load(document("skin=\"p.zip\" skinEngineVersion=\"3.0\""), skin));
+    EXPECT_EQ(skin.getDocumentTitle(), "skin");
+}
+
+TEST_F(SkinManagerTest, TheListingTakesEverySkinDocumentUnderTheFolder)
+{
+    const auto skins = temp.child("Skins");
+    write(skins.getChildFile("one.tovip"), toBlock("<SKIN name=\"One\" skin=\"a.zip\"/>"));
+    write(skins.getChildFile("deep/two.tovip"), toBlock("<SKIN name=\"Two\" skin=\"b.zip\"/>"));
+    write(skins.getChildFile("other.tovip"), toBlock("<THEME name=\"Other\"/>"));
+    write(skins.getChildFile("cut.tovip"), toBlock("<SKIN name=\"Caf\xC3"));
+    write(skins.getChildFile("notes.txt"), toBlock("<SKIN name=\"Text\"/>"));
+    SkinManager skin;
+    skin.listSkins(skins);
+    juce::StringArray found;
+    for (int i = 0; i < skin.getSkinNames().size(); ++i)
+        found.add(skin.getSkinNames()[i] + "=" + skin.getSkinPaths()[i]);
+    found.sort(false);
+    EXPECT_EQ(found.joinIntoString(";"), "One=one.tovip;Two=deep/two.tovip");
+}
+} // namespace

@@ -1,0 +1,55 @@
+#include "Paint.h"
+
+namespace skingen::paint
+{
+juce::Image canvas(int width, int height)
+{
+    return juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+}
+
+void frame(juce::Graphics& g, juce::Rectangle<float> area, juce::uint32 fill, juce::uint32 border, float radius,
+           float borderWidth)
+{
+    g.setColour(juce::Colour(border));
+    g.fillRoundedRectangle(area, radius);
+    g.setColour(juce::Colour(fill));
+    g.fillRoundedRectangle(area.reduced(borderWidth), juce::jmax(0.0f, radius - borderWidth));
+}
+
+void cross(juce::Graphics& g, juce::Point<float> centre, float size, juce::uint32 colour, float thickness)
+{
+    const float h = size / 2.0f;
+    juce::Path p;
+    p.startNewSubPath(centre.x - h, centre.y - h);
+    p.lineTo(centre.x + h, centre.y + h);
+    p.startNewSubPath(centre.x - h, centre.y + h);
+    p.lineTo(centre.x + h, centre.y - h);
+    g.setColour(juce::Colour(colour));
+    g.strokePath(p, juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void bar(juce::Graphics& g, juce::Point<float> centre, float width, juce::uint32 colour, float thickness)
+{
+    g.setColour(juce::Colour(colour));
+    g.fillRect(juce::Rectangle<float>(width, thickness).withCentre(centre));
+}
+
+void plus(juce::Graphics& g, juce::Point<float> centre, float size, juce::uint32 colour, float thickness)
+{
+    bar(g, centre, size, colour, thickness);
+    g.fillRect(juce::Rectangle<float>(thickness, size).withCentre(centre));
+}
+
+void text(juce::Graphics& g, const juce::Font& font, const juce::String& s, juce::Rectangle<float> area,
+          juce::uint32 colour, juce::Justification justification)
+{
+    g.setColour(juce::Colour(colour));
+    g.setFont(font);
+    g.drawText(s, area, justification, false);
+}
+
+juce::uint32 mix(juce::uint32 a, juce::uint32 b, float t)
+{
+    return juce::Colour(a).interpolatedWith(juce::Colour(b), t).getARGB();
+}
+} // namespace skingen::paint

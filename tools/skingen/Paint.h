@@ -1,0 +1,32 @@
+#pragma once
+
+// Drawing helpers shared by the sections' painters.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace skingen::paint
+{
+// A transparent image of the size, to paint into.
+juce::Image canvas(int width, int height);
+
+// A rounded box: the border colour, then the fill inset by the border width (the painted-button
+// order, so the edge is exactly borderWidth wide).
+void frame(juce::Graphics& g, juce::Rectangle<float> area, juce::uint32 fill, juce::uint32 border, float radius,
+           float borderWidth = 1.0f);
+
+// A diagonal cross of the size (edge to edge) centred on the point.
+void cross(juce::Graphics& g, juce::Point<float> centre, float size, juce::uint32 colour, float thickness);
+
+// A horizontal bar centred on the point.
+void bar(juce::Graphics& g, juce::Point<float> centre, float width, juce::uint32 colour, float thickness);
+
+// A plus sign centred on the point.
+void plus(juce::Graphics& g, juce::Point<float> centre, float size, juce::uint32 colour, float thickness);
+
+// Text in the area with the justification.
+void text(juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+          juce::uint32 colour, juce::Justification justification = juce::Justification::centred);
+
+// The colour a fraction t of the way from a to b.
+juce::uint32 mix(juce::uint32 a, juce::uint32 b, float t);
+} // namespace skingen::paint

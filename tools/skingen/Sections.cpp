@@ -1,0 +1,22 @@
+// The table of every part of the skin, in the order of the document's sections.
+
+#include "Sections.h"
+
+namespace skingen
+{
+const std::vector<SkinSection>& allSections()
+{
+    static const std::vector<SkinSection> sections = {
+        commonImages(),
+        popupMenuSection(),
+        menuBarSection(),
+        alertWindowSection(),
+        titlebarSection(),
+        comboBoxSection(),
+        buttonSection(),
+        textEditorSection(),
+        inputMeterSection(),
+    };
+    return sections;
+}
+} // namespace skingen

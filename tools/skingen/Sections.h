@@ -1,0 +1,18 @@
+#pragma once
+
+// One function per part of the skin, each in its own source file; Sections.cpp lists them.
+
+#include "SkinGen.h"
+
+namespace skingen
+{
+SkinSection commonImages();       // SectionCommon.cpp: fallback image, spin control buttons
+SkinSection popupMenuSection();   // SectionPopupMenu.cpp
+SkinSection menuBarSection();     // SectionMenuBar.cpp
+SkinSection alertWindowSection(); // SectionAlertWindow.cpp
+SkinSection titlebarSection();    // SectionTitlebar.cpp
+SkinSection comboBoxSection();    // SectionComboBox.cpp
+SkinSection buttonSection();      // SectionButton.cpp
+SkinSection textEditorSection();  // SectionTextEditor.cpp
+SkinSection inputMeterSection();  // SectionInputMeter.cpp
+} // namespace skingen
