@@ -9,6 +9,7 @@
  #include <windows.h>
 #else
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace
@@ -21,27 +22,86 @@ bool injectedFailure(ZEL_FILE_WRITE_STAGE stage, const juce::File& target)
     return injector != nullptr && injector->shouldFail(stage, target);
 }
 
-// A name beside the target that nothing uses yet; it starts with a dot so that folder
-// scans that skip hidden files never offer a half-written file.
-// The target's name is shortened in it when needed, so that a target whose name is near
-// the file system's limit of 255 bytes still gets a temporary file.
+// Temporary files sit beside their target and are named "." + the target's name (shortened
+// when needed, so that a target whose name is near the file system's limit of 255 bytes
+// still gets one) + "." + 16 hexadecimal digits + ".tmp". The leading dot keeps folder
+// scans that skip hidden files from offering a half-written file.
+constexpr size_t kMaxTempStemBytes = 200;
+constexpr int kTempTagDigits = 16;
+
+juce::String tempPrefix(const juce::File& target)
+{
+    auto stem = target.getFileName();
+    while (stem.getNumBytesAsUTF8() > kMaxTempStemBytes)
+        stem = stem.dropLastCharacters(1);
+    return "." + stem + ".";
+}
+
+// A name beside the target that nothing uses yet.
 juce::File uniqueTempSibling(const juce::File& target)
 {
-    constexpr size_t maxStemBytes = 200;
-    auto stem = target.getFileName();
-    while (stem.getNumBytesAsUTF8() > maxStemBytes)
-        stem = stem.dropLastCharacters(1);
-
+    const auto prefix = tempPrefix(target);
     juce::Random random;
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const auto candidate = target.getSiblingFile("." + stem + "."
-                                                     + juce::String::toHexString(random.nextInt64()) + ".tmp");
+        const auto tag = juce::String::toHexString(random.nextInt64()).paddedLeft('0', kTempTagDigits);
+        const auto candidate = target.getSiblingFile(prefix + tag + ".tmp");
         if (! candidate.exists())
             return candidate;
     }
     return {};
 }
+
+// Removes what a write of this target that was killed left behind. No two writers of the
+// system ever replace the same file at once, so every temporary file of the target is stale.
+void removeStaleTemps(const juce::File& target)
+{
+    const auto prefix = tempPrefix(target);
+    for (const auto& entry : juce::RangedDirectoryIterator(target.getParentDirectory(), false, "*.tmp",
+                                                           juce::File::findFiles))
+    {
+        const auto name = entry.getFile().getFileName();
+        if (! name.startsWith(prefix) || ! name.endsWith(".tmp"))
+            continue;
+        const auto tag = name.substring(prefix.length(), name.length() - 4);
+        if (tag.length() >= 1 && tag.length() <= kTempTagDigits && tag.containsOnly("0123456789abcdef")
+            && ! entry.getFile().isSymbolicLink())
+            entry.getFile().deleteFile();
+    }
+}
+
+// The file at the end of a chain of symbolic links; empty for a chain that loops or is
+// absurdly long.
+juce::File followLinks(const juce::File& file)
+{
+    auto resolved = file;
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        if (! resolved.isSymbolicLink())
+            return resolved;
+        resolved = resolved.getLinkedTarget();
+    }
+    return {};
+}
+
+#if ! JUCE_WINDOWS
+// True when the user may not change an existing file: the system says so, or the file is
+// marked read-only for everyone (which even an administrator's write should respect).
+bool isReadOnly(const juce::File& file, const struct stat& info)
+{
+    return ::access(file.getFullPathName().toRawUTF8(), W_OK) != 0 || (info.st_mode & 0222) == 0;
+}
+
+// Gives the new file what the user set on the old one.
+void copyPermissions(const struct stat& old, const juce::File& temp)
+{
+    const auto path = temp.getFullPathName().toRawUTF8();
+    // Owner and group first, since changing them may clear the set-id bits.
+    if (::chown(path, old.st_uid, old.st_gid) != 0)
+        (void) ::chown(path, static_cast<uid_t>(-1), old.st_gid);
+    (void) ::chmod(path, old.st_mode & 07777);
+}
+#endif
 
 // Moves source over target in one step: the target is never missing in between.
 bool replaceInOneStep(const juce::File& source, const juce::File& target)
@@ -94,9 +154,18 @@ ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& requestedTarget,
     if (data == nullptr && numBytes > 0)
         return eZELFileWriteBadArguments;
 
-    const auto target = requestedTarget.isSymbolicLink() ? requestedTarget.getLinkedTarget() : requestedTarget;
+    const auto target = followLinks(requestedTarget);
     if (target == juce::File() || target.isDirectory())
         return eZELFileWriteTargetNotAFile;
+
+#if ! JUCE_WINDOWS
+    struct stat old {};
+    const bool replacing = ::lstat(target.getFullPathName().toRawUTF8(), &old) == 0;
+    if (replacing && ! S_ISREG(old.st_mode))
+        return eZELFileWriteTargetNotAFile;
+    if (replacing && isReadOnly(target, old))
+        return eZELFileWriteNotWritable;
+#endif
 
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
@@ -104,14 +173,25 @@ ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& requestedTarget,
     if (! folder.isDirectory())
         return eZELFileWriteNoFolder;
 
+    removeStaleTemps(target);
     const auto temp = uniqueTempSibling(target);
     if (temp == juce::File())
         return eZELFileWriteTempNotCreated;
 
     auto result = writeTemp(temp, target, data, numBytes);
 
-    if (result == eZELFileWriteOk && (injectedFailure(eZELFileStageVerify, target) || ! contentsEqual(temp, data, numBytes)))
-        result = eZELFileWriteVerifyFailed;
+    if (result == eZELFileWriteOk)
+    {
+        if (auto* injector = g_fileFaultInjector.load(std::memory_order_acquire))
+            injector->temporaryWritten(temp, target);
+        if (! contentsEqual(temp, data, numBytes))
+            result = eZELFileWriteVerifyFailed;
+    }
+
+#if ! JUCE_WINDOWS
+    if (result == eZELFileWriteOk && replacing)
+        copyPermissions(old, temp);
+#endif
 
     if (result == eZELFileWriteOk && (injectedFailure(eZELFileStageReplace, target) || ! replaceInOneStep(temp, target)))
         result = eZELFileWriteReplaceFailed;
@@ -126,21 +206,26 @@ ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const ju
     return ZELFile_ReplaceContents(target, data.getData(), data.getSize());
 }
 
-ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes)
+bool ZELFile_IsRegularFile(const juce::File& file)
 {
-    if (file == juce::File() || ! file.exists())
-        return eZELFileLoadMissing;
-    if (file.isDirectory())
-        return eZELFileLoadNotAFile;
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
 #if ! JUCE_WINDOWS
     // Devices and pipes are not files: a pipe would block the reader until someone writes
     // to it, and a device reads as whatever it produces.
     struct stat info;
-    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
-        return eZELFileLoadMissing;
-    if (! S_ISREG(info.st_mode))
-        return eZELFileLoadNotAFile;
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
+#else
+    return true;
 #endif
+}
+
+ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes)
+{
+    if (file == juce::File() || ! file.exists())
+        return eZELFileLoadMissing;
+    if (! ZELFile_IsRegularFile(file))
+        return eZELFileLoadNotAFile;
 
     const auto size = file.getSize();
     if (size > maxBytes || size >= std::numeric_limits<int>::max())
@@ -176,6 +261,7 @@ juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result)
         case eZELFileWriteVerifyFailed:   return "The written file did not read back as written.";
         case eZELFileWriteReplaceFailed:  return "The file could not be replaced.";
         case eZELFileWriteBadArguments:   return "There was nothing to write.";
+        case eZELFileWriteNotWritable:    return "The file is read-only, or you do not have permission to change it.";
     }
     return "Writing the file failed.";
 }

@@ -9,6 +9,11 @@
 // on disk: it writes a temporary file in the target's own folder, reads it back and
 // compares it with the data, then renames it over the target in one step. On any failure
 // the old target is left byte-identical and no temporary file remains.
+//
+// The replacement keeps what the user set on the old file: its permission bits (and its
+// owner and group where the system lets us). A file the user cannot write, or one marked
+// read-only for everyone, is refused as a direct write would be. Because the new contents
+// arrive as a new file, other hard links to the old file keep the old contents.
 
 enum ZEL_FILE_WRITE_RESULT
 {
@@ -20,6 +25,7 @@ enum ZEL_FILE_WRITE_RESULT
     eZELFileWriteVerifyFailed,      // the temporary file does not read back as written
     eZELFileWriteReplaceFailed,     // the temporary file could not be moved over the target
     eZELFileWriteBadArguments,      // null data with a non-zero size
+    eZELFileWriteNotWritable,       // the target is read-only or the user may not change it
 };
 
 enum ZEL_FILE_LOAD_RESULT
@@ -32,10 +38,16 @@ enum ZEL_FILE_LOAD_RESULT
 };
 
 // Replaces (or creates) the target with exactly numBytes bytes of data. Creates the
-// target's folder when missing. A symbolic link as target is followed: the file it
-// points to is replaced and the link stays.
+// target's folder when missing. A symbolic link as target is followed to the end of its
+// chain: the file the last link points to is replaced and every link stays. A temporary
+// file of the same target left behind by a write that was killed is removed.
 ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const void* data, size_t numBytes);
 ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const juce::MemoryBlock& data);
+
+// True when the file exists and is a regular file (or a symbolic link to one): not a
+// folder, a device or a pipe. Readers check this before opening anything, since opening a
+// pipe waits for a writer.
+bool ZELFile_IsRegularFile(const juce::File& file);
 
 // Loads a whole regular file of at most maxBytes bytes. The block is written only on
 // success (an empty file gives an empty block).
@@ -51,7 +63,6 @@ enum ZEL_FILE_WRITE_STAGE
 {
     eZELFileStageOpenTemp,
     eZELFileStageWrite,
-    eZELFileStageVerify,
     eZELFileStageReplace,
 };
 
@@ -61,6 +72,12 @@ public:
     virtual ~ZELFileFaultInjector() = default;
     // Returns true to make the stage fail for this target.
     virtual bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& target) = 0;
+    // Called once the temporary file is written and closed, before it is read back: a test
+    // may change it on disk, as a failing disk would, to see the read-back catch it.
+    virtual void temporaryWritten(const juce::File& temporary, const juce::File& target)
+    {
+        juce::ignoreUnused(temporary, target);
+    }
 };
 
 void ZELFile_SetFaultInjector(ZELFileFaultInjector* injector);

@@ -161,8 +161,10 @@ juce::Result TonmiraSession::saveDocument(const juce::File& file)
 
     const juce::String text = root->toString();
     const juce::MemoryBlock bytes(text.toRawUTF8(), text.getNumBytesAsUTF8());
-    if (ZELFile_ReplaceContents(file, bytes) != eZELFileWriteOk)
-        return juce::Result::fail("The session could not be saved to " + file.getFullPathName() + ".");
+    const auto written = ZELFile_ReplaceContents(file, bytes);
+    if (written != eZELFileWriteOk)
+        return juce::Result::fail("The session could not be saved to " + file.getFullPathName() + ". "
+                                  + ZELFile_WriteResultText(written));
 
     {
         const juce::ScopedLock sl(lock);

@@ -17,17 +17,35 @@ juce::MemoryBlock contentsOf(const juce::File& file)
     return block;
 }
 
-// Fails one stage of every replacement while installed.
+// Fails one stage of every replacement while installed; with stage -1, fails none but
+// flips one byte of the temporary file once it is written, as a failing disk would.
 class FailingStage : public ZELFileFaultInjector
 {
 public:
-    explicit FailingStage(ZEL_FILE_WRITE_STAGE s) : stage(s) { ZELFile_SetFaultInjector(this); }
+    explicit FailingStage(int s) : stage(s) { ZELFile_SetFaultInjector(this); }
     ~FailingStage() override { ZELFile_SetFaultInjector(nullptr); }
     bool shouldFail(ZEL_FILE_WRITE_STAGE s, const juce::File&) override { return s == stage; }
+    void temporaryWritten(const juce::File& temporary, const juce::File&) override
+    {
+        if (stage >= 0)
+            return;
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(temporary.loadFileAsData(bytes));
+        ASSERT_GT(bytes.getSize(), 3u);
+        static_cast<char*>(bytes.getData())[3] ^= 0x01;
+        ASSERT_TRUE(temporary.replaceWithData(bytes.getData(), bytes.getSize()));
+    }
 
 private:
-    ZEL_FILE_WRITE_STAGE stage;
+    int stage;
 };
+
+mode_t modeOf(const juce::File& file)
+{
+    struct stat info {};
+    ::stat(file.getFullPathName().toRawUTF8(), &info);
+    return info.st_mode & 07777;
+}
 } // namespace
 
 TEST(ZELFileUtilitiesTest, ReplaceWritesExactlyTheBytesAndLeavesNothingElse)
@@ -95,6 +113,92 @@ TEST(ZELFileUtilitiesTest, ReplaceThroughASymbolicLinkReplacesTheLinkedFileAndKe
     EXPECT_EQ(contentsOf(real), bytesOf("new contents"));
 }
 
+TEST(ZELFileUtilitiesTest, ReplaceFollowsAChainOfLinksToTheRealFile)
+{
+    ScopedTempFolder tmp;
+    const auto real = tmp.child("real.syx");
+    const auto middle = tmp.child("sub/middle.syx");
+    const auto first = tmp.child("first.syx");
+    ASSERT_TRUE(real.replaceWithData("old", 3));
+    ASSERT_TRUE(tmp.child("sub").createDirectory().wasOk());
+    // A relative link in another folder, pointed at by an absolute one.
+    ASSERT_EQ(::symlink("../real.syx", middle.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE(middle.createSymbolicLink(first, false));
+
+    ASSERT_EQ(ZELFile_ReplaceContents(first, bytesOf("through two links")), eZELFileWriteOk);
+    EXPECT_EQ(contentsOf(real), bytesOf("through two links"));
+    EXPECT_TRUE(first.isSymbolicLink());
+    EXPECT_TRUE(middle.isSymbolicLink());
+    EXPECT_EQ(tmp.entries(), juce::StringArray({ "first.syx", "real.syx", "sub" }));
+
+    // Links that point at each other lead nowhere: refused, both left as they are.
+    const auto a = tmp.child("a.syx");
+    const auto b = tmp.child("b.syx");
+    ASSERT_TRUE(a.createSymbolicLink(b, false));
+    ASSERT_TRUE(b.createSymbolicLink(a, false));
+    EXPECT_EQ(ZELFile_ReplaceContents(a, bytesOf("x")), eZELFileWriteTargetNotAFile);
+    EXPECT_TRUE(a.isSymbolicLink());
+    EXPECT_TRUE(b.isSymbolicLink());
+}
+
+TEST(ZELFileUtilitiesTest, ReplaceKeepsThePermissionsAndRefusesAReadOnlyFile)
+{
+    ScopedTempFolder tmp;
+    const auto target = tmp.child("cab.syx");
+    ASSERT_TRUE(target.replaceWithData("old", 3));
+
+    // The replacement keeps the old file's bits, and its group where the system allows.
+    ASSERT_EQ(::chmod(target.getFullPathName().toRawUTF8(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.getFullPathName().toRawUTF8(), &before), 0);
+    const bool groupChanged = ::chown(target.getFullPathName().toRawUTF8(), static_cast<uid_t>(-1), before.st_gid + 1) == 0;
+    ASSERT_EQ(::stat(target.getFullPathName().toRawUTF8(), &before), 0);
+    ASSERT_EQ(ZELFile_ReplaceContents(target, bytesOf("new")), eZELFileWriteOk);
+    EXPECT_EQ(modeOf(target), 0640u);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.getFullPathName().toRawUTF8(), &after), 0);
+    if (groupChanged)
+    {
+        EXPECT_EQ(after.st_gid, before.st_gid);
+    }
+
+    // Read-only for everyone: refused as it stands, whoever runs the program.
+    ASSERT_EQ(::chmod(target.getFullPathName().toRawUTF8(), 0444), 0);
+    EXPECT_EQ(ZELFile_ReplaceContents(target, bytesOf("must not land")), eZELFileWriteNotWritable);
+    EXPECT_EQ(contentsOf(target), bytesOf("new"));
+    EXPECT_EQ(modeOf(target), 0444u);
+    EXPECT_EQ(tmp.entries(), juce::StringArray("cab.syx"));
+    EXPECT_TRUE(ZELFile_WriteResultText(eZELFileWriteNotWritable).contains("read-only"));
+
+    // The same through a link: the link's own bits do not count, the file's do.
+    const auto link = tmp.child("link.syx");
+    ASSERT_TRUE(target.createSymbolicLink(link, false));
+    EXPECT_EQ(ZELFile_ReplaceContents(link, bytesOf("must not land")), eZELFileWriteNotWritable);
+    EXPECT_EQ(contentsOf(target), bytesOf("new"));
+}
+
+TEST(ZELFileUtilitiesTest, AWriteRemovesTheTemporaryFilesAKilledWriteOfTheSameTargetLeft)
+{
+    ScopedTempFolder tmp;
+    const auto target = tmp.child("cab.syx");
+    ASSERT_TRUE(target.replaceWithData("old", 3));
+    // What writes killed before their rename leave: some with tags of fewer digits.
+    for (const char* stale : { ".cab.syx.0123456789abcdef.tmp", ".cab.syx.7f.tmp" })
+        ASSERT_TRUE(tmp.child(stale).replaceWithText("half written"));
+    // Files that are not temporary files of this target stay.
+    const char* const others[] = { ".other.syx.0123456789abcdef.tmp", ".cab.syx.notes.tmp", "cab.syx.0123.tmp",
+                                   ".cab.syx.x.0123456789abcdef.tmp" };
+    for (const char* other : others)
+        ASSERT_TRUE(tmp.child(other).replaceWithText("keep"));
+
+    ASSERT_EQ(ZELFile_ReplaceContents(target, bytesOf("new")), eZELFileWriteOk);
+    EXPECT_EQ(contentsOf(target), bytesOf("new"));
+    juce::StringArray expected(others, 4);
+    expected.add("cab.syx");
+    expected.sort(false);
+    EXPECT_EQ(tmp.entries(), expected);
+}
+
 // Every way a replacement can fail leaves the old file byte-identical and no temporary file.
 TEST(ZELFileUtilitiesTest, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile)
 {
@@ -103,13 +207,13 @@ TEST(ZELFileUtilitiesTest, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile)
     struct Case
     {
         const char* what;
-        int stage; // -1: no injected failure, the file system itself refuses
+        int stage; // -1: nothing fails, but the temporary file changes on disk after it is written
         ZEL_FILE_WRITE_RESULT expected;
     };
     const Case cases[] = {
         { "temporary file cannot be opened", eZELFileStageOpenTemp, eZELFileWriteTempNotCreated },
         { "write fails", eZELFileStageWrite, eZELFileWriteFailed },
-        { "read-back differs", eZELFileStageVerify, eZELFileWriteVerifyFailed },
+        { "read-back differs", -1, eZELFileWriteVerifyFailed },
         { "rename over the target fails", eZELFileStageReplace, eZELFileWriteReplaceFailed },
     };
 
@@ -119,7 +223,7 @@ TEST(ZELFileUtilitiesTest, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile)
         const auto target = tmp.child("cab.syx");
         ASSERT_EQ(ZELFile_ReplaceContents(target, original), eZELFileWriteOk);
 
-        FailingStage failing(static_cast<ZEL_FILE_WRITE_STAGE>(c.stage));
+        FailingStage failing(c.stage);
         EXPECT_EQ(ZELFile_ReplaceContents(target, bytesOf("replacement that must not land")), c.expected) << c.what;
         EXPECT_EQ(contentsOf(target), original) << c.what;
         EXPECT_EQ(tmp.entries(), juce::StringArray("cab.syx")) << c.what;
