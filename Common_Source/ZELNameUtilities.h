@@ -10,3 +10,8 @@ juce::String ZELName_ToPrintableAscii(const juce::String& name);
 
 // True when every character of the name is printable ASCII.
 bool ZELName_IsPrintableAscii(const juce::String& name);
+
+// A name for the screen (a slot, a list, a report): control characters (line breaks, tabs,
+// escape and the other C0 and C1 codes) become '_', one for one; every other character
+// stays, so names in any script show as they are.
+juce::String ZELName_ForDisplay(const juce::String& name);

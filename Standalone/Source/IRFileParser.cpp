@@ -1,7 +1,11 @@
 #include "IRFileParser.h"
 
+#include "IRWavLayout.h"
+
 #include <IRResampler.h>
 #include <IRUtilities.h>
+#include <ZELFileUtilities.h>
+#include <ZELNameUtilities.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -15,32 +19,6 @@ constexpr double kIntFullScale = 1.0 / 2147483648.0; // 2^-31
 // Rates outside this range are not audio a cabinet IR could have been recorded at.
 constexpr double kMinWavRate = 8000.0;
 constexpr double kMaxWavRate = 768000.0;
-
-// Passes reads through and remembers whether one came up short, so that a WAV file whose
-// data ends before its header says is noticed (the reader fills the gap with silence).
-class ShortReadDetector : public juce::InputStream
-{
-public:
-    explicit ShortReadDetector(juce::InputStream* sourceIn) : source(sourceIn) {}
-
-    juce::int64 getTotalLength() override { return source->getTotalLength(); }
-    bool isExhausted() override { return source->isExhausted(); }
-    juce::int64 getPosition() override { return source->getPosition(); }
-    bool setPosition(juce::int64 pos) override { return source->setPosition(pos); }
-
-    int read(void* dest, int numBytes) override
-    {
-        const int got = source->read(dest, numBytes);
-        if (got < numBytes)
-            shortRead = true;
-        return got;
-    }
-
-    bool shortRead = false;
-
-private:
-    std::unique_ptr<juce::InputStream> source;
-};
 
 // Samples that are not numbers would reach the mix and the device: such a file is refused.
 void refuseNonFiniteSamples(const juce::File& file, IR_DATA* data)
@@ -138,8 +116,10 @@ void IRFileParser::parseOneFile(const juce::String& path, IR_DATA* data)
     initializeIRData(data);
     data->path = path;
 
+    // Only a regular file is opened: a folder, a device or a pipe named like an IR is not
+    // one (and opening a pipe would wait for a writer for ever).
     const juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
-    if (file == juce::File() || !file.existsAsFile())
+    if (!ZELFile_IsRegularFile(file))
     {
         data->valid = false;
         data->error = eIrErrorFileNotFound;
@@ -166,6 +146,9 @@ void IRFileParser::parseOneFile(const juce::String& path, IR_DATA* data)
             data->name = file.getFileName();
             break;
     }
+    // The name is shown in the slot and in the import report: no control characters from a
+    // file name or a stored name reach the screen.
+    data->name = ZELName_ForDisplay(data->name);
 }
 
 //==============================================================================
@@ -198,13 +181,15 @@ void IRFileParser::parseSysexFile(const juce::File& file, IR_DATA* data)
     }
     else if (isRawCabIR(block))
     {
-        // A raw dump carries samples only: no name and no format byte.
+        // A raw dump carries samples only: no name and no format byte. Its 8192 samples are
+        // a captured IR at full rate, all of which count, as for a WAV file.
         data->rawDump = true;
         if (IR_UnpackRawSysexToUint(block, dumpWords.data())
             && IR_ConvertUintDataToFloatingPt(dumpWords.data(), data->left))
         {
             data->name = {};
             data->valid = true;
+            data->highResolution = true;
         }
         else
         {
@@ -218,13 +203,14 @@ void IRFileParser::parseSysexFile(const juce::File& file, IR_DATA* data)
 
     if (data->valid)
     {
-        data->sampleCount = kDumpSampleCount;
+        data->sampleCount = data->rawDump ? (uint32_t) kRawDumpWords : (uint32_t) kDumpSampleCount;
         data->channelCount = 1;
         refuseNonFiniteSamples(file, data);
     }
-    else
+    if (!data->valid)
     {
         std::memset(data->left, 0, sizeof(data->left));
+        data->highResolution = false;
         data->name = file.getFileName();
     }
 }
@@ -256,57 +242,20 @@ void IRFileParser::parseIrFile(const juce::File& file, IR_DATA* data)
 //==============================================================================
 void IRFileParser::parseWavFile(const juce::File& file, IR_DATA* data)
 {
-    data->valid = true;
     std::fill(workLeft.begin(), workLeft.end(), 0.0);
     std::fill(workRight.begin(), workRight.end(), 0.0);
     std::fill(resampledLeft.begin(), resampledLeft.end(), 0.0);
     std::fill(resampledRight.begin(), resampledRight.end(), 0.0);
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    ShortReadDetector* detector = nullptr;
-    if (auto stream = file.createInputStream(); stream != nullptr && stream->openedOk())
+    data->error = readWavFile(file, data);
+    data->valid = data->error == eIrErrorNone;
+    if (data->valid)
     {
-        detector = new ShortReadDetector(stream.release());
-        juce::WavAudioFormat wav;
-        // The reader owns the stream from here; it is deleted if opening fails.
-        reader.reset(wav.createReaderFor(detector, true));
-    }
-
-    if (reader == nullptr)
-    {
-        data->valid = false;
-        data->error = eIrErrorUnreadable;
-    }
-    else if (reader->numChannels != 1 && reader->numChannels != 2)
-    {
-        data->valid = false;
-        data->error = eIrErrorChannelCount;
+        std::memcpy(data->left, workLeft.data(), sizeof(data->left));
+        if (data->stereo)
+            std::memcpy(data->right, workRight.data(), sizeof(data->right));
     }
     else
-    {
-        detector->shortRead = false;
-        const bool isStereo = reader->numChannels == 2;
-        data->stereo = isStereo;
-        data->channel = isStereo ? 3u : 1u;
-        data->channelCount = reader->numChannels;
-        data->fileLength = (uint32_t) juce::jlimit<juce::int64>(0, 0xffffffffLL, reader->lengthInSamples);
-        data->sampleCount = kImportSamples;
-
-        if (!readWavChannels(*reader, data) || detector->shortRead)
-        {
-            if (data->error == eIrErrorNone)
-                data->error = eIrErrorUnreadable;
-            data->valid = false;
-        }
-        else
-        {
-            std::memcpy(data->left, workLeft.data(), sizeof(data->left));
-            if (isStereo)
-                std::memcpy(data->right, workRight.data(), sizeof(data->right));
-        }
-    }
-
-    if (!data->valid)
     {
         std::memset(data->left, 0, sizeof(data->left));
         std::memset(data->right, 0, sizeof(data->right));
@@ -315,49 +264,103 @@ void IRFileParser::parseWavFile(const juce::File& file, IR_DATA* data)
     data->highResolution = true;
 }
 
-bool IRFileParser::readWavChannels(juce::AudioFormatReader& reader, IR_DATA* data)
+uint32_t IRFileParser::readWavFile(const juce::File& file, IR_DATA* data)
 {
-    const double rate = reader.sampleRate;
-    const int bits = (int) reader.bitsPerSample;
-    const bool isFloat = reader.usesFloatingPointData;
+    // A pipe or a device named ".wav" would block the reader or never end.
+    if (!ZELFile_IsRegularFile(file))
+        return eIrErrorUnreadable;
+    auto stream = file.createInputStream();
+    if (stream == nullptr || !stream->openedOk())
+        return eIrErrorUnreadable;
 
-    // Only these layouts are decoded by the reader; anything else would come back silent.
-    const bool decodable = isFloat ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-    if (!decodable || !std::isfinite(rate) || rate < kMinWavRate || rate > kMaxWavRate)
-        return false;
-    if (reader.lengthInSamples <= 0)
-    {
-        data->error = eIrErrorInvalidData;
-        return false;
-    }
+    const IR_WAV_LAYOUT layout = IR_ReadWavLayout(*stream, stream->getTotalLength());
+    if (layout.kind == IR_WAV_LAYOUT::eWavUnsupported)
+        return eIrErrorUnsupportedType;
+    if (layout.kind != IR_WAV_LAYOUT::eWavReadable || layout.channels < 1)
+        return eIrErrorUnreadable;
+    if (layout.channels > 2)
+        return eIrErrorChannelCount;
+
+    const bool isStereo = layout.channels == 2;
+    data->stereo = isStereo;
+    data->channel = isStereo ? 3u : 1u;
+    data->channelCount = (uint32_t) layout.channels;
+    data->fileLength = (uint32_t) juce::jlimit<juce::int64>(0, 0xffffffffLL, layout.frames);
+    data->sampleCount = kImportSamples;
+
+    const double rate = layout.sampleRate;
+    if (!std::isfinite(rate) || rate < kMinWavRate || rate > kMaxWavRate)
+        return eIrErrorUnreadable;
+    if (layout.frames <= 0)
+        return eIrErrorInvalidData;
 
     const bool atDeviceRate = rate == kSampleRate;
     const double shift = resample_shiftForRate(rate);
     const int framesToRead =
         atDeviceRate ? kImportSamples : juce::jmax(kImportSamples, resample_inputFramesNeeded(shift, kImportSamples));
-    const int numChannels = (int) reader.numChannels;
+    const int validFrames = (int) juce::jmin<juce::int64>(layout.frames, framesToRead);
 
+    std::vector<double> samples[2];
+    for (int c = 0; c < layout.channels; ++c)
+        samples[c].assign((size_t) juce::jmax(framesToRead, IR_DATA::kBufferSize), 0.0);
+
+    const uint32_t read = layout.floatingPoint && layout.bitsPerSample == 64
+                              ? readDoubleFrames(*stream, layout, validFrames, samples)
+                              : readFramesThroughReader(stream.release(), layout, validFrames, samples);
+    if (read != eIrErrorNone)
+        return read;
+
+    for (int c = 0; c < layout.channels; ++c)
+    {
+        std::vector<double>& work = c == 0 ? workLeft : workRight;
+        std::vector<double>& resampled = c == 0 ? resampledLeft : resampledRight;
+        if (atDeviceRate)
+        {
+            std::copy(samples[c].begin(), samples[c].begin() + kImportSamples, work.begin());
+        }
+        else
+        {
+            std::fill(resampled.begin(), resampled.end(), 0.0);
+            if (!resample(samples[c].data(), framesToRead, resampled.data(), kImportSamples, shift, *interpTable))
+                return eIrErrorUnreadable;
+            std::copy(resampled.begin(), resampled.end(), work.begin());
+        }
+    }
+    return eIrErrorNone;
+}
+
+// Every encoding but 64-bit float goes through the framework's reader, which sees the
+// header as the layout patched it. The reader delivers integers with the sample's bits at
+// the top (full scale 2^31) or the bit patterns of floats.
+uint32_t IRFileParser::readFramesThroughReader(juce::InputStream* source, const IR_WAV_LAYOUT& layout, int frames,
+                                               std::vector<double> (&out)[2])
+{
+    // The reader starts at the stream's position.
+    source->setPosition(0);
+    auto* patched = new IRWavPatchedStream(source, layout.patches);
+    juce::WavAudioFormat wav;
+    // The reader owns the stream from here; it is deleted if opening fails.
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(patched, true));
+    if (reader == nullptr || (int) reader->numChannels != layout.channels
+        || reader->usesFloatingPointData != layout.floatingPoint || reader->lengthInSamples < frames)
+        return eIrErrorUnreadable;
+
+    patched->shortRead = false;
     std::vector<int> raw[2];
     int* dest[2] = { nullptr, nullptr };
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < layout.channels; ++c)
     {
-        raw[c].assign((size_t) juce::jmax(framesToRead, IR_DATA::kBufferSize), 0);
+        raw[c].assign((size_t) juce::jmax(frames, 1), 0);
         dest[c] = raw[c].data();
     }
+    if (!reader->read(dest, layout.channels, 0, frames, false) || patched->shortRead)
+        return eIrErrorUnreadable;
 
-    if (!reader.read(dest, numChannels, 0, framesToRead, false))
-        return false;
-
-    const int validFrames = (int) juce::jmin<juce::int64>(reader.lengthInSamples, framesToRead);
-    std::vector<double> samples((size_t) juce::jmax(framesToRead, IR_DATA::kBufferSize), 0.0);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        std::fill(samples.begin(), samples.end(), 0.0);
-        for (int i = 0; i < validFrames; ++i)
+    for (int c = 0; c < layout.channels; ++c)
+        for (int i = 0; i < frames; ++i)
         {
             double v;
-            if (isFloat)
+            if (layout.floatingPoint)
             {
                 float f;
                 std::memcpy(&f, &raw[c][(size_t) i], sizeof(f));
@@ -368,26 +371,34 @@ bool IRFileParser::readWavChannels(juce::AudioFormatReader& reader, IR_DATA* dat
                 v = (double) raw[c][(size_t) i] * kIntFullScale;
             }
             if (!std::isfinite(v))
-            {
-                data->error = eIrErrorInvalidData;
-                return false;
-            }
-            samples[(size_t) i] = v;
+                return eIrErrorInvalidData;
+            out[c][(size_t) i] = v;
         }
+    return eIrErrorNone;
+}
 
-        std::vector<double>& work = c == 0 ? workLeft : workRight;
-        std::vector<double>& resampled = c == 0 ? resampledLeft : resampledRight;
-        if (atDeviceRate)
+// 64-bit float samples, which measurement tools write and the framework's reader refuses:
+// little-endian doubles, channels interleaved.
+uint32_t IRFileParser::readDoubleFrames(juce::InputStream& stream, const IR_WAV_LAYOUT& layout, int frames,
+                                        std::vector<double> (&out)[2])
+{
+    const size_t bytes = (size_t) frames * (size_t) layout.bytesPerFrame;
+    juce::HeapBlock<uint8_t> block(bytes);
+    if (!stream.setPosition(layout.dataStart) || stream.read(block.get(), (int) bytes) != (int) bytes)
+        return eIrErrorUnreadable;
+
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < layout.channels; ++c)
         {
-            std::copy(samples.begin(), samples.begin() + kImportSamples, work.begin());
+            const uint8_t* p = block.get() + ((size_t) i * (size_t) layout.channels + (size_t) c) * 8;
+            uint64_t bits = 0;
+            for (int b = 7; b >= 0; --b)
+                bits = (bits << 8) | p[b];
+            double v;
+            std::memcpy(&v, &bits, sizeof(v));
+            if (!std::isfinite(v))
+                return eIrErrorInvalidData;
+            out[c][(size_t) i] = v;
         }
-        else
-        {
-            std::fill(resampled.begin(), resampled.end(), 0.0);
-            if (!resample(samples.data(), framesToRead, resampled.data(), kImportSamples, shift, *interpTable))
-                return false;
-            std::copy(resampled.begin(), resampled.end(), work.begin());
-        }
-    }
-    return true;
+    return eIrErrorNone;
 }

@@ -10,13 +10,14 @@ namespace juce
 class AudioFormatReader;
 }
 struct INTERP_TABLE;
+struct IR_WAV_LAYOUT;
 
 // Why an imported file is not valid. The import notification shows a text for each.
 enum IR_FILE_ERROR_CODE : uint32_t
 {
     eIrErrorNone = 0,
-    eIrErrorFileNotFound = 1,
-    eIrErrorUnsupportedType = 2,
+    eIrErrorFileNotFound = 1,    // no file, or something that is not a regular file
+    eIrErrorUnsupportedType = 2, // another extension, or a WAV encoding the importer does not decode
     eIrErrorQuelvarSyx = 4,
     eIrErrorInvalidData = 5,
     eIrErrorChannelCount = 6,
@@ -81,7 +82,11 @@ public:
 
 private:
     void parseOneFile(const juce::String& path, IR_DATA* data);
-    bool readWavChannels(juce::AudioFormatReader& reader, IR_DATA* data);
+    uint32_t readWavFile(const juce::File& file, IR_DATA* data);
+    static uint32_t readFramesThroughReader(juce::InputStream* source, const IR_WAV_LAYOUT& layout, int frames,
+                                            std::vector<double> (&out)[2]);
+    static uint32_t readDoubleFrames(juce::InputStream& stream, const IR_WAV_LAYOUT& layout, int frames,
+                                     std::vector<double> (&out)[2]);
 
     juce::StringArray paths;
     int numPaths = 0;

@@ -1,6 +1,7 @@
 #include "Viv2UzaThread.h"
 
 #include "IRFileParser.h"
+#include "IRWavLayout.h"
 #include "IRUtilities.h"
 #include "IRUtilitiesDsp.h"
 #include "TonmiraIrFiles.h"
@@ -8,8 +9,6 @@
 #include "TonmiraServices.h"
 #include "TonmiraSession.h"
 #include "ZELSysexMsg.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 
@@ -121,9 +120,12 @@ int Viv2UzaThread::importedLengthAt48k(uint32_t fileFrames, double sourceRate)
 
 double Viv2UzaThread::readSourceRate(const juce::File& file)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(file.createInputStream().release(), true));
-    return reader != nullptr ? reader->sampleRate : 0.0;
+    // The header as the importer read it; the file is known to be a regular file by now.
+    auto stream = file.createInputStream();
+    if (stream == nullptr || ! stream->openedOk())
+        return 0.0;
+    const auto layout = IR_ReadWavLayout(*stream, stream->getTotalLength());
+    return layout.kind == IR_WAV_LAYOUT::eWavReadable ? layout.sampleRate : 0.0;
 }
 
 void Viv2UzaThread::zeroBuffers()

@@ -95,6 +95,8 @@ TEST(IRFileParserDumpTest, CabDumpsOfEveryModelImportTheirSamplesAndName)
         }
 }
 
+// A raw dump is a captured IR at full rate: all 8192 samples count and it can be exported
+// in the high-resolution format, as a WAV file can.
 TEST(IRFileParserDumpTest, RawDumpsImportAllTheirSamplesWithoutAName)
 {
     ScopedTempFolder folder;
@@ -109,7 +111,8 @@ TEST(IRFileParserDumpTest, RawDumpsImportAllTheirSamplesWithoutAName)
     EXPECT_TRUE(data->rawDump);
     EXPECT_TRUE(data->name.isEmpty());
     EXPECT_TRUE(data->nameEditable);
-    EXPECT_EQ(data->sampleCount, 2040u);
+    EXPECT_EQ(data->sampleCount, 8192u);
+    EXPECT_TRUE(data->highResolution);
     EXPECT_EQ(data->channelCount, 1u);
     for (int i = 0; i < 8192; ++i)
     {

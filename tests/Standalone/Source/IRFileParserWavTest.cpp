@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -85,6 +88,73 @@ std::unique_ptr<IR_DATA> parseOne(const juce::String& path)
     auto data = std::make_unique<IR_DATA>();
     EXPECT_TRUE(parser.parseNextFile(*data));
     return data;
+}
+
+// A WAV file laid out by hand, for headers the framework's writer never makes.
+struct HandWav
+{
+    char riff[5] = "RIFF";
+    uint16_t format = 1; // 1 PCM, 3 float, 6 A-law, 0xFFFE extensible
+    uint32_t subFormat = 1;
+    int channels = 1;
+    uint32_t rate = 48000;
+    int bits = 16;
+    std::vector<uint8_t> samples;     // the frames, as stored
+    int64_t dataSize = -1;            // the data size field: -1 the samples' size
+    int64_t riffSize = -1;            // the RIFF size field: -1 the true size
+
+    juce::MemoryBlock bytes() const
+    {
+        juce::MemoryOutputStream out;
+        const bool extensible = format == 0xFFFE;
+        const int blockAlign = channels * bits / 8;
+        const uint32_t fmtSize = extensible ? 40 : 16;
+        const uint32_t dataBytes = dataSize < 0 ? (uint32_t) samples.size() : (uint32_t) dataSize;
+        out.write(riff, 4);
+        out.writeInt(riffSize < 0 ? (int) (4 + 8 + fmtSize + 8 + samples.size()) : (int) riffSize);
+        out.write("WAVEfmt ", 8);
+        out.writeInt((int) fmtSize);
+        out.writeShort((short) format);
+        out.writeShort((short) channels);
+        out.writeInt((int) rate);
+        out.writeInt((int) (rate * (uint32_t) blockAlign));
+        out.writeShort((short) blockAlign);
+        out.writeShort((short) bits);
+        if (extensible)
+        {
+            const uint8_t guidTail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
+            out.writeShort(22);
+            out.writeShort((short) bits);
+            out.writeInt(channels == 2 ? 3 : 4); // front left and right, or front centre
+            out.writeShort((short) subFormat);
+            out.write(guidTail, sizeof(guidTail));
+        }
+        out.write("data", 4);
+        out.writeInt((int) dataBytes);
+        out.write(samples.data(), samples.size());
+        return out.getMemoryBlock();
+    }
+};
+
+// Frames of 16-bit samples: frame i of channel c is (i mod 250 + 1) * 64 * (c + 1).
+std::vector<uint8_t> ramp16(int frames, int channels)
+{
+    std::vector<uint8_t> b;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+        {
+            const int v = (i % 250 + 1) * 64 * (c + 1);
+            b.push_back((uint8_t) v);
+            b.push_back((uint8_t) (v >> 8));
+        }
+    return b;
+}
+
+juce::File writeBytes(const ScopedTempFolder& folder, const juce::String& name, const juce::MemoryBlock& bytes)
+{
+    const juce::File f = folder.child(name);
+    f.replaceWithData(bytes.getData(), bytes.getSize());
+    return f;
 }
 } // namespace
 
@@ -222,7 +292,7 @@ TEST(IRFileParserWavTest, SoxFixturesOfOtherDepthsAndHeaders)
         int channels;
     };
     for (const Case& c : { Case { "s32_mono_48k.wav", 32, 1 }, Case { "u8_mono_48k.wav", 8, 1 },
-                           Case { "s24_stereo_48k_extensible.wav", 24, 2 } })
+                           Case { "s24_stereo_48k_extensible.wav", 24, 2 }, Case { "f64_mono_48k.wav", 64, 1 } })
     {
         SCOPED_TRACE(c.file);
         const auto data = parseOne(dir.getChildFile(c.file).getFullPathName());
@@ -233,7 +303,7 @@ TEST(IRFileParserWavTest, SoxFixturesOfOtherDepthsAndHeaders)
         {
             const double* got = ch == 0 ? data->left : data->right;
             for (int i = 0; i < 300; ++i)
-                ASSERT_EQ(got[i], stored(i, ch, c.bits)) << i;
+                ASSERT_EQ(got[i], c.bits == 64 ? 0.25 : stored(i, ch, c.bits)) << i;
             for (int i = 300; i < 16384; ++i)
                 ASSERT_EQ(got[i], 0.0) << i;
         }
@@ -244,8 +314,7 @@ TEST(IRFileParserWavTest, SoxFixturesOfOtherDepthsAndHeaders)
         const char* file;
         IR_FILE_ERROR_CODE error;
     };
-    for (const Refused& r : { Refused { "s16_3ch_48k.wav", eIrErrorChannelCount },
-                              Refused { "f64_mono_48k.wav", eIrErrorUnreadable } })
+    for (const Refused& r : { Refused { "s16_3ch_48k.wav", eIrErrorChannelCount } })
     {
         SCOPED_TRACE(r.file);
         const auto data = parseOne(dir.getChildFile(r.file).getFullPathName());
@@ -262,15 +331,9 @@ TEST(IRFileParserWavTest, DamagedAndUnusableFilesAreRefusedWithTheirCode)
     ScopedTempFolder scratch;
     const auto ramp = [](int i, int) { return (i % 200 + 1) << 20; };
 
-    // A file that holds fewer frames than its header says, cut inside the frames imported.
     const juce::File whole = writeWav(scratch.get().getChildFile("whole.wav"), 48000.0, 1, 16, false, 9000, ramp);
     juce::MemoryBlock bytes;
     ASSERT_TRUE(whole.loadFileAsData(bytes));
-    const juce::File cutEarly = scratch.get().getChildFile("cut_early.wav");
-    ASSERT_TRUE(cutEarly.replaceWithData(bytes.getData(), bytes.getSize() - 2 * 5000));
-    // ...and one cut after them: the frames that are imported are all there.
-    const juce::File cutLate = scratch.get().getChildFile("cut_late.wav");
-    ASSERT_TRUE(cutLate.replaceWithData(bytes.getData(), bytes.getSize() - 2 * 500));
 
     const juce::File headerOnly = scratch.get().getChildFile("header_only.wav");
     ASSERT_TRUE(headerOnly.replaceWithData(bytes.getData(), 30));
@@ -292,7 +355,7 @@ TEST(IRFileParserWavTest, DamagedAndUnusableFilesAreRefusedWithTheirCode)
         IR_FILE_ERROR_CODE error;
     };
     const Case cases[] = {
-        { cutEarly, eIrErrorUnreadable },   { headerOnly, eIrErrorUnreadable }, { empty, eIrErrorUnreadable },
+        { headerOnly, eIrErrorUnreadable }, { empty, eIrErrorUnreadable },
         { text, eIrErrorUnreadable },       { noFrames, eIrErrorInvalidData },  { threeChannels, eIrErrorChannelCount },
         { silly, eIrErrorUnreadable },      { notANumber, eIrErrorInvalidData },
         { folder, eIrErrorFileNotFound },
@@ -311,12 +374,175 @@ TEST(IRFileParserWavTest, DamagedAndUnusableFilesAreRefusedWithTheirCode)
         for (int i = 0; i < 16384; i += 7)
             ASSERT_EQ(data->left[i], 0.0);
     }
+}
 
-    const auto late = parseOne(cutLate.getFullPathName());
-    ASSERT_TRUE(late->valid);
-    EXPECT_EQ(late->fileLength, 9000u);
-    for (int i = 0; i < 8192; ++i)
-        ASSERT_EQ(late->left[i], (double) ((i % 200 + 1) << 20) / 2147483648.0) << i;
+// Files as recorders and measurement tools leave them: every frame there is imported.
+TEST(IRFileParserWavTest, UnfinishedHeadersAndDoubleSamplesFromTheWild)
+{
+    ScopedTempFolder scratch;
+    auto hand = [](int channels, int frames) {
+        HandWav w;
+        w.channels = channels;
+        w.samples = ramp16(frames, channels);
+        return w;
+    };
+
+    // A recorder that never finalised its file: the sizes say "unknown" or too much.
+    HandWav unknown = hand(2, 300);
+    unknown.dataSize = 0xFFFFFFFF;
+    HandWav tooLong = hand(1, 300);
+    tooLong.dataSize = 48000 * 2;
+    HandWav bothSizes = hand(1, 300);
+    bothSizes.dataSize = 0xFFFFFFFF;
+    bothSizes.riffSize = 0;
+    // One cut short, with the last frame half there: the whole frames count.
+    HandWav cut = hand(1, 9000);
+    juce::MemoryBlock cutBytes = cut.bytes();
+    cutBytes.setSize(cutBytes.getSize() - 2 * 5000 - 1);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int channels;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        { "unknown_size.wav", unknown.bytes(), 2, 300 },
+        { "too_long.wav", tooLong.bytes(), 1, 300 },
+        { "no_sizes.wav", bothSizes.bytes(), 1, 300 },
+        { "cut.wav", cutBytes, 1, 3999 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto data = parseOne(writeBytes(scratch, c.name, c.bytes).getFullPathName());
+        ASSERT_TRUE(data->valid) << data->error;
+        EXPECT_EQ(data->fileLength, c.frames);
+        EXPECT_EQ(data->channelCount, (uint32_t) c.channels);
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            const double* got = ch == 0 ? data->left : data->right;
+            for (int i = 0; i < (int) c.frames; ++i)
+                ASSERT_EQ(got[i], ((i % 250 + 1) * 64 * (ch + 1)) / 32768.0) << i;
+            for (int i = (int) c.frames; i < 16384; ++i)
+                ASSERT_EQ(got[i], 0.0) << i;
+        }
+    }
+
+    // 64-bit float, as measurement tools write it: stereo at 96 kHz, resampled like any other.
+    HandWav doubles;
+    doubles.format = 3;
+    doubles.bits = 64;
+    doubles.channels = 2;
+    doubles.rate = 96000;
+    const int frames = 96000 / 5;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            const double v = signalAt(i / 96000.0, c);
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof(v));
+            for (int b = 0; b < 8; ++b)
+                doubles.samples.push_back((uint8_t) (bits >> (8 * b)));
+        }
+    const auto f64 = parseOne(writeBytes(scratch, "measured.wav", doubles.bytes()).getFullPathName());
+    ASSERT_TRUE(f64->valid) << f64->error;
+    EXPECT_TRUE(f64->stereo);
+    EXPECT_EQ(f64->fileLength, (uint32_t) frames);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 64; i < 8192 - 64; ++i)
+            ASSERT_NEAR(c == 0 ? f64->left[i] : f64->right[i], signalAt(i / 48000.0, c), 1e-4) << i;
+
+    // A double that is not a number is refused like a float one.
+    HandWav nan = doubles;
+    nan.rate = 48000;
+    for (int b = 0; b < 8; ++b)
+        nan.samples[(size_t) (16 * 10 + b)] = b == 7 ? 0x7F : (b == 6 ? 0xF8 : 0x00);
+    const auto bad = parseOne(writeBytes(scratch, "nan64.wav", nan.bytes()).getFullPathName());
+    EXPECT_FALSE(bad->valid);
+    EXPECT_EQ(bad->error, (uint32_t) eIrErrorInvalidData);
+}
+
+// Encodings the importer does not decode are said to be unsupported, not unreadable; a
+// file with hundreds of channels is refused before the framework lays out its channels.
+TEST(IRFileParserWavTest, UnsupportedEncodingsAndChannelCountsAreToldApart)
+{
+    ScopedTempFolder scratch;
+    auto with = [](uint16_t format, int bits, uint32_t subFormat = 1) {
+        HandWav w;
+        w.format = format;
+        w.bits = bits;
+        w.subFormat = subFormat;
+        w.samples.assign(64, 0x11);
+        return w;
+    };
+    HandWav rifx = with(1, 16);
+    std::memcpy(rifx.riff, "RIFX", 4);
+    HandWav many = with(0xFFFE, 16);
+    many.channels = 200;
+    many.samples.assign(200 * 2 * 4, 0);
+
+    struct Case
+    {
+        const char* name;
+        HandWav wav;
+        IR_FILE_ERROR_CODE error;
+    };
+    const Case cases[] = {
+        { "alaw.wav", with(6, 8), eIrErrorUnsupportedType },
+        { "mulaw.wav", with(7, 8), eIrErrorUnsupportedType },
+        { "adpcm.wav", with(2, 4), eIrErrorUnsupportedType },
+        { "twelve.wav", with(1, 12), eIrErrorUnsupportedType },
+        { "float16.wav", with(3, 16), eIrErrorUnsupportedType },
+        { "extensible_alaw.wav", with(0xFFFE, 8, 6), eIrErrorUnsupportedType },
+        { "big_endian.wav", rifx, eIrErrorUnsupportedType },
+        { "many_channels.wav", many, eIrErrorChannelCount },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto data = parseOne(writeBytes(scratch, c.name, c.wav.bytes()).getFullPathName());
+        EXPECT_FALSE(data->valid);
+        EXPECT_EQ(data->error, (uint32_t) c.error);
+        EXPECT_EQ(data->name, c.name);
+    }
+}
+
+// Only regular files are opened: a pipe named like a WAV file would block the import.
+TEST(IRFileParserWavTest, PipesAndDevicesAreRefusedWithoutBeingOpened)
+{
+    ScopedTempFolder scratch;
+    const juce::File fifo = scratch.child("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const juce::File link = scratch.child("device.wav");
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(link, false));
+
+    for (const juce::File& f : { fifo, link })
+    {
+        SCOPED_TRACE(f.getFileName());
+        const auto data = parseOne(f.getFullPathName());
+        EXPECT_FALSE(data->valid);
+        EXPECT_EQ(data->error, (uint32_t) eIrErrorFileNotFound);
+
+        IRFileParser parser { juce::StringArray() };
+        IR_DATA direct;
+        parser.parseWavFile(f, &direct);
+        EXPECT_FALSE(direct.valid);
+        EXPECT_EQ(direct.error, (uint32_t) eIrErrorUnreadable);
+    }
+}
+
+TEST(IRFileParserTest, ControlCharactersOfAFileNameDoNotReachTheIrName)
+{
+    ScopedTempFolder scratch;
+    const juce::String name = juce::String("Cab\nOne\x1b[31mRed\t") + juce::String(juce::CharPointer_UTF8("\xc3\xa9")) + ".wav";
+    const juce::File f = writeWav(scratch.child(name), 48000.0, 1, 16, false, 10, [](int, int) { return 1 << 24; });
+    ASSERT_TRUE(f.existsAsFile());
+    const auto data = parseOne(f.getFullPathName());
+    ASSERT_TRUE(data->valid);
+    EXPECT_EQ(data->name, juce::String("Cab_One_[31mRed_") + juce::String(juce::CharPointer_UTF8("\xc3\xa9")) + ".wav");
+    EXPECT_EQ(data->path, f.getFullPathName());
 }
 
 TEST(IRFileParserTest, FileTypesByExtensionAndMissingFiles)
