@@ -51,7 +51,8 @@ void BrowseDialogThread::getCurrentFilename(juce::String& out) const
 
 bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
 {
-    if (processing == nullptr)
+    // Only regular files: a pipe or a device named like an IR is no IR file.
+    if (processing == nullptr || !ZELFile_IsRegularFile(file))
         return false;
 
     const auto extension = file.getFileExtension();

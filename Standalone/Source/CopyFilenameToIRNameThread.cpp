@@ -29,7 +29,8 @@ bool CopyFilenameToIRNameThread::renameImage(const juce::File& file, juce::Memor
     const auto extension = file.getFileExtension();
     const auto stem = file.getFileNameWithoutExtension();
 
-    if (extension == ".ir")
+    // Extensions in any case: the folder search finds "Cab.SYX" too, and the importer reads it.
+    if (extension.equalsIgnoreCase(".ir"))
     {
         // Only the system's own .ir files: the whole header must be there and carry the banner.
         if (!TonmiraIrFiles::verifyIrFile(data))
@@ -43,7 +44,7 @@ bool CopyFilenameToIRNameThread::renameImage(const juce::File& file, juce::Memor
         return true;
     }
 
-    if (extension == ".syx")
+    if (extension.equalsIgnoreCase(".syx"))
     {
         if (!IR_Rename(data, padIrName(stem, false)))
         {
@@ -70,6 +71,7 @@ void CopyFilenameToIRNameThread::run()
         const juce::ScopedLock sl(skippedLock);
         skipped.clear();
     }
+    juce::String failedWrite;
 
     for (int i = 0; i < fileCount; ++i)
     {
@@ -86,7 +88,7 @@ void CopyFilenameToIRNameThread::run()
         {
             if (!writeIRToDisk(file, data))
             {
-                setPendingAlert("Error", "An error was encountered while renaming " + file.getFileName() + ".");
+                failedWrite = "An error was encountered while renaming " + file.getFileName() + ".";
                 break;
             }
             ++numRenamed;
@@ -106,18 +108,24 @@ void CopyFilenameToIRNameThread::run()
     }
 
     {
+        // One message: the failed write, which ended the batch, first; then the files that
+        // were left unchanged before it.
         const juce::ScopedLock sl(skippedLock);
+        juce::String unchanged;
         if (!skipped.isEmpty())
         {
-            // After a failed write the batch's own message is the one shown.
             constexpr int kListed = 20;
             juce::StringArray lines;
             for (int i = 0; i < juce::jmin(kListed, skipped.size()); ++i)
                 lines.add(skipped[i].fromLastOccurrenceOf(juce::File::getSeparatorString(), false, false));
             if (skipped.size() > kListed)
                 lines.add("... and " + juce::String(skipped.size() - kListed) + " more.");
-            setPendingAlert("Warning", "These files were left unchanged:\n" + lines.joinIntoString("\n"));
+            unchanged = "These files were left unchanged:\n" + lines.joinIntoString("\n");
         }
+        if (failedWrite.isNotEmpty())
+            setPendingAlert("Error", unchanged.isEmpty() ? failedWrite : failedWrite + "\n\n" + unchanged);
+        else if (unchanged.isNotEmpty())
+            setPendingAlert("Warning", unchanged);
     }
 
     if (progress != nullptr)

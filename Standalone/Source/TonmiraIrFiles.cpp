@@ -100,11 +100,12 @@ bool TonmiraIrFiles::renameIr(const double* slotSamples, const juce::String& nam
     bool renamed = false;
     if (file != juce::File())
     {
-        // The extension is compared exactly: a file named ".SYX" is not renamed.
+        // The extension is compared as the importer compares it, ignoring case, so that
+        // every file that imports can be renamed.
         const auto extension = file.getFileExtension();
-        if (extension == ".syx")
+        if (extension.equalsIgnoreCase(".syx"))
             renamed = renameSysexIr(name, file);
-        else if (extension == ".ir")
+        else if (extension.equalsIgnoreCase(".ir"))
             renamed = renameQuelvarIr(slotSamples, name, file);
     }
     if (! renamed)

@@ -44,8 +44,8 @@ public:
     // The same check on a whole file's bytes, refusing a block shorter than the header.
     static bool verifyIrFile(const juce::MemoryBlock& file);
 
-    // Rewrites the IR name inside a slot's file by its extension (".syx" or ".ir", case
-    // counts); on failure shows the alert "The IR cannot be renamed.". slotSamples are the
+    // Rewrites the IR name inside a slot's file by its extension (".syx" or ".ir", in any
+    // case); on failure shows the alert "The IR cannot be renamed.". slotSamples are the
     // slot's samples as loaded, needed for an .ir file only.
     static bool renameIr(const double* slotSamples, const juce::String& name, const juce::File& file);
 

@@ -136,10 +136,9 @@ void Viv2UzaThread::zeroBuffers()
     std::fill(dump.begin(), dump.end(), 0u);
 }
 
-bool Viv2UzaThread::claimOutput(const juce::String& outputPath)
+juce::String Viv2UzaThread::outputKey(const juce::String& outputPath)
 {
-    const auto key = juce::File::areFileNamesCaseSensitive() ? outputPath : outputPath.toLowerCase();
-    return outputsOfBatch.insert(key).second;
+    return juce::File::areFileNamesCaseSensitive() ? outputPath : outputPath.toLowerCase();
 }
 
 Viv2UzaThread::ChannelResult Viv2UzaThread::convertChannel(const juce::File& source, IR_DATA& data, int channel,
@@ -151,8 +150,9 @@ Viv2UzaThread::ChannelResult Viv2UzaThread::convertChannel(const juce::File& sou
     const auto outputPath = getOutputFilePath(dumpSource.getFullPathName(), kTargetModel);
 
     // Two inputs of one batch never write the same file (a stereo "Cab.wav" and a mono
-    // "Cab_L.wav" both map to "Cab_L.syx"): the first one keeps it.
-    if (!claimOutput(outputPath))
+    // "Cab_L.wav" both map to "Cab_L.syx"): the first one written keeps it. An input that
+    // failed claims nothing, so the next one for that name is converted.
+    if (outputsOfBatch.count(outputKey(outputPath)) != 0)
     {
         LogErrorMessage("Output file already written by this batch, skipped: " + outputPath + ". Source IR: " + sourcePath);
         return ChannelResult::skipped;
@@ -210,6 +210,7 @@ Viv2UzaThread::ChannelResult Viv2UzaThread::convertChannel(const juce::File& sou
         return ChannelResult::failed;
     }
 
+    outputsOfBatch.insert(outputKey(outputPath));
     return ChannelResult::written;
 }
 

@@ -76,7 +76,7 @@ private:
     ChannelResult convertChannel(const juce::File& source, IR_DATA& data, int channel,
                                  const juce::String& suffix, int fadeLength);
     void zeroBuffers();
-    bool claimOutput(const juce::String& outputPath);
+    static juce::String outputKey(const juce::String& outputPath);
     static double readSourceRate(const juce::File& file);
 
     juce::Array<juce::File> files;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace WorkerTestFiles;
 
 namespace
@@ -72,6 +74,9 @@ protected:
         shortIr.resize(100);
         ASSERT_TRUE(writeBytes(tmp.child("short.ir"), shortIr));
         ASSERT_TRUE(writeBytes(tmp.child("empty.ir"), {}));
+        // Named like IRs, but a pipe and a device: no IR file of either.
+        ASSERT_EQ(::mkfifo(tmp.child("Sub/pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(tmp.child("device.wav"), false));
     }
 
     ScopedTempFolder tmp;

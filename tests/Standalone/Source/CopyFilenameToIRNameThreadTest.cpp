@@ -114,7 +114,7 @@ TEST_F(CopyFilenameToIRNameThreadTest, FilesItCannotUseAreSkippedReportedAndLeft
     badBanner[70] ^= 0x01;
     ASSERT_TRUE(writeBytes(files[2], badBanner));
     ASSERT_TRUE(writeBytes(files[3], WorkerTestIrFiles::rawDump(3)));
-    ASSERT_TRUE(writeBytes(files[4], WorkerTestIrFiles::cabDump(7, "Upper", false)));
+    ASSERT_TRUE(writeBytes(files[4], WorkerTestIrFiles::cabDump(7, "Old", false)));
     ASSERT_TRUE(writeBytes(files[5], WorkerTestIrFiles::cabDump(7, "Old", false)));
     ASSERT_TRUE(writeBytes(files[6], WorkerTestIrFiles::irFile("Old")));
     ASSERT_TRUE(writeBytes(files[8], WorkerTestIrFiles::irFile("Old")));
@@ -128,20 +128,22 @@ TEST_F(CopyFilenameToIRNameThreadTest, FilesItCannotUseAreSkippedReportedAndLeft
     auto worker = makeWorker(files);
     worker->run();
 
-    EXPECT_EQ(worker->getNumIrsRenamed(), 2);
+    EXPECT_EQ(worker->getNumIrsRenamed(), 3);
     EXPECT_EQ(DUMP::read(files[5]).name, "Good A");
     EXPECT_EQ(bytesOf(files[8])[0], 'G');
+    // An extension in capitals is the same kind of file: the importer reads it.
+    EXPECT_EQ(DUMP::read(files[4]).name, "Upper");
     for (const auto& [i, bytes] : before)
     {
-        if (i != 5 && i != 8)
+        if (i != 4 && i != 5 && i != 8)
         {
             EXPECT_EQ(bytesOf(files[i]), bytes) << files[i].getFileName();
         }
     }
 
     const auto skipped = worker->getSkippedFiles();
-    ASSERT_EQ(skipped.size(), 8) << skipped.joinIntoString("\n");
-    for (int i : { 0, 1, 2, 3, 4, 6, 7, 9 })
+    ASSERT_EQ(skipped.size(), 7) << skipped.joinIntoString("\n");
+    for (int i : { 0, 1, 2, 3, 6, 7, 9 })
         EXPECT_TRUE(skipped.joinIntoString("\n").contains(files[i].getFullPathName() + ": ")) << i;
     EXPECT_EQ(progress.load(), 0.0);
 
@@ -193,6 +195,36 @@ TEST_F(CopyFilenameToIRNameThreadTest, FailedWriteEndsTheBatchWithTheFileIntactA
     EXPECT_EQ(DUMP::read(files[2]).name, "Old"); // no later file touched
     EXPECT_EQ(tmp.entries(), juce::StringArray({ "A.syx", "B.syx", "C.syx" }));
     EXPECT_EQ(progress.load(), 0.0);
+}
+
+TEST_F(CopyFilenameToIRNameThreadTest, AFailedWriteStillReportsTheFilesLeftUnchangedBeforeIt)
+{
+    const juce::Array<juce::File> files = { tmp.child("garbage.syx"), tmp.child("A.syx"), tmp.child("B.syx") };
+    ASSERT_TRUE(writeBytes(files[0], std::vector<uint8_t>(100, 0x55)));
+    for (int i : { 1, 2 })
+        ASSERT_TRUE(writeBytes(files[i], WorkerTestIrFiles::cabDump(7, "Old", false)));
+
+    struct FailAll : ZELFileFaultInjector
+    {
+        FailAll() { ZELFile_SetFaultInjector(this); }
+        ~FailAll() override { ZELFile_SetFaultInjector(nullptr); }
+        bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File&) override { return stage == eZELFileStageReplace; }
+    };
+
+    RecordingAlerts alerts;
+    {
+        FailAll failing;
+        auto worker = makeWorker(files);
+        worker->run();
+        EXPECT_EQ(worker->getNumIrsRenamed(), 0);
+        worker->showPendingAlerts();
+    }
+    const auto shown = alerts.taken();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Error");
+    EXPECT_TRUE(shown[0].message.startsWith("An error was encountered while renaming A.syx.")) << shown[0].message;
+    EXPECT_TRUE(shown[0].message.contains("These files were left unchanged:\ngarbage.syx")) << shown[0].message;
+    EXPECT_EQ(DUMP::read(files[2]).name, "Old");
 }
 
 TEST_F(CopyFilenameToIRNameThreadTest, CancelLeavesTheRestUntouched)

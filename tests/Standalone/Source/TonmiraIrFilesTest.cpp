@@ -261,6 +261,15 @@ TEST(TonmiraIrFilesTest, RenamingASyxFileKeepsFormatCabNumberAndSamples)
         }
     }
     EXPECT_EQ(tmp.entries(), juce::StringArray("quelvar.syx"));
+
+    // An extension in capitals is renamed too: the importer reads such a file.
+    const auto capitals = tmp.child("CAPITALS.SYX");
+    ASSERT_TRUE(capitals.replaceWithData(original.getData(), original.getSize()));
+    ASSERT_TRUE(TonmiraIrFiles::renameIr(nullptr, "In capitals", capitals));
+    EXPECT_TRUE(alerts.taken().empty());
+    ASSERT_TRUE(IR_UnpackSysexToUint(contentsOf(capitals), words.data(), &cab));
+    ASSERT_TRUE(IR_ParseNameFromUint(words.data(), name));
+    EXPECT_EQ(name, "In capitals");
 }
 
 TEST(TonmiraIrFilesTest, FailedRenamesAlertAndLeaveTheFileAsItWas)
@@ -270,8 +279,6 @@ TEST(TonmiraIrFilesTest, FailedRenamesAlertAndLeaveTheFileAsItWas)
     const auto samples = goldenSamples();
     const auto dump = cabDump(3, 7, 0x80);
 
-    const auto capitals = tmp.child("capitals.SYX");
-    ASSERT_TRUE(capitals.replaceWithData(dump.getData(), dump.getSize()));
     const auto truncated = tmp.child("truncated.syx");
     ASSERT_TRUE(truncated.replaceWithData(dump.getData(), dump.getSize() - 13));
     const auto empty = tmp.child("empty.syx");
@@ -296,7 +303,6 @@ TEST(TonmiraIrFilesTest, FailedRenamesAlertAndLeaveTheFileAsItWas)
         const double* samples;
     };
     const Case cases[] = {
-        { "extension in capitals", capitals, nullptr },
         { "dump without its end", truncated, nullptr },
         { "empty file", empty, nullptr },
         { "5 bytes", tiny, nullptr },

@@ -300,6 +300,34 @@ TEST_F(Viv2UzaThreadTest, TwoInputsNeverWriteTheSameOutput)
     EXPECT_EQ(lines[1], "Error converting IR: " + in().getChildFile("Cab_L.wav").getFullPathName());
 }
 
+// An input whose write failed claims nothing: the next input for the same name is written.
+TEST_F(Viv2UzaThreadTest, AFailedInputLeavesItsOutputNameToTheNext)
+{
+    ASSERT_TRUE(writeWav(in().getChildFile("Cab.wav"), { decayingIr(400, 0.9f), decayingIr(400, 0.2f) }, 48000.0, 32));
+    const auto mono = decayingIr(400, -0.5f);
+    ASSERT_TRUE(writeWav(in().getChildFile("Cab_L.wav"), { mono }, 48000.0, 32));
+
+    struct FailFirstWriteOf : ZELFileFaultInjector
+    {
+        explicit FailFirstWriteOf(juce::File f) : target(std::move(f)) { ZELFile_SetFaultInjector(this); }
+        ~FailFirstWriteOf() override { ZELFile_SetFaultInjector(nullptr); }
+        bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& t) override
+        {
+            return stage == eZELFileStageReplace && t == target && failures++ == 0;
+        }
+        juce::File target;
+        int failures = 0;
+    };
+
+    FailFirstWriteOf failing(syx("Cab_L.syx"));
+    auto worker = makeWorker({ in().getChildFile("Cab.wav"), in().getChildFile("Cab_L.wav") });
+    worker->run();
+
+    EXPECT_EQ(worker->getNumIrsConverted(), 2);
+    EXPECT_EQ(filesUnder(out()), juce::StringArray({ "SYX/Cab_L.syx", "SYX/Cab_R.syx" }));
+    expectSamples(DUMP::read(syx("Cab_L.syx")), fadedAndNormalised(asDoubles(mono), 400), 1e-6);
+}
+
 TEST_F(Viv2UzaThreadTest, InvalidWavFilesAreLoggedAndTheBatchGoesOn)
 {
     const juce::Array<juce::File> files = { in().getChildFile("Empty.wav"), in().getChildFile("Five.wav"),
