@@ -6,6 +6,7 @@
 #include <IRUtilities.h>
 #include <ZELAlerts.h>
 #include <ZELFileUtilities.h>
+#include <ZELNameUtilities.h>
 #include <ZELXmlGuard.h>
 
 #include <cmath>
@@ -28,6 +29,11 @@ juce::String doubleToText(double value)
     out.imbue(std::locale::classic());
     out << std::setprecision(17) << value;
     return out.str();
+}
+
+juce::String notASessionText(const juce::File& file)
+{
+    return "The file " + file.getFileName() + " is not a Tonmira session.";
 }
 
 double readDouble(const juce::XmlElement& e, const char* name, double fallback)
@@ -176,46 +182,64 @@ juce::Result TonmiraSession::saveDocument(const juce::File& file)
     return juce::Result::ok();
 }
 
+// Opening a document runs in three steps, and the open session changes only in the last:
+// parse (the file is read and parsed through the XML gate), check (the format version and the
+// slot elements), apply (every file is re-imported and the slots take the document's values).
 juce::Result TonmiraSession::loadDocument(const juce::File& file)
 {
-    const juce::String notASession = "The file " + file.getFileName() + " is not a Tonmira session.";
+    SESSION_DOCUMENT document;
+    auto result = parseDocument(file, document);
+    if (result.wasOk())
+        result = checkDocument(file, document);
+    if (result.wasOk())
+        applyDocument(file, document);
+    return result;
+}
 
+juce::Result TonmiraSession::parseDocument(const juce::File& file, SESSION_DOCUMENT& document)
+{
     if (!file.existsAsFile())
         return juce::Result::fail("The session file " + file.getFullPathName() + " could not be found.");
-    std::unique_ptr<juce::XmlElement> root = ZELXml_ParseFile(file, (size_t) kMaxDocumentBytes);
-    if (root == nullptr || !root->hasTagName(kDocumentTag))
-        return juce::Result::fail(notASession);
+    document.root = ZELXml_ParseFile(file, (size_t) kMaxDocumentBytes);
+    if (document.root == nullptr || !document.root->hasTagName(kDocumentTag))
+        return juce::Result::fail(notASessionText(file));
+    return juce::Result::ok();
+}
 
-    const int version = root->getIntAttribute("version", 0);
+juce::Result TonmiraSession::checkDocument(const juce::File& file, SESSION_DOCUMENT& document)
+{
+    const int version = document.root->getIntAttribute("version", 0);
     if (version < 1)
-        return juce::Result::fail(notASession);
+        return juce::Result::fail(notASessionText(file));
     if (version > kDocumentFormatVersion)
         return juce::Result::fail("The session " + file.getFileName()
                                   + " was saved by a newer version of Tonmira and cannot be opened.");
 
-    // Check every slot element before the open session is touched.
-    const juce::XmlElement* slotElements[kMaxSlots] = {};
-    for (auto* e : root->getChildWithTagNameIterator(kSlotTag))
+    // One element at most for each slot, and none for a slot that does not exist.
+    for (auto* e : document.root->getChildWithTagNameIterator(kSlotTag))
     {
         const int index = e->getIntAttribute("index", -1);
-        if (!isValidIndex(index) || slotElements[index] != nullptr)
-            return juce::Result::fail(notASession);
-        slotElements[index] = e;
+        if (!isValidIndex(index) || document.slots[index] != nullptr)
+            return juce::Result::fail(notASessionText(file));
+        document.slots[index] = e;
     }
+    return juce::Result::ok();
+}
 
+void TonmiraSession::applyDocument(const juce::File& file, SESSION_DOCUMENT& document)
+{
     // Re-import every file of the document in one batch.
     juce::StringArray paths;
-    int pathSlot[kMaxSlots];
+    int pathOfSlot[kMaxSlots];
     for (int k = 0; k < kMaxSlots; ++k)
     {
-        pathSlot[k] = -1;
-        if (slotElements[k] != nullptr && slotElements[k]->getStringAttribute("path").isNotEmpty())
+        pathOfSlot[k] = -1;
+        if (document.slots[k] != nullptr && document.slots[k]->getStringAttribute("path").isNotEmpty())
         {
-            pathSlot[k] = paths.size();
-            paths.add(slotElements[k]->getStringAttribute("path"));
+            pathOfSlot[k] = paths.size();
+            paths.add(document.slots[k]->getStringAttribute("path"));
         }
     }
-
     auto parser = std::make_unique<IRFileParser>(paths);
     parser->parseFiles();
     juce::Array<IR_DATA*> records;
@@ -224,22 +248,22 @@ juce::Result TonmiraSession::loadDocument(const juce::File& file)
     {
         const juce::ScopedLock sl(lock);
         initSessionIrs();
-        seriesMix = root->getIntAttribute("seriesMix", 0) != 0;
+        seriesMix = document.root->getIntAttribute("seriesMix", 0) != 0;
     }
     lastLoadFailures.clear();
 
     for (int k = 0; k < kMaxSlots; ++k)
     {
-        const juce::XmlElement* e = slotElements[k];
+        const juce::XmlElement* e = document.slots[k];
         if (e == nullptr)
             continue;
 
-        if (pathSlot[k] >= 0)
+        if (pathOfSlot[k] >= 0)
         {
-            IR_DATA* record = records[pathSlot[k]];
+            IR_DATA* record = records[pathOfSlot[k]];
             if (record == nullptr || !record->valid)
             {
-                lastLoadFailures.add(paths[pathSlot[k]]);
+                lastLoadFailures.add(paths[pathOfSlot[k]]);
                 continue;
             }
             const int channel = e->getIntAttribute("channel", 1);
@@ -247,28 +271,12 @@ juce::Result TonmiraSession::loadDocument(const juce::File& file)
                 record->channel = (uint32_t) channel;
             loadIrs({ record }, k);
         }
-
-        const juce::ScopedLock sl(lock);
-        SESSION_IR& s = slots[k];
-        if (pathSlot[k] >= 0)
-            s.name = e->getStringAttribute("name", s.name);
-        // Within the mixer strip's ranges, whatever an edited document holds.
-        s.level = juce::jlimit(-68.0, 12.0, readDouble(*e, "level", 0.0));
-        s.delay = juce::jlimit(0.0, 1.0, readDouble(*e, "delay", 0.0));
-        s.lowCut = juce::jlimit(20.0, 200.0, readDouble(*e, "lowCut", 20.0));
-        s.highCut = juce::jlimit(2000.0, 20000.0, readDouble(*e, "highCut", 20000.0));
-        s.dephase = readDouble(*e, "dephase", 0.0);
-        s.mute = e->getIntAttribute("mute", 0) != 0;
-        s.solo = e->getIntAttribute("solo", 0) != 0;
-        s.phaseInvert = e->getIntAttribute("phaseInvert", 0) != 0;
-        const int mode = e->getIntAttribute("processingMode", (int) s.processingMode);
-        if (mode >= (int) eIrModeNone && mode <= (int) eIrModeAutoTrim)
-            s.processingMode = (uint32_t) mode;
+        applySlotSettings(k, *e, pathOfSlot[k] >= 0);
     }
 
     {
         const juce::ScopedLock sl(lock);
-        sessionXml = std::move(root);
+        sessionXml = std::move(document.root);
         sessionName = file.getFileNameWithoutExtension();
     }
 
@@ -281,7 +289,27 @@ juce::Result TonmiraSession::loadDocument(const juce::File& file)
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Load Session",
                                     "These IR files of the session could not be loaded, so their slots are empty:\n"
                                         + lastLoadFailures.joinIntoString("\n"));
-    return juce::Result::ok();
+}
+
+// A slot's mixer settings from its element, each held within the range its control offers,
+// whatever an edited document holds.
+void TonmiraSession::applySlotSettings(int index, const juce::XmlElement& e, bool holdsFile)
+{
+    const juce::ScopedLock sl(lock);
+    SESSION_IR& s = slots[index];
+    if (holdsFile)
+        s.name = ZELName_ForDisplay(e.getStringAttribute("name", s.name));
+    s.level = juce::jlimit(-68.0, 12.0, readDouble(e, "level", 0.0));
+    s.delay = juce::jlimit(0.0, 1.0, readDouble(e, "delay", 0.0));
+    s.lowCut = juce::jlimit(20.0, 200.0, readDouble(e, "lowCut", 20.0));
+    s.highCut = juce::jlimit(2000.0, 20000.0, readDouble(e, "highCut", 20000.0));
+    s.dephase = juce::jlimit(0.0, kMaxDephase, readDouble(e, "dephase", 0.0));
+    s.mute = e.getIntAttribute("mute", 0) != 0;
+    s.solo = e.getIntAttribute("solo", 0) != 0;
+    s.phaseInvert = e.getIntAttribute("phaseInvert", 0) != 0;
+    const int mode = e.getIntAttribute("processingMode", (int) s.processingMode);
+    if (mode >= (int) eIrModeNone && mode <= (int) eIrModeAutoTrim)
+        s.processingMode = (uint32_t) mode;
 }
 
 //==============================================================================
@@ -297,7 +325,7 @@ void TonmiraSession::setName(int index, const juce::String& name)
     {
         const juce::ScopedLock sl(lock);
         if (isValidIndex(index))
-            slots[index].name = name;
+            slots[index].name = ZELName_ForDisplay(name);
     }
     handleSessionModification();
 }
@@ -526,12 +554,13 @@ void TonmiraSession::fillSlot(int index, const IR_DATA& record)
 
     s.index = (uint32_t) index;
     s.path = record.path;
+    const juce::String name = ZELName_ForDisplay(record.name);
     if (record.stereo && record.channel == 1)
-        s.name = "L-" + record.name;
+        s.name = "L-" + name;
     else if (record.stereo && record.channel == 2)
-        s.name = "R-" + record.name;
+        s.name = "R-" + name;
     else
-        s.name = record.name;
+        s.name = name;
 
     s.highResolution = record.highResolution;
     s.nameEditable = record.nameEditable;

@@ -62,6 +62,7 @@ public:
     static constexpr int kMaxSlots = eIrIndexCount;
     static constexpr int kDocumentFormatVersion = 1;
     static constexpr juce::int64 kMaxDocumentBytes = 1024 * 1024;
+    static constexpr double kMaxDephase = 10.0; // the dephase knob's range is 0 to 10
 
     // services may be null: no commands run, the default processing mode is 1.
     explicit TonmiraSession(TonmiraServices* services);
@@ -81,7 +82,7 @@ public:
     juce::StringArray getLastLoadFailures() const;
 
     // Slot accessors; an index outside 0 to 8 changes nothing, and every setter marks
-    // the session modified.
+    // the session modified. Names are kept as shown: control characters become '_'.
     void getPath(int index, juce::String& out);
     void setName(int index, const juce::String& name);
     void getName(int index, juce::String& out);
@@ -145,6 +146,17 @@ public:
     juce::CriticalSection& getLock() { return lock; }
 
 private:
+    // A session document on its way in: the parsed root and its element for each slot.
+    struct SESSION_DOCUMENT
+    {
+        std::unique_ptr<juce::XmlElement> root;
+        const juce::XmlElement* slots[kMaxSlots] = {};
+    };
+    juce::Result parseDocument(const juce::File& file, SESSION_DOCUMENT& document);
+    juce::Result checkDocument(const juce::File& file, SESSION_DOCUMENT& document);
+    void applyDocument(const juce::File& file, SESSION_DOCUMENT& document);
+    void applySlotSettings(int index, const juce::XmlElement& element, bool holdsFile);
+
     static bool isValidIndex(int index) { return index >= 0 && index < kMaxSlots; }
     uint32_t defaultProcessingMode() const;
     void resetMixerSettings(SESSION_IR& slot) const;

@@ -5,6 +5,7 @@
 #include "TonmiraSession.h"
 
 #include <AudioProcessors/CabinetAudioProcessor.h>
+#include <ZELXmlGuard.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -120,7 +121,7 @@ TEST_F(TonmiraSessionDocumentTest, SavedSessionLoadsBackEveryFieldAndSample)
     }
 
     // The document is XML with a format version, readable without the session.
-    const auto xml = juce::parseXML(doc);
+    const auto xml = ZELXml_ParseFile(doc, (size_t) TonmiraSession::kMaxDocumentBytes);
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "TONMIRA_SESSION");
     EXPECT_EQ(xml->getIntAttribute("version"), 1);
@@ -156,6 +157,31 @@ TEST_F(TonmiraSessionDocumentTest, SavedSessionLoadsBackEveryFieldAndSample)
     EXPECT_TRUE(session->getLastLoadFailures().isEmpty());
 }
 
+// A stereo file whose channel the user has not chosen yet is kept as such: the slot holds
+// the file but no samples until a channel is chosen.
+TEST_F(TonmiraSessionDocumentTest, AStereoSlotWithoutAChosenChannelStaysSoAcrossSaveAndLoad)
+{
+    IRFileParser parser { juce::StringArray(stereo.getFullPathName()) };
+    parser.parseFiles();
+    juce::Array<IR_DATA*> records;
+    parser.getIrData(records);
+    ASSERT_EQ(records[0]->channel, 3u);
+    session->loadIrs({ records[0] }, 2);
+
+    const juce::File doc = folder.child("undecided.cls");
+    ASSERT_TRUE(session->saveDocument(doc).wasOk());
+    session->newSession();
+    ASSERT_TRUE(session->loadDocument(doc).wasOk());
+
+    const SESSION_IR& s = session->getSessionIrs()[2];
+    EXPECT_EQ(s.path, stereo.getFullPathName());
+    EXPECT_EQ(s.channel, 3u);
+    EXPECT_EQ(s.name, "stereo cab.wav");
+    for (int b = 0; b < 3; ++b)
+        for (int i = 0; i < 16384; i += 7)
+            ASSERT_EQ(s.buffers[b][i], 0.0) << b << " " << i;
+}
+
 TEST_F(TonmiraSessionDocumentTest, MissingFilesAreReportedAndTheOtherSlotsLoad)
 {
     fillSession();
@@ -184,8 +210,8 @@ TEST_F(TonmiraSessionDocumentTest, SettingsOutsideTheMixerRangesAreBroughtIntoTh
     ASSERT_TRUE(doc.replaceWithText(
         "<TONMIRA_SESSION version=\"1\">"
         "<SLOT index=\"0\" path=\"" + mono.getFullPathName() + "\" level=\"1e300\" delay=\"-4\" lowCut=\"5000\""
-        " highCut=\"nan\" processingMode=\"9\" channel=\"1\"/>"
-        "<SLOT index=\"1\" level=\"-500\" lowCut=\"1\" highCut=\"99999\" delay=\"12\"/>"
+        " highCut=\"nan\" processingMode=\"9\" channel=\"1\" dephase=\"55\" name=\"Two&#10;lines&#9;tab\"/>"
+        "<SLOT index=\"1\" level=\"-500\" lowCut=\"1\" highCut=\"99999\" delay=\"12\" dephase=\"-3\"/>"
         "</TONMIRA_SESSION>"));
     ASSERT_TRUE(session->loadDocument(doc).wasOk());
 
@@ -196,11 +222,20 @@ TEST_F(TonmiraSessionDocumentTest, SettingsOutsideTheMixerRangesAreBroughtIntoTh
     EXPECT_EQ(a.lowCut, 200.0);
     EXPECT_EQ(a.highCut, 20000.0);
     EXPECT_EQ(a.processingMode, 2u); // the preferences' default
+    EXPECT_EQ(a.dephase, 10.0);
+    EXPECT_EQ(a.name, "Two_lines_tab");
     const SESSION_IR& b = session->getSessionIrs()[1];
     EXPECT_EQ(b.level, -68.0);
     EXPECT_EQ(b.lowCut, 20.0);
     EXPECT_EQ(b.highCut, 20000.0);
     EXPECT_EQ(b.delay, 1.0);
+    EXPECT_EQ(b.dephase, 0.0);
+
+    // A name set in the slot is kept as it is shown.
+    session->setName(0, "Esc\x1b[0m and\nnewline");
+    juce::String shown;
+    session->getName(0, shown);
+    EXPECT_EQ(shown, "Esc_[0m and_newline");
 }
 
 TEST_F(TonmiraSessionDocumentTest, DocumentsThatCannotBeReadLeaveTheOpenSessionAlone)
@@ -224,6 +259,11 @@ TEST_F(TonmiraSessionDocumentTest, DocumentsThatCannotBeReadLeaveTheOpenSessionA
         { "index.cls", "<TONMIRA_SESSION version=\"1\"><SLOT index=\"9\" path=\"\"/></TONMIRA_SESSION>" },
         { "twice.cls", "<TONMIRA_SESSION version=\"1\"><SLOT index=\"1\"/><SLOT index=\"1\"/></TONMIRA_SESSION>" },
         { "huge.cls", goodText + juce::String::repeatedString("<!-- padding -->", 100000) },
+        // The framework's parser loops for ever on a processing instruction in the body...
+        { "instruction.cls", "<TONMIRA_SESSION version=\"1\"><?x?>?</TONMIRA_SESSION>" },
+        // ...and recurses once per level: 50,000 levels (350 KB) overflow its stack.
+        { "deep.cls", "<TONMIRA_SESSION version=\"1\">" + juce::String::repeatedString("<a>", 50000)
+                          + juce::String::repeatedString("</a>", 50000) + "</TONMIRA_SESSION>" },
     };
 
     const juce::String before0 = describe(session->getSessionIrs()[0]);
@@ -300,15 +340,22 @@ TEST(TonmiraSessionThreadTest, ReadersOnOtherThreadsNeverSeeASlotHalfWritten)
         done = true;
     });
 
+    // A failure stops the reads and is reported after the writer has been joined: a failed
+    // assertion that left the test with the writer still running would end the whole suite.
     std::vector<double> copy(16384);
     int reads = 0;
-    while (!done || reads < 10)
+    bool whole = true;
+    while ((!done || reads < 10) && whole)
     {
-        ASSERT_TRUE(session.copyIrBuff(3, eIrBuffLoaded, copy.data(), 16384));
+        EXPECT_TRUE(session.copyIrBuff(3, eIrBuffLoaded, copy.data(), 16384));
         const double first = copy[0];
-        ASSERT_TRUE(first == 0.25 || first == -0.5 || first == 0.0) << first;
-        for (int i = 1; i < 8192; ++i)
-            ASSERT_EQ(copy[(size_t) i], first) << i;
+        whole = first == 0.25 || first == -0.5 || first == 0.0;
+        EXPECT_TRUE(whole) << first;
+        for (int i = 1; i < 8192 && whole; ++i)
+        {
+            whole = copy[(size_t) i] == first;
+            EXPECT_TRUE(whole) << "sample " << i << " is " << copy[(size_t) i] << ", sample 0 " << first;
+        }
         juce::String path;
         session.getPath(3, path);
         (void) session.getSliderValueDecimal(3, session.isSliderSoloed());
@@ -318,6 +365,7 @@ TEST(TonmiraSessionThreadTest, ReadersOnOtherThreadsNeverSeeASlotHalfWritten)
         ++reads;
     }
     writer.join();
+    ASSERT_TRUE(whole);
     EXPECT_GT(services.bus.count(1068), 300);
 }
 
