@@ -88,12 +88,28 @@ bool IR_ConvertFloatingPtToUint(const double* samples, const juce::String& name,
 {
     if (samples == nullptr || words == nullptr)
         return false;
+    // The format byte first: the name is written around it, and nothing of the caller's
+    // words is read.
+    words[7] = static_cast<uint32_t>(IR_FORMAT_STANDARD) << 24;
     if (! IR_SetNameInUint(words, name))
         return false;
-    words[7] = (words[7] & 0x00FFFFFFu) | (static_cast<uint32_t>(IR_FORMAT_STANDARD) << 24);
     for (int i = 0; i < IR_DEVICE_IR_SAMPLES; ++i)
         words[8 + i] = floatBits(samples[i]);
     return true;
+}
+
+void IR_FadeForDeviceIr(double* x, int n)
+{
+    if (x == nullptr || n <= IR_DEVICE_IR_SAMPLES)
+        return;
+    bool cut = false;
+    for (int i = IR_DEVICE_IR_SAMPLES; i < n && ! cut; ++i)
+        cut = x[i] != 0.0;
+    if (! cut)
+        return;
+    const double* w = IR_getFadeWindow();
+    for (int i = 0; i < IR_FADE_LENGTH; ++i)
+        x[IR_DEVICE_IR_SAMPLES - IR_FADE_LENGTH + i] *= w[i];
 }
 
 bool IR_ConvertUintToFloatingPt(const uint32_t* words, double* samples)

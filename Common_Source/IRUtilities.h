@@ -55,6 +55,11 @@ void IR_NameToBytes(const juce::String& name, uint8_t* bytes, int count, uint8_t
 // format byte 0x80, then samples 0 to 2039 as single-precision floats.
 bool IR_ConvertFloatingPtToUint(const double* samples, const juce::String& name, uint32_t* words);
 
+// A Standard device IR keeps samples 0 to 2039 of an IR. When x (n samples) holds anything
+// after them, samples 1976 to 2039 are faded out with the import's fade window, so the IR
+// ends in a fade rather than a click; an IR that ends in time is left as it is.
+void IR_FadeForDeviceIr(double* x, int n);
+
 // Reads the 2040 samples of a device IR by its format byte (bit 0x80 set: floats, clear:
 // signed 32-bit integers scaled by 2^-31) into samples 0 to 2039; samples 2040 to 2047 := 0.
 bool IR_ConvertUintToFloatingPt(const uint32_t* words, double* samples);

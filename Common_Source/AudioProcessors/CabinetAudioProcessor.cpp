@@ -64,6 +64,12 @@ void CabinetAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     const int channels = buffer.getNumChannels();
     const int n = buffer.getNumSamples();
 
+    if (outputMuted.load())
+    {
+        buffer.clear();
+        return;
+    }
+
     for (int c = 0; c < inputs && c < channels; ++c)
     {
         filter.process(buffer, c);

@@ -72,6 +72,11 @@ public:
 
     void setTapRateConverter(TapRateConverter converter);
 
+    // A muted processor outputs silence, whatever its parameters: the mute of Live Mode's
+    // off switch, independent of the cab stage.
+    void setOutputMuted(bool muted) noexcept { outputMuted.store(muted); }
+    bool isOutputMuted() const noexcept { return outputMuted.load(); }
+
     // The rate and block size prepareToPlay was given (0 before).
     double getPreparedSampleRate() const noexcept { return preparedRate.load(); }
     int getPreparedBlockSize() const noexcept { return preparedBlock.load(); }
@@ -87,6 +92,7 @@ private:
     std::atomic<double> preparedRate { 0.0 };
     std::atomic<int> preparedBlock { 0 };
     std::atomic<float> parameters[2];
+    std::atomic<bool> outputMuted { false };
 
     // The last IR loaded, at 48 kHz, kept to convert again when the device's rate changes.
     juce::CriticalSection tapLock;

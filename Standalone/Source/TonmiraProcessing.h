@@ -3,12 +3,14 @@
 #include "IRUtilities.h"
 #include "IRUtilitiesDsp.h"
 #include "TonmiraServices.h"
+#include "TonmiraSeriesConvolver.h"
 #include "TonmiraSession.h"
 #include "ZELSysexMsg.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class CabinetAudioProcessor;
@@ -89,7 +91,8 @@ public:
     void windowIrData(const double* src, double* dst, int n) const;
     void getReferenceSpectrum(std::vector<double>& re, std::vector<double>& im);
 
-    // Live Mode (message thread).
+    // Live Mode (message thread). Off silences the live output; a pass that runs meanwhile
+    // does not undo it.
     void setLiveModeEnabled(bool on);
     bool getLiveModeEnabled() const noexcept { return liveMode.load(); }
     void setBypassLiveMode(bool bypass, bool remix);
@@ -104,7 +107,7 @@ public:
     void getNormalizedLogIRData(juce::MemoryBlock& out);
     void getNormalizedIRData(juce::MemoryBlock& out);
 
-    // Audition.
+    // Audition: nothing unless Live Mode is on.
     void auditionMix(bool valid);
 
     // Export (message thread, or a worker for the conversion). type is an IR_EXPORT_TYPE:
@@ -112,8 +115,10 @@ public:
     bool createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                      const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, juce::String name);
     bool packUnprocessedIrToSysex(int slot, juce::String name, int type);
-    const uint8_t* getMixedIrSysex() const noexcept { return mixedIrDump.data(); }
-    const uint8_t* getUnprocessedIrSysex() const noexcept { return unprocessedIrDump.data(); }
+    // Copies of the last packed dumps (10905 bytes; a model-3 dump uses the first 10904),
+    // taken under the export lock.
+    std::vector<uint8_t> getMixedIrSysex() const;
+    std::vector<uint8_t> getUnprocessedIrSysex() const;
     void transmitSysex(const uint8_t* dump);
     // The dump length for the connected model: 10904 for model 3, 10905 for 6, 7 and 8, else 0.
     static int getDumpLengthForModel(uint8_t model);
@@ -178,14 +183,6 @@ public:
 private:
     bool irMix(TonmiraSession& session);
     bool irConvolve(TonmiraSession& session);
-    void seriesConvolve(const int* slots, int count);
-    void forwardPair(const double* a, const double* b, double* toA, double* toB);
-    void inversePair(const double* p1, const double* q1, const double* p2, const double* q2, double* out1,
-                     double* out2);
-    void forwardProduct(const double* a, const double* b, double* product);
-    static void separatePacked(const double* zRe, const double* zIm, int odd, double* aRe, double* aIm, double* bRe,
-                               double* bIm);
-    static void productFromPacked(const double* zRe, const double* zIm, int odd, double* pRe, double* pIm);
     bool packDump(const double* samples, const juce::String& name, int format, int type,
                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
                   std::vector<uint8_t>& dump);
@@ -206,22 +203,8 @@ private:
     std::vector<std::vector<double>> work;
     std::vector<double> mix, currentMix, auditionCopy, refRe, refIm, chain, chainScratch;
     double gains[kMixerSlots] = {};
-    // Series mix: transform scratch, the half-bin rotation, each mixer slot's spectrum with
-    // the IR it was made from, and the spectra of partial products.
-    std::vector<double> fftScratch[8], halfBinRe, halfBinIm, slotSpectra, slotSpectrumInput, nodeSpectra;
-    bool slotSpectrumValid[kMixerSlots] = {};
-    // The 16384-sample products of two slots, kept while neither slot's spectrum changes.
-    struct PAIR_MEMO
-    {
-        int slotA = -1, slotB = -1;
-        uint64_t generationA = 0, generationB = 0, lastUse = 0;
-    };
-    static constexpr int kPairMemoEntries = 8;
-    uint64_t slotGeneration[kMixerSlots] = {};
-    PAIR_MEMO pairMemo[kPairMemoEntries];
-    std::vector<double> pairMemoTime;
-    uint64_t memoClock = 0;
-    std::vector<double> plotRe, plotIm;
+    std::unique_ptr<TonmiraSeriesConvolver> seriesConvolver;
+    std::vector<double> plotRe, plotIm, plotScratch;
     float plotFrequency[kPlotPoints] = {};
     float plotTime[kPlotPoints] = {};
     TONMIRA_IIRFILTER lowCutFilter, highCutFilter;
@@ -233,7 +216,9 @@ private:
     std::atomic<int> scratchPadSaveExport { 1 };
     std::atomic<int> scratchPadBrowser { 1 };
 
-    juce::CriticalSection pendingLock, processingLock, changeCodeLock, exportLock;
+    // Lock order: processing, then live, then the live processor's own.
+    juce::CriticalSection pendingLock, processingLock, changeCodeLock, liveLock;
+    mutable juce::CriticalSection exportLock;
     std::atomic<TONMIRA_PROCESSING_CHANGE_CODE> changeCode { eProcessingNoPlot };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraProcessing)

@@ -180,6 +180,7 @@ Viv2UzaThread::ChannelResult Viv2UzaThread::convertChannel(const juce::File& sou
     else if (format == eOutputFormatStandard)
     {
         packing = preparation;
+        IR_FadeForDeviceIr(packing.data(), kBufferSamples);
     }
     else
     {

@@ -3,6 +3,7 @@
 #include "CommunicatorRig.h"
 #include "FakeServices.h"
 #include "IRCipher.h"
+#include "SeriesReference.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
 
@@ -38,6 +39,13 @@ double maxDiff(const double* a, const double* b, int n)
     for (int i = 0; i < n; ++i)
         e = std::max(e, std::abs(a[i] - b[i]));
     return e;
+}
+
+// A Standard device IR keeps 2040 samples; an IR that goes on past them is faded out over
+// the last 64 it keeps, with the import's half-cosine.
+double deviceIrFade(int i)
+{
+    return i < 1976 ? 1.0 : 0.5 + 0.5 * std::cos((i - 1976) * kPi / 64);
 }
 
 void unitEnergy(std::vector<double>& x)
@@ -112,34 +120,6 @@ struct EngineFixture : public ::testing::Test
     TonmiraProcessing engine;
 };
 
-// The first 16384 samples of the series chain, by direct convolution.
-std::vector<double> directChain(std::vector<std::vector<double>> irs)
-{
-    // Only the samples up to each IR's last non-zero one take part.
-    auto last = [](const std::vector<double>& x) {
-        int l = kN - 1;
-        while (l > 0 && x[(size_t) l] == 0.0)
-            --l;
-        return l;
-    };
-    std::vector<double> a = irs[0];
-    for (size_t k = 1; k < irs.size(); ++k)
-    {
-        const double* b = irs[k].data();
-        const int lastA = last(a), lastB = last(irs[k]);
-        std::vector<double> c(kN, 0.0);
-        for (int n = 0; n <= std::min(kN - 1, lastA + lastB); ++n)
-        {
-            double acc = 0;
-            for (int j = std::max(0, n - lastA); j <= std::min(n, lastB); ++j)
-                acc += b[j] * a[(size_t) (n - j)];
-            c[(size_t) n] = acc;
-        }
-        a = c;
-    }
-    unitEnergy(a);
-    return a;
-}
 } // namespace
 
 namespace
@@ -295,14 +275,15 @@ TEST_F(TonmiraProcessingTest, NoSlotsNoMix)
     EXPECT_FALSE(engine.isCurrentIRMixValid());
 }
 
+// The engine's part of the series mix: which slots, short IRs faded at their length, and the
+// result at unit energy. The convolution itself is the series convolver's (its own tests).
 TEST_F(TonmiraProcessingTest, SeriesMixEqualsDirectConvolution)
 {
     struct CASE
     {
         int slots, samples;
     };
-    for (auto c : { CASE { 2, 8192 }, CASE { 3, 8192 }, CASE { 4, 2040 }, CASE { 5, 2040 }, CASE { 6, 2040 },
-                    CASE { 7, 2040 }, CASE { 8, 2040 }, CASE { 8, 8192 } })
+    for (auto c : { CASE { 3, 2040 }, CASE { 2, 8192 } })
     {
         SetUp();
         engine.setSerialMix(true);
@@ -321,70 +302,9 @@ TEST_F(TonmiraProcessingTest, SeriesMixEqualsDirectConvolution)
             irs.push_back(x);
         }
         ASSERT_TRUE(pass());
-        const auto expected = directChain(irs);
+        auto expected = SeriesReference::directChain(irs);
+        unitEnergy(expected);
         EXPECT_LT(maxDiff(mix().data(), expected.data(), kN), 1e-12) << c.slots << " slots of " << c.samples;
-    }
-}
-
-// Each slot's spectrum is kept between passes: every edit that changes a slot, or which slots
-// take part, still gives the direct convolution of what is in the slots now.
-TEST_F(TonmiraProcessingTest, SeriesMixFollowsEveryEdit)
-{
-    engine.setSerialMix(true);
-    // Device-dump lengths keep the direct reference quick.
-    for (int s = 0; s < 6; ++s)
-        load(s, decayingNoise(2040, 200 + (unsigned) s, 255.0), 2040);
-
-    auto expectDirect = [&](const char* what) {
-        ASSERT_TRUE(pass()) << what;
-        std::vector<std::vector<double>> irs;
-        const bool anySolo = session->isSliderSoloed();
-        for (int s = 0; s < 8; ++s)
-            if (session->getSliderValueDecimal(s, anySolo) >= 0.0)
-            {
-                auto x = processed(s);
-                const int n = (int) session->getNumSamples(s);
-                if (n < 8192)
-                {
-                    // Short IRs are faded over their last 64 samples and cut there.
-                    for (int i = 0; i < 64; ++i)
-                        x[(size_t) (n - 64 + i)] *= 0.5 + 0.5 * std::cos(i * kPi / 64);
-                    std::fill(x.begin() + n, x.end(), 0.0);
-                }
-                irs.push_back(x);
-            }
-        const auto expected = directChain(irs);
-        EXPECT_LT(maxDiff(mix().data(), expected.data(), kN), 1e-12) << what;
-    };
-
-    expectDirect("six slots");
-    session->setMute(2, true);
-    expectDirect("slot 2 muted");
-    session->setDelay(4, 0.5);
-    engine.irProcess(4);
-    expectDirect("slot 4 delayed");
-    session->setMute(2, false);
-    expectDirect("slot 2 back");
-    load(0, decayingNoise(2040, 300, 250.0), 2040);
-    expectDirect("new IR in slot 0");
-    session->setSolo(1, true);
-    session->setSolo(5, true);
-    expectDirect("two soloed");
-    session->setSolo(1, false);
-    session->setSolo(5, false);
-    load(6, decayingNoise(2040, 301, 300.0), 2040);
-    expectDirect("a short IR added");
-
-    // Back and forth between the same arrangements, with one slot edited in between.
-    for (int round = 0; round < 2; ++round)
-    {
-        session->setMute(3, true);
-        expectDirect("slot 3 muted");
-        session->setMute(3, false);
-        expectDirect("slot 3 back");
-        session->setPhase(round, true);
-        engine.irProcess(round);
-        expectDirect("a phase inverted");
     }
 }
 
@@ -888,10 +808,10 @@ TEST_F(TonmiraProcessingTest, ExportFailuresAreReported)
     // A mix that cannot be packed (user cab 300 does not fit model 3's dump): failure, and
     // the previous dump stays.
     load(0, decayingNoise(8192, 80));
-    const std::vector<uint8_t> before(engine.getMixedIrSysex(), engine.getMixedIrSysex() + 10905);
+    const std::vector<uint8_t> before = engine.getMixedIrSysex();
     engine.setUserCabIndex(300);
     EXPECT_FALSE(engine.createNewIr(5, version, sysinfo, "Mix"));
-    EXPECT_EQ(std::vector<uint8_t>(engine.getMixedIrSysex(), engine.getMixedIrSysex() + 10905), before);
+    EXPECT_EQ(engine.getMixedIrSysex(), before);
 
     // No session: the unprocessed export fails.
     services.session = nullptr;
@@ -917,19 +837,20 @@ TEST_F(TonmiraProcessingTest, ExportsUnpackToWhatWasMixed)
         version.model = c.model;
         services.preferences.outputFormat = eOutputFormatStandard;
         ASSERT_TRUE(engine.createNewIr(1, version, sysinfo, "Mixed Cab")) << (int) c.model;
-        juce::MemoryBlock dump(engine.getMixedIrSysex(), (size_t) c.bytes);
+        juce::MemoryBlock dump(engine.getMixedIrSysex().data(), (size_t) c.bytes);
         uint32_t words[2048] = {};
         uint16_t cab = 0;
         ASSERT_TRUE(IR_UnpackSysexToUint(dump, words, &cab)) << (int) c.model;
         juce::String name;
         ASSERT_TRUE(IR_ParseNameFromUint(words, name));
         EXPECT_EQ(name.trim(), "Mixed Cab");
-        // Words 8.. carry the first 2040 samples of the mix as floats.
+        // Words 8.. carry the first 2040 samples of the mix as floats, faded out at the end
+        // since the mix goes on.
         for (int i = 0; i < 2040; ++i)
         {
             float f;
             std::memcpy(&f, &words[8 + i], 4);
-            ASSERT_EQ(f, (float) mixed[(size_t) i]) << i;
+            ASSERT_EQ(f, (float) (mixed[(size_t) i] * deviceIrFade(i))) << i;
         }
     }
 
@@ -937,7 +858,7 @@ TEST_F(TonmiraProcessingTest, ExportsUnpackToWhatWasMixed)
     services.preferences.outputFormat = eOutputFormatQuelvar;
     version.model = 3;
     ASSERT_TRUE(engine.createNewIr(2, version, sysinfo, "Mixed Cab"));
-    juce::MemoryBlock dump(engine.getMixedIrSysex(), 10904);
+    juce::MemoryBlock dump(engine.getMixedIrSysex().data(), 10904);
     uint32_t words[2048] = {};
     uint16_t cab = 0;
     ASSERT_TRUE(IR_UnpackSysexToUint(dump, words, &cab));
@@ -945,11 +866,12 @@ TEST_F(TonmiraProcessingTest, ExportsUnpackToWhatWasMixed)
     ASSERT_TRUE(IR_ParseFormatFromUint(words, format));
     EXPECT_EQ(format, 0xA0);
 
-    // The unprocessed slot in the Standard format: the first 2040 samples as loaded.
+    // The unprocessed slot in the Standard format: the first 2040 samples as loaded, faded
+    // out at the end since the IR goes on.
     services.preferences.outputFormat = eOutputFormatStandard;
     ZELSysexMsg::g_deviceId.store(3);
     ASSERT_TRUE(engine.packUnprocessedIrToSysex(0, "Raw", 1));
-    juce::MemoryBlock raw(engine.getUnprocessedIrSysex(), 10904);
+    juce::MemoryBlock raw(engine.getUnprocessedIrSysex().data(), 10904);
     ASSERT_TRUE(IR_UnpackSysexToUint(raw, words, &cab));
     std::vector<double> loaded(kN);
     session->copyIrBuff(0, eIrBuffLoaded, loaded.data(), kN);
@@ -957,14 +879,27 @@ TEST_F(TonmiraProcessingTest, ExportsUnpackToWhatWasMixed)
     {
         float f;
         std::memcpy(&f, &words[8 + i], 4);
-        ASSERT_EQ(f, (float) loaded[(size_t) i]) << i;
+        ASSERT_EQ(f, (float) (loaded[(size_t) i] * deviceIrFade(i))) << i;
+    }
+
+    // A device IR's own 2040 samples go back as they came: nothing after them to fade.
+    auto deviceIr = decayingNoise(2040, 82, 300.0);
+    load(1, deviceIr, 2040);
+    ASSERT_TRUE(engine.packUnprocessedIrToSysex(1, "Device", 1));
+    juce::MemoryBlock device(engine.getUnprocessedIrSysex().data(), 10904);
+    ASSERT_TRUE(IR_UnpackSysexToUint(device, words, &cab));
+    for (int i = 0; i < 2040; ++i)
+    {
+        float f;
+        std::memcpy(&f, &words[8 + i], 4);
+        ASSERT_EQ(f, (float) deviceIr[(size_t) i]) << i;
     }
 
     // The same slot in the Quelvar format: its 8192 samples faded at 8192 and scaled to unit
     // energy, then converted; enciphered, block j with the start key plus j.
     services.preferences.outputFormat = eOutputFormatQuelvar;
     ASSERT_TRUE(engine.packUnprocessedIrToSysex(0, "Raw", 1));
-    juce::MemoryBlock quelvar(engine.getUnprocessedIrSysex(), 10904);
+    juce::MemoryBlock quelvar(engine.getUnprocessedIrSysex().data(), 10904);
     ASSERT_TRUE(IR_UnpackSysexToUint(quelvar, words, &cab));
     ASSERT_TRUE(IR_ParseFormatFromUint(words, format));
     EXPECT_EQ(format, 0xA0);
@@ -1168,7 +1103,7 @@ TEST(TonmiraProcessingDeviceTest, ExportsSentToTheDeviceUnpackToWhatWasMixed)
             services.preferences.outputFormat = (int) c.format;
             engine.setUserCabIndex(7);
             ASSERT_TRUE(engine.createNewIr(c.type, version, sysinfo, "Mixed Cab"));
-            const auto words = send(engine.getMixedIrSysex(), c.cab);
+            const auto words = send(engine.getMixedIrSysex().data(), c.cab);
             ASSERT_EQ(words.size(), 2048u);
             uint8_t format = 0;
             EXPECT_EQ(nameOf(words, format), "Mixed Cab");
@@ -1176,7 +1111,7 @@ TEST(TonmiraProcessingDeviceTest, ExportsSentToTheDeviceUnpackToWhatWasMixed)
             {
                 EXPECT_EQ(format, 0x80);
                 for (int i = 0; i < 2040; ++i)
-                    ASSERT_EQ(floatAt(words[(size_t) (8 + i)]), (float) mixed[(size_t) i]) << i;
+                    ASSERT_EQ(floatAt(words[(size_t) (8 + i)]), (float) (mixed[(size_t) i] * deviceIrFade(i))) << i;
                 continue;
             }
 
@@ -1204,12 +1139,324 @@ TEST(TonmiraProcessingDeviceTest, ExportsSentToTheDeviceUnpackToWhatWasMixed)
         // A slot as loaded, in the Standard format, to scratchpad 3.
         services.preferences.outputFormat = eOutputFormatStandard;
         ASSERT_TRUE(engine.packUnprocessedIrToSysex(1, "Raw Cab", 3));
-        const auto raw = send(engine.getUnprocessedIrSysex(), (uint32_t) userCabs + 2);
+        const auto raw = send(engine.getUnprocessedIrSysex().data(), (uint32_t) userCabs + 2);
         ASSERT_EQ(raw.size(), 2048u);
         uint8_t format = 0;
         EXPECT_EQ(nameOf(raw, format), "Raw Cab");
         for (int i = 0; i < 2040; ++i)
-            ASSERT_EQ(floatAt(raw[(size_t) (8 + i)]), (float) loaded[1][(size_t) i]) << i;
+            ASSERT_EQ(floatAt(raw[(size_t) (8 + i)]), (float) (loaded[1][(size_t) i] * deviceIrFade(i))) << i;
         EXPECT_TRUE(rig.alerts.taken().empty());
     }
+}
+
+//==============================================================================
+// A silent slot in a series mix silences the mix, and silence is no IR to send: the mix is
+// not valid, the last valid one stays for the plot, and nothing can be exported.
+TEST_F(TonmiraProcessingTest, SilentMixesAreNotValid)
+{
+    std::vector<double> impulse(8192, 0.0);
+    impulse[10] = 1.0;
+    load(1, impulse);
+    ASSERT_TRUE(pass());
+    const auto lastValid = mix();
+
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    version.model = 7;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    services.preferences.outputFormat = eOutputFormatStandard;
+
+    struct CASE
+    {
+        const char* what;
+        bool series;
+        std::function<void()> setUp;
+    };
+    const CASE cases[] = {
+        { "series, a silent slot before", true, [&] { load(0, std::vector<double>(8192, 0.0)); } },
+        { "series, a silent slot after", true, [&] { load(5, std::vector<double>(8192, 0.0)); } },
+        { "series, a stereo file whose channel is not chosen yet", true,
+          [&] {
+              auto record = std::make_unique<IR_DATA>();
+              record->path = "/irs/stereo.wav";
+              record->valid = true;
+              record->stereo = true;
+              record->channel = 3;
+              record->channelCount = 2;
+              record->sampleCount = 8192;
+              record->left[0] = 0.5;
+              record->right[0] = -0.5;
+              session->loadIrs({ record.get() }, 6);
+              engine.irProcess(6);
+          } },
+        { "parallel, only a silent slot", false,
+          [&] {
+              session->setMute(1, true);
+              load(2, std::vector<double>(8192, 0.0));
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        load(1, impulse);
+        engine.setSerialMix(c.series);
+        ASSERT_TRUE(pass());
+        c.setUp();
+        EXPECT_FALSE(pass());
+        EXPECT_EQ(engine.getChangeCode(), eProcessingNoPlot);
+        EXPECT_EQ(mix(), lastValid);
+        EXPECT_FALSE(engine.createNewIr(1, version, sysinfo, "Silence"));
+    }
+
+    // A silent slot beside a sounding one in parallel adds nothing, and the mix stands.
+    SetUp();
+    load(1, impulse);
+    load(2, std::vector<double>(8192, 0.0));
+    EXPECT_TRUE(pass());
+}
+
+// A value that is not a number in a slot's processed IR reaches neither the mix, the plot,
+// an export nor the live filter: the mix is refused and the last valid one stays.
+TEST_F(TonmiraProcessingTest, NotANumberInASlotReachesNothing)
+{
+    processor.setPlayConfigDetails(1, 1, 48000.0, 64);
+    processor.prepareToPlay(48000.0, 64);
+    load(0, decayingNoise(8192, 60));
+    engine.setLiveModeEnabled(true);
+    ASSERT_TRUE(engine.processPendingMix());
+    const auto good = mix();
+    juce::MemoryBlock plotBefore;
+    engine.getNormalizedLogIRData(plotBefore);
+
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    version.model = 7;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    for (bool series : { false, true })
+    {
+        SCOPED_TRACE(series ? "series" : "parallel");
+        engine.setSerialMix(series);
+        auto x = processed(0);
+        x[77] = std::nan("");
+        session->writeIrBuff(0, eIrBuffProcessed, x.data(), kN);
+
+        EXPECT_FALSE(pass());
+        EXPECT_EQ(engine.getChangeCode(), eProcessingNoPlot);
+        EXPECT_EQ(mix(), good);
+        juce::MemoryBlock plot;
+        engine.getNormalizedLogIRData(plot);
+        EXPECT_EQ(plot, plotBefore);
+        services.preferences.outputFormat = eOutputFormatStandard;
+        EXPECT_FALSE(engine.createNewIr(1, version, sysinfo, "NaN"));
+
+        // The failed pass let the input through dry; the filter's taps are left as they were:
+        // with the cab stage on again, an impulse brings back the last good mix.
+        EXPECT_EQ(processor.getParameter(0), 0.0f);
+        processor.setParameter(CabinetAudioProcessor::eParamCabinetEnable, 1.0f);
+        juce::AudioBuffer<float> b(1, 64);
+        b.clear();
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 40; ++block) // clears the filter's memory of the last round
+        {
+            b.clear();
+            processor.processBlock(b, midi);
+        }
+        b.clear();
+        b.setSample(0, 0, 1.0f);
+        processor.processBlock(b, midi);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_NEAR(b.getSample(0, i), good[(size_t) i] * 0.80367, 1e-5) << i;
+        engine.irProcess(0);
+    }
+}
+
+// Live Mode off is silence: its own mute, whatever the last pass left the cab stage at.
+TEST_F(TonmiraProcessingTest, LiveModeOffIsSilentAndEachPassResetsTheLevel)
+{
+    processor.setPlayConfigDetails(2, 2, 48000.0, 64);
+    processor.prepareToPlay(48000.0, 64);
+    load(0, decayingNoise(8192, 61));
+    juce::MidiBuffer midi;
+    auto playNoise = [&] {
+        juce::AudioBuffer<float> b(2, 64);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                b.setSample(c, i, 0.5f * std::sin(0.3f * (float) i + (float) c));
+        processor.processBlock(b, midi);
+        return b.getMagnitude(0, 64);
+    };
+
+    EXPECT_EQ(playNoise(), 0.0f) << "Live Mode starts off";
+    engine.setLiveModeEnabled(true);
+    ASSERT_TRUE(engine.processPendingMix());
+    EXPECT_GT(playNoise(), 0.0f);
+
+    // Whatever sets the level in between, the next pass sets it back.
+    processor.setParameter(CabinetAudioProcessor::eParamVolumeLevel, 0.5f);
+    ASSERT_TRUE(pass());
+    EXPECT_NEAR(processor.getVolume().getLevel(), 0.80367f, 2e-5);
+
+    // A pass without a valid mix passes the input dry; switching off then still silences.
+    session->setMute(0, true);
+    EXPECT_FALSE(pass());
+    EXPECT_EQ(processor.getParameter(0), 0.0f);
+    EXPECT_GT(playNoise(), 0.0f);
+    engine.setLiveModeEnabled(false);
+    EXPECT_EQ(playNoise(), 0.0f);
+
+    // A pass after the switch-off leaves it off: the audition looks at the flag.
+    session->setMute(0, false);
+    EXPECT_TRUE(pass());
+    engine.auditionMix(true);
+    EXPECT_EQ(processor.getVolume().getLevel(), 0.0f);
+    EXPECT_EQ(playNoise(), 0.0f);
+
+    engine.setLiveModeEnabled(true);
+    ASSERT_TRUE(engine.processPendingMix());
+    EXPECT_GT(playNoise(), 0.0f);
+}
+
+// The switch and the audition take one lock: however a switch-off falls against a pass on
+// the engine thread, once both are done the output is silent and the level 0.
+TEST(TonmiraProcessingThreadTest, LiveModeSwitchedOffDuringPassesStaysOff)
+{
+    FakeServices services;
+    services.preferences.defaultProcessingMode = eIrModeNone;
+    auto session = std::make_unique<TonmiraSession>(&services);
+    CabinetAudioProcessor processor;
+    TonmiraProcessing engine;
+    services.session = session.get();
+    services.processing = &engine;
+    engine.initializeClassVariables(&processor, &services, false);
+    loadNoise(*session, 0, 62);
+    engine.irProcess(0);
+
+    for (int round = 0; round < 50; ++round)
+    {
+        engine.setLiveModeEnabled(true);
+        std::atomic<bool> stop { false };
+        std::thread passes([&] {
+            while (!stop.load())
+            {
+                engine.requestLiveMix();
+                engine.processPendingMix();
+            }
+        });
+        engine.setLiveModeEnabled(false);
+        stop.store(true);
+        passes.join();
+        ASSERT_EQ(processor.getVolume().getLevel(), 0.0f) << round;
+        ASSERT_TRUE(processor.isOutputMuted()) << round;
+    }
+}
+
+// Reference correction against its closed form for references with exact nulls in their
+// spectra. With the slot an impulse, X = 1 and the corrected spectrum is
+// conj(R) / (|R|^2 + 1e-6 max |R|^2); the slot holds its inverse transform at unit energy.
+TEST_F(TonmiraProcessingTest, ReferenceCorrectionWithNullsMatchesTheRegularisedClosedForm)
+{
+    std::vector<double> impulse(8192, 0.0);
+    impulse[0] = 1.0;
+    struct CASE
+    {
+        const char* what;
+        std::vector<double> reference;
+    };
+    for (const auto& c : { CASE { "null at 0 Hz", { 1.0, -1.0 } }, CASE { "null at 24 kHz", { 1.0, 1.0 } },
+                           CASE { "nulls at 0 Hz and 12 kHz", { 1.0, 0.0, 0.0, 0.0, -1.0 } } })
+    {
+        SCOPED_TRACE(c.what);
+        auto ref = c.reference;
+        ref.resize(8192, 0.0);
+        load(8, ref);
+        load(0, impulse);
+
+        // R[k] = sum r[m] e^(+2 pi i m k / N), the transform's own sign.
+        std::vector<double> rRe(kN, 0.0), rIm(kN, 0.0);
+        double peak = 0;
+        for (int k = 0; k < kN; ++k)
+        {
+            for (size_t m = 0; m < c.reference.size(); ++m)
+            {
+                const double a = 2.0 * kPi * (double) ((long) m * k % kN) / kN;
+                rRe[(size_t) k] += c.reference[m] * std::cos(a);
+                rIm[(size_t) k] += c.reference[m] * std::sin(a);
+            }
+            peak = std::max(peak, rRe[(size_t) k] * rRe[(size_t) k] + rIm[(size_t) k] * rIm[(size_t) k]);
+        }
+        // y[n] = (1/N) sum Y[k] e^(-2 pi i n k / N) at the first samples and a few far ones.
+        const int at[] = { 0, 1, 2, 3, 4, 5, 8, 100, 4000, 8191, 16383 };
+        std::vector<double> expected;
+        for (int n : at)
+        {
+            double acc = 0;
+            for (int k = 0; k < kN; ++k)
+            {
+                const double d = rRe[(size_t) k] * rRe[(size_t) k] + rIm[(size_t) k] * rIm[(size_t) k] + 1e-6 * peak;
+                const double yRe = rRe[(size_t) k] / d, yIm = -rIm[(size_t) k] / d;
+                const double a = -2.0 * kPi * (double) ((long) n * k % kN) / kN;
+                acc += yRe * std::cos(a) - yIm * std::sin(a);
+            }
+            expected.push_back(acc / kN);
+        }
+        // The whole corrected IR's energy, by Parseval, for the scale of the unit-energy result.
+        double energy = 0;
+        for (int k = 0; k < kN; ++k)
+        {
+            const double m2 = rRe[(size_t) k] * rRe[(size_t) k] + rIm[(size_t) k] * rIm[(size_t) k];
+            const double d = m2 + 1e-6 * peak;
+            energy += m2 / (d * d);
+        }
+        energy /= kN;
+
+        const auto out = processed(0);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(out[(size_t) at[i]], expected[i] / std::sqrt(energy), 1e-9) << "sample " << at[i];
+    }
+}
+
+// The cut filters' records and the packed dumps are the engine's own: a slot's cut applied
+// from one thread while another reprocesses, and a dump read while another export packs,
+// each take the lock that guards them.
+TEST(TonmiraProcessingThreadTest, CutFiltersAndDumpsAreReadAndWrittenUnderTheirLocks)
+{
+    FakeServices services;
+    services.preferences.defaultProcessingMode = eIrModeNone;
+    services.preferences.outputFormat = eOutputFormatStandard;
+    auto session = std::make_unique<TonmiraSession>(&services);
+    TonmiraProcessing engine;
+    services.session = session.get();
+    services.processing = &engine;
+    engine.initializeClassVariables(nullptr, &services, false);
+    loadNoise(*session, 0, 63);
+    session->setLowCut(0, 120.0);
+    session->setHighCut(0, 6000.0);
+    engine.irProcess(0);
+
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    version.model = 7;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    std::atomic<bool> stop { false };
+    std::thread other([&] {
+        std::vector<double> x(kN, 0.0);
+        while (!stop.load())
+        {
+            x[0] = 1.0;
+            engine.irApplyLowCut(x.data(), 0);
+            engine.irApplyHighCut(x.data(), 0);
+            const auto dump = engine.getMixedIrSysex();
+            EXPECT_EQ(dump.size(), 10905u);
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+    {
+        engine.irProcess(0);
+        EXPECT_TRUE(engine.createNewIr(1, version, sysinfo, "Mix " + juce::String(i)));
+    }
+    stop.store(true);
+    other.join();
+    juce::String name;
+    std::vector<uint32_t> words(2048);
+    ASSERT_TRUE(IR_UnpackSysexToUint(juce::MemoryBlock(engine.getMixedIrSysex().data(), 10905), words.data(), nullptr));
+    ASSERT_TRUE(IR_ParseNameFromUint(words.data(), name));
+    EXPECT_EQ(name, "Mix 19");
 }

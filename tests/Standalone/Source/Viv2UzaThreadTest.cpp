@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace WorkerTestFiles;
@@ -64,6 +65,16 @@ std::vector<double> asDoubles(const std::vector<float>& x)
     return d;
 }
 
+// What a Standard device IR keeps of an IR: 2040 samples, faded out over the last 64 when
+// the IR goes on after them.
+std::vector<double> asDeviceIr(std::vector<double> x)
+{
+    if (std::any_of(x.begin() + 2040, x.end(), [](double v) { return v != 0.0; }))
+        for (int i = 0; i < 64; ++i)
+            x[(size_t) (1976 + i)] *= 0.5 + 0.5 * std::cos(i * juce::MathConstants<double>::pi / 64);
+    return x;
+}
+
 // Checks the 2040 samples of a Standard dump against the expected IR, sample by sample.
 void expectSamples(const DUMP& dump, const std::vector<double>& expected, double tolerance)
 {
@@ -92,8 +103,8 @@ TEST_F(Viv2UzaThreadTest, StereoFileGivesOneDumpPerChannelNamedAfterIt)
     EXPECT_EQ(l.name, "Cab_L");
     EXPECT_EQ(r.name, "Cab_R");
     EXPECT_EQ(l.format, 0x80);
-    expectSamples(l, fadedAndNormalised(asDoubles(left), 3000), 1e-6);
-    expectSamples(r, fadedAndNormalised(asDoubles(right), 3000), 1e-6);
+    expectSamples(l, asDeviceIr(fadedAndNormalised(asDoubles(left), 3000)), 1e-6);
+    expectSamples(r, asDeviceIr(fadedAndNormalised(asDoubles(right), 3000)), 1e-6);
     EXPECT_EQ(progress.load(), 0.0);
     EXPECT_TRUE(logLines().isEmpty());
 }
@@ -277,7 +288,10 @@ TEST_F(Viv2UzaThreadTest, FadeOfAFasterFileKeepsAllOfItsSamples)
     // Unit energy over about 6000 equal samples (the resampler's edges and the fade take
     // off a few dozen).
     EXPECT_NEAR(dump.sample(1000), 1.0 / std::sqrt(6000.0 - 40.0), 0.002 / std::sqrt(6000.0));
-    EXPECT_NEAR(dump.sample(2000), dump.sample(1000), 1e-6);
+    EXPECT_NEAR(dump.sample(1975), dump.sample(1000), 1e-6);
+    // The IR goes on past the 2040 samples a Standard device IR keeps: it fades out there.
+    EXPECT_NEAR(dump.sample(2000), dump.sample(1000) * (0.5 + 0.5 * std::cos(24 * juce::MathConstants<double>::pi / 64)),
+                1e-6);
 }
 
 TEST_F(Viv2UzaThreadTest, TwoInputsNeverWriteTheSameOutput)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The series mix of the engine: the first 16384 samples of the linear convolution of up to
+// eight IRs of 16384 samples each, one per mixer slot.
+//
+// It works on 16384-point transforms of packed spectra (see the .cpp) and keeps, between
+// calls, each slot's spectrum and the products of neighbouring slots for as long as the
+// slots' IRs stay the same, so a mixer edit that changes which slots take part transforms
+// no slot again. The result is the direct convolution's to rounding; a silent input makes it
+// exactly zero (a convolution with silence is silence, not the transforms' rounding residue).
+//
+// Not thread-safe: the engine calls it under its processing lock.
+class TonmiraSeriesConvolver
+{
+public:
+    static constexpr int kLength = 16384;
+    static constexpr int kMaxInputs = 8;
+
+    TonmiraSeriesConvolver();
+
+    // out := the first 16384 samples of inputs[0] * inputs[1] * ... * inputs[count - 1];
+    // inputs[k] comes from mixer slot slots[k] (0 to 7, each at most once). One input is
+    // copied as it is. out may be one of the inputs.
+    void convolve(const double* const* inputs, const int* slots, int count, double* out);
+
+    // Forgets every kept spectrum and product.
+    void reset();
+
+private:
+    void forwardPair(const double* a, const double* b, double* toA, double* toB);
+    void inversePair(const double* p1, const double* q1, const double* p2, const double* q2, double* out1,
+                     double* out2);
+    void forwardProduct(const double* a, const double* b, double* product);
+    static void separatePacked(const double* zRe, const double* zIm, int odd, double* aRe, double* aIm, double* bRe,
+                               double* bIm);
+    static void productFromPacked(const double* zRe, const double* zIm, int odd, double* pRe, double* pIm);
+    void convolveTree(const double* const* inputs, const int* slots, int count, double* out);
+
+    // Transform scratch, the half-bin rotation, each slot's spectrum with the IR it was made
+    // from, the spectra of partial products and the partial products of the later levels.
+    std::vector<double> fftScratch[8], halfBinRe, halfBinIm, slotSpectra, slotSpectrumInput, nodeSpectra, levelTimes;
+    bool slotSpectrumValid[kMaxInputs] = {};
+
+    // The 16384-sample products of two slots, kept while neither slot's spectrum changes.
+    struct PAIR_MEMO
+    {
+        int slotA = -1, slotB = -1;
+        uint64_t generationA = 0, generationB = 0, lastUse = 0;
+    };
+    static constexpr int kPairMemoEntries = 8;
+    uint64_t slotGeneration[kMaxInputs] = {};
+    PAIR_MEMO pairMemo[kPairMemoEntries];
+    std::vector<double> pairMemoTime;
+    uint64_t memoClock = 0;
+};
