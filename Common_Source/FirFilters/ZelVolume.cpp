@@ -43,9 +43,18 @@ float ZelVolume::tableEntry(TAPER row, int index) noexcept
 
 void ZelVolume::setLevel(float v) noexcept
 {
-    const int index = juce::jlimit(0, kTaperEntries - 1, (int) (v * 255.0f));
-    const int row = juce::jlimit(0, kTaperRows - 1, (int) taper.load());
-    level.store(g_taperTable[row][index]);
+    // Held to the table before the cast: a value that is not a number, or one too large for
+    // an int, has no entry.
+    if (! std::isfinite(v))
+        return;
+    const float position = juce::jlimit(0.0f, (float) (kTaperEntries - 1), v * 255.0f);
+    level.store(g_taperTable[taper.load()][(int) position]);
+}
+
+void ZelVolume::setTaper(int row) noexcept
+{
+    // Held to the rows before it is stored, so that the level's look-up stays in the table.
+    taper.store(juce::jlimit(0, kTaperRows - 1, row));
 }
 
 void ZelVolume::process(juce::AudioBuffer<float>& buffer, int channel) noexcept

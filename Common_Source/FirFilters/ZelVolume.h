@@ -25,11 +25,12 @@ public:
 
     ZelVolume();
 
-    void setTaper(TAPER t) noexcept { taper.store(t); }
-    TAPER getTaper() const noexcept { return taper.load(); }
+    // Selects the row (a TAPER); a number outside 0 to 5 is held to the nearest row.
+    void setTaper(int row) noexcept;
+    TAPER getTaper() const noexcept { return (TAPER) taper.load(); }
 
     // level := table[taper][(int) (v * 255)]; v lies in 0 to 1.0196 (entries 0 to 259).
-    // Values outside that range are held to its ends.
+    // Values outside that range are held to its ends; a value that is not finite is ignored.
     void setLevel(float v) noexcept;
     float getLevel() const noexcept { return level.load(); }
 
@@ -47,7 +48,7 @@ private:
 
     std::atomic<bool> enabled { true };
     std::atomic<float> level { 1.0f };
-    std::atomic<TAPER> taper { eTaperLinear };
+    std::atomic<int> taper { eTaperLinear };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZelVolume)
 };

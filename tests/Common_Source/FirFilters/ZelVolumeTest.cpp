@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 namespace
@@ -52,6 +54,42 @@ TEST(ZelVolumeTest, LevelIsATableLookUp)
     v.setTaper(ZelVolume::eTaperLinear);
     v.setLevel(0.5f);
     EXPECT_NEAR(v.getLevel(), 127.0 / 255.0, 1e-6);
+}
+
+// Values from outside (a parameter a host sets, a damaged setting) are held to the table;
+// one that is not a number leaves the level as it was. Under the sanitizers a cast of such a
+// value, or a row outside the table, is itself the fault.
+TEST(ZelVolumeTest, ValuesOutsideTheTableAreHeldToItsEnds)
+{
+    ZelVolume v;
+    v.setTaper(ZelVolume::eTaper1);
+    struct CASE
+    {
+        float value;
+        int entry;
+    };
+    for (auto c : { CASE { 1e30f, 259 }, CASE { std::numeric_limits<float>::max(), 259 }, CASE { 1.5f, 259 },
+                    CASE { -0.5f, 0 }, CASE { -1e30f, 0 } })
+    {
+        v.setLevel(c.value);
+        EXPECT_EQ(v.getLevel(), ZelVolume::tableEntry(ZelVolume::eTaper1, c.entry)) << c.value;
+    }
+
+    v.setLevel(0.9f);
+    const float before = v.getLevel();
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        v.setLevel(bad);
+        EXPECT_EQ(v.getLevel(), before);
+    }
+
+    v.setTaper(77);
+    EXPECT_EQ(v.getTaper(), ZelVolume::eTaper5);
+    v.setTaper(-3);
+    EXPECT_EQ(v.getTaper(), ZelVolume::eTaperLinear);
+    v.setLevel(1.0f);
+    EXPECT_EQ(v.getLevel(), 1.0f);
 }
 
 TEST(ZelVolumeTest, ScalesTheChannelWhileEnabled)
