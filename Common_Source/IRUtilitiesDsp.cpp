@@ -214,7 +214,7 @@ void ir_normalize(double* x, int n)
 
 bool ir_min_phase(double* x, double amount, int n)
 {
-    if (x == nullptr || n < 1 || n > kN)
+    if (x == nullptr || n != kN)
         return false;
 
     MinPhaseWork& w = minPhaseWork();
@@ -228,7 +228,7 @@ bool ir_min_phase(double* x, double amount, int n)
     // The smoothing uses only the magnitude of the minimum-phase spectrum, which is that of the
     // input's spectrum: it starts from the magnitude itself, and the cepstrum is built once, from
     // the smoothed magnitude.
-    const bool smooth = amount > 0.0 && n >= 2;
+    const bool smooth = amount > 0.0;
     for (int k = 0; k <= kHalf; ++k)
     {
         double p = re[k] * re[k] + im[k] * im[k];
@@ -249,7 +249,7 @@ bool ir_min_phase(double* x, double amount, int n)
 
 void ir_smooth(double amount, int n)
 {
-    if (n < 2 || n > kN)
+    if (n != kN)
         return;
     MinPhaseWork& w = minPhaseWork();
     double* re = w.re.get();
@@ -286,26 +286,10 @@ void ir_smooth(double amount, int n)
         f[k] = 0.5 * f[k] + 0.5 * z;
     }
 
-    // Log magnitude of bins 0..h, mirrored about n / 2; the cepstrum is then folded with the
-    // weights taken at every second index, which also shortens it. The inverse transform's real
-    // part sees only the even part of the mirrored array, which for n = 16384 is the array itself.
-    if (n == kN)
-    {
-        for (int k = 0; k <= kHalf; ++k)
-            re[k] = std::log(f[k] == 0.0 ? kMagnitudeFloor : f[k]);
-    }
-    else
-    {
-        double* logMag = w.mirror.get();
-        std::fill(logMag, logMag + kN, 0.0);
-        for (int k = 0; k <= h; ++k)
-            logMag[k] = std::log(f[k] == 0.0 ? kMagnitudeFloor : f[k]);
-        for (int k = 1; k < h; ++k)
-            logMag[n - k] = logMag[k];
-        re[0] = logMag[0];
-        for (int k = 1; k <= kHalf; ++k)
-            re[k] = 0.5 * (logMag[k] + logMag[kN - k]);
-    }
+    // Log magnitude of bins 0..h; the cepstrum is then folded with the weights taken at every
+    // second index, which also shortens it.
+    for (int k = 0; k <= kHalf; ++k)
+        re[k] = std::log(f[k] == 0.0 ? kMagnitudeFloor : f[k]);
     minimumPhaseFromLogMagnitude(w, kN / 4);
 }
 

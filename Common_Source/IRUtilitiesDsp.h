@@ -66,16 +66,16 @@ void IR_iirFilt(const TONMIRA_IIRFILTER* filter, const double* in, double* out, 
 // Scales x[0..n-1] to unit energy; a buffer of zero energy is left unchanged.
 void ir_normalize(double* x, int n);
 
-// Replaces x[0..n-1] (n at most 16384, every caller passes 16384) by its minimum-phase version
-// through the folded real cepstrum of a 16384-point spectrum; when amount is above 0 the
-// magnitude is smoothed first (ir_smooth). Returns false, doing nothing, for a null x or an n
-// outside 1..16384. A silent input stays finite. The working arrays belong to the calling
-// thread: they are allocated on its first call and reused.
+// Replaces the 16384 samples of x (n must be 16384, the working buffer's length) by their
+// minimum-phase version through the folded real cepstrum of the 16384-point spectrum; when
+// amount is above 0 the magnitude is smoothed first (ir_smooth). Returns false, doing nothing,
+// for a null x or any other n. A silent input stays finite. The working arrays belong to the
+// calling thread: they are allocated on its first call and reused.
 bool ir_min_phase(double* x, double amount, int n);
 
 // Smooths the magnitude of the minimum-phase spectrum that ir_min_phase holds on the calling
-// thread (bins 0..8192 of a spectrum with that magnitude; a = the dephase amount) and rebuilds
-// it as a minimum-phase spectrum. Called only from ir_min_phase.
+// thread (bins 0..8192 of a spectrum with that magnitude; a = the dephase amount; n = 16384)
+// and rebuilds it as a minimum-phase spectrum. Called only from ir_min_phase.
 void ir_smooth(double amount, int n);
 
 // Moves the IR's onset to sample 0. x holds 16384 samples; the first n are searched. The new

@@ -35,15 +35,13 @@ def write(name, *arrays):
 def fft_vectors():
     # The system's forward transform has the positive exponent and no scaling; its inverse has
     # the negative exponent and scales by 1/N.
-    for n in (2, 4, 8, 16, 32, 512, 2048, 16384, 32768):
+    for n in (2, 4, 8, 16, 32, 512, 2048, 16384):
         re = noise(1000 + n, n)
         im = noise(2000 + n, n)
         x = re + 1j * im
         fwd = n * np.fft.ifft(x)
         inv = np.fft.fft(x) / n
         write("fft_%d_forward.f64" % n, fwd.real, fwd.imag)
-        if n > 16384:
-            continue  # the largest size checks the forward transform only
         write("fft_%d_inverse.f64" % n, inv.real, inv.imag)
         real_fwd = n * np.fft.ifft(re)
         write("fft_%d_forward_real.f64" % n, real_fwd.real, real_fwd.imag)

@@ -31,6 +31,7 @@ constexpr double kPi = 3.14159265358979323846264338327950288;
 // factors v^j, v^2j, v^3j (forward sign) for j < m, stored back to back from offset m - 1.
 constexpr unsigned kMaxTableBits = 12;
 constexpr unsigned kMaxTableQuarter = 1u << kMaxTableBits; // blocks of up to 16384 points
+static_assert(4 * kMaxTableQuarter == FFT_DOUBLE_MAX_SIZE, "every pass of every size served is tabled");
 constexpr unsigned kTableLength = 2 * kMaxTableQuarter - 1;
 
 struct TwiddleTables
@@ -364,38 +365,6 @@ ZEL_MULTI_TARGET void radix4Pass(bool forward, unsigned n, unsigned m, double* r
         radix4PassImpl<false>(n, m, re, im, w1r, w1i, w2r, w2i, w3r, w3i);
 }
 
-// A radix-4 pass for quarter sizes beyond the tables: the factors are computed per index.
-template <bool Forward>
-void radix4PassUntabled(unsigned n, unsigned m, double* re, double* im)
-{
-    const double step = (Forward ? 2.0 : -2.0) * kPi / (4.0 * m);
-    for (unsigned j = 0; j < m; ++j)
-    {
-        const double w1r = std::cos(step * j), w1i = std::sin(step * j);
-        const double w2r = std::cos(step * (2.0 * j)), w2i = std::sin(step * (2.0 * j));
-        const double w3r = std::cos(step * (3.0 * j)), w3i = std::sin(step * (3.0 * j));
-        for (unsigned b = j; b < n; b += 4 * m)
-        {
-            const unsigned ka = b, kb = b + m, kc = b + 2 * m, kd = b + 3 * m;
-            const double xbr = re[kb] * w2r - im[kb] * w2i, xbi = im[kb] * w2r + re[kb] * w2i;
-            const double xcr = re[kc] * w1r - im[kc] * w1i, xci = im[kc] * w1r + re[kc] * w1i;
-            const double xdr = re[kd] * w3r - im[kd] * w3i, xdi = im[kd] * w3r + re[kd] * w3i;
-            const double t0r = re[ka] + xbr, t0i = im[ka] + xbi, t1r = re[ka] - xbr, t1i = im[ka] - xbi;
-            const double t2r = xcr + xdr, t2i = xci + xdi, t3r = xcr - xdr, t3i = xci - xdi;
-            re[ka] = t0r + t2r;
-            im[ka] = t0i + t2i;
-            re[kc] = t0r - t2r;
-            im[kc] = t0i - t2i;
-            // i * t3 forward, -i * t3 inverse
-            const double ur = Forward ? -t3i : t3i, ui = Forward ? t3r : -t3r;
-            re[kb] = t1r + ur;
-            im[kb] = t1i + ui;
-            re[kd] = t1r - ur;
-            im[kd] = t1i - ui;
-        }
-    }
-}
-
 // Every pass after the first, in place on the output. The passes whose blocks fit the first-level
 // cache run block by block (each block of kCacheBlock points goes through all of them while it is
 // in cache); the larger passes then run over the whole array.
@@ -404,17 +373,9 @@ constexpr unsigned kCacheBlock = 1024;
 template <bool Forward>
 void runPass(unsigned n, unsigned m, double* re, double* im)
 {
-    if (m <= kMaxTableQuarter)
-    {
-        const TwiddleTables& t = twiddles();
-        const unsigned o = m - 1;
-        radix4Pass(Forward, n, m, re, im, t.w1r + o, t.w1i + o, t.w2r + o, t.w2i + o, t.w3r + o,
-                            t.w3i + o);
-    }
-    else
-    {
-        radix4PassUntabled<Forward>(n, m, re, im);
-    }
+    const TwiddleTables& t = twiddles();
+    const unsigned o = m - 1;
+    radix4Pass(Forward, n, m, re, im, t.w1r + o, t.w1i + o, t.w2r + o, t.w2i + o, t.w3r + o, t.w3i + o);
 }
 
 template <bool Forward>
@@ -506,6 +467,11 @@ bool fft_double(unsigned numSamples, int inverse, const double* realIn, const do
     if (! IsPowerOfTwo(numSamples))
     {
         std::fprintf(stderr, "Error in fft():  NumSamples=%u is not power of two\n", numSamples);
+        return false;
+    }
+    if (numSamples > FFT_DOUBLE_MAX_SIZE)
+    {
+        std::fprintf(stderr, "Error in fft():  NumSamples=%u is above %u\n", numSamples, FFT_DOUBLE_MAX_SIZE);
         return false;
     }
     if (! CheckPointer(realIn, "RealIn") || ! CheckPointer(realOut, "RealOut")

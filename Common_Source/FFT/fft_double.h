@@ -8,8 +8,11 @@
 // reference correction rely on.
 //
 // The transform allocates nothing and works in the caller's arrays. Its twiddle factors come
-// from tables built once per process on first use (thread-safe), exact for sizes up to 16384
-// points and computed on the fly beyond.
+// from tables built once per process on first use (thread-safe). It serves sizes up to
+// FFT_DOUBLE_MAX_SIZE, the length of the engine's working buffers.
+
+/** The largest size the transform serves. */
+constexpr unsigned FFT_DOUBLE_MAX_SIZE = 16384;
 
 /** True when n is at least 2 and a power of two. */
 bool IsPowerOfTwo(unsigned n);
@@ -29,7 +32,7 @@ bool CheckPointer(const void* p, const char* name);
     as the input (in place); an output array may not be the other part of the input.
 
     Returns false, with a message on the standard error stream and the outputs untouched, when
-    numSamples is not a power of two of at least 2 or when realIn, realOut or imagOut is null or
-    the arrays cross over. */
+    numSamples is not a power of two from 2 to FFT_DOUBLE_MAX_SIZE or when realIn, realOut or
+    imagOut is null or the arrays cross over. */
 bool fft_double(unsigned numSamples, int inverse, const double* realIn, const double* imagIn,
                 double* realOut, double* imagOut);

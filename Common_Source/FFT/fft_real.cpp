@@ -15,7 +15,7 @@
 namespace
 {
 constexpr double kPi = 3.14159265358979323846264338327950288;
-constexpr unsigned kMaxTableSize = 16384;
+constexpr unsigned kMaxTableSize = FFT_DOUBLE_MAX_SIZE;
 constexpr unsigned kTableLength = kMaxTableSize / 4 + 1;
 
 // cos and sin of 2 pi k / 16384 for k up to a quarter turn; a size n below 16384 takes every
@@ -81,43 +81,32 @@ void separate(unsigned m, double* re, double* im, TwiddleAt twiddle)
     }
 }
 
-// Runs the separating pass with the factors W^k of size n: from the table, or computed for sizes
-// beyond it.
+// Runs the separating pass with the factors W^k of size n, from the table.
 template <bool Inverse>
 void separateForSize(unsigned n, double* re, double* im)
 {
-    if (n <= kMaxTableSize)
-    {
-        const double* c = splitTwiddles().c;
-        const double* s = splitTwiddles().s;
-        const unsigned stride = kMaxTableSize / n;
-        if (stride == 1)
-            separate<Inverse>(n / 2, re, im, [c, s](unsigned k, double& ck, double& sk) {
-                ck = c[k];
-                sk = s[k];
-            });
-        else
-            separate<Inverse>(n / 2, re, im, [c, s, stride](unsigned k, double& ck, double& sk) {
-                ck = c[k * stride];
-                sk = s[k * stride];
-            });
-    }
-    else
-    {
-        separate<Inverse>(n / 2, re, im, [n](unsigned k, double& ck, double& sk) {
-            const double a = 2.0 * kPi * k / n;
-            ck = std::cos(a);
-            sk = std::sin(a);
+    const double* c = splitTwiddles().c;
+    const double* s = splitTwiddles().s;
+    const unsigned stride = kMaxTableSize / n;
+    if (stride == 1)
+        separate<Inverse>(n / 2, re, im, [c, s](unsigned k, double& ck, double& sk) {
+            ck = c[k];
+            sk = s[k];
         });
-    }
+    else
+        separate<Inverse>(n / 2, re, im, [c, s, stride](unsigned k, double& ck, double& sk) {
+            ck = c[k * stride];
+            sk = s[k * stride];
+        });
 }
 
 bool checkArguments(unsigned n, const void* a, const char* aName, const void* b, const char* bName,
                     const void* c, const char* cName, const void* work)
 {
-    if (! IsPowerOfTwo(n))
+    if (! IsPowerOfTwo(n) || n > kMaxTableSize)
     {
-        std::fprintf(stderr, "Error in fft_real():  NumSamples=%u is not power of two\n", n);
+        std::fprintf(stderr, "Error in fft_real():  NumSamples=%u is not a power of two from 2 to %u\n", n,
+                     kMaxTableSize);
         return false;
     }
     const void* pointers[4] = { a, b, c, work };

@@ -11,15 +11,14 @@
 //
 // Nothing is allocated: the caller gives n doubles of working space (work), which must not
 // overlap the other arrays. The twiddle factors of the separating pass come from a table built once
-// per process on first use (thread-safe), for sizes up to 16384 points; larger sizes compute
-// them on the fly.
+// per process on first use (thread-safe). Sizes up to FFT_DOUBLE_MAX_SIZE (16384) are served.
 
 /** Forward transform of the n real samples in[0..n-1]: writes bins 0..n/2 of fft_double's
     forward transform to re[0..n/2] and im[0..n/2] (im[0] and im[n/2] are exactly 0). re and im
     each hold n/2 + 1 values and must not overlap in or each other; in is left unchanged.
 
-    Returns false, with a message on the standard error stream, when n is not a power of two of
-    at least 2 or a pointer is null. */
+    Returns false, with a message on the standard error stream, when n is not a power of two from
+    2 to 16384 or a pointer is null. */
 bool fft_real_forward(unsigned numSamples, const double* in, double* re, double* im, double* work);
 
 /** Inverse transform of the Hermitian spectrum whose bins 0..n/2 are (re, im): writes the n real
@@ -28,6 +27,6 @@ bool fft_real_forward(unsigned numSamples, const double* in, double* re, double*
     would. re and im (n/2 + 1 values each) are used as working space and left changed; out
     (n values) must not overlap them.
 
-    Returns false, with a message on the standard error stream, when n is not a power of two of
-    at least 2 or a pointer is null. */
+    Returns false, with a message on the standard error stream, when n is not a power of two from
+    2 to 16384 or a pointer is null. */
 bool fft_real_inverse(unsigned numSamples, double* re, double* im, double* out, double* work);

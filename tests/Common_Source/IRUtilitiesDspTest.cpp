@@ -311,8 +311,10 @@ TEST(IRMinPhaseTest, RefusesBadArgumentsAndStaysFiniteOnSilence)
     EXPECT_FALSE(ir_min_phase(nullptr, 0.0, kN));
     auto x = decayingNoise(0);
     const auto before = x;
-    EXPECT_FALSE(ir_min_phase(x.data(), 0.0, 0));
-    EXPECT_FALSE(ir_min_phase(x.data(), 0.0, kN + 1));
+    // Only the working buffer's length is served.
+    for (int n : { 0, 2040, 8192, kN + 1 })
+        for (double amount : { 0.0, 5.0 })
+            EXPECT_FALSE(ir_min_phase(x.data(), amount, n)) << n;
     EXPECT_EQ(x, before);
 
     for (double amount : { 0.0, 5.0, 10.0 })

@@ -36,7 +36,8 @@ double relativeError(const std::vector<double>& re, const std::vector<double>& i
 
 TEST(FftDoubleTest, MatchesNumpyForEverySizeAndDirection)
 {
-    for (unsigned n : { 2u, 4u, 8u, 16u, 32u, 512u, 2048u, 16384u, 32768u })
+    // Up to the largest size served, 16384, in both directions.
+    for (unsigned n : { 2u, 4u, 8u, 16u, 32u, 512u, 2048u, 16384u })
     {
         const auto re = dsptest::noise(1000 + n, n);
         const auto im = dsptest::noise(2000 + n, n);
@@ -47,8 +48,6 @@ TEST(FftDoubleTest, MatchesNumpyForEverySizeAndDirection)
         ASSERT_TRUE(fft_double(n, 0, re.data(), im.data(), outRe.data(), outIm.data()));
         EXPECT_LT(relativeError(outRe, outIm, forward), 1e-9) << "forward " << n;
 
-        if (n > 16384)
-            continue;
         const auto inverse = dsptest::readGolden("fft_" + std::to_string(n) + "_inverse.f64");
         ASSERT_EQ(inverse.size(), 2u * n) << n;
         ASSERT_TRUE(fft_double(n, 1, re.data(), im.data(), outRe.data(), outIm.data()));
@@ -139,6 +138,7 @@ TEST(FftDoubleTest, BadInputIsReportedAndLeavesTheOutputAlone)
         { 0, in.data(), re.data(), im.data(), nullptr },
         { 1, in.data(), re.data(), im.data(), nullptr },
         { 12, in.data(), re.data(), im.data(), nullptr },
+        { 32768, in.data(), re.data(), im.data(), nullptr }, // above the largest size served
         { 16, nullptr, re.data(), im.data(), nullptr },
         { 16, in.data(), nullptr, im.data(), nullptr },
         { 16, in.data(), re.data(), nullptr, nullptr },
