@@ -2,9 +2,14 @@
 // of bounds, and every record either valid with finite samples or refused with a code.
 //
 // The first byte picks the kind of file the rest becomes: a .wav, .syx or .ir file for the
-// importer, or a .cls document for the session.
+// importer, or a .cls document for the session. The seed corpus comes from
+// seedgen/ir_import_fuzz.cpp.
+//
+// Alerts go to a recorder: a session whose files cannot be loaded reports them, and a real
+// alert window has no place in a fuzzing run.
 
 #include <IRFileParser.h>
+#include <TestSeams.h>
 #include <TonmiraSession.h>
 
 #include <cmath>
@@ -36,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
 
+    static RecordingAlerts alerts;
     static IRFileParser parser { juce::StringArray() };
     static auto record = std::make_unique<IR_DATA>();
     static TonmiraSession session(nullptr);
+    alerts.taken();
 
     const char* const extensions[] = { ".wav", ".syx", ".ir", ".cls" };
     const int kind = data[0] % 4;
