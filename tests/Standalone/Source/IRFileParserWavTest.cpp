@@ -1,3 +1,4 @@
+#include "HandWav.h"
 #include "IRFileParser.h"
 #include "IRUtilities.h"
 #include "ScopedTempFolder.h"
@@ -89,52 +90,6 @@ std::unique_ptr<IR_DATA> parseOne(const juce::String& path)
     EXPECT_TRUE(parser.parseNextFile(*data));
     return data;
 }
-
-// A WAV file laid out by hand, for headers the framework's writer never makes.
-struct HandWav
-{
-    char riff[5] = "RIFF";
-    uint16_t format = 1; // 1 PCM, 3 float, 6 A-law, 0xFFFE extensible
-    uint32_t subFormat = 1;
-    int channels = 1;
-    uint32_t rate = 48000;
-    int bits = 16;
-    std::vector<uint8_t> samples;     // the frames, as stored
-    int64_t dataSize = -1;            // the data size field: -1 the samples' size
-    int64_t riffSize = -1;            // the RIFF size field: -1 the true size
-
-    juce::MemoryBlock bytes() const
-    {
-        juce::MemoryOutputStream out;
-        const bool extensible = format == 0xFFFE;
-        const int blockAlign = channels * bits / 8;
-        const uint32_t fmtSize = extensible ? 40 : 16;
-        const uint32_t dataBytes = dataSize < 0 ? (uint32_t) samples.size() : (uint32_t) dataSize;
-        out.write(riff, 4);
-        out.writeInt(riffSize < 0 ? (int) (4 + 8 + fmtSize + 8 + samples.size()) : (int) riffSize);
-        out.write("WAVEfmt ", 8);
-        out.writeInt((int) fmtSize);
-        out.writeShort((short) format);
-        out.writeShort((short) channels);
-        out.writeInt((int) rate);
-        out.writeInt((int) (rate * (uint32_t) blockAlign));
-        out.writeShort((short) blockAlign);
-        out.writeShort((short) bits);
-        if (extensible)
-        {
-            const uint8_t guidTail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
-            out.writeShort(22);
-            out.writeShort((short) bits);
-            out.writeInt(channels == 2 ? 3 : 4); // front left and right, or front centre
-            out.writeShort((short) subFormat);
-            out.write(guidTail, sizeof(guidTail));
-        }
-        out.write("data", 4);
-        out.writeInt((int) dataBytes);
-        out.write(samples.data(), samples.size());
-        return out.getMemoryBlock();
-    }
-};
 
 // Frames of 16-bit samples: frame i of channel c is (i mod 250 + 1) * 64 * (c + 1).
 std::vector<uint8_t> ramp16(int frames, int channels)

@@ -602,6 +602,20 @@ void loadNoise(TonmiraSession& session, int slot, unsigned seed)
     std::copy(x.begin(), x.end(), record->left);
     session.loadIrs(juce::Array<IR_DATA*> { record.get() }, slot);
 }
+
+// Wires an engine without its thread to a new session whose slot 0 holds processed noise.
+std::unique_ptr<TonmiraSession> wireEngine(FakeServices& services, TonmiraProcessing& engine,
+                                           CabinetAudioProcessor* processor, unsigned seed)
+{
+    services.preferences.defaultProcessingMode = eIrModeNone;
+    auto session = std::make_unique<TonmiraSession>(&services);
+    services.session = session.get();
+    services.processing = &engine;
+    engine.initializeClassVariables(processor, &services, false);
+    loadNoise(*session, 0, seed);
+    engine.irProcess(0);
+    return session;
+}
 } // namespace
 
 // An edit made while a pass runs, after the pass has read the session, asks for another
@@ -609,15 +623,9 @@ void loadNoise(TonmiraSession& session, int slot, unsigned seed)
 TEST(TonmiraProcessingPassTest, RequestMadeDuringAPassIsNotLost)
 {
     HookedServices services;
-    services.preferences.defaultProcessingMode = eIrModeNone;
-    auto session = std::make_unique<TonmiraSession>(&services);
     CabinetAudioProcessor processor;
     TonmiraProcessing engine;
-    services.session = session.get();
-    services.processing = &engine;
-    engine.initializeClassVariables(&processor, &services, false);
-    loadNoise(*session, 0, 300);
-    engine.irProcess(0);
+    const auto session = wireEngine(services, engine, &processor, 300);
 
     engine.requestLiveMix();
     bool ran = false;
@@ -1320,15 +1328,9 @@ TEST_F(TonmiraProcessingTest, LiveModeOffIsSilentAndEachPassResetsTheLevel)
 TEST(TonmiraProcessingThreadTest, LiveModeSwitchedOffDuringPassesStaysOff)
 {
     FakeServices services;
-    services.preferences.defaultProcessingMode = eIrModeNone;
-    auto session = std::make_unique<TonmiraSession>(&services);
     CabinetAudioProcessor processor;
     TonmiraProcessing engine;
-    services.session = session.get();
-    services.processing = &engine;
-    engine.initializeClassVariables(&processor, &services, false);
-    loadNoise(*session, 0, 62);
-    engine.irProcess(0);
+    const auto session = wireEngine(services, engine, &processor, 62);
 
     for (int round = 0; round < 50; ++round)
     {
@@ -1420,14 +1422,9 @@ TEST_F(TonmiraProcessingTest, ReferenceCorrectionWithNullsMatchesTheRegularisedC
 TEST(TonmiraProcessingThreadTest, CutFiltersAndDumpsAreReadAndWrittenUnderTheirLocks)
 {
     FakeServices services;
-    services.preferences.defaultProcessingMode = eIrModeNone;
     services.preferences.outputFormat = eOutputFormatStandard;
-    auto session = std::make_unique<TonmiraSession>(&services);
     TonmiraProcessing engine;
-    services.session = session.get();
-    services.processing = &engine;
-    engine.initializeClassVariables(nullptr, &services, false);
-    loadNoise(*session, 0, 63);
+    const auto session = wireEngine(services, engine, nullptr, 63);
     session->setLowCut(0, 120.0);
     session->setHighCut(0, 6000.0);
     engine.irProcess(0);

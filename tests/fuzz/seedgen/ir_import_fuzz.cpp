@@ -5,6 +5,7 @@
 // that picks the kind of file for the fuzz target: 0 .wav, 1 .syx, 2 .ir, 3 .cls.
 
 #include <HandBuiltDumps.h>
+#include <HandWav.h>
 #include <IRUtilities.h>
 #include <TonmiraSession.h>
 
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -64,38 +66,22 @@ juce::MemoryBlock wavFromWriter(double rate, int channels, int bits, int frames)
     return bytes;
 }
 
-// A WAV header written field by field, for the headers the framework's writer never makes.
+// A WAV file with a header laid out by hand and dataBytes bytes of samples.
 juce::MemoryBlock handWav(const char* riff, uint16_t format, int channels, uint32_t rate, int bits,
-                          uint32_t dataSize, int dataBytes, uint32_t mask = 3, uint16_t subFormat = 1)
+                          uint32_t dataSize, int dataBytes, uint32_t mask = 0, uint16_t subFormat = 1)
 {
-    juce::MemoryOutputStream out;
-    const bool extensible = format == 0xFFFE;
-    const int fmtSize = extensible ? 40 : 16;
-    const int blockAlign = channels * bits / 8;
-    out.write(riff, 4);
-    out.writeInt(4 + 8 + fmtSize + 8 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    out.writeInt(fmtSize);
-    out.writeShort((short) format);
-    out.writeShort((short) channels);
-    out.writeInt((int) rate);
-    out.writeInt((int) (rate * (uint32_t) blockAlign));
-    out.writeShort((short) blockAlign);
-    out.writeShort((short) bits);
-    if (extensible)
-    {
-        const uint8_t tail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
-        out.writeShort(22);
-        out.writeShort((short) bits);
-        out.writeInt((int) mask);
-        out.writeShort((short) subFormat);
-        out.write(tail, sizeof(tail));
-    }
-    out.write("data", 4);
-    out.writeInt((int) dataSize);
+    HandWav w;
+    std::memcpy(w.riff, riff, 4);
+    w.format = format;
+    w.channels = channels;
+    w.rate = rate;
+    w.bits = bits;
+    w.dataSize = dataSize;
+    w.channelMask = mask;
+    w.subFormat = subFormat;
     for (int i = 0; i < dataBytes; ++i)
-        out.writeByte((char) ((i * 37) & 0xFF));
-    return out.getMemoryBlock();
+        w.samples.push_back((uint8_t) ((i * 37) & 0xFF));
+    return w.bytes();
 }
 
 std::vector<double> decayingIr()
