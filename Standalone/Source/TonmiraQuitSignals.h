@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+// Routes the operating system's quit signals (SIGINT, SIGTERM) to the message thread, so
+// that they take the same quit path as the window's close button and nothing goes unsaved.
+// The handlers only write a byte into a pipe that the message loop watches; the callback
+// runs there. Install after the framework has set up its own handlers, which this replaces.
+// One object at a time; destroying it puts the default handlers back.
+class TonmiraQuitSignals
+{
+public:
+    explicit TonmiraQuitSignals(std::function<void(int signalNumber)> onQuitRequest);
+    ~TonmiraQuitSignals();
+
+    bool isInstalled() const { return readFd >= 0; }
+
+private:
+    void drain();
+
+    std::function<void(int)> onQuitRequest;
+    int readFd = -1;
+
+    TonmiraQuitSignals(const TonmiraQuitSignals&) = delete;
+    TonmiraQuitSignals& operator=(const TonmiraQuitSignals&) = delete;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+
+// One running copy of the application per user.
+//
+// The running copy holds an exclusive lock on a file in the user's settings folder (the
+// operating system lets go of it when the process ends, also by a crash) and listens on a
+// named pipe in that folder, which is closed to other users. A copy started while the lock is
+// held sends one fixed message down the pipe and ends; the running copy hears it on the message
+// thread. Any other message on the pipe is ignored.
+class TonmiraSingleInstance
+{
+public:
+    enum class Claim
+    {
+        First,      // this is the only copy: it holds the lock and listens
+        Announced,  // another copy runs and has been told; this one should end
+        Unguarded,  // the folder or the lock cannot be had: run without the rule
+    };
+
+    static constexpr const char* kAnnouncement = "Tonmira 3: another instance was started";
+
+    // folder: where the lock and the pipe live (the settings folder). onAnotherInstance runs on
+    // the message thread of the first copy, once per announcement.
+    TonmiraSingleInstance(const juce::File& folder, std::function<void()> onAnotherInstance);
+    ~TonmiraSingleInstance();
+
+    // Takes the lock and starts listening, or tells the copy that holds it. A copy that holds
+    // the lock but has not opened its pipe yet is waited for, at most announceTimeoutMs.
+    Claim claim(int announceTimeoutMs = 1500) { return claim(announceTimeoutMs, false); }
+
+    // True while the first copy's pipe is open and read.
+    bool isListening() const;
+
+    juce::File getLockFile() const { return folder.getChildFile(".instance-lock"); }
+    juce::String getPipePath() const { return folder.getChildFile(".instance-pipe").getFullPathName(); }
+
+private:
+    class Listener;
+
+    Claim claim(int announceTimeoutMs, bool retried);
+    bool announce(int timeoutMs);
+
+    juce::File folder;
+    std::function<void()> onAnotherInstance;
+    int lockFd = -1;
+    std::unique_ptr<Listener> listener;
+
+    JUCE_DECLARE_NON_COPYABLE(TonmiraSingleInstance)
+};
