@@ -39,6 +39,19 @@ public:
         return juce::AlertWindow::showOkCancelBox(toJuce(icon), title, message, okText, cancelText,
                                                   nullptr, nullptr);
     }
+
+    Answer askYesNoCancel(Icon icon, const juce::String& title, const juce::String& message,
+                          const juce::String& yesText, const juce::String& noText,
+                          const juce::String& cancelText) override
+    {
+        switch (juce::AlertWindow::showYesNoCancelBox(toJuce(icon), title, message, yesText, noText, cancelText,
+                                                      nullptr, nullptr))
+        {
+            case 1: return Answer::Yes;
+            case 2: return Answer::No;
+            default: return Answer::Cancel;
+        }
+    }
 };
 
 WindowAlerts g_windowAlerts;

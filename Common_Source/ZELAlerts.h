@@ -26,6 +26,14 @@ public:
     // Returns true for the affirmative button.
     virtual bool askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
                              const juce::String& okText, const juce::String& cancelText) = 0;
+
+    enum class Answer { Yes, No, Cancel };
+
+    // Asks a question with three answers (for example Save, Don't Save, Cancel) and waits for
+    // the answer. Closing the box without a choice is Cancel.
+    virtual Answer askYesNoCancel(Icon icon, const juce::String& title, const juce::String& message,
+                                  const juce::String& yesText, const juce::String& noText,
+                                  const juce::String& cancelText) = 0;
 };
 
 // The alerts in force: real alert windows unless a test installed another.

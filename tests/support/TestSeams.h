@@ -77,6 +77,14 @@ public:
         return answer;
     }
 
+    Answer askYesNoCancel(Icon icon, const juce::String& title, const juce::String& message,
+                          const juce::String&, const juce::String&, const juce::String&) override
+    {
+        const juce::ScopedLock sl(lock);
+        shown.push_back({ icon, title, message });
+        return threeWayAnswer;
+    }
+
     std::vector<Shown> taken()
     {
         const juce::ScopedLock sl(lock);
@@ -86,6 +94,7 @@ public:
     }
 
     bool answer = true;
+    Answer threeWayAnswer = Answer::Yes;
 
 private:
     juce::CriticalSection lock;
