@@ -18,6 +18,16 @@ public:
     // the manager closed; nothing else depends on it.
     juce::String openLiveDevice(const juce::XmlElement* savedState = nullptr);
 
+    // Opens the Live Mode device that the set-up names (its type found by the names), two
+    // inputs and two outputs, with the set-up's rate, buffer size and channels. When that
+    // device is absent or refuses the set-up, the system's default device opens instead.
+    // Returns the error text, empty when a device is open; isOpenDeviceTheOneNamed tells which
+    // of the two opened.
+    juce::String openLiveDevice(const juce::AudioDeviceManager::AudioDeviceSetup& named);
+
+    // Whether the open device is the one the set-up names (both names, where given, match).
+    bool isOpenDeviceTheOneNamed(const juce::AudioDeviceManager::AudioDeviceSetup& named);
+
     // The rate of the open device, 0 when none is open.
     double getOpenSampleRate();
 
@@ -37,10 +47,16 @@ public:
     // Opens the device and starts playing the processor through it. Returns the error
     // text, empty on success; on failure nothing plays and the processor is untouched.
     juce::String start(juce::AudioProcessor* processor, const juce::XmlElement* savedState = nullptr);
+    // The same with the device that a set-up names (ZELAudioDeviceManager::openLiveDevice).
+    juce::String start(juce::AudioProcessor* processor, const juce::AudioDeviceManager::AudioDeviceSetup& named);
+    // Starts playing the processor through the device already open (one the user picked,
+    // for instance). Returns the error text, empty on success.
+    juce::String attach(juce::AudioProcessor* processor);
     void stop();
     bool isRunning() const noexcept { return running; }
 
 private:
+
     ZELAudioDeviceManager& deviceManager;
     juce::AudioProcessorPlayer player;
     bool running = false;
