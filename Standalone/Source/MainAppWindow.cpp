@@ -1,30 +1,321 @@
 #include "MainAppWindow.h"
 
+#include "TonmiraCommandTarget.h"
+#include "TonmiraDialog.h"
+#include "TonmiraPreferences.h"
+#include "TonmiraProcessing.h"
+#include "TonmiraSession.h"
+#include "ZELAlerts.h"
+#include "ZELAudioDeviceManager.h"
+#include "ZELMidiProcessing.h"
+
 namespace
 {
-class PlaceholderContent final : public juce::Component
-{
-public:
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xff202226)); }
-};
+constexpr const char* kDefaultAudioDeviceType = "ASIO";
+constexpr const char* kDefaultAudioDevice = "ZEL USB Audio ASIO Driver";
+constexpr double kDefaultSampleRate = 48000.0;
+constexpr int kDefaultBufferSize = 64;
 } // namespace
 
 MainAppWindow::MainAppWindow()
-    : juce::DocumentWindow(kWindowName, juce::Colour(0xff202226),
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+    : juce::DocumentWindow(kWindowName, juce::Colours::lightgrey,
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
 {
     setUsingNativeTitleBar(false);
-    auto* content = new PlaceholderContent();
-    content->setSize(kContentWidth, kContentHeight);
-    setContentOwned(content, true);
     setResizable(false, false);
-    centreWithSize(getWidth(), getHeight());
+
+    midiProcessing = ZELMidiProcessing::getInstance();
+    setSize(kContentWidth, windowHeight());
+
+    central = new TonmiraDialog();
+    preferences = central->getPreferencesFile();
+    commandManager = central->getCommandManager();
+    commandTarget = central->getTonmiraCommandTarget();
+
+    skinLoaded = InitSkinManager();
+
+    central->initializeProcessing(&liveProcessor);
+    central->initializeUIElements();
+    central->initializeAnimation();
+    central->setCommandTargetInCommunicator();
+
+    setContentOwned(central, false);
+    central->setBounds(0, 0, kContentWidth, kContentHeight);
+
+    if (preferences == nullptr || !restoreWindowStateFromString(preferences->mainWindowState))
+        centreWithSize(kContentWidth, windowHeight());
+    setSize(kContentWidth, windowHeight());
+
+    if (commandTarget != nullptr)
+    {
+        commandTarget->SetTonmiraContentComp(central);
+        commandTarget->SetMainWindow(this);
+        central->updateAllMenus();
+    }
+    if (commandManager != nullptr)
+    {
+        commandManager->getKeyMappings()->resetToDefaultMappings();
+        addKeyListener(commandManager->getKeyMappings());
+    }
+
+    setTitlebarIcon(0);
     setVisible(true);
+    startTimer(kTickMs);
+    InitializeAudio();
 }
 
-MainAppWindow::~MainAppWindow() = default;
+MainAppWindow::~MainAppWindow()
+{
+    stopTimer();
+    if (audioDialog != nullptr)
+        delete audioDialog.getComponent();
+    if (midiProcessing != nullptr)
+        midiProcessing->audioDeviceManager.removeChangeListener(this);
+
+    setMRUAudio();
+    // Nothing may use the live processor while it goes: the engine lets go of it first, then
+    // the audio callback is removed and the device closed.
+    if (central != nullptr)
+        central->stopWorkers();
+    enableAudioProcessing(false, nullptr);
+    audioPlayer.reset();
+    if (midiProcessing != nullptr)
+        midiProcessing->closeMidi();
+
+    if (commandManager != nullptr)
+        removeKeyListener(commandManager->getKeyMappings());
+    if (commandTarget != nullptr)
+        commandTarget->SetMainWindow(nullptr);
+
+    // The central component (and with it every service) goes while the live processor is
+    // still here; its destructor saves the settings.
+    clearContentComponent();
+    central = nullptr;
+}
+
+//==============================================================================
+bool MainAppWindow::InitSkinManager() { return false; }
+
+void MainAppWindow::setTitlebarIcon(int connectionState) { juce::ignoreUnused(connectionState); }
+
+void MainAppWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    if (getWidth() != kContentWidth || getHeight() != windowHeight())
+        setSize(kContentWidth, windowHeight());
+}
 
 void MainAppWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    // Every quit goes through the application's one quit path.
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+void MainAppWindow::closeApplication(bool afterMute)
+{
+    if (afterMute)
+    {
+        quitState = eQuitMuteReleased;
+        closeButtonPressed();
+    }
+    else
+        closeRequested = true;
+}
+
+void MainAppWindow::showAlertWindow(const juce::String& message)
+{
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", message);
+}
+
+//==============================================================================
+void MainAppWindow::timerCallback()
+{
+    // A modal box opened by this tick lets the framework call the timer again inside it.
+    if (inTick)
+        return;
+    const juce::ScopedValueSetter<bool> ticking(inTick, true);
+
+    const auto now = juce::Time::getMillisecondCounter();
+    if (closeRequested)
+    {
+        closeRequested = false;
+        closeButtonPressed();
+    }
+    tickDeviceLink(now);
+    if (central != nullptr)
+    {
+        central->updateEnableStateForSaveButtons();
+        central->updateCommProgress();
+    }
+}
+
+void MainAppWindow::tickDeviceLink(juce::uint32 now)
+{
+    // The device connection (the ports of the requested model, who-am-I and query, lost and
+    // missing devices) is driven from here.
+    juce::ignoreUnused(now, lastPortAttempt, linkUp, lastModel);
+}
+
+//==============================================================================
+bool MainAppWindow::isOkToQuit()
+{
+    auto& alerts = ZELAlerts_Get();
+    if (central != nullptr && central->hasSessionBeenModified()
+        && !alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
+                               "The session has unsaved changes. Would you like to quit Tonmira 3?", "Quit",
+                               "Cancel"))
+        return false;
+
+    if (midiProcessing != nullptr && midiProcessing->streamer.GetTimerState() == eSysexTimerRunning)
+    {
+        if (!alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
+                                "Closing the application will cancel the current transfer. Would you like to continue?",
+                                "OK", "Cancel"))
+            return false;
+        if (!midiProcessing->streamer.CancelMessageStream()
+            && !alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
+                                   "Transfer could not be canceled. Click OK to force quit.", "OK", "Cancel"))
+            return false;
+    }
+
+    // The settings are written now, while a failure can still be told.
+    setMRUAudio();
+    if (preferences != nullptr)
+    {
+        preferences->mainWindowState = getWindowStateAsString();
+        if (central != nullptr && !central->savePrefs()
+            && !alerts.askOkCancel(ZELAlerts::Icon::Warning, "Error",
+                                   "The settings could not be saved to "
+                                       + TonmiraPreferences::getSettingsFile().getFullPathName()
+                                       + ".\nWould you like to quit anyway?",
+                                   "Quit", "Cancel"))
+            return false;
+    }
+
+    if (midiProcessing != nullptr)
+    {
+        if (central != nullptr)
+            central->stopWorkers();
+        enableAudioProcessing(false, nullptr);
+    }
+    return true;
+}
+
+//==============================================================================
+void MainAppWindow::InitializeAudio()
+{
+    if (midiProcessing == nullptr)
+        return;
+    audioPlayer = std::make_unique<ZELLiveAudioPath>(midiProcessing->audioDeviceManager);
+    midiProcessing->audioDeviceManager.addChangeListener(this);
+    if (preferences == nullptr)
+        return;
+
+    auto& audio = preferences->audio;
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    if (audio.inputChannels.isNotEmpty())
+    {
+        setup.inputChannels.parseString(audio.inputChannels, 10);
+        setup.useDefaultInputChannels = false;
+    }
+    if (audio.outputChannels.isNotEmpty())
+    {
+        setup.outputChannels.parseString(audio.outputChannels, 10);
+        setup.useDefaultOutputChannels = false;
+    }
+    if (audio.deviceType.isEmpty())
+    {
+        audio.deviceType = kDefaultAudioDeviceType;
+        audio.inputDevice = kDefaultAudioDevice;
+        audio.outputDevice = kDefaultAudioDevice;
+        audio.sampleRate = kDefaultSampleRate;
+        audio.bufferSize = kDefaultBufferSize;
+    }
+    setup.inputDeviceName = audio.inputDevice;
+    setup.outputDeviceName = audio.outputDevice;
+    setup.sampleRate = audio.sampleRate;
+    setup.bufferSize = audio.bufferSize;
+
+    enableAudioProcessing(true, &setup);
+    // Only the device the user chose has its set-up stored back; the system's default device,
+    // opened in its place, does not overwrite the choice.
+    audioChoiceConfirmed = midiProcessing->audioDeviceManager.isOpenDeviceTheOneNamed(setup);
+    liveProcessor.setParameter(CabinetAudioProcessor::eParamVolumeLevel, 0.0f);
+}
+
+void MainAppWindow::enableAudioProcessing(bool on, const juce::AudioDeviceManager::AudioDeviceSetup* setup)
+{
+    if (midiProcessing == nullptr || audioPlayer == nullptr)
+        return;
+    if (on && setup != nullptr)
+    {
+        audioPlayer->start(&liveProcessor, *setup);
+        return;
+    }
+    audioPlayer->stop();
+    midiProcessing->audioDeviceManager.closeAudioDevice();
+}
+
+bool MainAppWindow::isAudioDeviceOpen() const
+{
+    return midiProcessing != nullptr && audioPlayer != nullptr && audioPlayer->isRunning()
+           && midiProcessing->audioDeviceManager.getCurrentAudioDevice() != nullptr;
+}
+
+void MainAppWindow::setMRUAudio()
+{
+    if (preferences == nullptr || midiProcessing == nullptr || !audioChoiceConfirmed)
+        return;
+    auto& manager = midiProcessing->audioDeviceManager;
+    if (manager.getCurrentAudioDevice() == nullptr)
+        return;
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    manager.getAudioDeviceSetup(setup);
+    auto& audio = preferences->audio;
+    audio.deviceType = manager.getCurrentAudioDeviceType();
+    audio.inputDevice = setup.inputDeviceName;
+    audio.outputDevice = setup.outputDeviceName;
+    audio.sampleRate = setup.sampleRate;
+    audio.bufferSize = setup.bufferSize;
+    audio.inputChannels = setup.inputChannels.toString(10, 1);
+    audio.outputChannels = setup.outputChannels.toString(10, 1);
+}
+
+void MainAppWindow::showAudioDeviceDialog()
+{
+    if (midiProcessing == nullptr)
+        return;
+    if (audioDialog != nullptr)
+    {
+        audioDialog->toFront(true);
+        return;
+    }
+    auto* selector = new juce::AudioDeviceSelectorComponent(midiProcessing->audioDeviceManager, 0, 2, 0, 2, false,
+                                                            false, true, false);
+    selector->setSize(500, 360);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned(selector);
+    options.dialogTitle = "Audio Settings";
+    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = false;
+    audioDialog = options.launchAsync();
+}
+
+void MainAppWindow::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (midiProcessing == nullptr || source != &midiProcessing->audioDeviceManager || audioDialog == nullptr)
+        return;
+    // The user picked a device in the audio settings: it plays the live processor and is
+    // remembered.
+    if (midiProcessing->audioDeviceManager.getCurrentAudioDevice() == nullptr)
+        return;
+    if (audioPlayer != nullptr && !audioPlayer->isRunning())
+        audioPlayer->attach(&liveProcessor);
+    audioChoiceConfirmed = true;
+    setMRUAudio();
 }

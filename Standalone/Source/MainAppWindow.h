@@ -1,20 +1,111 @@
 #pragma once
 
+#include "AudioProcessors/CabinetAudioProcessor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The main document window. Its name is also its title.
-class MainAppWindow : public juce::DocumentWindow
+#include <memory>
+
+class TonmiraCommandTarget;
+class TonmiraDialog;
+class TonmiraPreferences;
+class ZELLiveAudioPath;
+class ZELMidiProcessing;
+
+// The application's only top-level window. It builds the central component and hands it the
+// live-monitoring processor, loads the skin, installs the key bindings, runs the 10 ms tick
+// (the heartbeat of the device link), sets up the Live Mode audio device, runs the quit
+// protocol and keeps the window's place and the audio set-up in the preferences.
+//
+// The window is exactly 1026 wide and (title bar + 648) high, without a border, and cannot
+// be resized.
+class MainAppWindow : public juce::DocumentWindow,
+                      public juce::Button::Listener,
+                      public juce::Timer,
+                      private juce::ChangeListener
 {
 public:
     static constexpr const char* kWindowName = "Orvane Audio Systems - Tonmira 3";
     static constexpr int kContentWidth = 1026;
     static constexpr int kContentHeight = 648;
+    static constexpr int kTickMs = 10;
+
+    // The quit protocol's progress.
+    enum QUIT_STATE
+    {
+        eQuitNone = 0,
+        eQuitReleasingMute = 1, // the device's output mute is being released before closing
+        eQuitMuteReleased = 2,  // that has completed; the window closes
+    };
 
     MainAppWindow();
     ~MainAppWindow() override;
 
+    // Loads the skin beside the executable; false, after the skin's own failure box, when it
+    // does not load. Dismissing that box quits the application with exit status 1.
+    bool InitSkinManager();
+    bool getSkinFileStatus() const { return skinLoaded; }
+
+    // Shows the connection state (CONNECTION_STATE) in the title bar.
+    void setTitlebarIcon(int connectionState);
+
+    // Asks for the quit: at once with afterMute (the device's mute release has completed),
+    // else on the next tick.
+    void closeApplication(bool afterMute);
+    int getQuitState() const { return quitState; }
+
+    // The quit protocol: true lets the application quit. Asks about unsaved changes and a
+    // running transfer, saves the settings (asking whether to quit anyway when that fails),
+    // then stops the engine's worker and closes the audio device.
+    bool isOkToQuit();
+
+    void showAlertWindow(const juce::String& message);
+
+    // The Live Mode audio device.
+    void InitializeAudio();
+    void enableAudioProcessing(bool on, const juce::AudioDeviceManager::AudioDeviceSetup* setup);
+    // Stores the open device's set-up in the preferences, when it is the device the user
+    // chose (the stored one that opened, or one picked in the audio settings).
+    void setMRUAudio();
+    bool isAudioDeviceOpen() const;
+    // The audio settings window (command 1021).
+    void showAudioDeviceDialog();
+
+    TonmiraDialog* getCentralComponent() const { return central; }
+    CabinetAudioProcessor& getLiveProcessor() { return liveProcessor; }
+
+    void resized() override;
     void closeButtonPressed() override;
+    void buttonClicked(juce::Button*) override {}
+    void timerCallback() override;
+    juce::BorderSize<int> getBorderThickness() override { return {}; }
 
 private:
+    // The device side of the tick: the MIDI ports, the communicator and the link state.
+    void tickDeviceLink(juce::uint32 now);
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    int windowHeight() const { return getTitleBarHeight() + kContentHeight; }
+
+    TonmiraDialog* central = nullptr;
+    ZELMidiProcessing* midiProcessing = nullptr;
+    CabinetAudioProcessor liveProcessor;
+    std::unique_ptr<ZELLiveAudioPath> audioPlayer; // the player that runs the live processor
+
+    TonmiraPreferences* preferences = nullptr;
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    TonmiraCommandTarget* commandTarget = nullptr;
+
+    juce::uint32 lastPortAttempt = 0;
+    bool linkUp = false;
+    juce::uint8 lastModel = 254;
+    int quitState = eQuitNone;
+    bool closeRequested = false;
+    bool skinLoaded = false;
+    bool inTick = false;
+    // The open audio device is the one the user chose, so its set-up may be stored.
+    bool audioChoiceConfirmed = false;
+    juce::Component::SafePointer<juce::DialogWindow> audioDialog;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainAppWindow)
 };

@@ -2,23 +2,44 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MainAppWindow;
+#include <memory>
 
-class TonmiraApplication : public juce::JUCEApplication
+class MainAppWindow;
+class TonmiraQuitSignals;
+class TonmiraSingleInstance;
+class ZELScriptedFileChoosers;
+
+// The application object: one running copy per user, the main window, and the one path by
+// which every quit request (the close button, the operating system, a quit signal) passes.
+class TonmiraApplication : public juce::JUCEApplication, public juce::ChangeListener
 {
 public:
+    static constexpr const char* kApplicationName = "Orvane Audio Systems - Tonmira 3";
+    static constexpr const char* kProjectName = "Tonmira 3";
+    static constexpr const char* kVersionText = "3.3.2";
+
     TonmiraApplication();
     ~TonmiraApplication() override;
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
+    // The framework's own check is machine-wide here; the application keeps its own rule,
+    // one copy per user (TonmiraSingleInstance).
     bool moreThanOneInstanceAllowed() override;
 
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
-    void systemRequestedQuit() override;
     void anotherInstanceStarted(const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override {}
+
+    MainAppWindow* getMainWindow() const { return mainWindow.get(); }
 
 private:
+    void applyTestOptions(const juce::String& commandLine);
+
+    std::unique_ptr<TonmiraSingleInstance> instance;
+    std::unique_ptr<TonmiraQuitSignals> quitSignals;
+    std::unique_ptr<ZELScriptedFileChoosers> scriptedChoosers;
     std::unique_ptr<MainAppWindow> mainWindow;
 };

@@ -8,20 +8,67 @@ class TonmiraCommunicator;
 class SkinManager;
 class TonmiraPreferences;
 
-// Command ids of the internal command bus that the engine, the session and the
-// communicator run.
+// The command ids of the command target: run from the menus, the keys and the internal
+// command bus. Ranges name their first id; the slot or strip index is added to it.
 enum TONMIRA_BUS_COMMAND
 {
+    eCmdNewSession = 1000,
+    eCmdOpenSession = 1001,
+    eCmdSaveSession = 1002,
+    eCmdSaveSessionAs = 1003,
+    eCmdIrImport = 1004,              // to 1011: slot 0 to 7's Browse
+    eCmdViv2Uza = 1012,
+    eCmdCheckForUpdates = 1013,
+    eCmdIrCapture = 1014,
+    eCmdIrRename = 1015,
+    eCmdIr2Syx = 1016,
+    eCmdIrSearchPaths = 1018,
+    eCmdCopyFilenameToIrName = 1019,
+    eCmdAudioSettings = 1021,
+    eCmdOutputFormatNormal = 1022,
+    eCmdOutputFormatQuelvar = 1023,
+    eCmdConnectVantor = 1024,
+    eCmdConnectCorvane = 1025,
+    eCmdDisconnect = 1026,
+    eCmdRemoveIr = 1027,              // to 1035 (the reference IR): removed, a live mix requested
+    eCmdRemoveAllIrs = 1036,
+    eCmdRemoveIrNoMix = 1037,         // to 1045: removed, no live mix
+    eCmdShowIrTools = 1046,           // to 1053
+    eCmdBrowserSendIrStateOn = 1054,
+    eCmdBrowserSendIrStateOff = 1055,
+    eCmdProcessIr = 1056,             // to 1063
+    eCmdRefIrBatch = 1064,
+    eCmdWhereAreTheTools = 1065,
+    eCmdConnectStellix = 1066,
+    eCmdIrCaptureGuide = 1067,
     eCmdUpdateEditLedOn = 1068,
     eCmdUpdateEditLedOff = 1069,
     eCmdUpdateSessionNameState = 1070,
+    eCmdUpdateSessionNameClear = 1071,
+    eCmdClearIrMixModifiedFlag = 1072,
+    eCmdResetButtonForBubbleMsg = 1073,
+    eCmdHideIrTools = 1074,           // to 1081
+    eCmdEnableAnimation = 1082,
+    eCmdEnableSingleSoloMode = 1083,
+    eCmdSingleSolo = 1084,            // to 1091
+    eCmdIrPhaseInvert = 1092,
+    eCmdDefaultModeNone = 1093,
+    eCmdDefaultModeMinPhase = 1094,
+    eCmdDefaultModeAutoTrim = 1095,
+    eCmdRefreshUiFromSession = 1096,
+    eCmdProcessIrs = 1097,
+    eCmdPlotUpdate = 1098,
+    eCmdPlotClear = 1099,
+    eCmdConnectBrevik = 1100,
     eCmdShowCommProgressBar = 1101,
     eCmdHideCommProgressBar = 1102,
     eCmdShowWaitCursor = 1103,
     eCmdHideWaitCursor = 1104,
+    eCmdClearSelectedParam = 1105,
 };
 
-// The synchronous command bus: runs a command at once on the calling thread.
+// The command bus: runs a command at once on the message thread; called from another
+// thread, the command is posted to the message thread and runs there.
 class TonmiraCommandBus
 {
 public:

@@ -1,3 +1,5 @@
+#include "MenuText.h"
+
 #include <UI/ZELPopupMenu.h>
 
 #include <gtest/gtest.h>
@@ -24,31 +26,12 @@ ZEL_MENU_HELPER begin(const char* title) { return item(ZEL_MENU_SUBMENU_BEGIN, t
 ZEL_MENU_HELPER end() { return item(ZEL_MENU_SUBMENU_END); }
 ZEL_MENU_HELPER last() { return item(ZEL_MENU_END); }
 
-// The menu's structure as text: "Name=id" (with "(off)" when disabled and "(tick)" when
-// ticked), "-" for a separator and "Title{...}" for a submenu, joined by ", ".
-juce::String describe(const juce::PopupMenu& menu)
-{
-    juce::StringArray parts;
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-    {
-        const auto& i = it.getItem();
-        if (i.isSeparator)
-            parts.add("-");
-        else if (i.subMenu != nullptr)
-            parts.add(i.text + "{" + describe(*i.subMenu) + "}");
-        else
-            parts.add(i.text + "=" + juce::String(i.itemID) + (i.isEnabled ? "" : "(off)")
-                      + (i.isTicked ? "(tick)" : ""));
-    }
-    return parts.joinIntoString(", ");
-}
-
 // Builds from a heap copy of exactly the entries given, so that a read past the last entry
 // is caught by the address sanitizer.
 juce::String build(std::vector<ZEL_MENU_HELPER> entries, juce::ApplicationCommandManager* manager = nullptr)
 {
     auto menu = ZELPopupMenu_Create(entries.data(), entries.size(), manager);
-    return menu != nullptr ? describe(*menu) : juce::String("null");
+    return menu != nullptr ? describeMenu(*menu) : juce::String("null");
 }
 
 class TickingTarget : public juce::ApplicationCommandTarget

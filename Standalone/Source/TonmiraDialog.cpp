@@ -1,0 +1,445 @@
+#include "TonmiraDialog.h"
+
+#include "MainAppWindow.h"
+#include "TonmiraApplication.h"
+#include "TonmiraCommunicator.h"
+#include "TonmiraPreferences.h"
+#include "TonmiraProcessing.h"
+#include "TonmiraSession.h"
+#include "ZELAlerts.h"
+#include "ZELFileChoosers.h"
+#include "ZELMidiProcessing.h"
+
+namespace
+{
+constexpr const char* kSessionPattern = "*.cls";
+} // namespace
+
+TonmiraDialog::TonmiraDialog()
+{
+    initializeClassVariables();
+    setOpaque(true);
+    loadPrefs();
+    session = std::make_unique<TonmiraSession>(this);
+
+    bubbleStyle.fontHeight = 12.0f;
+    bubbleStyle.textColour = juce::Colours::black;
+    bubbleStyle.backgroundColour = juce::Colours::white;
+    bubbleStyle.popTimeMs = 2000;
+    addChildComponent(bubble);
+    bubble.setAlwaysOnTop(true);
+    setSize(kWidth, kHeight);
+}
+
+void TonmiraDialog::initializeClassVariables()
+{
+    commandManager = new juce::ApplicationCommandManager();
+    preferences = new TonmiraPreferences();
+    processing = new TonmiraProcessing();
+    communicator = new TonmiraCommunicator();
+    commandTarget = new TonmiraCommandTarget();
+    processing->addChangeListener(this);
+
+    animationLengthMs = kAnimationLengthMs;
+    progressValue = 1.0;
+}
+
+TonmiraDialog::~TonmiraDialog()
+{
+    // Nothing may draw with the look-and-feel once it is gone.
+    if (lookAndFeel != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == (juce::LookAndFeel*) lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+
+    // The settings first, while every service they describe is still there.
+    savePrefs();
+
+    // No thread may reach a service or a panel while they go.
+    stopWorkers();
+    if (communicator != nullptr)
+        communicator->removeAllChangeListeners();
+    processing->removeChangeListener(this);
+
+    // Panels and widgets, then the services in the order they depend on each other: the
+    // engine reads the session, the session and the communicator send commands, the command
+    // target goes last.
+    menuBar.reset();
+    menuBarModel.setCommandManager(nullptr);
+    delete processing;
+    processing = nullptr;
+    session.reset();
+    delete communicator;
+    communicator = nullptr;
+    delete commandManager;
+    commandManager = nullptr;
+    delete preferences;
+    preferences = nullptr;
+    delete commandTarget;
+    commandTarget = nullptr;
+}
+
+void TonmiraDialog::stopWorkers()
+{
+    if (workersStopped)
+        return;
+    workersStopped = true;
+    // The engine's worker waits for a pass under way; afterwards the engine leaves the live
+    // processor and the session alone.
+    if (processing != nullptr)
+        processing->stopThread(-1);
+}
+
+//==============================================================================
+void TonmiraDialog::initializeProcessing(CabinetAudioProcessor* processor)
+{
+    if (processing != nullptr)
+        processing->initializeClassVariables(processor, this);
+}
+
+void TonmiraDialog::initializeUIElements()
+{
+    if (commandManager != nullptr && commandTarget != nullptr)
+    {
+        commandManager->setFirstCommandTarget(commandTarget);
+        commandManager->registerAllCommandsForTarget(commandTarget);
+    }
+    menuBarModel.setCommandManager(commandManager);
+    menuBarModel.setTonmiraLookAndFeel(lookAndFeel);
+
+    initializeMenus();
+    initializeChangeListeners();
+    updateSessionName(false);
+}
+
+void TonmiraDialog::initializeChangeListeners()
+{
+    if (communicator != nullptr)
+    {
+        communicator->addChangeListener(this);
+        if (processing != nullptr)
+            communicator->addChangeListener(processing);
+    }
+}
+
+void TonmiraDialog::initializeMenus()
+{
+    menuBarModel.UpdateAllMenus();
+    juce::Rectangle<int> bounds;
+    menuBarModel.GetMenuComponentBounds(bounds);
+    menuBar = std::make_unique<juce::MenuBarComponent>(&menuBarModel);
+    menuBar->setBounds(bounds);
+    addAndMakeVisible(*menuBar);
+}
+
+void TonmiraDialog::initializeAnimation()
+{
+    if (preferences != nullptr && !preferences->enableAnimation)
+        toggleAnimationLength();
+}
+
+void TonmiraDialog::setCommandTargetInCommunicator()
+{
+    if (communicator != nullptr && commandTarget != nullptr)
+        communicator->setCommandTarget(commandTarget);
+}
+
+void TonmiraDialog::loadPrefs()
+{
+    if (preferences != nullptr)
+        preferences->load();
+}
+
+bool TonmiraDialog::savePrefs() { return preferences != nullptr && preferences->save(); }
+
+MainAppWindow* TonmiraDialog::getMainWindow() const { return findParentComponentOfClass<MainAppWindow>(); }
+
+//==============================================================================
+int TonmiraDialog::getDeviceId() const { return ZELSysexMsg::g_deviceId; }
+
+void TonmiraDialog::setDeviceId(int model) { ZELSysexMsg::g_deviceId = (uint8_t) model; }
+
+int TonmiraDialog::getOutputFormat() const { return preferences != nullptr ? preferences->outputFormat : 0; }
+
+int TonmiraDialog::getDefaultProcessingMode() const
+{
+    return preferences != nullptr ? preferences->defaultProcessingMode : 1;
+}
+
+bool TonmiraDialog::isSingleSoloModeEnabled() const { return preferences != nullptr && preferences->singleSoloMode; }
+
+bool TonmiraDialog::hasSessionBeenModified() const { return session != nullptr && session->hasSessionBeenModified(); }
+
+//==============================================================================
+void TonmiraDialog::removeIR(int slot, bool requestLiveMix, bool closeDrawer)
+{
+    juce::ignoreUnused(closeDrawer);
+    if (session == nullptr || processing == nullptr || slot < 0 || slot >= TonmiraSession::kMaxSlots)
+        return;
+    juce::String path;
+    session->getPath(slot, path);
+    if (path.isEmpty())
+        return;
+    processing->session_ClearIr(slot);
+    processing->removeIR(slot);
+    if (requestLiveMix)
+        processing->requestLiveMix();
+}
+
+void TonmiraDialog::removeAllIRs()
+{
+    for (int slot = 0; slot < TonmiraProcessing::kMixerSlots; ++slot)
+        removeIR(slot, false, false);
+    if (processing != nullptr)
+        processing->requestLiveMix();
+}
+
+void TonmiraDialog::handleProcessIr(int slot)
+{
+    if (processing != nullptr && slot >= 0 && slot < TonmiraProcessing::kMixerSlots)
+        processing->irProcess(slot);
+}
+
+void TonmiraDialog::processAllIrs()
+{
+    if (processing == nullptr)
+        return;
+    for (int slot = 0; slot < TonmiraProcessing::kMixerSlots; ++slot)
+        processing->irProcess(slot);
+}
+
+void TonmiraDialog::refreshUIFromSession()
+{
+    if (processing != nullptr)
+        processing->requestLiveMix();
+}
+
+void TonmiraDialog::setOutputFormat(int format)
+{
+    if (preferences != nullptr)
+        preferences->outputFormat = format;
+}
+
+void TonmiraDialog::setDefaultProcessingMode(int mode)
+{
+    if (preferences != nullptr)
+        preferences->defaultProcessingMode = mode;
+    if (session != nullptr)
+        session->setDefaultIrProcessingMode();
+}
+
+void TonmiraDialog::toggleSingleSoloMode()
+{
+    if (preferences != nullptr)
+        preferences->singleSoloMode = !preferences->singleSoloMode;
+}
+
+void TonmiraDialog::setSingleSolo(int) {}
+
+void TonmiraDialog::setSelectedSlotAndContainer(int, SELECTED_PARAM_CONTAINER) {}
+
+void TonmiraDialog::clearSelectedParam() {}
+
+void TonmiraDialog::updatePlot(bool) {}
+
+void TonmiraDialog::UpdateEditLED(bool) {}
+
+void TonmiraDialog::updateEnableStateForSaveButtons() {}
+
+void TonmiraDialog::setBrowserSendIRState(bool) {}
+
+void TonmiraDialog::clearIRMixModifiedFlag()
+{
+    if (session != nullptr)
+        session->clearIRMixModifiedFlag();
+}
+
+void TonmiraDialog::updateSessionName(bool modified)
+{
+    if (session == nullptr)
+        return;
+    juce::String name;
+    session->getSessionName(name);
+    if (name.isEmpty())
+        return;
+    if (modified)
+        name << "*";
+    sessionTitle = name;
+    repaintMainWindow();
+}
+
+void TonmiraDialog::showCommProgressBar(bool) {}
+
+bool TonmiraDialog::isCommProgressBarVisible() const { return false; }
+
+void TonmiraDialog::updateCommProgress()
+{
+    if (!isCommProgressBarVisible())
+        return;
+    // While an IR is being sent, the share of its messages the device has acknowledged;
+    // for every other operation the framework's busy bar.
+    auto* midi = communicator != nullptr ? communicator->getMidiProc() : nullptr;
+    double value = -1.0;
+    if (midi != nullptr && midi->streamer.GetTimerState() == eSysexTimerRunning)
+    {
+        const auto total = midi->streamer.GetMessageCount();
+        if (total > 0)
+            value = juce::jlimit(0.0, 1.0, (double) midi->streamer.GetAcknowledgedCount() / (double) total);
+    }
+    progressValue = value;
+}
+
+void TonmiraDialog::showWaitCursor(bool show)
+{
+    if (show)
+        juce::MouseCursor::showWaitCursor();
+    else
+        juce::MouseCursor::hideWaitCursor();
+}
+
+void TonmiraDialog::handleResetButtonForBubbleMsg() {}
+
+void TonmiraDialog::repaintMainWindow()
+{
+    if (auto* window = getMainWindow())
+        window->repaint();
+}
+
+void TonmiraDialog::updateAllMenus() { menuBarModel.UpdateAllMenus(); }
+
+void TonmiraDialog::hotKeyChooseIRs(int) {}
+
+//==============================================================================
+bool TonmiraDialog::saveChangesIfWanted()
+{
+    if (!hasSessionBeenModified())
+        return true;
+    const auto answer = ZELAlerts_Get().askYesNoCancel(
+        ZELAlerts::Icon::Warning, "Warning", "The session has unsaved changes. Would you like to save them first?",
+        "Save", "Don't Save", "Cancel");
+    if (answer == ZELAlerts::Answer::Cancel)
+        return false;
+    if (answer == ZELAlerts::Answer::No)
+        return true;
+    saveSession(eCmdSaveSession);
+    return !hasSessionBeenModified();
+}
+
+void TonmiraDialog::newSession()
+{
+    if (session == nullptr || !saveChangesIfWanted())
+        return;
+    session->newSession();
+    refreshUIFromSession();
+    updateSessionName(false);
+}
+
+void TonmiraDialog::loadSession(bool)
+{
+    if (session == nullptr || preferences == nullptr || !saveChangesIfWanted())
+        return;
+    juce::File file;
+    if (!ZELFileChooser_OpenFile("Load Session", juce::File(preferences->saveDirSession), kSessionPattern, file))
+        return;
+    preferences->saveDirSession = file.getParentDirectory().getFullPathName();
+
+    const auto result = session->loadFrom(file, false, true);
+    if (result.failed())
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", result.getErrorMessage());
+        return;
+    }
+    preferences->lastSessionFolder = file.getParentDirectory().getFullPathName();
+    if (commandTarget != nullptr)
+        commandTarget->ExecuteCommand(eCmdRefreshUiFromSession);
+    updateSessionName(false);
+    updateAllMenus();
+}
+
+void TonmiraDialog::saveSession(int commandId)
+{
+    if (session == nullptr || preferences == nullptr)
+        return;
+    const auto current = session->getFile();
+    // A session never saved has no file of its own yet: Save is Save As.
+    if (commandId == eCmdSaveSession && current.existsAsFile())
+    {
+        saveSessionTo(current);
+        return;
+    }
+    juce::String name;
+    session->getSessionName(name);
+    const auto start = juce::File(preferences->saveDirSession).getChildFile(juce::File::createLegalFileName(name) + ".cls");
+    juce::File file;
+    if (!ZELFileChooser_SaveFile("Save Session", start, kSessionPattern, file))
+        return;
+    if (!file.hasFileExtension(".cls"))
+        file = file.withFileExtension(".cls");
+    preferences->saveDirSession = file.getParentDirectory().getFullPathName();
+    saveSessionTo(file);
+}
+
+bool TonmiraDialog::saveSessionTo(const juce::File& file)
+{
+    const auto result = session->saveDocument(file);
+    if (result.failed())
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", result.getErrorMessage());
+        return false;
+    }
+    session->setFile(file);
+    session->setChangedFlag(false);
+    session->setLastDocumentOpened(file);
+    preferences->lastSessionFolder = file.getParentDirectory().getFullPathName();
+    updateSessionName(false);
+    return true;
+}
+
+void TonmiraDialog::checkForSoftwareUpdate(bool askedByUser)
+{
+    if (!askedByUser)
+        return;
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Info, "Tonmira 3",
+                                "This build of Tonmira 3 cannot check for updates.\nYou are running version "
+                                    + juce::String(TonmiraApplication::kVersionText) + ".");
+}
+
+void TonmiraDialog::handleMenuBarConnectToDevice(int model)
+{
+    juce::ignoreUnused(model);
+}
+
+//==============================================================================
+void TonmiraDialog::handleToolsDrawer(int, bool) {}
+
+void TonmiraDialog::toggleAnimationLength()
+{
+    animationLengthMs = animationLengthMs == 0 ? kAnimationLengthMs : 0;
+    if (preferences != nullptr)
+        preferences->enableAnimation = animationLengthMs == kAnimationLengthMs;
+}
+
+//==============================================================================
+void TonmiraDialog::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff101215)); }
+
+void TonmiraDialog::mouseDown(const juce::MouseEvent&) {}
+
+void TonmiraDialog::buttonClicked(juce::Button*) {}
+
+void TonmiraDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == processing)
+        handleProcessingCallback();
+}
+
+void TonmiraDialog::handleProcessingCallback()
+{
+    if (processing == nullptr)
+        return;
+    switch (processing->getChangeCode())
+    {
+        case eProcessingPlotReady: updatePlot(false); break;
+        case eProcessingNoPlot: updatePlot(true); break;
+        default: break;
+    }
+}
+
+void TonmiraDialog::timerCallback(int) {}

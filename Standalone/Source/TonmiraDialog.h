@@ -1,0 +1,193 @@
+#pragma once
+
+#include "TonmiraCommandTarget.h"
+#include "TonmiraMenuBarModel.h"
+#include "TonmiraServices.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+class CabinetAudioProcessor;
+class MainAppWindow;
+class SkinManager;
+class TonmiraCommunicator;
+class TonmiraLookAndFeel;
+class TonmiraPreferences;
+class TonmiraProcessing;
+class TonmiraSession;
+class SelectDialog;
+class MixDialog;
+class BrowseDialog;
+class SaveExportDialog;
+class CabPicker;
+
+// Which kind of panel holds the selected parameter control.
+enum SELECTED_PARAM_CONTAINER
+{
+    eSelectedParamNone = 0,
+    eSelectedParamSlot = 1,  // an IR slot
+    eSelectedParamStrip = 2, // a mixer strip
+};
+
+// The style of a bubble message. Each panel that shows bubbles holds its own, set from the
+// "bubbleMessage" widget of its skin section.
+struct BUBBLE_MSG
+{
+    juce::Font font;
+    float fontHeight = 12.0f;
+    juce::Colour textColour = juce::Colours::black;
+    juce::Colour backgroundColour = juce::Colours::white;
+    int popTimeMs = 2000;
+};
+
+// The main window's content: one 1026 x 648 component that owns every long-lived service
+// (command manager and command target, preferences, engine, communicator, skin manager,
+// look-and-feel, session), every panel and tool dialog, and relays between them. Others reach
+// the services through its getters; the command bus reaches the panels through its relays.
+//
+// Where a panel plugs in: initializeSkin creates it from its MainSkin widget,
+// initializeUIElements lets it read its own skin section, initializeChangeListeners registers
+// it, and the destructor deletes it after every worker has stopped and before the services.
+class TonmiraDialog : public juce::Component,
+                      public juce::Button::Listener,
+                      public juce::ChangeListener,
+                      public juce::DragAndDropContainer,
+                      public juce::ChangeBroadcaster,
+                      public juce::MultiTimer,
+                      public TonmiraServices
+{
+public:
+    static constexpr int kWidth = 1026;
+    static constexpr int kHeight = 648;
+    static constexpr int kAnimationLengthMs = 150;
+
+    TonmiraDialog();
+    ~TonmiraDialog() override;
+
+    // Called by the main window once it has loaded the skin, in this order.
+    void initializeProcessing(CabinetAudioProcessor* processor);
+    void initializeUIElements();
+    void initializeAnimation();
+    void setCommandTargetInCommunicator();
+
+    // Every worker of the engine and the panels stops; nothing reads the live processor or
+    // the services from another thread afterwards. Safe to call more than once.
+    void stopWorkers();
+
+    void loadPrefs();
+    bool savePrefs();
+
+    // Services. The pointers stay valid for the life of the component.
+    TonmiraCommandTarget* getTonmiraCommandTarget() override { return commandTarget; }
+    TonmiraPreferences* getPreferencesFile() override { return preferences; }
+    TonmiraCommunicator* getTonmiraCommunicator() override { return communicator; }
+    TonmiraProcessing* getTonmiraProcessing() override { return processing; }
+    SkinManager* getTonmiraSkin() override { return skinManager; }
+    TonmiraSession* getSession() override { return session.get(); }
+    juce::ApplicationCommandManager* getCommandManager() { return commandManager; }
+    TonmiraLookAndFeel* getLookAndFeel() { return lookAndFeel; }
+    TonmiraMenuBarModel& getMenuBarModel() { return menuBarModel; }
+
+    // Panels: null before the skin is read (and until each panel is part of the build).
+    SelectDialog* getSelectDialog() const { return nullptr; }
+    MixDialog* getMixDialog() const { return nullptr; }
+    BrowseDialog* getBrowseDialog() const { return nullptr; }
+    SaveExportDialog* getSaveExportDialog() const { return nullptr; }
+    CabPicker* getCabPicker() const { return nullptr; }
+
+    // Settings the menus tick.
+    int getDeviceId() const;
+    void setDeviceId(int model);
+    int getOutputFormat() const;
+    int getDefaultProcessingMode() const;
+    bool isSingleSoloModeEnabled() const;
+    bool hasSessionBeenModified() const;
+
+    // Relays, mostly for the command bus; each does nothing without its target.
+    void removeIR(int slot, bool requestLiveMix, bool closeDrawer);
+    void removeAllIRs();
+    void handleProcessIr(int slot);
+    void processAllIrs();
+    void refreshUIFromSession();
+    void setOutputFormat(int format);
+    void setDefaultProcessingMode(int mode);
+    void toggleSingleSoloMode();
+    void setSingleSolo(int strip);
+    void setSelectedSlotAndContainer(int slot, SELECTED_PARAM_CONTAINER container);
+    void clearSelectedParam();
+    void updatePlot(bool clear);
+    void UpdateEditLED(bool on);
+    void updateEnableStateForSaveButtons();
+    void setBrowserSendIRState(bool sending);
+    void clearIRMixModifiedFlag();
+    void updateSessionName(bool modified);
+    // The session name shown in the title bar, with "*" while the session has unsaved changes.
+    juce::String getSessionTitle() const { return sessionTitle; }
+    void showCommProgressBar(bool show);
+    void showWaitCursor(bool show);
+    void handleResetButtonForBubbleMsg();
+    void repaintMainWindow();
+    void updateAllMenus();
+    void hotKeyChooseIRs(int slot);
+
+    // The session document (commands 1000 to 1003).
+    void newSession();
+    void loadSession(bool askToSaveFirst);
+    void saveSession(int commandId);
+
+    void checkForSoftwareUpdate(bool askedByUser);
+    void handleMenuBarConnectToDevice(int model);
+
+    // Drawers and animation.
+    void handleToolsDrawer(int strip, bool open);
+    void toggleAnimationLength();
+    bool isAnimationEnabled() const { return animationLengthMs == kAnimationLengthMs; }
+    int getAnimationLength() const { return animationLengthMs; }
+
+    // The communication progress: the share of an IR transfer's messages acknowledged while
+    // one is sent, else a busy bar. Called by the main window's tick; idle while hidden.
+    void updateCommProgress();
+    bool isCommProgressBarVisible() const;
+    double getCommProgress() const { return progressValue; }
+
+    void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void timerCallback(int timerId) override;
+
+private:
+    void initializeClassVariables();
+    void initializeChangeListeners();
+    void initializeMenus();
+    void handleProcessingCallback();
+    MainAppWindow* getMainWindow() const;
+    // Offers to save the session's unsaved changes; false when the user cancels.
+    bool saveChangesIfWanted();
+    bool saveSessionTo(const juce::File& file);
+
+    // Services, created together and deleted in the order of the destructor.
+    TonmiraCommandTarget* commandTarget = nullptr;
+    TonmiraPreferences* preferences = nullptr;
+    TonmiraCommunicator* communicator = nullptr;
+    TonmiraProcessing* processing = nullptr;
+    TonmiraLookAndFeel* lookAndFeel = nullptr;
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    SkinManager* skinManager = nullptr;
+
+    std::unique_ptr<TonmiraSession> session;
+
+    TonmiraMenuBarModel menuBarModel;
+    std::unique_ptr<juce::MenuBarComponent> menuBar;
+
+    BUBBLE_MSG bubbleStyle;
+    juce::BubbleMessageComponent bubble { 150 };
+
+    juce::String sessionTitle;
+    int animationLengthMs = kAnimationLengthMs;
+    double progressValue = 1.0;
+    bool workersStopped = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraDialog)
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class TonmiraLookAndFeel;
+
+// The model of the menu bar drawn inside the main window: Connect, Session, Tools, Settings
+// and Help, each built from its table as command items of the command target. Choosing an
+// item or pressing its key makes the command manager run the command; the model runs nothing.
+// The menus are rebuilt whenever a tick they show may have changed.
+class TonmiraMenuBarModel : public juce::MenuBarModel
+{
+public:
+    static constexpr int kMenuCount = 5;
+
+    TonmiraMenuBarModel() = default;
+    ~TonmiraMenuBarModel() override;
+
+    void setCommandManager(juce::ApplicationCommandManager* newManager) { commandManager = newManager; }
+    void setTonmiraLookAndFeel(TonmiraLookAndFeel* lookAndFeel) { tonmiraLookAndFeel = lookAndFeel; }
+
+    // Builds menu 0 to 4 afresh from its table with the commands' current state; other
+    // indexes do nothing.
+    void UpdateMenu(int index);
+    void UpdateAllMenus();
+
+    // The menu bar's place in the window, as the skin gives it; unchanged without a look.
+    void GetMenuComponentBounds(juce::Rectangle<int>& bounds) const;
+
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex(int index, const juce::String& name) override;
+    void menuItemSelected(int itemId, int menuIndex) override;
+
+private:
+    std::unique_ptr<juce::PopupMenu> menus[kMenuCount];
+    juce::PopupMenu emptyMenu;
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    TonmiraLookAndFeel* tonmiraLookAndFeel = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraMenuBarModel)
+};
