@@ -5,9 +5,11 @@
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
+#include "UI/SkinManager.h"
 #include "ZELAlerts.h"
 #include "ZELAudioDeviceManager.h"
 #include "ZELMidiProcessing.h"
+#include "ZELUtilities.h"
 
 namespace
 {
@@ -94,7 +96,20 @@ MainAppWindow::~MainAppWindow()
 }
 
 //==============================================================================
-bool MainAppWindow::InitSkinManager() { return false; }
+bool MainAppWindow::InitSkinManager()
+{
+    auto* skin = central != nullptr ? central->getTonmiraSkin() : nullptr;
+    if (skin == nullptr)
+        return false;
+    const auto separator = juce::File::getSeparatorString();
+    const auto path = getDocumentPath() + separator + "Skin" + separator + "TM_v3.tovip";
+    // The application quits once the user has read why the skin did not load.
+    juce::Component::SafePointer<MainAppWindow> self(this);
+    return skin->loadSkin(path, 3.0, [self] {
+        if (self != nullptr)
+            self->closeApplication(false);
+    });
+}
 
 void MainAppWindow::setTitlebarIcon(int connectionState) { juce::ignoreUnused(connectionState); }
 

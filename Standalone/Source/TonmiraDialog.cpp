@@ -6,6 +6,7 @@
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
+#include "UI/SkinManager.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELMidiProcessing.h"
@@ -38,6 +39,7 @@ void TonmiraDialog::initializeClassVariables()
     processing = new TonmiraProcessing();
     communicator = new TonmiraCommunicator();
     commandTarget = new TonmiraCommandTarget();
+    skinManager = new SkinManager();
     processing->addChangeListener(this);
 
     animationLengthMs = kAnimationLengthMs;
@@ -69,6 +71,8 @@ TonmiraDialog::~TonmiraDialog()
     session.reset();
     delete communicator;
     communicator = nullptr;
+    delete skinManager;
+    skinManager = nullptr;
     delete commandManager;
     commandManager = nullptr;
     delete preferences;

@@ -16,6 +16,8 @@ const std::vector<SkinSection>& allSections()
         buttonSection(),
         textEditorSection(),
         inputMeterSection(),
+        mainSkinSection(),
+        aboutSkinSection(),
     };
     return sections;
 }

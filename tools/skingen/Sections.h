@@ -15,4 +15,6 @@ SkinSection comboBoxSection();    // SectionComboBox.cpp
 SkinSection buttonSection();      // SectionButton.cpp
 SkinSection textEditorSection();  // SectionTextEditor.cpp
 SkinSection inputMeterSection();  // SectionInputMeter.cpp
+SkinSection mainSkinSection();    // SectionMainSkin.cpp
+SkinSection aboutSkinSection();   // SectionAboutSkin.cpp
 } // namespace skingen

@@ -1,0 +1,101 @@
+#include "WidgetSchemas.h"
+
+namespace skingen
+{
+std::vector<Attr> drawableButtonAttributes()
+{
+    return {
+        { "upImage", AttrKind::Image },
+        { "overImage", AttrKind::Image },
+        { "downImage", AttrKind::Image },
+        { "disabledImage", AttrKind::Image },
+        { "upImageOn", AttrKind::Image },
+        { "overImageOn", AttrKind::Image },
+        { "downImageOn", AttrKind::Image },
+        { "disabledImageOn", AttrKind::Image },
+        { "toolTip", AttrKind::Text },
+        { "positionX", AttrKind::Integer },
+        { "positionY", AttrKind::Integer },
+        { "width", AttrKind::Integer },
+        { "height", AttrKind::Integer },
+        { "labelTextRect", AttrKind::Rectangle },
+        { "labelTextJustify", AttrKind::Justification },
+        { "labelFont", AttrKind::Font, "labelFontSize" },
+        { "labelFontSize", AttrKind::Size },
+        { "labelFontColor", AttrKind::Colour },
+        { "labelFontColorOver", AttrKind::Colour },
+        { "labelFontColorDown", AttrKind::Colour },
+    };
+}
+
+std::vector<Attr> paintedButtonAttributes()
+{
+    return {
+        { "toolTip", AttrKind::Text },
+        { "positionX", AttrKind::Integer },
+        { "positionY", AttrKind::Integer },
+        { "width", AttrKind::Integer },
+        { "height", AttrKind::Integer },
+        { "toggleMode", AttrKind::Boolean },
+        { "buttonCornerSize", AttrKind::Size },
+        { "borderThickness", AttrKind::Size },
+        { "borderNormalColor", AttrKind::Colour },
+        { "borderOverColor", AttrKind::Colour },
+        { "borderDownColor", AttrKind::Colour },
+        { "fillNormalGradient", AttrKind::Boolean },
+        { "fillDownGradient", AttrKind::Boolean },
+        { "fillOverGradient", AttrKind::Boolean },
+        { "fillNormalColor1", AttrKind::Colour },
+        { "fillOverColor1", AttrKind::Colour },
+        { "fillDownColor1", AttrKind::Colour },
+        { "fillNormalColor2", AttrKind::Colour },
+        { "fillOverColor2", AttrKind::Colour },
+        { "fillDownColor2", AttrKind::Colour },
+        { "labelNormalColor", AttrKind::Colour },
+        { "labelOverColor", AttrKind::Colour },
+        { "labelDownColor", AttrKind::Colour },
+        { "labelText", AttrKind::Text },
+        { "labelFont", AttrKind::Font, "labelFontSize" },
+        { "labelFontSecondary", AttrKind::Font, "labelFontSize" },
+        { "labelJustify", AttrKind::Justification },
+        { "labelFontSize", AttrKind::Size },
+        { "useOpacity", AttrKind::Boolean },
+        { "opacityNormal", AttrKind::Decimal },
+        { "opacityDown", AttrKind::Decimal },
+        { "useAlpha", AttrKind::Boolean },
+        { "alphaEnabled", AttrKind::Decimal },
+        { "alphaDisabled", AttrKind::Decimal },
+        { "useFocusRect", AttrKind::Boolean },
+    };
+}
+
+std::vector<Attr> labelAttributes()
+{
+    return {
+        { "font", AttrKind::Font, "fontSize" },
+        { "fontColor", AttrKind::Colour },
+        { "fontSize", AttrKind::Size },
+        { "backgroundColor", AttrKind::Colour },
+        { "positionX", AttrKind::Integer },
+        { "positionY", AttrKind::Integer },
+        { "width", AttrKind::Integer },
+        { "height", AttrKind::Integer },
+        { "textJustify", AttrKind::Justification },
+        { "text", AttrKind::Text },
+        { "minHorzScale", AttrKind::Decimal },
+        { "normalTextColor", AttrKind::Colour },
+        { "selectedTextColor", AttrKind::Colour },
+        { "mouseOverTextColor", AttrKind::Colour },
+        { "normalBgColor", AttrKind::Colour },
+        { "selectedBgColor", AttrKind::Colour },
+        { "mouseOverBgColor", AttrKind::Colour },
+        { "useAlpha", AttrKind::Boolean },
+        { "alpha", AttrKind::Decimal },
+    };
+}
+
+std::vector<Attr> imageAttributes()
+{
+    return { { "icon", AttrKind::Image }, { "positionX", AttrKind::Integer }, { "positionY", AttrKind::Integer } };
+}
+} // namespace skingen
