@@ -34,19 +34,22 @@ juce::String ZELAudioDeviceManager::openLiveDevice(const juce::XmlElement* saved
 
 juce::String ZELAudioDeviceManager::openLiveDevice(const juce::AudioDeviceManager::AudioDeviceSetup& named)
 {
-    // The framework finds the device's type by its names and, when it is absent, opens the
-    // system's default device instead.
-    juce::XmlElement state("DEVICESETUP");
-    state.setAttribute("audioInputDeviceName", named.inputDeviceName);
-    state.setAttribute("audioOutputDeviceName", named.outputDeviceName);
-    state.setAttribute("audioDeviceRate", named.sampleRate);
-    state.setAttribute("audioDeviceBufferSize", named.bufferSize);
-    if (!named.useDefaultInputChannels)
-        state.setAttribute("audioDeviceInChans", named.inputChannels.toString(2));
-    if (!named.useDefaultOutputChannels)
-        state.setAttribute("audioDeviceOutChans", named.outputChannels.toString(2));
-
-    auto error = initialise(2, 2, &state, true);
+    // The device type is the one that offers the named devices.
+    for (auto* type : getAvailableDeviceTypes())
+    {
+        const auto inputs = type->getDeviceNames(true), outputs = type->getDeviceNames(false);
+        const bool inputFound = named.inputDeviceName.isEmpty() || inputs.contains(named.inputDeviceName);
+        const bool outputFound = named.outputDeviceName.isEmpty() || outputs.contains(named.outputDeviceName);
+        if (inputFound && outputFound && (named.inputDeviceName.isNotEmpty() || named.outputDeviceName.isNotEmpty()))
+        {
+            setCurrentAudioDeviceType(type->getTypeName(), false);
+            break;
+        }
+    }
+    auto error = initialise(2, 2, nullptr, false, {}, &named);
+    // The named device is absent, or refused the set-up: the system's default device instead.
+    if (getCurrentAudioDevice() == nullptr)
+        error = initialise(2, 2, nullptr, false);
     getAudioDeviceSetup(setup);
     if (getCurrentAudioDevice() == nullptr)
         return error.isNotEmpty() ? error : juce::String("No audio device could be opened.");

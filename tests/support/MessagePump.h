@@ -18,9 +18,3 @@ inline bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs =
     }
     return true;
 }
-
-// Runs what is already waiting in the message queue (posted messages, due timers).
-inline void pumpPendingMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-}

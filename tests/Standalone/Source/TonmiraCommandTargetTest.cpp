@@ -1,5 +1,6 @@
 #include "IRFileParser.h"
 #include "MenuText.h"
+#include "GuiHarness.h"
 #include "MessagePump.h"
 #include "ShellTestRig.h"
 #include "TonmiraCommandTarget.h"
@@ -292,7 +293,7 @@ TEST(TonmiraCommandTargetTest, ACommandSentFromAWorkerRunsOnTheMessageThread)
         ASSERT_TRUE(late.waitForThreadToExit(5000));
         target.reset();
     }
-    pumpPendingMessages();
+    runPendingMessages();
     EXPECT_TRUE(r.rig.alerts.taken().empty());
 }
 

@@ -1,3 +1,4 @@
+#include "GuiHarness.h"
 #include "MessagePump.h"
 #include "TonmiraQuitSignals.h"
 
@@ -30,7 +31,7 @@ TEST(TonmiraQuitSignalsTest, QuitSignalsArriveOnTheMessageThread)
         ASSERT_EQ(std::raise(SIGTERM), 0);
         ASSERT_EQ(std::raise(SIGTERM), 0);
         ASSERT_TRUE(pumpMessagesUntil([&] { return received.size() == 3; }));
-        pumpPendingMessages();
+        runPendingMessages();
         EXPECT_EQ(received.size(), 3u);
     }
     EXPECT_TRUE(onMessageThread);

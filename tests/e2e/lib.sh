@@ -1,0 +1,80 @@
+# Helpers of the end-to-end tests: the real application on the X display, driven with xdotool.
+# shellcheck shell=bash
+#   e2e_init <app> <x11shot> <snapshot dir> <name>: sets APP, SHOT, SNAPS, a fresh HOME, the traps
+#   e2e_start [args...]: starts the application in the background; APP_PID
+#   e2e_window <title regex> [tenths]: prints the id of the first window with that title
+#   e2e_no_window <title regex>: fails when such a window exists
+#   e2e_geometry <window>: sets WIDTH, HEIGHT, X, Y
+#   e2e_shot <window> <name> [x,y ...]: saves <snapshots>/e2e-<name>.png, prints "x,y #RRGGBB" lines
+#   e2e_wait_exit [tenths]: waits for the application to end; EXIT_STATUS
+#   fail <message>: prints the message and the application's output, ends with status 1
+
+TITLE='Orvane Audio Systems - Tonmira 3'
+
+e2e_init() {
+    APP=$1 SHOT=$2 SNAPS=$3 NAME=$4
+    [ -n "${DISPLAY:-}" ] || { echo "no display"; exit 1; }
+    mkdir -p "$SNAPS"
+    WORK=$(mktemp -d)
+    export HOME="$WORK/home"
+    mkdir -p "$HOME"
+    SETTINGS="$HOME/.config/Application Support/Orvane Audio/Tonmira 3/Tonmira 3.settings"
+    trap 'e2e_cleanup' EXIT
+}
+
+e2e_cleanup() {
+    local pid
+    for pid in ${APP_PIDS:-}; do kill -9 "$pid" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+
+fail() {
+    echo "FAIL ($NAME): $*"
+    [ -f "$WORK/app.log" ] && { echo "--- application output"; cat "$WORK/app.log"; }
+    exit 1
+}
+
+e2e_start() {
+    "$APP" "$@" >>"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    APP_PIDS="${APP_PIDS:-} $APP_PID"
+}
+
+e2e_window() {
+    local title=$1 tenths=${2:-100} wid="" _
+    for _ in $(seq 1 "$tenths"); do
+        wid=$(xdotool search --name "$title" 2>/dev/null | head -n 1)
+        [ -n "$wid" ] && { echo "$wid"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+e2e_no_window() {
+    [ -z "$(xdotool search --name "$1" 2>/dev/null)" ] || fail "a window '$1' is open"
+}
+
+e2e_geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+}
+
+e2e_shot() {
+    local wid=$1 name=$2
+    shift 2
+    "$SHOT" "$wid" "$SNAPS/e2e-$name.png" "$@" || fail "cannot read window $wid"
+}
+
+e2e_wait_exit() {
+    local tenths=${1:-100} _
+    for _ in $(seq 1 "$tenths"); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then fail "the application did not end"; fi
+    wait "$APP_PID"
+    EXIT_STATUS=$?
+}
+
+# The number of settings keys in the settings file, and one value.
+settings_count() { grep -c '<VALUE ' "$SETTINGS"; }
+settings_value() { sed -n "s/.*<VALUE name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$SETTINGS"; }

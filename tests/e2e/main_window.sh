@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The main window as a new user meets it: it opens with its exact title and size and no error
+# box, its keys work, the close button quits with status 0 and leaves the settings file at its
+# exact path, and the next start comes back at the stored place.
+#   main_window.sh <Tonmira3> <x11shot> <snapshot folder>
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1" "$2" "$3" main-window
+
+# 1. Start.
+e2e_start
+wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
+e2e_geometry "$wid"
+[ "$WIDTH" -eq 1026 ] && [ "$HEIGHT" -eq 674 ] || fail "window is ${WIDTH}x${HEIGHT}, not 1026x674"
+[ "$(xdotool search --name "^$TITLE\$" | wc -l)" -eq 1 ] || fail "more than one main window"
+e2e_no_window '^Error$'
+e2e_shot "$wid" start >/dev/null
+
+# 4. Command+A switches the animation off.
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --window "$wid" ctrl+a
+
+# 7. The close button (right-most in the title bar) quits; the settings are written.
+xdotool mousemove --window "$wid" $((WIDTH - 18)) 13 click 1
+e2e_wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+[ -f "$SETTINGS" ] || fail "no settings file at $SETTINGS"
+[ "$(settings_count)" -eq 35 ] || fail "$(settings_count) keys in the settings file, not 35"
+[ "$(settings_value ENABLE_ANIMATION)" = 0 ] || fail "ENABLE_ANIMATION is '$(settings_value ENABLE_ANIMATION)'"
+state=$(settings_value MAIN_WINDOW_STATE)
+case "$state" in "$X $Y 1026 674"*) ;; *) fail "window state '$state', the window was at $X $Y" ;; esac
+
+# 8. A restart comes back at the stored place, after the place is moved on.
+sed -i "s/<VALUE name=\"MAIN_WINDOW_STATE\" val=\"[^\"]*\"/<VALUE name=\"MAIN_WINDOW_STATE\" val=\"100 80 1026 674\"/" "$SETTINGS"
+e2e_start
+wid=$(e2e_window "^$TITLE\$") || fail "window not found on the restart"
+e2e_geometry "$wid"
+[ "$X $Y" = "100 80" ] || fail "restarted at $X $Y, not at 100 80"
+e2e_shot "$wid" restart >/dev/null
+kill -TERM "$APP_PID"
+e2e_wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS after the restart"
+echo "main window: passed"
