@@ -193,7 +193,13 @@ TEST(MainAppWindowTest, IdleTicksRepaintNothing)
     counter.setBounds(window.getCentralComponent()->getLocalBounds());
     counter.repaint();
     ASSERT_TRUE(pumpMessagesUntil([&] { return counter.paints > 0; })) << "the window is painted on screen";
-    runPendingMessages();
+    // The display's first exposures of the new window come in over a while: wait until a quiet
+    // spell of 100 ms.
+    for (int settled = -1, k = 0; settled != counter.paints && k < 50; ++k)
+    {
+        settled = counter.paints;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    }
     counter.paints = 0;
 
     for (int k = 0; k < 100; ++k)
