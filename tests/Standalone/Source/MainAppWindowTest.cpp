@@ -49,17 +49,27 @@ juce::StringPairArray savedSettings(const ShellTestRig& rig)
     return out;
 }
 
-// Counts the paint calls of whatever lies under it: any repaint of the window below it
-// repaints it too.
-struct PaintCounter : juce::Component
+// Counts the repaints that a component or any of its children asks for (not the paints that the
+// display asks for when windows move over each other), and paints as usual.
+struct RepaintCounter : juce::CachedComponentImage
 {
-    PaintCounter()
+    explicit RepaintCounter(juce::Component& c) : owner(c) { owner.setCachedComponentImage(this); }
+    ~RepaintCounter() override = default;
+    void paint(juce::Graphics& g) override { owner.paintEntireComponent(g, false); }
+    bool invalidateAll() override
     {
-        setInterceptsMouseClicks(false, false);
-        setAlwaysOnTop(true);
+        ++requests;
+        return true;
     }
-    void paint(juce::Graphics&) override { ++paints; }
-    int paints = 0;
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++requests;
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component& owner;
+    int requests = 0;
 };
 } // namespace
 
@@ -188,29 +198,20 @@ TEST(MainAppWindowTest, IdleTicksRepaintNothing)
 {
     ShellTestRig rig;
     MainAppWindow window;
-    PaintCounter counter;
-    window.getCentralComponent()->addAndMakeVisible(counter);
-    counter.setBounds(window.getCentralComponent()->getLocalBounds());
-    counter.repaint();
-    ASSERT_TRUE(pumpMessagesUntil([&] { return counter.paints > 0; })) << "the window is painted on screen";
-    // The display's first exposures of the new window come in over a while: wait until a quiet
-    // spell of 100 ms.
-    for (int settled = -1, k = 0; settled != counter.paints && k < 50; ++k)
-    {
-        settled = counter.paints;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-    }
-    counter.paints = 0;
+    auto* central = window.getCentralComponent();
+    runPendingMessages();
+    auto* counter = new RepaintCounter(*central); // owned by the component from here on
+    counter->requests = 0;
 
+    central->repaint(); // the counter sees what it should
+    EXPECT_EQ(counter->requests, 1);
+    counter->requests = 0;
     for (int k = 0; k < 100; ++k)
     {
         window.timerCallback();
         runPendingMessages();
     }
-    window.stopTimer();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50); // give a repaint the time to happen
-    EXPECT_EQ(counter.paints, 0);
-    window.getCentralComponent()->removeChildComponent(&counter);
+    EXPECT_EQ(counter->requests, 0);
 }
 
 TEST(MainAppWindowTest, OnlyTheAudioDeviceTheUserChoseIsStoredBack)
