@@ -35,13 +35,18 @@ public:
     void connectionLost() override {}
     void messageReceived(const juce::MemoryBlock&) override {}
 };
-} // namespace
 
-TEST(TonmiraSingleInstanceTest, ASecondCopyTellsTheFirstAndTheFirstHearsItOnTheMessageThread)
+// A settings folder of the test's own, and the announcements its first copy heard.
+struct TonmiraSingleInstanceTest : ::testing::Test
 {
     ScopedTempFolder tmp;
-    const auto folder = tmp.child("settings");
+    const juce::File folder = tmp.child("settings");
     Counted heard;
+};
+} // namespace
+
+TEST_F(TonmiraSingleInstanceTest, ASecondCopyTellsTheFirstAndTheFirstHearsItOnTheMessageThread)
+{
     TonmiraSingleInstance first(folder, heard.callback());
     ASSERT_EQ(first.claim(), TonmiraSingleInstance::Claim::First);
     EXPECT_TRUE(first.isListening());
@@ -64,16 +69,13 @@ TEST(TonmiraSingleInstanceTest, ASecondCopyTellsTheFirstAndTheFirstHearsItOnTheM
     EXPECT_EQ(elsewhere.claim(), TonmiraSingleInstance::Claim::First);
 }
 
-TEST(TonmiraSingleInstanceTest, TheLockGoesWithTheFirstCopy)
+TEST_F(TonmiraSingleInstanceTest, TheLockGoesWithTheFirstCopy)
 {
-    ScopedTempFolder tmp;
-    const auto folder = tmp.child("settings");
     {
         TonmiraSingleInstance first(folder, {});
         ASSERT_EQ(first.claim(), TonmiraSingleInstance::Claim::First);
     }
     // The pipe's files of the first copy may stay behind; the next copy is first all the same.
-    Counted heard;
     TonmiraSingleInstance next(folder, heard.callback());
     EXPECT_EQ(next.claim(), TonmiraSingleInstance::Claim::First);
     TonmiraSingleInstance third(folder, {});
@@ -81,11 +83,8 @@ TEST(TonmiraSingleInstanceTest, TheLockGoesWithTheFirstCopy)
     EXPECT_TRUE(pumpMessagesUntil([&] { return heard.announcements == 1; }));
 }
 
-TEST(TonmiraSingleInstanceTest, ForeignMessagesAreIgnoredAndTheListenerRecovers)
+TEST_F(TonmiraSingleInstanceTest, ForeignMessagesAreIgnoredAndTheListenerRecovers)
 {
-    ScopedTempFolder tmp;
-    const auto folder = tmp.child("settings");
-    Counted heard;
     TonmiraSingleInstance first(folder, heard.callback());
     ASSERT_EQ(first.claim(), TonmiraSingleInstance::Claim::First);
 
@@ -107,12 +106,10 @@ TEST(TonmiraSingleInstanceTest, ForeignMessagesAreIgnoredAndTheListenerRecovers)
     EXPECT_EQ(heard.announcements, 1);
 }
 
-TEST(TonmiraSingleInstanceTest, WithoutAUsableFolderTheCopyRunsUnguarded)
+TEST_F(TonmiraSingleInstanceTest, WithoutAUsableFolderTheCopyRunsUnguarded)
 {
-    ScopedTempFolder tmp;
-    const auto blocker = tmp.child("settings");
-    ASSERT_TRUE(blocker.create()); // a file where the folder belongs
-    TonmiraSingleInstance instance(blocker, {});
+    ASSERT_TRUE(folder.create()); // a file where the folder belongs
+    TonmiraSingleInstance instance(folder, {});
     EXPECT_EQ(instance.claim(), TonmiraSingleInstance::Claim::Unguarded);
     EXPECT_FALSE(instance.isListening());
 }
