@@ -66,6 +66,9 @@ TonmiraDialog::~TonmiraDialog()
     // target goes last.
     menuBar.reset();
     menuBarModel.setCommandManager(nullptr);
+    progressBar.reset();
+    viewport.reset();
+    viewportContent.reset();
     delete processing;
     processing = nullptr;
     session.reset();
@@ -109,6 +112,8 @@ void TonmiraDialog::initializeUIElements()
     menuBarModel.setCommandManager(commandManager);
     menuBarModel.setTonmiraLookAndFeel(lookAndFeel);
 
+    initializeSkin();
+    initializeViewport();
     initializeMenus();
     initializeChangeListeners();
     updateSessionName(false);
@@ -270,10 +275,6 @@ void TonmiraDialog::updateSessionName(bool modified)
     repaintMainWindow();
 }
 
-void TonmiraDialog::showCommProgressBar(bool) {}
-
-bool TonmiraDialog::isCommProgressBarVisible() const { return false; }
-
 void TonmiraDialog::updateCommProgress()
 {
     if (!isCommProgressBarVisible())
@@ -422,8 +423,6 @@ void TonmiraDialog::toggleAnimationLength()
 }
 
 //==============================================================================
-void TonmiraDialog::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff101215)); }
-
 void TonmiraDialog::mouseDown(const juce::MouseEvent&) {}
 
 void TonmiraDialog::buttonClicked(juce::Button*) {}

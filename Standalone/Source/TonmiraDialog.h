@@ -157,8 +157,16 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void timerCallback(int timerId) override;
 
+    // The main skin's parts (null or invalid when the skin lacks them).
+    juce::Viewport* getSelectMixViewport() const { return viewport.get(); }
+    juce::Component* getSelectMixContainer() const { return viewportContent.get(); }
+    juce::ProgressBar* getProgressBar() const { return progressBar.get(); }
+    const BUBBLE_MSG& getBubbleStyle() const { return bubbleStyle; }
+
 private:
     void initializeClassVariables();
+    void initializeSkin();
+    void initializeViewport();
     void initializeChangeListeners();
     void initializeMenus();
     void handleProcessingCallback();
@@ -177,6 +185,16 @@ private:
     SkinManager* skinManager = nullptr;
 
     std::unique_ptr<TonmiraSession> session;
+
+    // Read from the main skin.
+    juce::Image backgroundImage, browserImage, saveExportImage, irCaptureImage;
+    std::unique_ptr<juce::Viewport> viewport;
+    std::unique_ptr<juce::Component> viewportContent;
+    juce::Point<int> viewportPosition;
+    int viewportHeight = 0;
+    int viewportScrollBarPadding = 0;
+    juce::Point<int> selectorBoxPosition, mixerBoxPosition, browserBoxPosition, saveExportBoxPosition;
+    std::unique_ptr<juce::ProgressBar> progressBar;
 
     TonmiraMenuBarModel menuBarModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;

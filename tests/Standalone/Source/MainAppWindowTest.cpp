@@ -1,6 +1,7 @@
 #include "GuiHarness.h"
 #include "GuiSnapshot.h"
 #include "IRFileParser.h"
+#include "LinkTestSupport.h"
 #include "MainAppWindow.h"
 #include "MessagePump.h"
 #include "ShellTestRig.h"
@@ -315,4 +316,62 @@ TEST(MainAppWindowTest, ADevicePickedInTheAudioSettingsPlaysAndIsStored)
     EXPECT_EQ(saved["AUDIO_DEVICE_TYPE"], FakeAudioDeviceType::kTypeName);
     EXPECT_EQ(saved["AUDIO_OUTPUT_DEVICE"], FakeAudioDeviceType::kDeviceName);
     EXPECT_EQ(saved["AUDIO_BUFFER_SIZE"], "128");
+}
+
+TEST(MainAppWindowTest, DuringAnIrTransferTheBarShowsTheShareAcknowledgedAndQuittingAsksFirst)
+{
+    ManualClock clock;
+    DeviceEmulator device(3);
+    ShellTestRig rig;
+    MainAppWindow window;
+    auto* central = window.getCentralComponent();
+    auto& target = *central->getTonmiraCommandTarget();
+    ASSERT_NE(central->getProgressBar(), nullptr);
+    EXPECT_FALSE(central->isCommProgressBarVisible()) << "hidden until shown";
+    EXPECT_EQ(central->getProgressBar()->getBounds(), juce::Rectangle<int>(288, 36, 336, 16));
+
+    // Any other operation: the framework's busy bar.
+    ASSERT_TRUE(target.ExecuteCommand(eCmdShowCommProgressBar));
+    EXPECT_TRUE(central->isCommProgressBarVisible());
+    window.timerCallback();
+    EXPECT_LT(central->getCommProgress(), 0.0);
+
+    // Sending an IR: the share of its 66 messages that the device has acknowledged. The test
+    // runs the streamer's and the MIDI thread's steps itself.
+    auto* midi = ZELMidiProcessing::getInstance();
+    ASSERT_TRUE(midi->openMidiIn("VANTOR MIDI"));
+    ASSERT_TRUE(midi->openMidiOut("VANTOR MIDI"));
+    midi->SetInputConnectionState(true);
+    midi->SetOutputConnectionState(true);
+    const auto blob = DeviceEmulator::buildDump(3, 7, LinkTest_Words(11));
+    ASSERT_TRUE(midi->streamer.SetSysexStream(static_cast<const uint8_t*>(blob.getData()),
+                                              static_cast<uint32_t>(blob.getSize()), 3));
+    ASSERT_TRUE(midi->streamer.StartMessageStream(1));
+    for (int step = 0; step < 20; ++step)
+    {
+        midi->streamer.timerCallback();
+        midi->executeMidiProcessing();
+        midi->executeMidiProcessing();
+        window.timerCallback();
+        EXPECT_DOUBLE_EQ(central->getCommProgress(), midi->streamer.GetAcknowledgedCount() / 66.0) << step;
+    }
+    EXPECT_GT(midi->streamer.GetAcknowledgedCount(), 10u);
+
+    // Quitting now asks first; "Cancel" keeps the transfer going, "OK" cancels it.
+    rig.alerts.answer = false;
+    EXPECT_FALSE(window.isOkToQuit());
+    EXPECT_EQ(midi->streamer.GetTimerState(), eSysexTimerRunning);
+    auto shown = rig.alerts.taken();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Warning");
+    EXPECT_EQ(shown[0].message, "Closing the application will cancel the current transfer. Would you like to continue?");
+    rig.alerts.answer = true;
+    EXPECT_TRUE(window.isOkToQuit());
+    EXPECT_EQ(midi->streamer.GetTimerState(), eSysexTimerCancelled);
+    window.timerCallback();
+    EXPECT_LT(central->getCommProgress(), 0.0);
+
+    ASSERT_TRUE(target.ExecuteCommand(eCmdHideCommProgressBar));
+    EXPECT_FALSE(central->isCommProgressBarVisible());
+    midi->closeMidi();
 }
