@@ -100,13 +100,18 @@ void PeerDriver::drag(juce::Point<int> from, juce::Point<int> to, int steps, juc
     release(to, modifiers);
 }
 
-void PeerDriver::wheel(juce::Point<int> position, float deltaY, juce::ModifierKeys modifiers)
+void PeerDriver::dragTo(juce::Point<int> position, juce::ModifierKeys modifiers)
+{
+    send(position, modifiers.withFlags(juce::ModifierKeys::leftButtonModifier));
+}
+
+void PeerDriver::wheel(juce::Point<int> position, float deltaY, juce::ModifierKeys modifiers, bool reversed)
 {
     move(position, modifiers);
     juce::MouseWheelDetails details;
     details.deltaX = 0.0f;
     details.deltaY = deltaY;
-    details.isReversed = false;
+    details.isReversed = reversed;
     details.isSmooth = false;
     details.isInertial = false;
     now += kStepMs;

@@ -68,7 +68,11 @@ public:
     void click(juce::Point<int> position, juce::ModifierKeys modifiers = {}, bool rightButton = false);
     void doubleClick(juce::Point<int> position, juce::ModifierKeys modifiers = {});
     void drag(juce::Point<int> from, juce::Point<int> to, int steps = 8, juce::ModifierKeys modifiers = {});
-    void wheel(juce::Point<int> position, float deltaY, juce::ModifierKeys modifiers = {});
+    // One drag step with the left button held (after press), for tests that look at each step.
+    void dragTo(juce::Point<int> position, juce::ModifierKeys modifiers = {});
+    // deltaY > 0 is the wheel pushed away from the user on this platform; reversed marks a
+    // device whose direction the system has reversed.
+    void wheel(juce::Point<int> position, float deltaY, juce::ModifierKeys modifiers = {}, bool reversed = false);
     // Sends the key to the component that has the keyboard focus in the window; returns whether
     // it was used.
     bool key(const juce::KeyPress& key);

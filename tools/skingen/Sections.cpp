@@ -8,6 +8,7 @@ const std::vector<SkinSection>& allSections()
 {
     static const std::vector<SkinSection> sections = {
         commonImages(),
+        controlImages(),
         popupMenuSection(),
         menuBarSection(),
         alertWindowSection(),

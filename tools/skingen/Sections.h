@@ -7,6 +7,7 @@
 namespace skingen
 {
 SkinSection commonImages();       // SectionCommon.cpp: fallback image, spin control buttons
+SkinSection controlImages();      // SectionControls.cpp: the painted families of the controls
 SkinSection popupMenuSection();   // SectionPopupMenu.cpp
 SkinSection menuBarSection();     // SectionMenuBar.cpp
 SkinSection alertWindowSection(); // SectionAlertWindow.cpp

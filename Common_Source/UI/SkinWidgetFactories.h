@@ -1,0 +1,55 @@
+#pragma once
+
+// The widget factories: each turns one skin Widget element into one configured control. The
+// caller finds its section and the Widget of the wanted name, hands the element to the factory
+// for that kind of control, owns what comes back, adds it to its panel and, where the factory
+// does not, connects its listeners. Every factory returns null, reading nothing, when the
+// element or the skin is null; the caller skips that control. No factory adds the control to a
+// parent or makes it visible.
+//
+// The attribute names below are the widget schema of the skin. Absent values take the
+// defaults noted; a missing image gives the skin's missing-image picture, a missing font the
+// skin's missing-font typeface, a malformed number 0.
+
+#include "ZELDrawableButton.h"
+#include "ZELLabelComponent.h"
+#include "ZELPaintedButton.h"
+#include "ZELToggleButton.h"
+
+class SkinManager;
+
+// An image button. Images upImage, overImage, downImage, disabledImage and their "On" forms
+// (the up, over and down images also serve the on state, the down image the disabled one);
+// toolTip; positionX, positionY; width, height (0: the up image's); a caption only with
+// labelTextRect: labelTextJustify, labelFont, labelFontSize, labelFontColor, labelFontColorOver,
+// labelFontColorDown. The listener is added when given; the right button presses it only with
+// rightClickToo.
+ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
+                                           juce::Button::Listener* listener, bool rightClickToo);
+
+// A text label: font, fontColor, fontSize, backgroundColor, positionX, positionY, width, height,
+// textJustify, text, minHorzScale (0.7), the extended colours normalTextColor,
+// selectedTextColor, mouseOverTextColor, normalBgColor, selectedBgColor, mouseOverBgColor,
+// useAlpha (true), alpha (1.0).
+ZELLabelComponent* CreateLabel(SkinManager* skin, juce::XmlElement* element, const juce::String& name);
+
+// A two-image on/off button at positionX, positionY with imageOn and imageOff; its size is the
+// off image's.
+ZELToggleButton* CreateToggleButton(SkinManager* skin, juce::XmlElement* element, bool wantsKeyboardFocus);
+
+// A two-image on/off button with a caption: ctrlBounds, positionBtnX, positionBtnY, imageOn,
+// imageOff; a caption only with labelFont: labelFontColor, labelFontSize, labelTextRect,
+// labelTextJustify, text; state colours labelFontColorOn (also the default of the next three),
+// labelFontColorOff, labelFontColorOver, labelFontColorDown.
+ZELToggleButton* CreateToggleButtonWithLabel(SkinManager* skin, juce::XmlElement* element, bool wantsKeyboardFocus);
+
+// A painted button: toolTip, positionX, positionY, width, height, toggleMode, buttonCornerSize,
+// borderThickness, border, fill and label colours of the normal, over and down looks
+// (border...Color, fill...Color1/2, label...Color, each over and down colour defaulting to the
+// normal one; any over colour turns the over look on), fillNormalGradient, fillDownGradient,
+// fillOverGradient, labelText, labelFont, labelFontSecondary, labelJustify (36), labelFontSize,
+// useOpacity, opacityNormal, opacityDown, useAlpha, alphaEnabled, alphaDisabled, useFocusRect.
+ZELPaintedButton* CreatePaintedButton(SkinManager* skin, juce::XmlElement* element, bool wantsKeyboardFocus);
+
+// Enables or disables the button, then sets its toggle state. The button must not be null.
+void setEnabledZELPaintedButton(ZELPaintedButton* button, bool enabled, ZELPaintedButton::ToggleState state);
