@@ -118,6 +118,34 @@ ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, juce::XmlElement* 
     return button;
 }
 
+ZELLedComponent* CreateSkinLED(SkinManager* skin, juce::XmlElement* element, const juce::String& name)
+{
+    if (skin == nullptr || element == nullptr)
+        return nullptr;
+    const auto& e = *element;
+
+    const auto on = image(*skin, e, "imageOn");
+    const auto off = image(*skin, e, "imageOff");
+    auto* led = new ZELLedComponent(integer(e, "positionX"), integer(e, "positionY"), name, on, off);
+    if (present(e, "toolTip"))
+        led->setTooltip(text(e, "toolTip"));
+    return led;
+}
+
+ZELOverlay* CreateOverlay(SkinManager* skin, juce::XmlElement* element, const juce::String& name)
+{
+    if (skin == nullptr || element == nullptr)
+        return nullptr;
+    const auto& e = *element;
+
+    if (!present(e, "image"))
+        return new ZELOverlay(colour(e, "color"), integer(e, "height"), integer(e, "width"));
+    return new ZELOverlay(skin, name, image(*skin, e, "image"), integer(e, "positionX"), integer(e, "positionY"),
+                          text(e, "font"), colour(e, "fontColor"), decimal(e, "fontSize"), integer(e, "textPositionX"),
+                          integer(e, "textPositionY"), integer(e, "textWidth"), integer(e, "textHeight"),
+                          integer(e, "textJustify"));
+}
+
 ZELLabelComponent* CreateLabel(SkinManager* skin, juce::XmlElement* element, const juce::String& name)
 {
     if (skin == nullptr || element == nullptr)

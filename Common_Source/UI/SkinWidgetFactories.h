@@ -13,6 +13,8 @@
 
 #include "ZELDrawableButton.h"
 #include "ZELLabelComponent.h"
+#include "ZELLedComponent.h"
+#include "ZELOverlay.h"
 #include "ZELPaintedButton.h"
 #include "ZELToggleButton.h"
 
@@ -26,6 +28,15 @@ class SkinManager;
 // rightClickToo.
 ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
                                            juce::Button::Listener* listener, bool rightClickToo);
+
+// A two-image LED: imageOn (shown while enabled), imageOff (while disabled), positionX,
+// positionY, toolTip. The name is kept by the LED.
+ZELLedComponent* CreateSkinLED(SkinManager* skin, juce::XmlElement* element, const juce::String& name);
+
+// An overlay. With image: the image at positionX, positionY and a text in font, fontColor,
+// fontSize within textPositionX, textPositionY, textWidth, textHeight, textJustify. Without it:
+// a plain rectangle of width x height in color, unnamed, at (0, 0) until its owner places it.
+ZELOverlay* CreateOverlay(SkinManager* skin, juce::XmlElement* element, const juce::String& name);
 
 // A text label: font, fontColor, fontSize, backgroundColor, positionX, positionY, width, height,
 // textJustify, text, minHorzScale (0.7), the extended colours normalTextColor,

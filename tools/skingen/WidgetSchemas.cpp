@@ -94,6 +94,115 @@ std::vector<Attr> labelAttributes()
     };
 }
 
+std::vector<Attr> ledAttributes()
+{
+    return {
+        { "imageOn", AttrKind::Image },
+        { "imageOff", AttrKind::Image },
+        { "positionX", AttrKind::Integer },
+        { "positionY", AttrKind::Integer },
+        { "toolTip", AttrKind::Text },
+    };
+}
+
+std::vector<Attr> overlayAttributes()
+{
+    return {
+        { "image", AttrKind::Image },
+        { "positionX", AttrKind::Integer },
+        { "positionY", AttrKind::Integer },
+        { "font", AttrKind::Font, "fontSize" },
+        { "fontColor", AttrKind::Colour },
+        { "fontSize", AttrKind::Size },
+        { "textPositionX", AttrKind::Integer },
+        { "textPositionY", AttrKind::Integer },
+        { "textWidth", AttrKind::Integer },
+        { "textHeight", AttrKind::Integer },
+        { "textJustify", AttrKind::Justification },
+        { "width", AttrKind::Integer },
+        { "height", AttrKind::Integer },
+        { "color", AttrKind::Colour },
+    };
+}
+
+std::vector<Attr> toggleButtonAttributes()
+{
+    return {
+        { "positionX", AttrKind::Integer },
+        { "positionY", AttrKind::Integer },
+        { "imageOn", AttrKind::Image },
+        { "imageOff", AttrKind::Image },
+    };
+}
+
+std::vector<Attr> toggleButtonWithLabelAttributes()
+{
+    return {
+        { "ctrlBounds", AttrKind::Rectangle },
+        { "positionBtnX", AttrKind::Integer },
+        { "positionBtnY", AttrKind::Integer },
+        { "imageOn", AttrKind::Image },
+        { "imageOff", AttrKind::Image },
+        { "labelFont", AttrKind::Font, "labelFontSize" },
+        { "labelFontColor", AttrKind::Colour },
+        { "labelFontSize", AttrKind::Size },
+        { "labelTextRect", AttrKind::Rectangle },
+        { "labelTextJustify", AttrKind::Justification },
+        { "text", AttrKind::Text },
+        { "labelFontColorOn", AttrKind::Colour },
+        { "labelFontColorOff", AttrKind::Colour },
+        { "labelFontColorOver", AttrKind::Colour },
+        { "labelFontColorDown", AttrKind::Colour },
+    };
+}
+
+std::vector<Attr> readOutAttributes()
+{
+    return {
+        { "background", AttrKind::Image },
+        { "overlay", AttrKind::Image },
+        { "overlayBounds", AttrKind::Rectangle },
+        { "font", AttrKind::Font, "fontSize" },
+        { "fontColor", AttrKind::Colour },
+        { "textRect", AttrKind::Rectangle },
+        { "fontSize", AttrKind::Size },
+        { "width", AttrKind::Integer },
+        { "height", AttrKind::Integer },
+        { "positionX", AttrKind::Integer },
+        { "positionY", AttrKind::Integer },
+        { "textJustify", AttrKind::Justification },
+        { "minHorzScaling", AttrKind::Decimal },
+        { "toolTip", AttrKind::Text },
+    };
+}
+
+std::vector<Attr> rotaryKnobAttributes()
+{
+    return {
+        { "controlWidth", AttrKind::Integer },
+        { "controlHeight", AttrKind::Integer },
+        { "background", AttrKind::Image },
+        { "knobTop", AttrKind::Image },
+        { "knobPlacementX", AttrKind::Integer },
+        { "knobPlacementY", AttrKind::Integer },
+        { "knobTopOffsetX", AttrKind::Integer },
+        { "knobTopOffsetY", AttrKind::Integer },
+        { "fieldBackground", AttrKind::Image },
+        { "fieldPositionX", AttrKind::Integer },
+        { "fieldPositionY", AttrKind::Integer },
+        { "fieldFont", AttrKind::Font, "fieldFontSize" },
+        { "fieldFontColor", AttrKind::Colour },
+        { "fieldFontSize", AttrKind::Size },
+        { "fieldTextJustify", AttrKind::Justification },
+        { "fieldTextRect", AttrKind::Rectangle },
+        { "labelFont", AttrKind::Font, "labelFontSize" },
+        { "labelFontColor", AttrKind::Colour },
+        { "labelFontSize", AttrKind::Size },
+        { "labelTextJustify", AttrKind::Justification },
+        { "labelTextRect", AttrKind::Rectangle },
+    };
+}
+
 std::vector<Attr> imageAttributes()
 {
     return { { "icon", AttrKind::Image }, { "positionX", AttrKind::Integer }, { "positionY", AttrKind::Integer } };

@@ -10,5 +10,11 @@ namespace skingen
 std::vector<Attr> drawableButtonAttributes(); // CreateZelDrawableButton
 std::vector<Attr> paintedButtonAttributes();  // CreatePaintedButton
 std::vector<Attr> labelAttributes();          // CreateLabel
+std::vector<Attr> ledAttributes();            // CreateSkinLED
+std::vector<Attr> overlayAttributes();        // CreateOverlay
+std::vector<Attr> toggleButtonAttributes();   // CreateToggleButton
+std::vector<Attr> toggleButtonWithLabelAttributes(); // CreateToggleButtonWithLabel
+std::vector<Attr> readOutAttributes();        // CreateReadOut
+std::vector<Attr> rotaryKnobAttributes();     // ReadRotaryKnob
 std::vector<Attr> imageAttributes();          // a plain image: icon and its place
 } // namespace skingen

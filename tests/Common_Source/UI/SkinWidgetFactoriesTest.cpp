@@ -290,6 +290,39 @@ TEST(SkinWidgetFactoriesTest, PaintedButtonsReadTheirLooksInOrderSoGradientsSurv
     EXPECT_EQ(button->GetToggleState(), PB::eToggleOn);
 }
 
+TEST(SkinWidgetFactoriesTest, LedsAndOverlaysTakeTheirSizeFromTheirImages)
+{
+    auto& skin = controlSkin();
+    auto ledXml = widgetXml("<Widget imageOn='controls/led-on.png' imageOff='controls/led-off.png' positionX='300'"
+                            " positionY='9' toolTip='Edited since it was sent'/>");
+    std::unique_ptr<ZELLedComponent> led(CreateSkinLED(&skin, ledXml.get(), "editLed"));
+    ASSERT_NE(led, nullptr);
+    EXPECT_EQ(led->GetName(), "editLed");
+    EXPECT_EQ(led->getName(), "") << "the LED keeps the name to itself";
+    EXPECT_EQ(led->getBounds(), juce::Rectangle<int>(300, 9, 10, 10));
+    EXPECT_EQ(led->getTooltip(), "Edited since it was sent");
+
+    auto imageXml = widgetXml("<Widget image='controls/badge.png' positionX='12' positionY='34'"
+                              " font='fonts/TonmiraSans-Bold.stf' fontColor='FFF2B33D' fontSize='11'"
+                              " textPositionX='0' textPositionY='0' textWidth='176' textHeight='20'"
+                              " textJustify='36'/>");
+    std::unique_ptr<ZELOverlay> badge(CreateOverlay(&skin, imageXml.get(), "bypassed"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->IsImageOverlay());
+    EXPECT_EQ(badge->getName(), "bypassed");
+    EXPECT_EQ(badge->getBounds(), juce::Rectangle<int>(12, 34, 176, 20));
+    EXPECT_EQ(badge->GetFont()->getTypefaceStyle(), "Bold");
+    EXPECT_EQ(badge->GetFont()->getHeight(), 11.0f);
+
+    auto colourXml = widgetXml("<Widget positionX='12' positionY='34' width='336' height='64' color='B2181B1F'/>");
+    std::unique_ptr<ZELOverlay> scrim(CreateOverlay(&skin, colourXml.get(), "enableStateOverlay"));
+    ASSERT_NE(scrim, nullptr);
+    EXPECT_FALSE(scrim->IsImageOverlay());
+    EXPECT_EQ(scrim->getName(), "") << "a colour overlay has no name";
+    EXPECT_EQ(scrim->getBounds(), juce::Rectangle<int>(0, 0, 336, 64)) << "and ignores the position";
+    EXPECT_EQ(pixelOf(*scrim, 5, 5), juce::Colour(0xb2181b1fu));
+}
+
 TEST(SkinWidgetFactoriesTest, ANullElementOrSkinGivesNoControl)
 {
     auto& skin = controlSkin();
@@ -304,6 +337,10 @@ TEST(SkinWidgetFactoriesTest, ANullElementOrSkinGivesNoControl)
     EXPECT_EQ(CreateToggleButtonWithLabel(&skin, nullptr, false), nullptr);
     EXPECT_EQ(CreatePaintedButton(nullptr, element.get(), false), nullptr);
     EXPECT_EQ(CreatePaintedButton(&skin, nullptr, false), nullptr);
+    EXPECT_EQ(CreateSkinLED(nullptr, element.get(), "l"), nullptr);
+    EXPECT_EQ(CreateSkinLED(&skin, nullptr, "l"), nullptr);
+    EXPECT_EQ(CreateOverlay(nullptr, element.get(), "o"), nullptr);
+    EXPECT_EQ(CreateOverlay(&skin, nullptr, "o"), nullptr);
 }
 
 TEST(SkinWidgetFactoriesTest, MissingImagesShowTheSkinsMissingImagePicture)
