@@ -7,6 +7,9 @@
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
 #include "UI/SkinManager.h"
+#include "UI/ZELDrawableButton.h"
+#include "UI/ZELLabelComponent.h"
+#include "UI/ZELPaintedButton.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELMidiProcessing.h"
@@ -69,6 +72,14 @@ TonmiraDialog::~TonmiraDialog()
     progressBar.reset();
     viewport.reset();
     viewportContent.reset();
+    quelvarLabel.reset();
+    mixModeLabel.reset();
+    for (auto* b : { &liveModeButton, &liveModeBypassButton, &mixerButton, &browserButton, &seriesButton,
+                     &parallelButton })
+        b->reset();
+    for (auto* b : { &aboutButton, &liveModeHelp, &quelvarIcon, &mixModeHelp, &xAll, &selectorFrameTop,
+                     &selectorFrameBottom, &mixerFrameTop, &mixerFrameBottom })
+        b->reset();
     delete processing;
     processing = nullptr;
     session.reset();
@@ -219,6 +230,8 @@ void TonmiraDialog::refreshUIFromSession()
 {
     if (processing != nullptr)
         processing->requestLiveMix();
+    if (session != nullptr)
+        setCombineInSeries(session->isSerialMix());
 }
 
 void TonmiraDialog::setOutputFormat(int format)
@@ -423,13 +436,23 @@ void TonmiraDialog::toggleAnimationLength()
 }
 
 //==============================================================================
-void TonmiraDialog::mouseDown(const juce::MouseEvent&) {}
-
-void TonmiraDialog::buttonClicked(juce::Button*) {}
-
 void TonmiraDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source == processing)
+    if (source == nullptr)
+        return;
+    if (liveModeButton != nullptr && source == liveModeButton.get())
+        enableLiveMode(liveModeButton->GetToggleState() == ZELPaintedButton::eToggleOn);
+    else if (mixerButton != nullptr && source == mixerButton.get())
+        toggleMixerBrowser(true);
+    else if (browserButton != nullptr && source == browserButton.get())
+        toggleMixerBrowser(false);
+    else if (liveModeBypassButton != nullptr && source == liveModeBypassButton.get())
+        handleLiveModeBypassButton();
+    else if (seriesButton != nullptr && source == seriesButton.get())
+        handleMixModeButton(true);
+    else if (parallelButton != nullptr && source == parallelButton.get())
+        handleMixModeButton(false);
+    else if (source == processing)
         handleProcessingCallback();
 }
 

@@ -9,6 +9,9 @@
 #include <memory>
 
 class CabinetAudioProcessor;
+class ZELDrawableButton;
+class ZELLabelComponent;
+class ZELPaintedButton;
 class MainAppWindow;
 class SkinManager;
 class TonmiraCommunicator;
@@ -157,6 +160,22 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void timerCallback(int timerId) override;
 
+    // Live Mode on or off: the switch and the bypass follow, the engine too. Switching on needs
+    // an open audio device; without one the user is told and Live Mode stays off.
+    void enableLiveMode(bool on);
+    // Series or parallel mixing, as the two buttons show it.
+    void setCombineInSeries(bool series);
+    bool getBtnSeriesState() const;
+    // The mixer view or the IR browser view (the browser is not part of this build: the mixer
+    // view stays).
+    void toggleMixerBrowser(bool showMixer);
+
+    void showAboutBox();
+    void showQuelvarInfoBox();
+
+    // A widget of the main skin by its name in the skin, or null.
+    juce::Component* getMainSkinWidget(const juce::String& name) const;
+
     // The main skin's parts (null or invalid when the skin lacks them).
     juce::Viewport* getSelectMixViewport() const { return viewport.get(); }
     juce::Component* getSelectMixContainer() const { return viewportContent.get(); }
@@ -170,6 +189,8 @@ private:
     void initializeChangeListeners();
     void initializeMenus();
     void handleProcessingCallback();
+    void handleLiveModeBypassButton();
+    void handleMixModeButton(bool series);
     MainAppWindow* getMainWindow() const;
     // Offers to save the session's unsaved changes; false when the user cancels.
     bool saveChangesIfWanted();
@@ -195,6 +216,11 @@ private:
     int viewportScrollBarPadding = 0;
     juce::Point<int> selectorBoxPosition, mixerBoxPosition, browserBoxPosition, saveExportBoxPosition;
     std::unique_ptr<juce::ProgressBar> progressBar;
+    std::unique_ptr<ZELDrawableButton> aboutButton, liveModeHelp, quelvarIcon, mixModeHelp, xAll;
+    std::unique_ptr<ZELDrawableButton> selectorFrameTop, selectorFrameBottom, mixerFrameTop, mixerFrameBottom;
+    std::unique_ptr<ZELPaintedButton> liveModeButton, liveModeBypassButton, mixerButton, browserButton;
+    std::unique_ptr<ZELPaintedButton> seriesButton, parallelButton;
+    std::unique_ptr<ZELLabelComponent> quelvarLabel, mixModeLabel;
 
     TonmiraMenuBarModel menuBarModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;

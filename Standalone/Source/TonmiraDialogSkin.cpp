@@ -3,9 +3,15 @@
 
 #include "TonmiraDialog.h"
 
+#include "AboutDialog.h"
+#include "MainAppWindow.h"
 #include "TonmiraCommunicator.h"
+#include "TonmiraMarks.h"
 #include "TonmiraProcessing.h"
+#include "TonmiraSession.h"
 #include "UI/SkinManager.h"
+#include "UI/SkinWidgetFactories.h"
+#include "ZELAlerts.h"
 #include "ZELMidiProcessing.h"
 
 namespace
@@ -19,6 +25,20 @@ juce::Point<int> positionOf(const juce::XmlElement& e)
 {
     return { e.getIntAttribute("positionX", 0), e.getIntAttribute("positionY", 0) };
 }
+
+const juce::String kLiveModeHelp =
+    "LIVE MODE allows you to monitor your mix in real time using your connected Vantor or any other audio "
+    "interface.\n\nYou must first make port selections for both \"Output\" and \"Input\" under Settings | Audio "
+    "Settings.\n\nPress the BYPASS button to route the input directly to the output, bypassing Tonmira.";
+
+const juce::String kMixModeHelp =
+    "Like a mixer, Tonmira normally blends the sounds of different IRs together in parallel.\n\nTonmira can also "
+    "combine IRs in series. This allows you, for example, to consolidate a Cab IR and an exported Sonafit IR into a "
+    "single IR.\n\nTo use this feature, load two or more IRs into Tonmira, set the IR MIXER mode to \"Series\" and "
+    "send or save the combined IR.";
+
+const juce::String kNoAudioDevice =
+    "Live Mode needs an open audio device. Choose one under Settings | Audio Settings.";
 } // namespace
 
 void TonmiraDialog::initializeSkin()
@@ -29,15 +49,90 @@ void TonmiraDialog::initializeSkin()
     if (mainSkin == nullptr)
         return;
 
+    const bool liveMode = processing != nullptr && processing->getLiveModeEnabled();
     auto image = [this](const juce::XmlElement& e) {
         return skinManager->getImageFromHashcodeAndTest(e.getStringAttribute("icon").hashCode64());
+    };
+    auto imageButton = [this](juce::XmlElement& e, const juce::String& name, bool listened) {
+        std::unique_ptr<ZELDrawableButton> button(CreateZelDrawableButton(skinManager, &e, name, nullptr, false));
+        if (listened)
+            button->addListener(this);
+        return button;
+    };
+    auto paintedButton = [this](juce::XmlElement& e, const juce::String& name) {
+        std::unique_ptr<ZELPaintedButton> button(CreatePaintedButton(skinManager, &e, false));
+        button->setName(name);
+        button->addChangeListener(this);
+        return button;
+    };
+    auto label = [this](juce::XmlElement& e, const juce::String& name, const juce::String& text) {
+        std::unique_ptr<ZELLabelComponent> l(CreateLabel(skinManager, &e, name));
+        l->setEditable(false, false, false);
+        l->setMinimumHorizontalScale(1.0f);
+        l->setText(text, juce::dontSendNotification);
+        return l;
     };
 
     for (auto* widget : mainSkin->getChildWithTagNameIterator("Widget"))
     {
-        const auto& w = *widget;
+        auto& w = *widget;
         const auto name = w.getStringAttribute("name");
-        if (name == "TonmiraBackground")
+        if (name == "TonmiraAbout" || name == "liveModeHelp" || name == "QuelvarIcon")
+        {
+            auto& button = name == "TonmiraAbout" ? aboutButton : name == "liveModeHelp" ? liveModeHelp : quelvarIcon;
+            button = imageButton(w, name, true);
+            addAndMakeVisible(*button);
+        }
+        else if (name == "mixModeHelp" || name == "XAll")
+            (name == "XAll" ? xAll : mixModeHelp) = imageButton(w, name, true);
+        else if (name == "SelectorFrameTop")
+            selectorFrameTop = imageButton(w, name, false);
+        else if (name == "SelectorFrameBottom")
+            selectorFrameBottom = imageButton(w, name, false);
+        else if (name == "MixerFrameTop")
+            mixerFrameTop = imageButton(w, name, false);
+        else if (name == "MixerFrameBottom")
+            mixerFrameBottom = imageButton(w, name, false);
+        else if (name == "liveModeButton")
+        {
+            liveModeButton = paintedButton(w, name);
+            liveModeButton->SetToggleState(liveMode);
+            addAndMakeVisible(*liveModeButton);
+        }
+        else if (name == "liveModeBypassButton")
+        {
+            liveModeBypassButton = paintedButton(w, name);
+            liveModeBypassButton->setEnabled(false);
+            addAndMakeVisible(*liveModeBypassButton);
+        }
+        else if (name == "mixerButton" || name == "browserButton")
+        {
+            auto& button = name == "mixerButton" ? mixerButton : browserButton;
+            button = paintedButton(w, name);
+            addAndMakeVisible(*button);
+            // The mixer view is shown at start.
+            setEnabledZELPaintedButton(button.get(), name != "mixerButton",
+                                       name == "mixerButton" ? ZELPaintedButton::eToggleOn
+                                                             : ZELPaintedButton::eToggleOff);
+        }
+        else if (name == "seriesButton" || name == "parallelButton")
+        {
+            auto& button = name == "seriesButton" ? seriesButton : parallelButton;
+            button = paintedButton(w, name);
+            // Parallel mixing at start.
+            setEnabledZELPaintedButton(button.get(), name == "seriesButton",
+                                       name == "seriesButton" ? ZELPaintedButton::eToggleOff
+                                                              : ZELPaintedButton::eToggleOn);
+        }
+        else if (name == "QuelvarLabel")
+        {
+            quelvarLabel = label(w, name, "indicates Quelvar" + juce::String::charToString(kTonmiraQuelvarMark));
+            quelvarLabel->addMouseListener(this, false);
+            addAndMakeVisible(*quelvarLabel);
+        }
+        else if (name == "mixModeLabel")
+            mixModeLabel = label(w, name, "Mode");
+        else if (name == "TonmiraBackground")
             backgroundImage = image(w);
         else if (name == "SelectorMixerViewport")
         {
@@ -103,6 +198,119 @@ void TonmiraDialog::initializeViewport()
     }
     if (viewportContent != nullptr)
         viewportContent->setBounds(0, 0, contentWidth, viewportHeight);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             selectorFrameTop.get(), selectorFrameBottom.get(), mixerFrameTop.get(), mixerFrameBottom.get(),
+             mixModeLabel.get(), seriesButton.get(), parallelButton.get(), mixModeHelp.get(), xAll.get() })
+        if (c != nullptr)
+            addAndMakeVisible(c);
+    // The Quelvar note sits on the foot of the slot column.
+    for (juce::Component* c : std::initializer_list<juce::Component*> { quelvarIcon.get(), quelvarLabel.get() })
+        if (c != nullptr)
+            c->toFront(false);
+}
+
+juce::Component* TonmiraDialog::getMainSkinWidget(const juce::String& name) const
+{
+    for (auto* c : getChildren())
+        if (c->getName() == name)
+            return c;
+    return nullptr;
+}
+
+//==============================================================================
+void TonmiraDialog::buttonClicked(juce::Button* button)
+{
+    if (button == nullptr)
+        return;
+    if (button == aboutButton.get())
+        showAboutBox();
+    else if (button == quelvarIcon.get())
+        showQuelvarInfoBox();
+    else if (button == liveModeHelp.get())
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Info, {}, kLiveModeHelp);
+    else if (button == mixModeHelp.get())
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Info, {}, kMixModeHelp);
+    else if (button == xAll.get())
+        removeAllIRs();
+}
+
+void TonmiraDialog::mouseDown(const juce::MouseEvent& e)
+{
+    if (quelvarLabel != nullptr && e.eventComponent == quelvarLabel.get())
+        showQuelvarInfoBox();
+}
+
+void TonmiraDialog::showAboutBox() { AboutDialog about(skinManager); }
+
+void TonmiraDialog::showQuelvarInfoBox()
+{
+    // The Quelvar information box is not part of this build.
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, "Not yet implemented.");
+}
+
+//==============================================================================
+void TonmiraDialog::enableLiveMode(bool on)
+{
+    if (on)
+    {
+        auto* window = getMainWindow();
+        if (window == nullptr || !window->isAudioDeviceOpen())
+        {
+            ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kNoAudioDevice);
+            on = false;
+        }
+    }
+    if (liveModeButton != nullptr)
+        setEnabledZELPaintedButton(liveModeButton.get(), true,
+                                   on ? ZELPaintedButton::eToggleOn : ZELPaintedButton::eToggleOff);
+    if (liveModeBypassButton != nullptr)
+        setEnabledZELPaintedButton(liveModeBypassButton.get(), on, ZELPaintedButton::eToggleOff);
+    if (processing != nullptr)
+    {
+        // The bypass button shows off, and so the engine's bypass is off too.
+        processing->setBypassLiveMode(false, false);
+        processing->setLiveModeEnabled(on);
+    }
+}
+
+void TonmiraDialog::handleLiveModeBypassButton()
+{
+    if (processing != nullptr && liveModeBypassButton != nullptr)
+        processing->setBypassLiveMode(liveModeBypassButton->GetToggleState() == ZELPaintedButton::eToggleOn, true);
+}
+
+void TonmiraDialog::setCombineInSeries(bool series)
+{
+    if (seriesButton != nullptr)
+        setEnabledZELPaintedButton(seriesButton.get(), !series,
+                                   series ? ZELPaintedButton::eToggleOn : ZELPaintedButton::eToggleOff);
+    if (parallelButton != nullptr)
+        setEnabledZELPaintedButton(parallelButton.get(), series,
+                                   series ? ZELPaintedButton::eToggleOff : ZELPaintedButton::eToggleOn);
+}
+
+bool TonmiraDialog::getBtnSeriesState() const
+{
+    return seriesButton != nullptr && seriesButton->GetToggleState() == ZELPaintedButton::eToggleOn;
+}
+
+void TonmiraDialog::handleMixModeButton(bool series)
+{
+    if (session != nullptr)
+        session->setSerialMix(series);
+    setCombineInSeries(series);
+    if (processing != nullptr)
+        processing->requestLiveMix();
+}
+
+void TonmiraDialog::toggleMixerBrowser(bool showMixer)
+{
+    juce::ignoreUnused(showMixer);
+    if (mixerButton != nullptr)
+        setEnabledZELPaintedButton(mixerButton.get(), false, ZELPaintedButton::eToggleOn);
+    if (browserButton != nullptr)
+        setEnabledZELPaintedButton(browserButton.get(), true, ZELPaintedButton::eToggleOff);
 }
 
 void TonmiraDialog::paint(juce::Graphics& g)

@@ -43,7 +43,7 @@ e2e_start() {
 e2e_window() {
     local title=$1 tenths=${2:-100} wid="" _
     for _ in $(seq 1 "$tenths"); do
-        wid=$(xdotool search --name "$title" 2>/dev/null | head -n 1)
+        wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1)
         [ -n "$wid" ] && { echo "$wid"; return 0; }
         sleep 0.1
     done

@@ -14,7 +14,28 @@ e2e_geometry "$wid"
 [ "$WIDTH" -eq 1026 ] && [ "$HEIGHT" -eq 674 ] || fail "window is ${WIDTH}x${HEIGHT}, not 1026x674"
 [ "$(xdotool search --name "^$TITLE\$" | wc -l)" -eq 1 ] || fail "more than one main window"
 e2e_no_window '^Error$'
-e2e_shot "$wid" start >/dev/null
+
+# 2. Probes: the background, its top band and the mix mode buttons (content below a 26-pixel
+# title bar).
+probes=$(e2e_shot "$wid" start 500,46 800,326 470,112 534,112)
+expect_probe() {  # expect_probe "<x,y>" "#RRGGBB" what
+    echo "$probes" | grep -q "^$1 $2\$" || fail "$3 at $1: $(echo "$probes" | grep "^$1 "), not $2"
+}
+expect_probe 500,46 "#1F2328" "top band"
+expect_probe 800,326 "#101215" "window body"
+expect_probe 470,112 "#24405C" "Parallel, lit"
+expect_probe 534,112 "#272C32" "Series, off"
+
+# 5. The About box opens from the wordmark and closes with Escape.
+xdotool mousemove --window "$wid" 962 38 click 1
+about=$(e2e_window '^About Tonmira$' 50) || fail "no About box"
+e2e_shot "$about" about >/dev/null
+xdotool key --window "$about" Escape
+for _ in $(seq 1 50); do
+    [ -z "$(xdotool search --name '^About Tonmira$' 2>/dev/null)" ] && break
+    sleep 0.1
+done
+e2e_no_window '^About Tonmira$'
 
 # 4. Command+A switches the animation off.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
