@@ -422,7 +422,10 @@ void TonmiraDialog::checkForSoftwareUpdate(bool askedByUser)
 
 void TonmiraDialog::handleMenuBarConnectToDevice(int model)
 {
-    juce::ignoreUnused(model);
+    // Connecting to a device is not part of this build.
+    const juce::String names[] = { "Vantor", "Corvane", "Stellix", "Brevik", "Disconnect" };
+    const int index = model == 3 ? 0 : model == 6 ? 1 : model == 7 ? 2 : model == 8 ? 3 : 4;
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, names[index], "Not yet implemented.");
 }
 
 //==============================================================================

@@ -101,15 +101,22 @@ TEST(MainAppWindowTest, OpensSkinnedWithItsTitleAndExactSizeAndNoBorder)
 TEST(MainAppWindowTest, StartsWithCommandsKeysAndTheStoredPlace)
 {
     ShellTestRig rig;
+    const auto sessions = rig.home.get().getChildFile("sessions");
+    ASSERT_TRUE(sessions.createDirectory());
     {
         TonmiraPreferences prefs;
         prefs.load();
-        prefs.mainWindowState = "140 90 1026 674";
+        prefs.mainWindowState = "140 90 800 500"; // a stored size never changes the window's
+        prefs.lastSessionFolder = sessions.getFullPathName();
         ASSERT_TRUE(prefs.save());
     }
     MainAppWindow window;
     auto* central = window.getCentralComponent();
     EXPECT_EQ(window.getScreenPosition(), juce::Point<int>(140, 90));
+    EXPECT_EQ(window.getWidth(), 1026);
+    EXPECT_EQ(window.getHeight(), window.getTitleBarHeight() + 648);
+    // The settings are read before the session is made: its document starts in the stored folder.
+    EXPECT_EQ(central->getSession()->getFile().getParentDirectory(), sessions);
 
     // The command target knows the window and the central component; keys are installed.
     auto* manager = central->getCommandManager();
@@ -120,6 +127,38 @@ TEST(MainAppWindowTest, StartsWithCommandsKeysAndTheStoredPlace)
     EXPECT_TRUE(central->isAnimationEnabled());
     EXPECT_EQ(central->getSessionTitle(), "New Session");
     EXPECT_FALSE(central->hasSessionBeenModified());
+}
+
+TEST(MainAppWindowTest, CommandAIsTheAnimationSwitchUnlessAFocusedControlTakesIt)
+{
+    ShellTestRig rig;
+    MainAppWindow window;
+    auto* central = window.getCentralComponent();
+    // A control that selects all its entries with Command+A, as the grid list does.
+    struct SelectsAll : juce::Component
+    {
+        SelectsAll() { setWantsKeyboardFocus(true); }
+        bool keyPressed(const juce::KeyPress& key) override
+        {
+            taken += key == juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0) ? 1 : 0;
+            return taken > 0;
+        }
+        int taken = 0;
+    } list;
+    central->addAndMakeVisible(list);
+    list.setBounds(300, 200, 100, 100);
+    PeerDriver keys(*central);
+    const juce::KeyPress commandA('a', juce::ModifierKeys::commandModifier, 0);
+
+    central->grabKeyboardFocus();
+    EXPECT_TRUE(keys.key(commandA));
+    EXPECT_FALSE(central->isAnimationEnabled());
+
+    list.grabKeyboardFocus();
+    EXPECT_TRUE(keys.key(commandA));
+    EXPECT_EQ(list.taken, 1);
+    EXPECT_FALSE(central->isAnimationEnabled()) << "the focused list took the key";
+    central->removeChildComponent(&list);
 }
 
 TEST(MainAppWindowTest, QuittingAsksAboutUnsavedChangesAndSavesTheSettings)
