@@ -1,10 +1,11 @@
 // x11shot: what an end-to-end test sees of a window on the X display.
 //
-//   x11shot <window id> <out.png> [x,y ...]
+//   x11shot <window id | root> <out.png> [x,y ...]
 //
-// Reads the window's pixels from the display (as shown, title bar included), writes them as a
-// PNG and prints the colour at each point given, one line each: "x,y #RRGGBB". Exit status 1
-// when the window cannot be read.
+// Reads the window's pixels from the display (as shown, title bar included; "root" for the whole
+// screen, menus and boxes over the window among them), writes them as a PNG and prints the
+// colour at each point given, one line each: "x,y #RRGGBB". Exit status 1 when the window cannot
+// be read.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -27,7 +29,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display\n");
         return 1;
     }
-    const auto window = (Window) std::strtoul(argv[1], nullptr, 0);
+    const auto window = std::strcmp(argv[1], "root") == 0 ? DefaultRootWindow(display)
+                                                          : (Window) std::strtoul(argv[1], nullptr, 0);
     XWindowAttributes attributes {};
     if (XGetWindowAttributes(display, window, &attributes) == 0)
     {
