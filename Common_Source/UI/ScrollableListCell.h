@@ -1,0 +1,247 @@
+#pragma once
+
+#include "ZELResizableComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class ZelScrollableListCtrl;
+
+// What happened to a cell; the list reads it back in its change callback, with the icon-hit
+// flag (the press or release lay inside the icon strip).
+enum LISTCELL_CHANGE_CODE : uint32_t
+{
+    eCellNone = 0,
+    eCellMouseDown = 1,     // mouse pressed (single click)
+    eCellMouseUp = 2,       // mouse released after a single click
+    eCellChosen = 3,        // second press of a double-click, or Return
+    eCellFilesDropped = 4,  // files dropped on the cell
+    eCellRenamed = 5,       // name edited in place
+    eCellPopupMenuDown = 6, // popup-menu press
+    eCellPopupMenuUp = 7,   // popup-menu release
+};
+
+// The action a cell drag carries, from the keys held: plain (or Command with Shift) prefers 3,
+// Command alone 1, Shift alone 2. The list reports a drop of action 1 as code 4, of action 2 as
+// code 3 and of action 3 as code 5.
+enum LIST_CELL_DRAG_ACTION : uint32_t
+{
+    eCellDragNone = 0,
+    eCellDragCommand = 1,
+    eCellDragShift = 2,
+    eCellDragPlain = 3,
+};
+
+// Where a drop of action 1 lands on a cell that allows insertion: onto it, before it (pointer
+// in its upper third) or after it (lower third).
+enum LIST_CELL_DRAG_INSERT : uint32_t
+{
+    eCellInsertOnto = 0,
+    eCellInsertBefore = 1,
+    eCellInsertAfter = 2,
+};
+
+// The rename editor of a cell: a label that shows itself while its editor is open, gives the
+// editor the cell's input limits, and hands the keyboard focus back to the grid list when the
+// editor closes.
+class AutoVisibleLabel : public juce::Label
+{
+public:
+    AutoVisibleLabel() : juce::Label({}, {}) {}
+
+    // A maximum length of 0 or less means no limit; empty allowed characters mean all.
+    void SetInputRestrictions(int maxLength, const juce::String& allowedChars);
+    int GetMaxLength() const { return m_maxLength; }
+    const juce::String& GetAllowedChars() const { return m_allowedChars; }
+
+    // Closes an open editor without taking its text and without touching the focus: the cell
+    // is going away.
+    void AbandonEdit();
+
+protected:
+    void editorShown(juce::TextEditor* textEditor) override;
+    void editorAboutToBeHidden(juce::TextEditor* textEditor) override;
+
+private:
+    int m_maxLength = 0;
+    juce::String m_allowedChars;
+    bool m_abandoning = false;
+};
+
+// One entry of the grid list: an optional icon, a number text and a name. It reports presses,
+// releases, double-clicks, Return, popup-menu clicks, dropped files and renames with
+// LISTCELL_CHANGE_CODE; the list decides what they mean. It takes part in the list's drag and
+// drop: it starts drags of its list's selection and takes drags and files.
+//
+// Lists hold thousands of cells, so a cell is kept small: the rename label is made the first
+// time a rename starts, and fonts are shared copies of the list's.
+class ScrollableListCell : public juce::Component,
+                           public ZELResizableComponent,
+                           public juce::SettableTooltipClient,
+                           public juce::ChangeBroadcaster,
+                           public juce::DragAndDropTarget,
+                           public juce::FileDragAndDropTarget,
+                           public juce::Label::Listener
+{
+public:
+    ScrollableListCell(int row, int column);
+    ~ScrollableListCell() override;
+
+    // Set-up; each repaints unless said otherwise.
+    void SetCellText(const juce::String& number, const juce::String& name);
+    void SetValue(uint32_t value) { m_value = value; } // no repaint
+    void SetNameFontItalic(bool italic);
+    void DrawIcon(bool draw);
+    void SetIcon(const juce::Image& icon, int stripWidth); // no repaint
+    void SetNumberFont(const juce::Font* font, float height, uint32_t colour);
+    void SetNameFont(const juce::Font* normal, const juce::Font* defaultSelection, const juce::Font* italic,
+                     const juce::Font* italicDefaultSelection, float height, uint32_t colour);
+    void SetColours(uint32_t mouseOver, uint32_t selected, uint32_t selectedHighlight);
+    void SetBackgroundColor(uint32_t colour);
+    void SetNumberBackgroundColor(bool use, uint32_t colour);
+    void UpdateEditableLabelOutline(uint32_t colour);                          // no repaint
+    void EnableInPlaceEditing(bool enable) { m_inPlaceEditing = enable; }      // no repaint
+    void SetInplaceEditRestrictions(int maxLength, const juce::String& allowedChars); // no repaint
+    void SetSelection(bool selected);     // repaints only when the flag changes
+    void SetMouseOver(bool mouseOver);    // repaints only when the flag changes
+    void SetDragOver(bool dragOver);      // repaints only when the flag changes
+    void SetDefaultSelection(bool isDefault); // always repaints
+
+    // Drag and drop switches, from the item's fields.
+    void EnableDragAndDrop(bool enable) { m_dragEnabled = enable; }
+    // Permits actions 3, 2 and 1, in that order.
+    void SetDragAndDropActions(bool plain, bool shift, bool command);
+    void AllowDropInsertion(bool allow) { m_dropInsertionAllowed = allow; }
+    void EnableDropAndDropFiles(bool accept) { m_acceptFiles = accept; }
+
+    // Queries.
+    void GetCellText(juce::String& number, juce::String& name) const;
+    bool HasText() const { return m_number.isNotEmpty() || m_name.isNotEmpty(); }
+    uint32_t GetValue() const { return m_value; }
+    void GetCellLocation(int& row, int& column) const;
+    bool IsSelected() const { return m_selected; }
+    bool IsDefaultSelection() const { return m_defaultSelection; }
+    bool IsMouseOver() const { return m_mouseOver; }
+    bool IsDragOver() const { return m_dragOver; }
+    bool IsNameItalic() const { return m_italic; }
+    bool CanInPlaceEdit() const { return m_inPlaceEditing; }
+    bool IsEditing() const;
+    LIST_CELL_DRAG_INSERT GetDropInsertion() const { return m_insertion; }
+    LIST_CELL_DRAG_ACTION GetCurrentDragAction() const { return m_currentDragAction; }
+    bool IsDragging() const { return m_dragging; }
+    const juce::StringArray& GetDroppedFiles() const { return m_droppedFiles; }
+
+    // The last code and, when the pointer is not null, its icon-hit flag.
+    LISTCELL_CHANGE_CODE GetChangeCode(bool* iconHit) const;
+
+    // The codes sent since the list last took them, oldest first (at most kMaxPendingCodes).
+    // Change messages merge, so a press and its release that arrive in one go would otherwise
+    // reach the list as the release alone.
+    struct PendingCode
+    {
+        LISTCELL_CHANGE_CODE code;
+        bool iconHit;
+    };
+    static constexpr int kMaxPendingCodes = 8;
+    juce::Array<PendingCode> TakePendingCodes();
+
+    // Starts a rename: only while in-place editing is on and no edit is open. The editor opens
+    // on the name; Return takes the new text (code 5), Escape cancels. Returns whether it opened.
+    bool EditInPlace();
+
+    // Ends an open rename without taking its text and without a code (the list is rebuilding).
+    void AbandonEdit();
+
+    // The drag action the keys held now select from the permitted ones.
+    LIST_CELL_DRAG_ACTION GetMouseDragAction() const;
+
+    // The rename label, once a rename has made it (for tests and owners that style it).
+    AutoVisibleLabel* GetRenameLabel() const { return m_renameLabel.get(); }
+
+    // juce::Component
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void resized() override;
+
+    // juce::DragAndDropTarget
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragEnter(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+
+    // juce::FileDragAndDropTarget
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragMove(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+protected:
+    void ScalingFactorChanged(bool apply) override;
+    void labelTextChanged(juce::Label* label) override;
+
+private:
+    void broadcastChangeCode(LISTCELL_CHANGE_CODE code, bool iconHit);
+    bool isInIconStrip(juce::Point<int> position) const;
+    ZelScrollableListCtrl* findList() const;
+    void UpdateDragInsertionMarker(juce::Point<int> position);
+    const std::optional<juce::Font>* chooseNameFont() const;
+    juce::Font nameFontForEditor() const;
+
+    int m_row, m_column;
+    juce::Image m_icon;
+    bool m_drawIcon = false;
+    int m_iconStripWidth = 0;
+    juce::String m_number, m_name;
+    uint32_t m_value = 0;
+    bool m_defaultSelection = false;
+    bool m_italic = false;
+    bool m_mouseOver = false;
+    juce::Colour m_mouseOverColour { juce::Colours::lightblue };
+    bool m_selected = false;
+    juce::Colour m_selectedColour { juce::Colours::darkblue };
+    juce::Colour m_selectedHighlightColour { juce::Colours::violet };
+    bool m_hasBackground = false;
+    juce::Colour m_background;
+    bool m_hasNumberBackground = false;
+    juce::Colour m_numberBackground;
+
+    mutable juce::CriticalSection m_codeLock;
+    LISTCELL_CHANGE_CODE m_changeCode = eCellNone;
+    bool m_iconHit = false;
+    juce::Array<PendingCode> m_pendingCodes;
+
+    std::optional<juce::Font> m_numberFont;
+    float m_numberHeight = 12.0f;
+    juce::Colour m_numberColour { juce::Colours::black };
+    std::optional<juce::Font> m_nameFont, m_nameFontDefault, m_nameFontItalic, m_nameFontItalicDefault;
+    float m_nameHeight = 12.0f;
+    juce::Colour m_nameColour { juce::Colours::black };
+
+    bool m_dragEnabled = true;
+    bool m_acceptFiles = true;
+    bool m_dragOver = false;
+    LIST_CELL_DRAG_INSERT m_insertion = eCellInsertOnto;
+    bool m_dragging = false;
+    LIST_CELL_DRAG_ACTION m_currentDragAction = eCellDragNone;
+    bool m_dragActions[3] = { true, true, true }; // permit actions 3, 2, 1
+    bool m_dropInsertionAllowed = false;
+
+    bool m_inPlaceEditing = false;
+    int m_renameMaxLength = 0;
+    juce::String m_renameAllowedChars;
+    std::optional<juce::Colour> m_editorOutline;
+    juce::StringArray m_droppedFiles;
+    std::unique_ptr<AutoVisibleLabel> m_renameLabel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ScrollableListCell)
+};

@@ -1,0 +1,865 @@
+#include "ZelScrollableListCtrl.h"
+
+#include <algorithm>
+
+namespace
+{
+// A copy of the font at the height, kept by the list so that every cell shares it.
+void storeFont(std::optional<juce::Font>& slot, const juce::Font* font, float height)
+{
+    if (font == nullptr)
+        return;
+    slot = *font;
+    if (slot->getHeight() != height)
+        slot->setHeight(height);
+}
+
+const juce::Font* fontOrNull(const std::optional<juce::Font>& font) { return font ? &*font : nullptr; }
+
+int divideRoundingUp(int n, int d) { return d > 0 ? n / d + (n % d != 0 ? 1 : 0) : 0; }
+} // namespace
+
+ZelScrollableListCtrl::ZelScrollableListCtrl(int x, int y, int width, int height)
+    : m_mouseOverColour(juce::Colours::lightblue.getARGB()), m_selectedColour(juce::Colours::darkblue.getARGB()),
+      m_selectedHighlightColour(juce::Colours::violet.getARGB()),
+      m_editorOutlineColour(findColour(juce::Label::outlineColourId).getARGB()),
+      m_content(std::make_unique<juce::Component>())
+{
+    setBounds(x, y, width, height);
+    SetDefaultBounds(x, y, width, height);
+
+    m_viewport.setBounds(0, 0, width, height);
+    m_viewport.setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
+    m_viewport.setWantsKeyboardFocus(false);
+    m_viewport.setMouseClickGrabsKeyboardFocus(false);
+    m_viewport.setViewedComponent(m_content.get(), false);
+    addAndMakeVisible(m_viewport);
+
+    setWantsKeyboardFocus(true);
+    setMouseClickGrabsKeyboardFocus(true);
+}
+
+ZelScrollableListCtrl::~ZelScrollableListCtrl()
+{
+    removeAllCells();
+    m_viewport.setViewedComponent(nullptr, false);
+}
+
+//==============================================================================
+void ZelScrollableListCtrl::SetNumberFont(const juce::Font* font, float height, uint32_t colour)
+{
+    m_numberHeight = height;
+    storeFont(m_numberFont, font, height);
+    if (m_numberFont && m_numberFont->getHeight() != height)
+        m_numberFont->setHeight(height);
+    m_numberColour = colour;
+    for (auto& cell : m_cells)
+        cell->SetNumberFont(fontOrNull(m_numberFont), m_numberHeight, m_numberColour);
+}
+
+void ZelScrollableListCtrl::SetNameFont(const juce::Font* normal, const juce::Font* defaultSelection,
+                                        const juce::Font* italic, const juce::Font* italicDefaultSelection,
+                                        float height, uint32_t colour)
+{
+    m_nameHeight = height;
+    storeFont(m_nameFont, normal, height);
+    storeFont(m_nameFontDefault, defaultSelection, height);
+    storeFont(m_nameFontItalic, italic, height);
+    storeFont(m_nameFontItalicDefault, italicDefaultSelection, height);
+    // Fonts stored before at another height follow the new one.
+    for (auto* stored : { &m_nameFont, &m_nameFontDefault, &m_nameFontItalic, &m_nameFontItalicDefault })
+        if (*stored && (*stored)->getHeight() != height)
+            (*stored)->setHeight(height);
+    m_nameColour = colour;
+    for (auto& cell : m_cells)
+        cell->SetNameFont(fontOrNull(m_nameFont), fontOrNull(m_nameFontDefault), fontOrNull(m_nameFontItalic),
+                          fontOrNull(m_nameFontItalicDefault), m_nameHeight, m_nameColour);
+}
+
+void ZelScrollableListCtrl::SetColours(uint32_t mouseOver, uint32_t selected, uint32_t selectedHighlight)
+{
+    m_mouseOverColour = mouseOver;
+    m_selectedColour = selected;
+    m_selectedHighlightColour = selectedHighlight;
+    for (auto& cell : m_cells)
+        cell->SetColours(mouseOver, selected, selectedHighlight);
+}
+
+void ZelScrollableListCtrl::setSelectedCellOutlineColor(uint32_t colour) { m_editorOutlineColour = colour; }
+
+void ZelScrollableListCtrl::SetBackgroundColor(bool use, uint32_t colour)
+{
+    m_useBackground = use;
+    m_backgroundColour = colour;
+    repaint();
+}
+
+void ZelScrollableListCtrl::SetIcon(const juce::Image& icon) { m_icon = icon; }
+
+void ZelScrollableListCtrl::SetCellSize(int width, int height)
+{
+    m_requestedCellWidth = width;
+    m_requestedCellHeight = height;
+}
+
+void ZelScrollableListCtrl::SetColumnWidthSpacer(int spacer) { m_columnWidthSpacer = spacer; }
+
+void ZelScrollableListCtrl::SetLayoutMode(LAYOUT_MODE mode, int count)
+{
+    m_layoutMode = mode;
+    m_layoutCount = juce::jmax(1, count);
+}
+
+void ZelScrollableListCtrl::EnableInplaceEditing(bool enable)
+{
+    m_inPlaceEditing = enable;
+    for (auto& cell : m_cells)
+        cell->EnableInPlaceEditing(enable);
+}
+
+void ZelScrollableListCtrl::SetInplaceEditRestrictions(int maxLength, const juce::String& allowedChars)
+{
+    m_renameMaxLength = maxLength;
+    m_renameAllowedChars = allowedChars;
+}
+
+void ZelScrollableListCtrl::EnableDragAndDrop(bool enable, const juce::String& dragName, bool ownContainer)
+{
+    m_dragAndDropOn = enable;
+    m_dragName = dragName;
+    m_ownDragContainer = ownContainer;
+}
+
+//==============================================================================
+void ZelScrollableListCtrl::removeAllCells()
+{
+    for (auto& cell : m_cells)
+    {
+        cell->AbandonEdit();
+        cell->removeChangeListener(this);
+    }
+    // From the end, so that each removal is cheap; the cells then go without a parent.
+    m_content->removeAllChildren();
+
+    if (m_cellCallDepth > 0)
+    {
+        // A cell's own call into the list is still on the stack (an owner rebuilds from its
+        // code-9 handler, say): delete the old cells once it has returned.
+        auto retired = std::make_shared<std::vector<std::unique_ptr<ScrollableListCell>>>(std::move(m_cells));
+        juce::MessageManager::callAsync([retired] { retired->clear(); });
+    }
+    m_cells.clear();
+}
+
+void ZelScrollableListCtrl::computeCellSize(const juce::Array<SLC_ITEM*>& items)
+{
+    int width = m_requestedCellWidth;
+    for (const auto* item : items)
+    {
+        if (item == nullptr)
+            continue;
+        int itemWidth = 0;
+        if (m_numberFont && item->number.isNotEmpty())
+            itemWidth += m_numberFont->getStringWidth(item->number);
+        if (m_nameFont)
+            itemWidth += m_nameFont->getStringWidth(item->name + "W");
+        width = juce::jmax(width, itemWidth);
+    }
+
+    const int fontHeight = juce::jmax(juce::roundToInt(m_numberHeight), juce::roundToInt(m_nameHeight));
+    // At least 1 pixel, so that a layout that fills the view's height always has rows.
+    m_cellHeight = juce::jmax(1, m_requestedCellHeight, fontHeight);
+    m_cellWidth = width + m_columnWidthSpacer;
+}
+
+void ZelScrollableListCtrl::computeDimensions(int count)
+{
+    switch (m_layoutMode)
+    {
+    case eLayoutFillHeight:
+    {
+        const int available = juce::jmax(0, m_viewport.getHeight() - m_viewport.getScrollBarThickness());
+        m_rows = juce::jmax(1, available / m_cellHeight);
+        m_columns = divideRoundingUp(count, m_rows);
+        break;
+    }
+    case eLayoutFixedColumns:
+        m_columns = m_layoutCount;
+        m_rows = divideRoundingUp(count, m_columns);
+        break;
+    case eLayoutFixedRows:
+        m_rows = m_layoutCount;
+        m_columns = divideRoundingUp(count, m_rows);
+        break;
+    default:
+        m_rows = m_columns = 0;
+        break;
+    }
+}
+
+void ZelScrollableListCtrl::configureNewCell(ScrollableListCell& cell) const
+{
+    cell.SetScalingFactor(m_scalingFactor, false);
+    cell.SetIcon(m_icon, m_columnWidthSpacer);
+    cell.SetNumberFont(fontOrNull(m_numberFont), m_numberHeight, m_numberColour);
+    cell.SetNameFont(fontOrNull(m_nameFont), fontOrNull(m_nameFontDefault), fontOrNull(m_nameFontItalic),
+                     fontOrNull(m_nameFontItalicDefault), m_nameHeight, m_nameColour);
+    cell.SetColours(m_mouseOverColour, m_selectedColour, m_selectedHighlightColour);
+    cell.UpdateEditableLabelOutline(m_editorOutlineColour);
+    cell.EnableInPlaceEditing(m_inPlaceEditing);
+    cell.SetInplaceEditRestrictions(m_renameMaxLength, m_renameAllowedChars);
+}
+
+void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
+{
+    // The content is hidden while it is rebuilt, so that taking out and adding thousands of
+    // cells neither repaints nor moves the mouse for each one.
+    m_content->setVisible(false);
+    removeAllCells();
+
+    computeCellSize(items);
+    computeDimensions(items.size());
+    m_content->setSize(m_cellWidth * m_columns, m_cellHeight * m_rows);
+    m_viewport.getVerticalScrollBar().setWantsKeyboardFocus(false);
+    m_viewport.getHorizontalScrollBar().setWantsKeyboardFocus(false);
+
+    const bool enabled = isEnabled();
+    m_cells.reserve(static_cast<size_t>(m_rows * m_columns));
+    for (int column = 0; column < m_columns; ++column)
+    {
+        for (int row = 0; row < m_rows; ++row)
+        {
+            const int index = static_cast<int>(m_cells.size());
+            auto cell = std::make_unique<ScrollableListCell>(row, column);
+            cell->setBounds(m_cellWidth * column, m_cellHeight * row + 1, m_cellWidth, m_cellHeight);
+            configureNewCell(*cell);
+
+            if (index < items.size())
+            {
+                if (const auto* item = items.getUnchecked(index))
+                {
+                    cell->SetCellText(item->number, item->name);
+                    cell->SetValue(item->value);
+                    cell->SetNameFontItalic(item->italic);
+                    cell->setTooltip(item->tooltip);
+                    cell->DrawIcon(item->drawIcon);
+                    cell->EnableDragAndDrop(item->dragEnabled);
+                    cell->SetDragAndDropActions(item->dragActions[0], item->dragActions[1], item->dragActions[2]);
+                    cell->AllowDropInsertion(item->allowDropInsertion);
+                    cell->EnableDropAndDropFiles(item->acceptFiles);
+                    if (item->renameLimits.set)
+                    {
+                        cell->EnableInPlaceEditing(item->renameLimits.editable);
+                        cell->SetInplaceEditRestrictions(item->renameLimits.maxLength,
+                                                         item->renameLimits.allowedChars);
+                    }
+                    if (item->hasBackground)
+                        cell->SetBackgroundColor(item->background);
+                    cell->SetNumberBackgroundColor(item->hasNumberBackground, item->numberBackground);
+                }
+            }
+            else
+            {
+                cell->SetValue(kFillerValue);
+            }
+
+            cell->setEnabled(enabled);
+            cell->addChangeListener(this);
+            m_content->addAndMakeVisible(cell.get());
+            m_cells.push_back(std::move(cell));
+        }
+    }
+    m_content->setVisible(true);
+    m_viewport.setViewPosition(0, 0);
+    m_rangeAnchor = 0;
+    m_selectedByThisPress = false;
+    grabKeyboardFocus();
+}
+
+bool ZelScrollableListCtrl::DisplayStrings(const juce::StringArray& numbers, const juce::StringArray& names,
+                                           const juce::Array<uint16_t>& values, const juce::Array<bool>& italics,
+                                           int defaultValue)
+{
+    if (numbers.size() != names.size() || values.size() != names.size())
+        return false;
+
+    std::vector<SLC_ITEM> items(static_cast<size_t>(names.size()));
+    juce::Array<SLC_ITEM*> pointers;
+    pointers.ensureStorageAllocated(names.size());
+    for (int i = 0; i < names.size(); ++i)
+    {
+        auto& item = items[static_cast<size_t>(i)];
+        item.number = numbers[i];
+        item.name = names[i];
+        item.value = values[i];
+        item.italic = i < italics.size() && italics[i];
+        pointers.add(&item);
+    }
+    DisplayItems(pointers);
+    if (defaultValue != -1)
+        ChangeDefaultSelection(static_cast<uint32_t>(defaultValue));
+    return true;
+}
+
+void ZelScrollableListCtrl::ChangeDefaultSelection(uint32_t value)
+{
+    m_defaultSelectionValue = value;
+    int marked = -1;
+    for (size_t i = 0; i < m_cells.size(); ++i)
+    {
+        auto& cell = *m_cells[i];
+        const bool mark = marked < 0 && cell.GetValue() == value;
+        if (mark)
+            marked = static_cast<int>(i);
+        if (mark || cell.IsDefaultSelection())
+            cell.SetDefaultSelection(mark);
+    }
+    if (marked >= 0)
+        ScrollCellIntoView(marked);
+}
+
+//==============================================================================
+ScrollableListCell* ZelScrollableListCtrl::GetCell(int index) const
+{
+    return index >= 0 && index < GetNumCells() ? m_cells[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int ZelScrollableListCtrl::GetCellIndex(const ScrollableListCell* cell) const
+{
+    if (cell == nullptr || cell->getParentComponent() != m_content.get())
+        return -1;
+    int row = 0, column = 0;
+    cell->GetCellLocation(row, column);
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return -1;
+    const int index = column * m_rows + row;
+    return GetCell(index) == cell ? index : -1;
+}
+
+ScrollableListCell* ZelScrollableListCtrl::cellAt(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return nullptr;
+    return GetCell(column * m_rows + row);
+}
+
+void ZelScrollableListCtrl::GetSelectedCells(juce::Array<ScrollableListCell*>& cells) const
+{
+    for (auto& cell : m_cells)
+        if (cell->IsSelected())
+            cells.add(cell.get());
+}
+
+ScrollableListCell* ZelScrollableListCtrl::GetFirstSelectedCell() const
+{
+    for (auto& cell : m_cells)
+        if (cell->IsSelected())
+            return cell.get();
+    return nullptr;
+}
+
+int ZelScrollableListCtrl::GetSelectedCellCount() const
+{
+    return static_cast<int>(
+        std::count_if(m_cells.begin(), m_cells.end(), [](const auto& cell) { return cell->IsSelected(); }));
+}
+
+void ZelScrollableListCtrl::SetCellSelectionState(int index, bool select, bool exclusive, bool broadcast)
+{
+    for (int i = 0; i < GetNumCells(); ++i)
+    {
+        if (index == -1 || i == index)
+            m_cells[static_cast<size_t>(i)]->SetSelection(select);
+        else if (exclusive)
+            m_cells[static_cast<size_t>(i)]->SetSelection(false);
+    }
+    if (broadcast)
+        broadcastChangeCode(eListSelectionChanged);
+}
+
+void ZelScrollableListCtrl::SelectAllCells(bool broadcast)
+{
+    for (auto& cell : m_cells)
+        cell->SetSelection(cell->HasText());
+    if (broadcast)
+        broadcastChangeCode(eListSelectionChanged);
+}
+
+void ZelScrollableListCtrl::selectAlone(ScrollableListCell* cell, bool broadcast)
+{
+    SetCellSelectionState(GetCellIndex(cell), true, true, broadcast);
+}
+
+ScrollableListCell* ZelScrollableListCtrl::defaultSelectionCell() const
+{
+    for (auto& cell : m_cells)
+        if (cell->IsDefaultSelection())
+            return cell.get();
+    return nullptr;
+}
+
+//==============================================================================
+LISTCTRL_CHANGE_CODE ZelScrollableListCtrl::GetChangeCode() const
+{
+    const juce::ScopedLock lock(m_codeLock);
+    return m_changeCode;
+}
+
+void ZelScrollableListCtrl::broadcastChangeCode(LISTCTRL_CHANGE_CODE code)
+{
+    {
+        const juce::ScopedLock lock(m_codeLock);
+        m_changeCode = code;
+    }
+    if (code == eListRenamed)
+        sendSynchronousChangeMessage();
+    else
+        sendChangeMessage();
+}
+
+void ZelScrollableListCtrl::ScrollCellIntoView(int index)
+{
+    auto* cell = GetCell(index);
+    if (cell == nullptr)
+        return;
+
+    const auto contentPos = m_content->getPosition();
+    const auto bounds = cell->getBounds();
+
+    auto fit = [](int origin, int start, int size, int visible) {
+        const int low = origin + start;
+        const int high = low + size;
+        if (low < 0)
+            return origin - low;
+        if (high > visible)
+            return origin - juce::jmin(high - visible, low);
+        return origin;
+    };
+    const int x = fit(contentPos.x, bounds.getX(), bounds.getWidth(), m_viewport.getMaximumVisibleWidth());
+    const int y = fit(contentPos.y, bounds.getY(), bounds.getHeight(), m_viewport.getMaximumVisibleHeight());
+    if (x != contentPos.x || y != contentPos.y)
+        m_viewport.setViewPosition(-x, -y);
+}
+
+//==============================================================================
+void ZelScrollableListCtrl::enablementChanged()
+{
+    for (auto& cell : m_cells)
+        cell->setEnabled(isEnabled());
+}
+
+void ZelScrollableListCtrl::paint(juce::Graphics& g)
+{
+    if (m_useBackground)
+        g.fillAll(juce::Colour(m_backgroundColour));
+}
+
+void ZelScrollableListCtrl::resized() { m_viewport.setBounds(getLocalBounds()); }
+
+void ZelScrollableListCtrl::moved() { m_viewport.setBounds(getLocalBounds()); }
+
+void ZelScrollableListCtrl::ScalingFactorChanged(bool apply)
+{
+    ApplyDefaultScaling(*this, apply);
+    // The cells take the factor for their lines; the list's own transform already scales them.
+    for (auto& cell : m_cells)
+        cell->SetScalingFactor(m_scalingFactor, false);
+}
+
+bool ZelScrollableListCtrl::keyPressed(const juce::KeyPress& key)
+{
+    if (!isEnabled())
+        return false;
+
+    const int code = key.getKeyCode();
+    const bool command = key.getModifiers().isCommandDown();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        HandleNavigateRow(code == juce::KeyPress::downKey);
+        return true;
+    }
+    if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && !command)
+    {
+        HandleNavigateCol(code == juce::KeyPress::rightKey);
+        return true;
+    }
+    if ((code == 'A' || code == 'a') && command && m_multipleSelection)
+    {
+        SelectAllCells(true);
+        return true;
+    }
+    if (code == juce::KeyPress::returnKey && GetSelectedCellCount() == 1)
+    {
+        broadcastChangeCode(eListChosen);
+        return true;
+    }
+    if (code == juce::KeyPress::spaceKey && m_tagCodeOn && GetSelectedCellCount() > 0)
+    {
+        broadcastChangeCode(eListSelectionTagged);
+        return true;
+    }
+    return false;
+}
+
+bool ZelScrollableListCtrl::navigateTo(int row, int column)
+{
+    auto* cell = cellAt(row, column);
+    if (cell == nullptr || !cell->HasText())
+        return false;
+    const int index = column * m_rows + row;
+    SetCellSelectionState(index, true, true, true);
+    ScrollCellIntoView(index);
+    return true;
+}
+
+bool ZelScrollableListCtrl::HandleNavigateRow(bool forward)
+{
+    if (m_cells.empty())
+        return false;
+    int row = 0, column = 0;
+    auto* start = GetFirstSelectedCell();
+    if (start != nullptr && start->HasText())
+    {
+        start->GetCellLocation(row, column);
+        row += forward ? 1 : -1;
+    }
+    else
+    {
+        if (start = defaultSelectionCell(); start == nullptr)
+            start = m_cells.front().get();
+        start->GetCellLocation(row, column);
+    }
+    if (row >= m_rows)
+        row = 0, ++column;
+    else if (row < 0)
+        row = m_rows - 1, --column;
+    return navigateTo(row, juce::jlimit(0, m_columns - 1, column));
+}
+
+bool ZelScrollableListCtrl::HandleNavigateCol(bool forward)
+{
+    if (m_cells.empty())
+        return false;
+    int row = 0, column = 0;
+    auto* start = GetFirstSelectedCell();
+    if (start != nullptr && start->HasText())
+    {
+        start->GetCellLocation(row, column);
+        column += forward ? 1 : -1;
+    }
+    else
+    {
+        if (start = defaultSelectionCell(); start == nullptr)
+            start = m_cells.front().get();
+        start->GetCellLocation(row, column);
+    }
+    return navigateTo(row, juce::jlimit(0, m_columns - 1, column));
+}
+
+//==============================================================================
+ScrollableListCell* ZelScrollableListCtrl::asCell(juce::ChangeBroadcaster* source) const
+{
+    auto* cell = dynamic_cast<ScrollableListCell*>(source);
+    return cell != nullptr && cell->getParentComponent() == m_content.get() ? cell : nullptr;
+}
+
+void ZelScrollableListCtrl::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    auto* cell = asCell(source);
+    if (cell == nullptr)
+        return;
+
+    const CellCallScope scope(*this);
+    // Every code since the last callback, in order: a press must not be lost behind its release.
+    for (const auto& pending : cell->TakePendingCodes())
+    {
+        if (GetCellIndex(cell) < 0)
+            break; // a rebuild from the owner's handler took the cell out
+        switch (pending.code)
+        {
+        case eCellMouseDown:
+            HandleCellMouseDown(cell);
+            break;
+        case eCellMouseUp:
+            HandleCellMouseUp(cell);
+            break;
+        case eCellChosen:
+            broadcastChangeCode(eListChosen);
+            break;
+        case eCellFilesDropped:
+            HandleFileDropped(cell);
+            break;
+        case eCellRenamed:
+            HandleCellRenamed(cell);
+            break;
+        case eCellPopupMenuDown:
+            HandleCellRightMouseDown(cell);
+            break;
+        case eCellPopupMenuUp:
+            HandleCellRightMouseUp(cell);
+            break;
+        case eCellNone:
+        default:
+            break;
+        }
+    }
+}
+
+void ZelScrollableListCtrl::HandleCellMouseDown(ScrollableListCell* cell)
+{
+    const int index = GetCellIndex(cell);
+    if (index < 0)
+        return;
+    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+    const bool shift = mods.isShiftDown(), command = mods.isCommandDown();
+
+    if (!m_multipleSelection)
+    {
+        if (!cell->IsSelected())
+        {
+            SetCellSelectionState(index, true, true, false);
+            m_selectedByThisPress = true;
+            broadcastChangeCode(eListClicked);
+        }
+        return;
+    }
+
+    if (shift)
+    {
+        if (m_rangeAnchor >= GetNumCells())
+            m_rangeAnchor = 0;
+        if (!command)
+            SetCellSelectionState(-1, false, false, true);
+        for (int i = juce::jmin(m_rangeAnchor, index); i <= juce::jmax(m_rangeAnchor, index); ++i)
+            SetCellSelectionState(i, true, false, true);
+        m_selectedByThisPress = true;
+    }
+    else if (command)
+    {
+        if (!cell->IsSelected())
+        {
+            cell->SetSelection(true);
+            broadcastChangeCode(eListSelectionChanged);
+            m_rangeAnchor = index;
+            m_selectedByThisPress = true;
+        }
+    }
+    else if (!cell->IsSelected())
+    {
+        HandleCellSelection(cell);
+        m_rangeAnchor = index;
+        m_selectedByThisPress = true;
+    }
+    else if (GetSelectedCellCount() == 1)
+    {
+        broadcastChangeCode(eListClicked);
+    }
+}
+
+void ZelScrollableListCtrl::HandleCellMouseUp(ScrollableListCell* cell)
+{
+    const int index = GetCellIndex(cell);
+    const bool pressSelected = std::exchange(m_selectedByThisPress, false);
+    if (index < 0 || !m_multipleSelection)
+        return;
+    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+    const bool shift = mods.isShiftDown(), command = mods.isCommandDown();
+
+    if (shift || !cell->IsSelected())
+        return;
+    if (command)
+    {
+        if (!pressSelected)
+        {
+            cell->SetSelection(false);
+            broadcastChangeCode(eListSelectionChanged);
+        }
+    }
+    else if (GetSelectedCellCount() == 1)
+    {
+        if (!pressSelected && cell->CanInPlaceEdit())
+            broadcastChangeCode(eListRenameRequested);
+    }
+    else
+    {
+        HandleCellSelection(cell);
+        m_rangeAnchor = index;
+    }
+}
+
+void ZelScrollableListCtrl::HandleCellSelection(ScrollableListCell* cell) { selectAlone(cell, true); }
+
+void ZelScrollableListCtrl::HandleCellRightMouseDown(ScrollableListCell* cell)
+{
+    if (GetCellIndex(cell) >= 0 && !cell->IsSelected())
+        HandleCellSelection(cell);
+}
+
+void ZelScrollableListCtrl::HandleCellRightMouseUp(ScrollableListCell* cell)
+{
+    if (GetCellIndex(cell) >= 0)
+        broadcastChangeCode(eListContextClick);
+}
+
+void ZelScrollableListCtrl::HandleCellRenamed(ScrollableListCell*) { broadcastChangeCode(eListRenamed); }
+
+void ZelScrollableListCtrl::HandleFileDropped(ScrollableListCell* cell)
+{
+    // The marks go whether or not the list reports the drop, so none is left standing.
+    SetCellDragOverState(-1, false, false);
+    if (!m_dragAndDropOn)
+        return;
+    m_dropIndex = GetCellIndex(cell);
+    m_dropTargetCell = cell;
+    broadcastChangeCode(eListFilesOnCell);
+}
+
+void ZelScrollableListCtrl::CellMouseEnter(ScrollableListCell*) {}
+
+void ZelScrollableListCtrl::CellMouseExit(ScrollableListCell*) {}
+
+void ZelScrollableListCtrl::AutoScroll(ScrollableListCell*, juce::Point<int>, bool) {}
+
+//==============================================================================
+juce::DragAndDropContainer* ZelScrollableListCtrl::GetDragContainer()
+{
+    if (!m_ownDragContainer)
+        if (auto* enclosing = juce::DragAndDropContainer::findParentDragContainerFor(this))
+            return enclosing;
+    return this;
+}
+
+bool ZelScrollableListCtrl::DragNDrop_InitiateDrag(ScrollableListCell*)
+{
+    if (!m_dragAndDropOn)
+        return false;
+
+    m_draggedIndices.clearQuick();
+    m_draggedCells.clearQuick();
+    m_dropIndex = -1;
+    m_dropTargetCell = nullptr;
+    m_dropExternalSource = nullptr;
+    m_dropInternal = true;
+    m_dropInsertion = eCellInsertOnto;
+
+    ScrollableListCell* source = nullptr;
+    for (size_t i = 0; i < m_cells.size(); ++i)
+    {
+        auto* cell = m_cells[i].get();
+        if (!cell->IsSelected())
+            continue;
+        m_draggedIndices.add(static_cast<int>(i));
+        m_draggedCells.add(cell);
+        if (source == nullptr)
+            source = cell;
+    }
+    if (source != nullptr)
+        GetDragContainer()->startDragging(m_dragName, source, juce::ScaledImage(), false);
+    return true;
+}
+
+void ZelScrollableListCtrl::DragNDrop_UpdateTargets(ScrollableListCell* cell, int count, bool on)
+{
+    if (!on)
+    {
+        SetCellDragOverState(-1, false, false);
+        return;
+    }
+    const int index = GetCellIndex(cell);
+    if (count <= 1 || index < 0 || index + count > GetNumCells())
+        return;
+    for (int i = 0; i < GetNumCells(); ++i)
+        m_cells[static_cast<size_t>(i)]->SetDragOver(i >= index && i < index + count);
+}
+
+void ZelScrollableListCtrl::DragNDrop_InitiateDrop(ScrollableListCell* target, juce::Component* source,
+                                                   LIST_CELL_DRAG_ACTION action, LIST_CELL_DRAG_INSERT insertion)
+{
+    const int index = GetCellIndex(target);
+    if (!m_dragAndDropOn || index < 0)
+        return;
+
+    m_dropIndex = index;
+    m_dropTargetCell = target;
+    auto* sourceCell = dynamic_cast<ScrollableListCell*>(source);
+    m_dropInternal = sourceCell != nullptr && sourceCell->findParentComponentOfClass<ZelScrollableListCtrl>() == this;
+    if (m_dropInternal)
+    {
+        m_dropInsertion = insertion;
+    }
+    else
+    {
+        m_draggedIndices.clearQuick();
+        m_draggedCells.clearQuick();
+        m_dropExternalSource = source;
+    }
+
+    switch (action)
+    {
+    case eCellDragShift:
+        broadcastChangeCode(eListDroppedShift);
+        break;
+    case eCellDragPlain:
+        broadcastChangeCode(eListDroppedPlain);
+        break;
+    case eCellDragCommand:
+    case eCellDragNone:
+    default:
+        broadcastChangeCode(eListDroppedCommand);
+        break;
+    }
+    SetCellDragOverState(-1, false, false);
+}
+
+void ZelScrollableListCtrl::SetCellDragOverState(int index, bool on, bool exclusive)
+{
+    for (int i = 0; i < GetNumCells(); ++i)
+    {
+        if (index == -1 || i == index)
+            m_cells[static_cast<size_t>(i)]->SetDragOver(on);
+        else if (exclusive)
+            m_cells[static_cast<size_t>(i)]->SetDragOver(false);
+    }
+}
+
+juce::Array<int> ZelScrollableListCtrl::GetDraggedIndices() const
+{
+    juce::Array<int> current;
+    for (int k = 0; k < m_draggedIndices.size(); ++k)
+    {
+        const int index = m_draggedIndices[k];
+        auto* cell = m_draggedCells[k].getComponent();
+        if (cell != nullptr && GetCell(index) == cell)
+            current.add(index);
+    }
+    return current;
+}
+
+int ZelScrollableListCtrl::GetDropIndex() const
+{
+    auto* cell = m_dropTargetCell.getComponent();
+    return m_dropIndex >= 0 && cell != nullptr && GetCell(m_dropIndex) == cell ? m_dropIndex : -1;
+}
+
+//==============================================================================
+bool ZelScrollableListCtrl::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return m_dragAndDropOn && isEnabled() && !files.isEmpty();
+}
+
+void ZelScrollableListCtrl::fileDragEnter(const juce::StringArray&, int, int) {}
+
+void ZelScrollableListCtrl::fileDragMove(const juce::StringArray&, int, int) {}
+
+void ZelScrollableListCtrl::fileDragExit(const juce::StringArray&) {}
+
+void ZelScrollableListCtrl::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (!m_dragAndDropOn || files.isEmpty())
+        return;
+    m_droppedFiles = files;
+    m_dropIndex = -1;
+    m_dropTargetCell = nullptr;
+    m_dropExternalSource = nullptr;
+    broadcastChangeCode(eListFilesOnList);
+}

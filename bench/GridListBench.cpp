@@ -1,0 +1,128 @@
+// Grid list: rebuilding the list for a folder of 1,000 and 10,000 files (DisplayItems with the
+// old cells taken down, then the first paint of the view), beside building the same number of
+// plain juce::Component children in a viewport of the same size in the same run: the ratio of
+// the two times is the figure. Each also reports the heap it keeps per cell or child
+// (bytes_per_cell), measured from the allocator's count of bytes in use.
+
+#include <UI/SLCItem.h>
+#include <UI/ZelScrollableListCtrl.h>
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <malloc.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kWidth = 720, kHeight = 480, kRowHeight = 20;
+
+// Entries as the browser's scan makes them: a file name, its path as the tooltip, an index.
+struct Items
+{
+    explicit Items(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto& item = storage.emplace_back();
+            item.name = "Cab " + juce::String(i).paddedLeft('0', 5) + " V30 SM57 cap edge.wav";
+            item.tooltip = "/home/user/IRs/Set " + juce::String(i / 100) + "/" + item.name;
+            item.value = static_cast<uint32_t>(i);
+        }
+        for (auto& item : storage)
+            pointers.add(&item);
+    }
+    std::vector<SLC_ITEM> storage;
+    juce::Array<SLC_ITEM*> pointers;
+};
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+void configure(ZelScrollableListCtrl& list)
+{
+    const juce::Font name(13.0f), bold(13.0f, juce::Font::bold);
+    list.SetNameFont(&name, &bold, nullptr, nullptr, 13.0f, 0xFF111418);
+    list.SetColours(0xFFD6DCE2, 0xFFB9D9FA, 0xFF9CC8F5);
+    list.SetBackgroundColor(true, 0xFFE6EAEE);
+    list.SetLayoutMode(ZelScrollableListCtrl::eLayoutFixedColumns, 1);
+    list.SetCellSize(kWidth - 12, kRowHeight);
+    list.EnableMultipleSelection(true);
+    list.EnableDragAndDrop(true, "Tonmira 3 Browser", false);
+    list.GetViewport()->setScrollBarThickness(12);
+}
+
+void BM_GridList_DisplayItemsAndPaint(benchmark::State& state)
+{
+    const Items items(static_cast<int>(state.range(0)));
+    ZelScrollableListCtrl list(0, 0, kWidth, kHeight);
+    configure(list);
+    list.DisplayItems(items.pointers);
+
+    for (auto _ : state)
+    {
+        list.DisplayItems(items.pointers);
+        auto image = list.createComponentSnapshot(list.getLocalBounds(), false, 1.0f);
+        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+    }
+
+    list.DisplayItems({});
+    const auto before = heapInUse();
+    list.DisplayItems(items.pointers);
+    const auto after = heapInUse();
+    state.counters["bytes_per_cell"] = static_cast<double>(after - before) / static_cast<double>(list.GetNumCells());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GridList_DisplayItemsAndPaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The reference: the same number of plain components, one per item at its row, in a viewport
+// of the same size; the old ones are deleted first, then the view is painted.
+struct PlainList : juce::Component
+{
+    PlainList()
+    {
+        setSize(kWidth, kHeight);
+        viewport.setBounds(getLocalBounds());
+        viewport.setScrollBarThickness(12);
+        viewport.setViewedComponent(&content, false);
+        addAndMakeVisible(viewport);
+    }
+    void build(int count)
+    {
+        content.deleteAllChildren();
+        content.setSize(kWidth - 12, kRowHeight * count);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* child = new juce::Component();
+            child->setBounds(0, kRowHeight * i + 1, kWidth - 12, kRowHeight);
+            content.addAndMakeVisible(child);
+        }
+        viewport.setViewPosition(0, 0);
+    }
+    ~PlainList() override { content.deleteAllChildren(); }
+    juce::Viewport viewport;
+    juce::Component content;
+};
+
+void BM_GridList_ReferencePlainComponents(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    PlainList plain;
+    plain.build(count);
+    for (auto _ : state)
+    {
+        plain.build(count);
+        auto image = plain.createComponentSnapshot(plain.getLocalBounds(), false, 1.0f);
+        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+    }
+
+    plain.build(0);
+    const auto before = heapInUse();
+    plain.build(count);
+    const auto after = heapInUse();
+    state.counters["bytes_per_cell"] = static_cast<double>(after - before) / static_cast<double>(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_GridList_ReferencePlainComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+} // namespace
