@@ -512,23 +512,27 @@ bool ZelScrollableListCtrl::navigateTo(int row, int column)
     return true;
 }
 
+bool ZelScrollableListCtrl::navigationStart(int& row, int& column) const
+{
+    row = column = 0;
+    auto* start = GetFirstSelectedCell();
+    const bool fromSelection = start != nullptr && start->HasText();
+    if (!fromSelection)
+        start = defaultSelectionCell();
+    if (start == nullptr && !m_cells.empty())
+        start = m_cells.front().get();
+    if (start != nullptr)
+        start->GetCellLocation(row, column);
+    return fromSelection;
+}
+
 bool ZelScrollableListCtrl::HandleNavigateRow(bool forward)
 {
     if (m_cells.empty())
         return false;
     int row = 0, column = 0;
-    auto* start = GetFirstSelectedCell();
-    if (start != nullptr && start->HasText())
-    {
-        start->GetCellLocation(row, column);
+    if (navigationStart(row, column))
         row += forward ? 1 : -1;
-    }
-    else
-    {
-        if (start = defaultSelectionCell(); start == nullptr)
-            start = m_cells.front().get();
-        start->GetCellLocation(row, column);
-    }
     if (row >= m_rows)
         row = 0, ++column;
     else if (row < 0)
@@ -541,18 +545,8 @@ bool ZelScrollableListCtrl::HandleNavigateCol(bool forward)
     if (m_cells.empty())
         return false;
     int row = 0, column = 0;
-    auto* start = GetFirstSelectedCell();
-    if (start != nullptr && start->HasText())
-    {
-        start->GetCellLocation(row, column);
+    if (navigationStart(row, column))
         column += forward ? 1 : -1;
-    }
-    else
-    {
-        if (start = defaultSelectionCell(); start == nullptr)
-            start = m_cells.front().get();
-        start->GetCellLocation(row, column);
-    }
     return navigateTo(row, juce::jlimit(0, m_columns - 1, column));
 }
 

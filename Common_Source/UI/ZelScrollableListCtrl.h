@@ -188,6 +188,9 @@ private:
     void computeCellSize(const juce::Array<SLC_ITEM*>& items);
     void computeDimensions(int count);
     void configureNewCell(ScrollableListCell& cell) const;
+    // Where arrow navigation starts: the first selected cell with text (true: it moves from
+    // there), else the default selection, else cell 0.
+    bool navigationStart(int& row, int& column) const;
     bool navigateTo(int row, int column);
     ScrollableListCell* cellAt(int row, int column) const;
     ScrollableListCell* defaultSelectionCell() const;
