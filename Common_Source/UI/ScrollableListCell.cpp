@@ -60,7 +60,7 @@ void AutoVisibleLabel::editorAboutToBeHidden(juce::TextEditor* textEditor)
     juce::Label::editorAboutToBeHidden(textEditor);
     if (self == nullptr || m_abandoning)
         return;
-    if (auto* list = findParentComponentOfClass<ZelScrollableListCtrl>())
+    if (auto* list = findParentComponentOfClass<ZelScrollableListCtrl>(); list != nullptr && list->isShowing())
         list->grabKeyboardFocus();
 }
 
@@ -271,6 +271,8 @@ bool ScrollableListCell::EditInPlace()
     }
 
     m_renameLabel->setText(m_name, juce::dontSendNotification);
+    // Shown before its editor opens, so that the editor can take the focus at once.
+    m_renameLabel->setVisible(true);
     m_renameLabel->showEditor();
     repaint();
     return IsEditing();

@@ -273,7 +273,8 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
     m_viewport.setViewPosition(0, 0);
     m_rangeAnchor = 0;
     m_selectedByThisPress = false;
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 bool ZelScrollableListCtrl::DisplayStrings(const juce::StringArray& numbers, const juce::StringArray& names,

@@ -114,6 +114,7 @@ TEST_F(CellFixture, TheIconHitFlagFollowsTheIconStripWhetherOrNotTheIconIsDrawn)
         EXPECT_EQ(iconHit, h.hit) << "x " << h.x;
     }
 
+    cellSpy.reset(); // before its cell goes
     list.SetIcon({});
     list.DisplayItems(items.pointers);
     watchCell(0);

@@ -148,7 +148,7 @@ struct StringsCase
 {
     const char* what;
     juce::StringArray numbers, names;
-    juce::Array<uint16_t> values;
+    std::vector<uint16_t> values;
     juce::Array<bool> italics;
     int defaultValue;
     bool accepted;
@@ -176,7 +176,8 @@ TEST_F(GridListTest, DisplayStringsChecksItsArraysAndMarksTheDefault)
         list.DisplayItems(before.pointers);
         const auto* firstBefore = list.GetCell(0);
 
-        EXPECT_EQ(list.DisplayStrings(c.numbers, c.names, c.values, c.italics, c.defaultValue), c.accepted);
+        const juce::Array<uint16_t> values(c.values.data(), static_cast<int>(c.values.size()));
+        EXPECT_EQ(list.DisplayStrings(c.numbers, c.names, values, c.italics, c.defaultValue), c.accepted);
         if (!c.accepted)
         {
             EXPECT_EQ(list.GetCell(0), firstBefore) << "the list is left as it was";
@@ -190,7 +191,7 @@ TEST_F(GridListTest, DisplayStringsChecksItsArraysAndMarksTheDefault)
             cell->GetCellText(number, name);
             EXPECT_EQ(number, c.numbers[i]);
             EXPECT_EQ(name, c.names[i]);
-            EXPECT_EQ(cell->GetValue(), static_cast<uint32_t>(c.values[i]));
+            EXPECT_EQ(cell->GetValue(), static_cast<uint32_t>(c.values[static_cast<size_t>(i)]));
             EXPECT_EQ(cell->IsNameItalic(), c.italic[static_cast<size_t>(i)]) << i;
             EXPECT_EQ(cell->IsDefaultSelection(), i == c.defaultCell) << i;
         }
@@ -375,20 +376,31 @@ TEST_F(ClickFixture, CodesOfCellsOfOtherListsAreIgnored)
 
 //==============================================================================
 // Two columns of three rows; cell 5 is a filler.
+// A key as plain values: a table of juce::KeyPress objects would outlive the framework's
+// leak check at exit.
+struct Key
+{
+    int code;
+    int modifiers;
+    juce::juce_wchar character;
+    juce::KeyPress press() const { return juce::KeyPress(code, juce::ModifierKeys(modifiers), character); }
+};
+
 struct KeyCase
 {
     const char* what;
     bool multiple, tagging;
     std::set<int> before;
     int defaultValue; // -1: none
-    juce::KeyPress key;
+    Key key;
     bool consumed;
     std::set<int> after;
     std::vector<int> codes;
 };
 
-const juce::KeyPress kUp(juce::KeyPress::upKey), kDown(juce::KeyPress::downKey), kLeft(juce::KeyPress::leftKey),
-    kRight(juce::KeyPress::rightKey), kReturn(juce::KeyPress::returnKey), kSpace(juce::KeyPress::spaceKey, 0, ' ');
+const Key kUp { juce::KeyPress::upKey, 0, 0 }, kDown { juce::KeyPress::downKey, 0, 0 },
+    kLeft { juce::KeyPress::leftKey, 0, 0 }, kRight { juce::KeyPress::rightKey, 0, 0 },
+    kReturn { juce::KeyPress::returnKey, 0, 0 }, kSpace { juce::KeyPress::spaceKey, 0, ' ' };
 
 const KeyCase kKeyCases[] = {
     { "down moves one row", false, true, { 0 }, -1, kDown, true, { 1 }, { 11 } },
@@ -401,20 +413,20 @@ const KeyCase kKeyCases[] = {
     { "right moves one column", false, true, { 1 }, -1, kRight, true, { 4 }, { 11 } },
     { "right in the last column stays", false, true, { 4 }, -1, kRight, true, { 4 }, { 11 } },
     { "left in column 0 stays", false, true, { 0 }, -1, kLeft, true, { 0 }, { 11 } },
-    { "Command+Left is left to the window", false, true, { 3 }, -1, juce::KeyPress(juce::KeyPress::leftKey, kCommand, 0),
+    { "Command+Left is left to the window", false, true, { 3 }, -1, Key { juce::KeyPress::leftKey, kCommand, 0 },
       false, { 3 }, {} },
     { "Command+Right is left to the window", false, true, { 0 }, -1,
-      juce::KeyPress(juce::KeyPress::rightKey, kCommand, 0), false, { 0 }, {} },
-    { "Command+A selects every cell with text", true, true, { 1 }, -1, juce::KeyPress('a', kCommand, 0), true,
+      Key { juce::KeyPress::rightKey, kCommand, 0 }, false, { 0 }, {} },
+    { "Command+A selects every cell with text", true, true, { 1 }, -1, Key { 'a', kCommand, 0 }, true,
       { 0, 1, 2, 3, 4 }, { 11 } },
-    { "Command+A in single selection is left to the window", false, true, { 1 }, -1, juce::KeyPress('a', kCommand, 0),
+    { "Command+A in single selection is left to the window", false, true, { 1 }, -1, Key { 'a', kCommand, 0 },
       false, { 1 }, {} },
     { "Return with one cell selected chooses it", false, true, { 2 }, -1, kReturn, true, { 2 }, { 2 } },
     { "Return with two cells selected is not consumed", true, true, { 1, 2 }, -1, kReturn, false, { 1, 2 }, {} },
     { "Space tags the selection", true, true, { 1, 2 }, -1, kSpace, true, { 1, 2 }, { 12 } },
     { "Space with tagging off is not consumed", false, false, { 1 }, -1, kSpace, false, { 1 }, {} },
     { "Space with nothing selected is not consumed", false, true, {}, -1, kSpace, false, {}, {} },
-    { "other keys are not consumed", false, true, { 1 }, -1, juce::KeyPress('x', 0, 'x'), false, { 1 }, {} },
+    { "other keys are not consumed", false, true, { 1 }, -1, Key { 'x', 0, 'x' }, false, { 1 }, {} },
 };
 
 class GridListKeyTest : public GridListTest, public ::testing::WithParamInterface<KeyCase>
@@ -442,7 +454,7 @@ TEST_P(GridListKeyTest, KeysReachTheFocusedListThroughThePeer)
     auto spy = spyOn(list);
     PeerDriver driver(window);
 
-    EXPECT_EQ(driver.key(c.key), c.consumed);
+    EXPECT_EQ(driver.key(c.key.press()), c.consumed);
     settle();
     EXPECT_EQ(selectedIndices(list), c.after);
     EXPECT_EQ(spy->codes(), c.codes);
@@ -459,7 +471,7 @@ TEST_F(GridListTest, ADisabledListConsumesNoKeyAndItsCellsAreDisabled)
     list.DisplayItems(items.pointers);
     list.setEnabled(false);
     EXPECT_FALSE(list.GetCell(0)->isEnabled());
-    EXPECT_FALSE(list.keyPressed(kDown));
+    EXPECT_FALSE(list.keyPressed(kDown.press()));
     EXPECT_TRUE(selectedIndices(list).empty());
 
     list.DisplayItems(items.pointers);
