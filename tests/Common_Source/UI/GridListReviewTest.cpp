@@ -4,9 +4,6 @@
 
 #include "GridListTestSupport.h"
 #include "GuiSnapshot.h"
-#include "SkinTestSupport.h"
-
-#include <UI/SkinManager.h>
 
 using namespace gridlist_test;
 
@@ -44,7 +41,7 @@ public:
     ReviewWindow() : ListWindow(990, 300) {}
     void paint(juce::Graphics& g) override
     {
-        ListWindow::paint(g);
+        TestWindow::paint(g);
         g.setColour(juce::Colour(kText2));
         g.setFont(juce::Font(12.0f));
         for (const auto& [x, caption] : captions)
@@ -56,8 +53,8 @@ public:
 
 TEST_F(GridListTest, ReviewImageShowsEveryLook)
 {
-    SkinManager skin;
-    ASSERT_TRUE(loadBuiltSkin(skin));
+    const auto& skin = controlSkin();
+    ASSERT_TRUE(skin.isSkinLoaded());
     const auto name = skin.getFont("fonts/TonmiraSans.stf", 13.0f);
     const auto bold = skin.getFont("fonts/TonmiraSans.stf", 13.0f, juce::Font::bold);
     const auto italic = skin.getFont("fonts/TonmiraSans.stf", 13.0f, juce::Font::italic);

@@ -3,6 +3,7 @@
 // Shared by the grid list tests: items, a window on the desktop that is also the drag
 // container, and helpers to reach cells through the window's peer.
 
+#include "ControlTestRig.h"
 #include "GuiHarness.h"
 
 #include <UI/SLCItem.h>
@@ -40,18 +41,10 @@ struct ItemSet
 };
 
 // A window on the desktop; it is the drag container of the lists it holds.
-class ListWindow : public juce::Component, public juce::DragAndDropContainer
+class ListWindow : public TestWindow, public juce::DragAndDropContainer
 {
 public:
-    explicit ListWindow(int width = 640, int height = 420)
-    {
-        setOpaque(true);
-        setBounds(40, 40, width, height);
-        addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        setVisible(true);
-    }
-    ~ListWindow() override { removeFromDesktop(); }
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF101215)); }
+    explicit ListWindow(int width = 640, int height = 420) : TestWindow(width, height) {}
 };
 
 // Delivers what is posted, and what that posts in turn (a cell's code, then the list's).
