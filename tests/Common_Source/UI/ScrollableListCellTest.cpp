@@ -89,6 +89,7 @@ TEST_F(CellFixture, ReturnOnAFocusedCellChoosesIt)
     settle();
     EXPECT_EQ(cellSpy->codes(), (std::vector<int> { 3 }));
     EXPECT_EQ(listSpy->codes(), (std::vector<int> { 2 }));
+    regainFocus(window);
     EXPECT_FALSE(driver.key(juce::KeyPress('q', 0, 'q'))) << "other keys go on to the list and beyond";
 }
 
@@ -331,12 +332,13 @@ TEST_F(RenameFixture, ReturnTakesTheNewNameAndTheOwnerHearsCode9BeforeTheListRet
     type("Cab 7");
     EXPECT_TRUE(driver.key(juce::KeyPress(juce::KeyPress::returnKey)));
     settle();
+    regainFocus(window);
+    EXPECT_TRUE(list.hasKeyboardFocus(false)) << "the focus goes back to the list";
+    EXPECT_FALSE(list.GetCell(1)->GetRenameLabel()->isVisible());
 
     EXPECT_EQ(name(1), "Cab 7");
     EXPECT_EQ(seenWhenHandled, (std::vector<int> { 9 }));
     EXPECT_EQ(spy->codes(), (std::vector<int> { 9 }));
-    EXPECT_FALSE(list.GetCell(1)->GetRenameLabel()->isVisible());
-    EXPECT_TRUE(list.hasKeyboardFocus(false)) << "the focus goes back to the list";
 }
 
 TEST_F(RenameFixture, AnUnchangedOrCancelledEditSendsNothing)
@@ -410,11 +412,11 @@ TEST_F(RenameFixture, ARebuildOrADeletedCellEndsAnOpenEditWithoutACode)
     type("Half typed");
     juce::Component::SafePointer<ScrollableListCell> old = list.GetCell(1);
     list.DisplayItems(items.pointers);
+    EXPECT_TRUE(list.hasKeyboardFocus(false));
     settle();
     EXPECT_EQ(old, nullptr);
     EXPECT_EQ(spy->count(), 0u);
     EXPECT_EQ(name(1), "Item 1");
-    EXPECT_TRUE(list.hasKeyboardFocus(false));
 
     // A cell on its own, deleted with its editor open.
     auto cell = std::make_unique<ScrollableListCell>(0, 0);

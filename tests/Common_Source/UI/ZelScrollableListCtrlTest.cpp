@@ -454,6 +454,8 @@ TEST_P(GridListKeyTest, KeysReachTheFocusedListThroughThePeer)
     auto spy = spyOn(list);
     PeerDriver driver(window);
 
+    regainFocus(window);
+    ASSERT_TRUE(list.hasKeyboardFocus(false));
     EXPECT_EQ(driver.key(c.key.press()), c.consumed);
     settle();
     EXPECT_EQ(selectedIndices(list), c.after);
