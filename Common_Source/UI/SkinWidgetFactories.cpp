@@ -118,6 +118,76 @@ ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, juce::XmlElement* 
     return button;
 }
 
+VantorReadout* CreateReadOut(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
+                             juce::ChangeListener* listener)
+{
+    if (skin == nullptr || element == nullptr)
+        return nullptr;
+    const auto& e = *element;
+
+    const auto background = image(*skin, e, "background");
+    const auto overlay = image(*skin, e, "overlay");
+    const auto overlayBounds = rectangle(e, "overlayBounds");
+    const float fontSize = decimal(e, "fontSize");
+    const auto font = skinFont(*skin, e, "font", fontSize);
+    auto* readout = new VantorReadout(integer(e, "positionX"), integer(e, "positionY"), integer(e, "width"),
+                                      integer(e, "height"), name, background, &font, fontSize, colour(e, "fontColor"),
+                                      integer(e, "textJustify"), rectangle(e, "textRect"));
+    if (listener != nullptr)
+        readout->addChangeListener(listener);
+    if (present(e, "toolTip"))
+        readout->setTooltip(text(e, "toolTip"));
+    if (overlay.isValid())
+        readout->SetOverlayImage(overlay, overlayBounds);
+    readout->SetMinHorizontalScaling(decimal(e, "minHorzScaling", 1.0));
+    return readout;
+}
+
+void ReadRotaryKnob(SkinManager* skin, juce::XmlElement* element, CONTROL_LAYOUT_KNOB& layout)
+{
+    layout.valid = false;
+    if (skin == nullptr || element == nullptr)
+        return;
+    const auto& e = *element;
+
+    layout.control = { 0, 0, integer(e, "controlWidth"), integer(e, "controlHeight") };
+    layout.background = image(*skin, e, "background");
+    layout.knobTop = image(*skin, e, "knobTop");
+    layout.knobPlacementX = integer(e, "knobPlacementX");
+    layout.knobPlacementY = integer(e, "knobPlacementY");
+    layout.knobTopOffsetX = integer(e, "knobTopOffsetX");
+    layout.knobTopOffsetY = integer(e, "knobTopOffsetY");
+    layout.fieldBackground = image(*skin, e, "fieldBackground");
+    layout.field = { integer(e, "fieldPositionX"), integer(e, "fieldPositionY"), 0, 0 };
+    layout.fieldFont = text(e, "fieldFont");
+    layout.fieldFontColor = colour(e, "fieldFontColor");
+    layout.fieldFontSize = decimal(e, "fieldFontSize");
+    layout.fieldTextJustify = integer(e, "fieldTextJustify");
+    layout.fieldTextRect = rectangle(e, "fieldTextRect");
+    layout.labelFont = text(e, "labelFont");
+    layout.labelFontColor = colour(e, "labelFontColor");
+    layout.labelFontSize = decimal(e, "labelFontSize");
+    layout.labelTextJustify = integer(e, "labelTextJustify");
+    layout.labelTextRect = rectangle(e, "labelTextRect");
+    layout.valid = true;
+}
+
+TonmiraRotaryKnob* createRotaryKnob(SkinManager* skin, const CONTROL_LAYOUT_KNOB& layout, bool wantsKeyboardFocus)
+{
+    if (skin == nullptr || !layout.valid)
+        return nullptr;
+    auto* knob = new TonmiraRotaryKnob(layout.control, layout.background, layout.knobTop, layout.knobPlacementX,
+                                       layout.knobPlacementY, layout.knobTopOffsetX, layout.knobTopOffsetY);
+    const auto captionFont = ZELControl_SkinFont(*skin, layout.labelFont, layout.labelFontSize);
+    const auto readoutFont = ZELControl_SkinFont(*skin, layout.fieldFont, layout.fieldFontSize);
+    knob->SetLabelInfo(layout.labelTextRect, layout.labelTextJustify, &captionFont, layout.labelFontColor,
+                       layout.labelFontSize);
+    knob->SetReadoutInfo(layout.field, layout.fieldBackground, &readoutFont, layout.fieldFontSize,
+                         layout.fieldFontColor, layout.fieldTextJustify, layout.fieldTextRect, 1.0f);
+    knob->setWantsKeyboardFocus(wantsKeyboardFocus);
+    return knob;
+}
+
 ZELLedComponent* CreateSkinLED(SkinManager* skin, juce::XmlElement* element, const juce::String& name)
 {
     if (skin == nullptr || element == nullptr)

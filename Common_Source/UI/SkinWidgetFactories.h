@@ -17,8 +17,36 @@
 #include "ZELOverlay.h"
 #include "ZELPaintedButton.h"
 #include "ZELToggleButton.h"
+#include "TonmiraRotaryKnob.h"
+#include "VantorReadout.h"
 
 class SkinManager;
+
+// One rotary knob's layout, which the panels declare, ReadRotaryKnob fills from a Widget element
+// and createRotaryKnob turns into a knob. Rectangles, images and strings start empty.
+struct CONTROL_LAYOUT_KNOB
+{
+    bool valid = false;
+    juce::Rectangle<int> control;          // (0, 0, controlWidth, controlHeight)
+    juce::Image background;                // the face
+    juce::Image knobTop;                   // the pointer, which rotates about its centre
+    int knobPlacementX = 0, knobPlacementY = 0; // the face's place in the knob
+    int knobTopOffsetX = 0, knobTopOffsetY = 0; // the pointer's place in the knob
+    juce::Image fieldBackground;           // the readout's background
+    juce::Rectangle<int> field;            // (fieldPositionX, fieldPositionY, 0, 0): the readout's place
+    // The readout's text.
+    juce::String fieldFont;                // typeface entry name
+    uint32_t fieldFontColor = 0;
+    float fieldFontSize = 0.0f;
+    int fieldTextJustify = 0;
+    juce::Rectangle<int> fieldTextRect;
+    // The caption.
+    juce::String labelFont;
+    uint32_t labelFontColor = 0;
+    float labelFontSize = 0.0f;
+    int labelTextJustify = 0;
+    juce::Rectangle<int> labelTextRect;
+};
 
 // An image button. Images upImage, overImage, downImage, disabledImage and their "On" forms
 // (the up, over and down images also serve the on state, the down image the disabled one);
@@ -37,6 +65,23 @@ ZELLedComponent* CreateSkinLED(SkinManager* skin, juce::XmlElement* element, con
 // fontSize within textPositionX, textPositionY, textWidth, textHeight, textJustify. Without it:
 // a plain rectangle of width x height in color, unnamed, at (0, 0) until its owner places it.
 ZELOverlay* CreateOverlay(SkinManager* skin, juce::XmlElement* element, const juce::String& name);
+
+// A value readout: background, overlay and overlayBounds, font, fontColor, textRect, fontSize,
+// width and height (0: the background's), positionX, positionY, textJustify, minHorzScaling
+// (1.0), toolTip. The listener, when given, hears its change codes.
+VantorReadout* CreateReadOut(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
+                             juce::ChangeListener* listener);
+
+// Fills the layout from the element: controlWidth, controlHeight, background, knobTop,
+// knobPlacementX, knobPlacementY, knobTopOffsetX, knobTopOffsetY, fieldBackground,
+// fieldPositionX, fieldPositionY, fieldFont, fieldFontColor, fieldFontSize, fieldTextJustify,
+// fieldTextRect, labelFont, labelFontColor, labelFontSize, labelTextJustify, labelTextRect.
+// Without a skin or an element the layout is only marked invalid.
+void ReadRotaryKnob(SkinManager* skin, juce::XmlElement* element, CONTROL_LAYOUT_KNOB& layout);
+
+// A knob from a valid layout, with its caption and readout styled; null for an invalid layout
+// or no skin.
+TonmiraRotaryKnob* createRotaryKnob(SkinManager* skin, const CONTROL_LAYOUT_KNOB& layout, bool wantsKeyboardFocus);
 
 // A text label: font, fontColor, fontSize, backgroundColor, positionX, positionY, width, height,
 // textJustify, text, minHorzScale (0.7), the extended colours normalTextColor,

@@ -108,7 +108,7 @@ void ZELLabelComponent::paint(juce::Graphics& g)
     juce::Colour outline;
     if (!isBeingEdited())
     {
-        const float alpha = (!isEnabled() && m_useAlpha) ? m_disabledAlpha : 1.0f;
+        const float alpha = (!isEnabled() && m_useAlpha) ? m_labelDisabledAlpha : 1.0f;
         g.setColour(findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
         g.setFont(m_labelFont);
         const auto area = getBorderSize().subtractedFrom(getLocalBounds());

@@ -84,7 +84,7 @@ private:
     InputRestrictions m_inputRestrictions;
     bool m_mouseOver = false;
     bool m_useAlpha = true;
-    float m_disabledAlpha = 0.5f;
+    float m_labelDisabledAlpha = 0.5f;
     uint32_t m_normalTextColour = 0, m_normalBackgroundColour = 0;
     bool m_extendedColours = false;
     uint32_t m_selectedTextColour = 0, m_selectedBackgroundColour = 0;

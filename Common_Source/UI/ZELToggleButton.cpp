@@ -1,5 +1,7 @@
 #include "ZELToggleButton.h"
 
+#include "ZELControlSupport.h"
+
 ZELToggleButton::ZELToggleButton(juce::Rectangle<int>& control, int imageX, int imageY, const juce::Image& offImage,
                                  const juce::Image& onImage)
     : juce::Component("ZELToggleButton"), m_offImage(offImage), m_onImage(onImage)
@@ -161,7 +163,7 @@ bool ZELToggleButton::keyPressed(const juce::KeyPress& key)
 
 void ZELToggleButton::focusGained(FocusChangeType cause)
 {
-    if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
+    if (ZELControl_FocusedByUser(cause))
         broadcastChangeCode(eParamFocused);
 }
 

@@ -17,7 +17,6 @@ namespace
 {
 using namespace palette;
 
-constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr juce::uint32 gridMinor = 0xff171b20;
 constexpr juce::uint32 gridMajor = 0xff232930;
 constexpr juce::uint32 gridZero = 0xff343b44;

@@ -323,6 +323,42 @@ TEST(SkinWidgetFactoriesTest, LedsAndOverlaysTakeTheirSizeFromTheirImages)
     EXPECT_EQ(pixelOf(*scrim, 5, 5), juce::Colour(0xb2181b1fu));
 }
 
+TEST(SkinWidgetFactoriesTest, ReadoutsTakeTheirSizeFromTheBackgroundAndHearTheirListener)
+{
+    auto& skin = controlSkin();
+    struct Listener : juce::ChangeListener
+    {
+        void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
+        int calls = 0;
+    } listener;
+
+    auto element = widgetXml("<Widget background='controls/field-68x24.png' font='fonts/TonmiraSans.stf'"
+                             " fontColor='FFE4E7EB' fontSize='13' textRect='6 0 56 24' positionX='244' positionY='0'"
+                             " textJustify='34' toolTip='Level'/>");
+    std::unique_ptr<VantorReadout> readout(CreateReadOut(&skin, element.get(), "level", &listener));
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->getName(), "level");
+    EXPECT_EQ(readout->getBounds(), juce::Rectangle<int>(244, 0, 68, 24));
+    juce::Rectangle<int> textRect;
+    readout->GetTextRect(textRect);
+    EXPECT_EQ(textRect, juce::Rectangle<int>(6, 0, 56, 24));
+    EXPECT_EQ(readout->GetFont().getTypefaceName(), "Tonmira Sans");
+    EXPECT_FLOAT_EQ(readout->GetMinHorizontalScaling(), 1.0f) << "no squeeze unless asked";
+    EXPECT_EQ(readout->getTooltip(), "Level");
+    readout->broadcastChangeCode(eParamFocused);
+    runPendingMessages();
+    EXPECT_EQ(listener.calls, 1);
+
+    auto squeezed = widgetXml("<Widget width='50' height='16' textRect='0 0 0 0' minHorzScaling='0.8'"
+                              " overlay='controls/led-on.png' overlayBounds='2 2 10 10'/>");
+    std::unique_ptr<VantorReadout> plain(CreateReadOut(&skin, squeezed.get(), "r", nullptr));
+    EXPECT_EQ(plain->getBounds(), juce::Rectangle<int>(0, 0, 50, 16));
+    plain->GetTextRect(textRect);
+    EXPECT_EQ(textRect, juce::Rectangle<int>(0, 0, 50, 16)) << "an empty text rectangle takes the readout's size";
+    EXPECT_FLOAT_EQ(plain->GetMinHorizontalScaling(), 0.8f);
+    EXPECT_EQ(pixelOf(*plain, 7, 7), skinImage("controls/led-on.png").getPixelAt(5, 5)) << "the overlay, drawn last";
+}
+
 TEST(SkinWidgetFactoriesTest, ANullElementOrSkinGivesNoControl)
 {
     auto& skin = controlSkin();
@@ -341,6 +377,8 @@ TEST(SkinWidgetFactoriesTest, ANullElementOrSkinGivesNoControl)
     EXPECT_EQ(CreateSkinLED(&skin, nullptr, "l"), nullptr);
     EXPECT_EQ(CreateOverlay(nullptr, element.get(), "o"), nullptr);
     EXPECT_EQ(CreateOverlay(&skin, nullptr, "o"), nullptr);
+    EXPECT_EQ(CreateReadOut(nullptr, element.get(), "r", nullptr), nullptr);
+    EXPECT_EQ(CreateReadOut(&skin, nullptr, "r", nullptr), nullptr);
 }
 
 TEST(SkinWidgetFactoriesTest, MissingImagesShowTheSkinsMissingImagePicture)

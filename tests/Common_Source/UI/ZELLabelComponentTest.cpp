@@ -82,7 +82,7 @@ TEST(ZELLabelComponentTest, ResizingToTheTextAddsThreeSpacesAndKeepsTheHeight)
     EXPECT_GT(spaces, 0) << "an empty label is as wide as three spaces";
     label->setText("V30 SM57 cap edge", juce::dontSendNotification);
     label->ResizeWidthToText();
-    EXPECT_NEAR(label->getWidth(), label->GetLabelFont().getStringWidthFloat("V30 SM57 cap edge") + spaces, 1.0);
+    EXPECT_NEAR(label->getWidth(), label->GetLabelFont().getStringWidthFloat("V30 SM57 cap edge") + static_cast<float>(spaces), 1.0);
     EXPECT_EQ(label->getHeight(), 20);
 }
 

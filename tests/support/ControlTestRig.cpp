@@ -55,7 +55,7 @@ int brightest(const juce::Image& image, juce::Rectangle<int> area)
         {
             const auto c = image.getPixelAt(x, y);
             const int channel = juce::jmax(int(c.getRed()), int(c.getGreen()), int(c.getBlue()));
-            best = juce::jmax(best, juce::roundToInt(channel * c.getFloatAlpha()));
+            best = juce::jmax(best, juce::roundToInt(static_cast<float>(channel) * c.getFloatAlpha()));
         }
     return best;
 }
