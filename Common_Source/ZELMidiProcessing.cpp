@@ -14,8 +14,10 @@ bool ZELMidiProcessing::g_createdOnce = false;
 
 namespace
 {
-// Which request (by its sent function byte) a received function byte answers.
-bool answersRequest(uint8_t received, uint8_t sent)
+// Which request a received function byte answers, by the request's sent function byte and,
+// for CONTROL_IRCAP, its operation: only the dump operations are answered by dump messages,
+// each by the dump it asked for; every other capture step by its STATUS alone.
+bool answersRequest(uint8_t received, uint8_t sent, uint8_t sentOperation)
 {
     switch (received)
     {
@@ -30,12 +32,22 @@ bool answersRequest(uint8_t received, uint8_t sent)
     case 0x2C: return sent == 0x2C || sent == 0x2B;
     case 0x32: case 0x33: return sent == 0x12 || sent == 0x2B || sent == 0x01;
     case 0x61: case 0x62: case 0x63: return sent == 0x43;
-    case 0x67: case 0x68: case 0x69: return sent == 0x40;
+    case 0x67: case 0x68: case 0x69:
+        return sent == SYSEX_CONTROL_IRCAP && sentOperation == ZELSysexMsg::IRCAP_DUMP_RAW;
     case 0x74: case 0x75: case 0x76: return sent == 0x1F;
     case 0x77: case 0x78: case 0x79: return sent == 0x03 || sent == 0x46 || sent == 0x1C;
-    case 0x7A: case 0x7B: case 0x7C: return sent == 0x19 || sent == 0x44 || sent == 0x46 || sent == 0x40;
+    case 0x7A: case 0x7B: case 0x7C:
+        return sent == 0x19 || sent == 0x44 || sent == 0x46
+               || (sent == SYSEX_CONTROL_IRCAP && sentOperation == ZELSysexMsg::IRCAP_DUMP_CAB);
     default: return false;
     }
+}
+
+// A message of the device family: F0 00 7D 51 first, F7 last.
+bool isFamilyMessage(const uint8_t* data, int size)
+{
+    return size >= 7 && data[0] == SYSEX_START && data[1] == SYSEX_MANUFACTURER_ID[0]
+           && data[2] == SYSEX_MANUFACTURER_ID[1] && data[3] == SYSEX_MANUFACTURER_ID[2] && data[size - 1] == SYSEX_END;
 }
 
 int patchMessageCount(uint8_t model)
@@ -305,16 +317,27 @@ void ZELMidiProcessing::executeMidiProcessing()
 
 void ZELMidiProcessing::ProcessSysex(const uint8_t* data, int size, ZELMidiMessage* current)
 {
-    if (size <= 5)
+    // Only the device family's own messages can be replies: another maker's SysEx is
+    // dropped before anything reads its function byte.
+    if (size <= 5 || !isFamilyMessage(data, size))
         return;
     const uint8_t fn = data[5];
-    if (fn != 0x0D && fn != 0x0E && fn != 0x10
+    if (fn != SYSEX_TUNER && fn != SYSEX_QUERY_STATES && fn != SYSEX_TEMPO
         && CalculateChecksum(data, static_cast<size_t>(size - 2)) != data[size - 2])
         return; // a garbled message answers nothing
 
     if (current == nullptr)
         return;
+    const auto& sentMessage = current->getMidiMessage();
+    if (SysExHelper_Size(sentMessage) < SYSEX_HEADER_SIZE)
+        return;
     const uint8_t sent = current->getSentMessageOpcode();
+    // A reply comes from the model the request was sent to; any model answers the broadcast.
+    const uint8_t sentModel = SysExHelper_Bytes(sentMessage)[4];
+    if (sentModel != ZELSysexMsg::MODEL_BROADCAST && data[4] != sentModel)
+        return;
+    const uint8_t sentOperation =
+        SysExHelper_Size(sentMessage) > SYSEX_PAYLOAD_START ? SysExHelper_Bytes(sentMessage)[SYSEX_PAYLOAD_START] : 0;
     const juce::MidiMessage message(data, size);
     const auto u = [data, size](uint32_t index, uint32_t count) {
         return DecodeIntegerFromBytes(data, static_cast<size_t>(size), index, count);
@@ -325,7 +348,7 @@ void ZELMidiProcessing::ProcessSysex(const uint8_t* data, int size, ZELMidiMessa
     switch (fn)
     {
     case SYSEX_MULTIMSG_START:
-        answers = answersRequest(fn, sent);
+        answers = answersRequest(fn, sent, sentOperation);
         if (answers)
         {
             ZELSysexMsg::PAYLOAD_MUTLIMSG_START start;
@@ -339,31 +362,33 @@ void ZELMidiProcessing::ProcessSysex(const uint8_t* data, int size, ZELMidiMessa
         answers = ZELSysexMsg::Parse_Sysex_Status_Msg(&message, &status) && status.function == sent;
         if (answers && sent == SYSEX_GET_ALL_PARAMS)
             expected = 1;
+        else if (answers && status.result != 0)
+            expected = current->getReceivedMessageCount() + 1; // a refusal ends the request at once
         break;
     }
     case 0x61:
-        answers = answersRequest(fn, sent);
+        answers = answersRequest(fn, sent, sentOperation);
         if (answers)
             expected = capped(static_cast<int64_t>(u(6, 3) >> 6) + 2);
         break;
     case 0x74:
-        answers = answersRequest(fn, sent);
+        answers = answersRequest(fn, sent, sentOperation);
         if (answers)
             expected = capped(static_cast<int64_t>(u(8, 2) >> 6) + 3);
         break;
     case 0x46:
-        answers = answersRequest(fn, sent);
+        answers = answersRequest(fn, sent, sentOperation);
         if (answers)
         {
             const auto bits = u(6, 1) & 0x0F;
             int dumps = 0;
             for (int b = 0; b < 4; ++b)
                 dumps += static_cast<int>((bits >> b) & 1u);
-            expected = capped(1 + patchMessageCount(ZELSysexMsg::ConnectedModel()) + 66 * dumps);
+            expected = capped(1 + patchMessageCount(sentModel) + 66 * dumps);
         }
         break;
     default:
-        answers = answersRequest(fn, sent);
+        answers = answersRequest(fn, sent, sentOperation);
         break;
     }
     if (!answers)

@@ -10,10 +10,12 @@
 #include <memory>
 
 // The background thread that carries out every device request: one request in flight at a
-// time, taken first in first out from a locked queue; every received message's checksum
-// tested and the message matched to the request in flight; the request completed when its
-// expected number of replies has arrived and timed out when the device stays silent; the
-// two ports checked once a second and a lost one reopened by its remembered name.
+// time, taken first in first out from a locked queue; every received message checked (the
+// device family's header, its checksum) and matched to the request in flight, which only a
+// message from the model the request was sent to can answer; the request completed when
+// its expected number of replies has arrived, or at once when the device refuses it, and
+// timed out when the device stays silent; the two ports checked once a second and a lost
+// one reopened by its remembered name.
 //
 // Requests are shared: the owner keeps its handle and polls it, the thread keeps one while
 // the request is queued or in flight, so an owner may let go of a request at any time.

@@ -20,6 +20,8 @@ juce::String replaceEach(const juce::String& name, bool (*keep)(juce::juce_wchar
 bool isShown(juce::juce_wchar c) { return ! isControl(c); }
 } // namespace
 
+juce::juce_wchar ZELName_PrintableAsciiChar(juce::juce_wchar c) { return isPrintableAscii(c) ? c : '_'; }
+
 juce::String ZELName_ToPrintableAscii(const juce::String& name)
 {
     if (ZELName_IsPrintableAscii(name))

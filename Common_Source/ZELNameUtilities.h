@@ -3,10 +3,13 @@
 #include <juce_core/juce_core.h>
 
 // Names that go into a device IR, an IR file or a message to the device are stored one
-// byte per character. Every such name passes through this one function first, so that
-// what is stored is exactly what the user sees: characters outside printable ASCII
-// (0x20 to 0x7E) become '_', one for one, so the name keeps its length.
+// byte per character. Every such name passes through this one rule first, so that what
+// is stored is exactly what the user sees: characters outside printable ASCII (0x20 to
+// 0x7E) become '_', one for one, so the name keeps its length.
 juce::String ZELName_ToPrintableAscii(const juce::String& name);
+
+// The same rule for one character (or one byte of a stored name).
+juce::juce_wchar ZELName_PrintableAsciiChar(juce::juce_wchar c);
 
 // True when every character of the name is printable ASCII.
 bool ZELName_IsPrintableAscii(const juce::String& name);

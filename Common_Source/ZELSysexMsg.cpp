@@ -125,39 +125,45 @@ bool isCompleteRequestOf(const ZELMidiMessage* request, uint8_t function)
            && request->getReceivedMessageCount() == request->getExpectedResponseCount();
 }
 
+// A reply of the request: SysEx of at least 6 bytes, framed for the model the request was
+// sent to (any model of the family answers a request sent to the broadcast model).
 bool replyAt(const ZELMidiMessage* request, int index, juce::MidiMessage& reply)
 {
-    return request->getReceivedMessage(reply, index) && reply.isSysEx()
-           && SysExHelper_Size(reply) >= SYSEX_HEADER_SIZE;
+    if (!request->getReceivedMessage(reply, index) || !reply.isSysEx() || SysExHelper_Size(reply) < SYSEX_HEADER_SIZE)
+        return false;
+    const auto& sent = request->getMidiMessage();
+    if (SysExHelper_Size(sent) < SYSEX_HEADER_SIZE)
+        return true;
+    const uint8_t sentModel = SysExHelper_Bytes(sent)[4];
+    return sentModel == ZELSysexMsg::MODEL_BROADCAST || SysExHelper_Bytes(reply)[4] == sentModel;
 }
 
-// The items of a list reply (a start message, the items, an end message) appended to `out`.
-// With a start message the list must hold exactly the items it announced.
-template <typename Item>
+// A list reply is whole only as its MULTIMSG_START announcing N items, exactly N items
+// and its MULTIMSG_END, in that order and nothing else; accept(item, position, earlier)
+// judges each item against its place in the list. The items are appended to `out` only
+// when the list is whole.
+template <typename Item, typename Accept>
 bool collectListItems(const ZELMidiMessage* request, bool (*parseItem)(const juce::MidiMessage*, Item*),
-                      juce::Array<Item>& out)
+                      Accept&& accept, juce::Array<Item>& out)
 {
-    uint32_t announced = 0;
-    uint32_t appended = 0;
     const int count = request->getReceivedMessageCount();
-    for (int i = 0; i < count; ++i)
+    juce::MidiMessage reply;
+    ZELSysexMsg::PAYLOAD_MUTLIMSG_START start;
+    if (count < 2 || !replyAt(request, 0, reply) || !ZELSysexMsg::Parse_Sysex_Multimsg_Start(&reply, &start)
+        || static_cast<int64_t>(start.itemCount) + 2 != count)
+        return false;
+    juce::Array<Item> items;
+    for (int i = 1; i < count - 1; ++i)
     {
-        juce::MidiMessage reply;
         Item item;
-        ZELSysexMsg::PAYLOAD_MUTLIMSG_START start;
-        if (!replyAt(request, i, reply))
+        if (!replyAt(request, i, reply) || !parseItem(&reply, &item) || !accept(item, i - 1, items))
             return false;
-        if (parseItem(&reply, &item))
-        {
-            out.add(item);
-            ++appended;
-        }
-        else if (ZELSysexMsg::Parse_Sysex_Multimsg_Start(&reply, &start))
-            announced = start.itemCount;
-        else if (!ZELSysexMsg::Parse_Sysex_Multimsg_End(&reply))
-            return false;
+        items.add(item);
     }
-    return announced == 0 || appended == announced;
+    if (!replyAt(request, count - 1, reply) || !ZELSysexMsg::Parse_Sysex_Multimsg_End(&reply))
+        return false;
+    out.addArray(items);
+    return true;
 }
 } // namespace
 
@@ -545,6 +551,8 @@ bool ZELSysexMsg::Parse_Sysex_Query_States(const ZELMidiMessage* request, PAYLOA
 {
     if (states == nullptr || scene == nullptr || !isCompleteRequestOf(request, SYSEX_QUERY_STATES))
         return false;
+    // The states and the scene, one message each.
+    bool statesRead = false, sceneRead = false;
     const int count = request->getReceivedMessageCount();
     for (int i = 0; i < count; ++i)
     {
@@ -553,6 +561,9 @@ bool ZELSysexMsg::Parse_Sysex_Query_States(const ZELMidiMessage* request, PAYLOA
             return false;
         if (isMessageOf(&reply, SYSEX_QUERY_STATES))
         {
+            if (statesRead)
+                return false;
+            statesRead = true;
             states->clearQuick();
             const size_t size = SysExHelper_Size(reply);
             if (size < 7 || (size - 7) % 5 != 0)
@@ -569,19 +580,40 @@ bool ZELSysexMsg::Parse_Sysex_Query_States(const ZELMidiMessage* request, PAYLOA
                 states->add(state);
             }
         }
-        else if (!Parse_Sysex_Set_Scene(&reply, scene))
+        else if (sceneRead || !Parse_Sysex_Set_Scene(&reply, scene))
         {
             return false;
         }
+        else
+        {
+            sceneRead = true;
+        }
     }
-    return true;
+    return statesRead && sceneRead;
 }
 
 bool ZELSysexMsg::Parse_Completed_Sysex_Cabname(const ZELMidiMessage* request, PAYLOAD_CABNAMES* out)
 {
     if (out == nullptr || !isCompleteRequestOf(request, SYSEX_CABNAME))
         return false;
-    return collectListItems<CABNAME>(request, &Parse_Single_Sysex_Cabname, *out);
+    if (field(&request->getMidiMessage(), g_CABNAME_Outgoing, 0) == PAYLOAD_GET_CABNAME::ALL_CABS)
+    {
+        // The device lists its cabs in order: the name at position i is cab i.
+        return collectListItems<CABNAME>(
+            request, &Parse_Single_Sysex_Cabname,
+            [](const CABNAME& name, int position, const PAYLOAD_CABNAMES&) {
+                return name.cabIndex == CAB_INDEX(static_cast<uint32_t>(position));
+            },
+            *out);
+    }
+    // One cab: its one name (which cab it names is the caller's to judge).
+    juce::MidiMessage reply;
+    CABNAME name;
+    if (request->getReceivedMessageCount() != 1 || !replyAt(request, 0, reply)
+        || !Parse_Single_Sysex_Cabname(&reply, &name))
+        return false;
+    out->add(name);
+    return true;
 }
 
 bool ZELSysexMsg::Parse_Completed_Sysex_Param_Dump(const ZELMidiMessage* request,
@@ -589,7 +621,17 @@ bool ZELSysexMsg::Parse_Completed_Sysex_Param_Dump(const ZELMidiMessage* request
 {
     if (out == nullptr || !isCompleteRequestOf(request, SYSEX_PARAM_DUMP))
         return false;
-    return collectListItems<PAYLOAD_PARAM_SET_IN>(request, &Parse_Single_Sysex_Param_Dump, *out);
+    // Every item is a parameter of the effect asked for, each parameter once.
+    const auto effectId = static_cast<uint16_t>(field(&request->getMidiMessage(), g_PARAM_DUMP_outgoing, 0));
+    return collectListItems<PAYLOAD_PARAM_SET_IN>(
+        request, &Parse_Single_Sysex_Param_Dump,
+        [effectId](const PAYLOAD_PARAM_SET_IN& item, int, const juce::Array<PAYLOAD_PARAM_SET_IN>& earlier) {
+            return item.effectId == effectId
+                   && std::none_of(earlier.begin(), earlier.end(), [&item](const PAYLOAD_PARAM_SET_IN& e) {
+                          return e.paramId == item.paramId;
+                      });
+        },
+        *out);
 }
 
 // ---- IR transfer and capture ----------------------------------------------------------------
@@ -668,66 +710,6 @@ bool buildWords(juce::MidiMessage* msg, uint8_t function, const SYSEX_MSG_TABLE*
 uint8_t modelOf(const juce::MidiMessage& msg) { return SysExHelper_Bytes(msg)[4]; }
 uint8_t functionOf(const juce::MidiMessage& msg) { return SysExHelper_Bytes(msg)[5]; }
 
-// The walk shared by the cab and raw dump checks over a request's replies.
-struct DUMP_KIND
-{
-    uint8_t start, data, end;
-    uint32_t words;
-};
-
-template <typename StartParser, typename DataParser, typename EndParser>
-bool walkDump(const ZELMidiMessage* request, const DUMP_KIND& kind, bool statusAllowed, uint32_t* words,
-              StartParser&& parseStart, DataParser&& parseData, EndParser&& parseEnd)
-{
-    const uint8_t requestModel = modelOf(request->getMidiMessage());
-    bool startSeen = false, endSeen = false;
-    uint32_t stored = 0, checkWord = 0;
-    const int count = request->getReceivedMessageCount();
-    for (int i = 0; i < count; ++i)
-    {
-        juce::MidiMessage reply;
-        if (!replyAt(request, i, reply))
-            return false;
-        const uint8_t function = functionOf(reply);
-        if (function == SYSEX_STATUS_MSG)
-        {
-            if (!statusAllowed)
-                return false;
-            continue;
-        }
-        if (modelOf(reply) != requestModel)
-            return false;
-        if (function == kind.start)
-        {
-            uint32_t declared = 0;
-            if (startSeen || stored > 0 || endSeen || !parseStart(reply, declared) || declared != kind.words)
-                return false;
-            startSeen = true;
-        }
-        else if (function == kind.data)
-        {
-            uint32_t block[ZELSysexMsg::WORDS_PER_DATA_MESSAGE];
-            if (!startSeen || endSeen || !parseData(reply, block))
-                return false;
-            if (stored + ZELSysexMsg::WORDS_PER_DATA_MESSAGE > kind.words)
-                return false;
-            std::memcpy(words + stored, block, sizeof(block));
-            stored += ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
-        }
-        else if (function == kind.end)
-        {
-            if (!startSeen || endSeen || !parseEnd(reply, checkWord))
-                return false;
-            endSeen = true;
-        }
-        else
-        {
-            return false;
-        }
-    }
-    return startSeen && endSeen && stored == kind.words && CalculateChecksumDWord(words, kind.words) == checkWord;
-}
-
 bool isDumpRequest(const ZELMidiMessage* request)
 {
     if (request == nullptr)
@@ -779,7 +761,7 @@ bool ZELSysexMsg::Create_Sysex_Set_IRCap_Name(juce::MidiMessage* msg, const PAYL
     {
         const uint8_t c = payload->name[i];
         ended = ended || c == 0;
-        name[i] = ended ? uint8_t(' ') : (c >= 0x20 && c <= 0x7E ? c : uint8_t('?'));
+        name[i] = ended ? uint8_t(' ') : static_cast<uint8_t>(ZELName_PrintableAsciiChar(c));
     }
     juce::MidiMessage built;
     if (CreateSysExMessage(&built, SYSEX_SET_IRCAP_NAME, static_cast<const uint8_t*>(bytes.getData()), size, model)
@@ -940,183 +922,93 @@ bool ZELSysexMsg::Parse_Sysex_Control_IR_Cap(const juce::MidiMessage* msg, PAYLO
     return true;
 }
 
-bool ZELSysexMsg::Parse_Sysex_Cab_Dump(const ZELMidiMessage* request, PAYLOAD_CAB_DUMP* out)
-{
-    if (out == nullptr || !isDumpRequest(request))
-        return false;
-    const bool statusAllowed = request->getSentMessageOpcode() == SYSEX_CONTROL_IRCAP;
-    const DUMP_KIND kind { SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, CAB_IR_WORDS };
-    return walkDump(
-        request, kind, statusAllowed, out->words,
-        [&](const juce::MidiMessage& m, uint32_t& declared) {
-            PAYLOAD_CABIR_START start;
-            if (!Parse_Sysex_Cabir_Start(&m, &start))
-                return false;
-            out->cabNumber = start.cabNumber;
-            declared = start.sampleCount;
-            return true;
-        },
-        [](const juce::MidiMessage& m, uint32_t* words) {
-            PAYLOAD_CABIR_DATA data;
-            if (!Parse_Sysex_Cabir_Data(&m, &data))
-                return false;
-            std::memcpy(words, data.words, sizeof(data.words));
-            return true;
-        },
-        [](const juce::MidiMessage& m, uint32_t& checkWord) {
-            PAYLOAD_CABIR_END end;
-            if (!Parse_Sysex_Cabir_End(&m, &end))
-                return false;
-            checkWord = end.checkWord;
-            return true;
-        });
-}
-
-bool ZELSysexMsg::Parse_Sysex_RawIR_Dump(const ZELMidiMessage* request, PAYLOAD_RAWIR_DUMP* out)
-{
-    if (out == nullptr || !isDumpRequest(request) || request->getSentMessageOpcode() != SYSEX_CONTROL_IRCAP)
-        return false;
-    const DUMP_KIND kind { SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, RAW_IR_WORDS };
-    return walkDump(
-        request, kind, true, out->words,
-        [](const juce::MidiMessage& m, uint32_t& declared) {
-            PAYLOAD_RAWIR_START start;
-            if (!Parse_Sysex_RawIR_Start(&m, &start))
-                return false;
-            declared = start.second;
-            return true;
-        },
-        [](const juce::MidiMessage& m, uint32_t* words) {
-            PAYLOAD_RAWIR_DATA data;
-            if (!Parse_Sysex_RawIR_Data(&m, &data))
-                return false;
-            std::memcpy(words, data.words, sizeof(data.words));
-            return true;
-        },
-        [](const juce::MidiMessage& m, uint32_t& checkWord) {
-            PAYLOAD_RAWIR_END end;
-            if (!Parse_Sysex_RawIR_End(&m, &end))
-                return false;
-            checkWord = end.checkWord;
-            return true;
-        });
-}
-
-bool ZELSysexMsg::Parse_Completed_Sysex_Control_IR_Cap(const ZELMidiMessage* request,
-                                                       PAYLOAD_CONTROL_IRCAP_COMPLETE* out)
-{
-    if (out == nullptr || !isCompleteRequestOf(request, SYSEX_CONTROL_IRCAP))
-        return false;
-    if (!Parse_Sysex_Control_IR_Cap(&request->getMidiMessage(), &out->sent))
-        return false;
-    bool cabDumpRead = false, rawDumpRead = false;
-    const int count = request->getReceivedMessageCount();
-    for (int i = 0; i < count; ++i)
-    {
-        juce::MidiMessage reply;
-        if (!replyAt(request, i, reply))
-            continue;
-        switch (functionOf(reply))
-        {
-        case SYSEX_STATUS_MSG:
-            if (!Parse_Sysex_Status_Msg(&reply, &out->status))
-                return false;
-            break;
-        case SYSEX_RAWIR_START:
-            if (!Parse_Sysex_RawIR_Dump(request, &out->rawDump))
-                return false;
-            rawDumpRead = true;
-            break;
-        case SYSEX_CABIR_START:
-            if (!Parse_Sysex_Cab_Dump(request, &out->cabDump))
-                return false;
-            cabDumpRead = true;
-            break;
-        default:
-            break;
-        }
-    }
-    // A dump operation succeeds only with the dump it asked for: replies that happen to
-    // fill the count without it (repeated acknowledgements) leave the record's words unread.
-    if (out->sent.operation == IRCAP_DUMP_CAB && !cabDumpRead)
-        return false;
-    if (out->sent.operation == IRCAP_DUMP_RAW && !rawDumpRead)
-        return false;
-    return true;
-}
-
 namespace
 {
-// The messages of the two kinds of dump (DUMP_KIND above) and how to read them.
-constexpr DUMP_KIND k_cabDumpKind { SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, ZELSysexMsg::CAB_IR_WORDS };
-constexpr DUMP_KIND k_rawDumpKind { SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, ZELSysexMsg::RAW_IR_WORDS };
-
-size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
+// The messages of one kind of dump and how to read them.
+struct DUMP_KIND
 {
-    return (kind.start == SYSEX_CABIR_START && ZELSysexMsg::HasTwoByteCabNumber(model)) ? 12u : 11u;
-}
+    uint8_t start, data, end;
+    uint32_t words;
+    // The start message's cab number (0 for a raw dump) and declared word count.
+    bool (*readStart)(const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count);
+    // The 32 words of a data message; false when its word count is not 32.
+    bool (*readData)(const juce::MidiMessage& msg, uint32_t* words);
+    bool (*readEnd)(const juce::MidiMessage& msg, uint32_t& checkWord);
+};
 
-bool readStart(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count)
-{
-    if (kind.start == SYSEX_CABIR_START)
-    {
+const DUMP_KIND k_cabDumpKind {
+    SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, ZELSysexMsg::CAB_IR_WORDS,
+    [](const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count) {
         ZELSysexMsg::PAYLOAD_CABIR_START start;
         if (!ZELSysexMsg::Parse_Sysex_Cabir_Start(&msg, &start))
             return false;
         cab = start.cabNumber.value;
         count = start.sampleCount;
         return true;
-    }
-    ZELSysexMsg::PAYLOAD_RAWIR_START start;
-    if (!ZELSysexMsg::Parse_Sysex_RawIR_Start(&msg, &start))
-        return false;
-    cab = 0;
-    count = start.second;
-    return true;
-}
-
-// The 32 words of a data message; false when its word count is not 32.
-bool readData(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t* words)
-{
-    if (kind.data == SYSEX_CABIR_DATA)
-    {
+    },
+    [](const juce::MidiMessage& msg, uint32_t* words) {
         ZELSysexMsg::PAYLOAD_CABIR_DATA data;
         if (!ZELSysexMsg::Parse_Sysex_Cabir_Data(&msg, &data))
             return false;
-        std::memcpy(words, data.words, sizeof(data.words));
+        std::copy(std::begin(data.words), std::end(data.words), words);
         return true;
-    }
-    ZELSysexMsg::PAYLOAD_RAWIR_DATA data;
-    if (!ZELSysexMsg::Parse_Sysex_RawIR_Data(&msg, &data))
-        return false;
-    std::memcpy(words, data.words, sizeof(data.words));
-    return true;
-}
-
-bool readEnd(const DUMP_KIND& kind, const juce::MidiMessage& msg, uint32_t& checkWord)
-{
-    if (kind.end == SYSEX_CABIR_END)
-    {
+    },
+    [](const juce::MidiMessage& msg, uint32_t& checkWord) {
         ZELSysexMsg::PAYLOAD_CABIR_END end;
         if (!ZELSysexMsg::Parse_Sysex_Cabir_End(&msg, &end))
             return false;
         checkWord = end.checkWord;
         return true;
-    }
-    ZELSysexMsg::PAYLOAD_RAWIR_END end;
-    if (!ZELSysexMsg::Parse_Sysex_RawIR_End(&msg, &end))
-        return false;
-    checkWord = end.checkWord;
-    return true;
+    },
+};
+
+const DUMP_KIND k_rawDumpKind {
+    SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, ZELSysexMsg::RAW_IR_WORDS,
+    [](const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count) {
+        ZELSysexMsg::PAYLOAD_RAWIR_START start;
+        if (!ZELSysexMsg::Parse_Sysex_RawIR_Start(&msg, &start))
+            return false;
+        cab = 0;
+        count = start.second;
+        return true;
+    },
+    [](const juce::MidiMessage& msg, uint32_t* words) {
+        ZELSysexMsg::PAYLOAD_RAWIR_DATA data;
+        if (!ZELSysexMsg::Parse_Sysex_RawIR_Data(&msg, &data))
+            return false;
+        std::copy(std::begin(data.words), std::end(data.words), words);
+        return true;
+    },
+    [](const juce::MidiMessage& msg, uint32_t& checkWord) {
+        ZELSysexMsg::PAYLOAD_RAWIR_END end;
+        if (!ZELSysexMsg::Parse_Sysex_RawIR_End(&msg, &end))
+            return false;
+        checkWord = end.checkWord;
+        return true;
+    },
+};
+
+size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
+{
+    return (kind.start == SYSEX_CABIR_START && ZELSysexMsg::HasTwoByteCabNumber(model)) ? 12u : 11u;
 }
 
-// Walks a blob message by message and says exactly why it is refused. A dump is whole
-// only with its start message declaring the full word count, every data message of 32
-// words, and its end message with the XOR of the words, each framed for the model with a
-// good checksum and its exact length, back to back from byte 0 with nothing after them.
-// wordsOut (room for kind.words) and cabOut may be null; both are written only on success.
-IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t size, uint8_t model,
-                             uint32_t* wordsOut, uint32_t* cabOut)
+// Whether the words of a dump whose check word alone is wrong are handed out.
+enum class WORDS_ON_BAD_CHECK_WORD
+{
+    Withheld,
+    Delivered,
+};
+
+// The one rule of a whole dump, for a blob and for the replies of a dump request alike:
+// walks it message by message and says exactly why it is refused. A dump is whole only
+// with its start message declaring the full word count, every data message of 32 words,
+// and its end message with the XOR of the words, each framed for the model with a good
+// checksum and its exact length, back to back from byte 0 with nothing after them.
+// wordsOut (room for kind.words) and cabOut may be null; both are written only on
+// success, and the words also for a bad check word when asked to.
+IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t size, uint8_t model, uint32_t* wordsOut,
+                             uint32_t* cabOut, WORDS_ON_BAD_CHECK_WORD onBadCheckWord = WORDS_ON_BAD_CHECK_WORD::Withheld)
 {
     if (blob == nullptr || size == 0)
         return eIRDumpEmpty;
@@ -1160,7 +1052,7 @@ IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t siz
         {
             if (seenStart)
                 return eIRDumpRepeatedStart;
-            if (length != startMessageSize(kind, model) || !readStart(kind, msg, cab, declared))
+            if (length != startMessageSize(kind, model) || !kind.readStart(msg, cab, declared))
                 return eIRDumpBadMessage;
             if (declared != kind.words)
                 return eIRDumpBadWordCount;
@@ -1173,7 +1065,7 @@ IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t siz
             if (length != ZELSysexMsg::DATA_MESSAGE_SIZE)
                 return eIRDumpBadMessage;
             uint32_t data[ZELSysexMsg::WORDS_PER_DATA_MESSAGE];
-            if (!readData(kind, msg, data))
+            if (!kind.readData(msg, data))
                 return eIRDumpBadWordCount;
             // Room is checked before a word is taken.
             if (words.size() + ZELSysexMsg::WORDS_PER_DATA_MESSAGE > declared)
@@ -1185,12 +1077,16 @@ IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t siz
             if (!seenStart)
                 return eIRDumpMissingStart;
             uint32_t checkWord = 0;
-            if (length != ZELSysexMsg::END_MESSAGE_SIZE || !readEnd(kind, msg, checkWord))
+            if (length != ZELSysexMsg::END_MESSAGE_SIZE || !kind.readEnd(msg, checkWord))
                 return eIRDumpBadMessage;
             if (words.size() != declared)
                 return eIRDumpMissingWords;
             if (CalculateChecksumDWord(words.data(), static_cast<uint32_t>(words.size())) != checkWord)
+            {
+                if (wordsOut != nullptr && onBadCheckWord == WORDS_ON_BAD_CHECK_WORD::Delivered)
+                    std::copy(words.begin(), words.end(), wordsOut);
                 return eIRDumpBadCheckWord;
+            }
             seenEnd = true;
         }
         else
@@ -1212,7 +1108,87 @@ IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t siz
         *cabOut = cab;
     return eIRDumpOk;
 }
+
+// The dump that a completed dump request received, as one blob: its replies in order,
+// leaving out the acknowledgement of a capture request (a STATUS echoing it). False for a
+// reply that is not SysEx of the request's model, and for a STATUS where none belongs.
+bool dumpOfReplies(const ZELMidiMessage* request, juce::MemoryBlock& blob)
+{
+    const bool capture = request->getSentMessageOpcode() == SYSEX_CONTROL_IRCAP;
+    const int count = request->getReceivedMessageCount();
+    for (int i = 0; i < count; ++i)
+    {
+        juce::MidiMessage reply;
+        if (!replyAt(request, i, reply))
+            return false;
+        if (functionOf(reply) == SYSEX_STATUS_MSG)
+        {
+            ZELSysexMsg::PAYLOAD_STATUSMSG status;
+            if (!capture || !ZELSysexMsg::Parse_Sysex_Status_Msg(&reply, &status)
+                || status.function != SYSEX_CONTROL_IRCAP)
+                return false;
+            continue;
+        }
+        blob.append(reply.getRawData(), SysExHelper_Size(reply));
+    }
+    return true;
+}
+
+// A dump request's replies through the one dump rule, for the model the request was sent to.
+IR_DUMP_RESULT checkDumpReplies(const DUMP_KIND& kind, const ZELMidiMessage* request, uint32_t* words, uint32_t* cab)
+{
+    juce::MemoryBlock blob;
+    if (!dumpOfReplies(request, blob))
+        return eIRDumpUnexpectedMessage;
+    return checkDumpBlob(kind, blob.getData(), blob.getSize(), modelOf(request->getMidiMessage()), words, cab,
+                         WORDS_ON_BAD_CHECK_WORD::Delivered);
+}
 } // namespace
+
+bool ZELSysexMsg::Parse_Sysex_Cab_Dump(const ZELMidiMessage* request, PAYLOAD_CAB_DUMP* out)
+{
+    if (out == nullptr || !isDumpRequest(request))
+        return false;
+    uint32_t cab = 0;
+    if (checkDumpReplies(k_cabDumpKind, request, out->words, &cab) != eIRDumpOk)
+        return false;
+    out->cabNumber = CAB_NUMBER(cab);
+    return true;
+}
+
+bool ZELSysexMsg::Parse_Sysex_RawIR_Dump(const ZELMidiMessage* request, PAYLOAD_RAWIR_DUMP* out)
+{
+    if (out == nullptr || !isDumpRequest(request) || request->getSentMessageOpcode() != SYSEX_CONTROL_IRCAP)
+        return false;
+    return checkDumpReplies(k_rawDumpKind, request, out->words, nullptr) == eIRDumpOk;
+}
+
+bool ZELSysexMsg::Parse_Completed_Sysex_Control_IR_Cap(const ZELMidiMessage* request,
+                                                       PAYLOAD_CONTROL_IRCAP_COMPLETE* out)
+{
+    if (out == nullptr || !isCompleteRequestOf(request, SYSEX_CONTROL_IRCAP))
+        return false;
+    if (!Parse_Sysex_Control_IR_Cap(&request->getMidiMessage(), &out->sent))
+        return false;
+
+    // The device's acknowledgement comes first: a STATUS echoing CONTROL_IRCAP.
+    juce::MidiMessage reply;
+    if (request->getReceivedMessageCount() < 1 || !replyAt(request, 0, reply)
+        || !Parse_Sysex_Status_Msg(&reply, &out->status) || out->status.function != SYSEX_CONTROL_IRCAP)
+        return false;
+
+    // A refused dump comes without its dump; an accepted one only with the dump it asked for.
+    const bool refused = out->status.result != 0;
+    switch (out->sent.operation)
+    {
+    case IRCAP_DUMP_CAB:
+        return refused ? request->getReceivedMessageCount() == 1 : Parse_Sysex_Cab_Dump(request, &out->cabDump);
+    case IRCAP_DUMP_RAW:
+        return refused ? request->getReceivedMessageCount() == 1 : Parse_Sysex_RawIR_Dump(request, &out->rawDump);
+    default:
+        return request->getReceivedMessageCount() == 1;
+    }
+}
 
 IR_DUMP_RESULT ZELSysexMsg::Check_Cab_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_CAB_DUMP* out)
 {

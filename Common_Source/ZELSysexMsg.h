@@ -340,7 +340,8 @@ public:
     };
     // SET_IRCAP_NAME: the slot that will receive the capture and its name. The builder
     // sends printable ASCII only: the name ends at its first zero byte and is padded with
-    // spaces; any other byte outside 0x20..0x7E goes out as '?'.
+    // spaces; any other byte outside 0x20..0x7E goes out as '_', the one rule of every name
+    // (ZELName_PrintableAsciiChar).
     struct PAYLOAD_IRCAP_NAME
     {
         static constexpr int NAME_BYTES = 31;
@@ -391,12 +392,14 @@ public:
     static bool Parse_Sysex_Control_IR_Cap(const juce::MidiMessage* msg, PAYLOAD_CONTROL_IRCAP* out);
 
     // Whole-dump checks over a completed request (CAB_DUMP or CONTROL_IRCAP for a cab dump,
-    // CONTROL_IRCAP for a raw dump). A dump passes only with exactly one start message that
-    // declares the full word count, every data message after it, one end message after
-    // them, all framed for the request's model, and a check word equal to the XOR of the
-    // words. The words received stay in the record also when the check word fails.
+    // CONTROL_IRCAP for a raw dump): the replies but the capture request's acknowledgement,
+    // back to back, must pass the same rule as a dump blob (Check_*_Dump_Blob) for the
+    // request's model. The words received stay in the record when only the check word fails.
     static bool Parse_Sysex_Cab_Dump(const ZELMidiMessage* request, PAYLOAD_CAB_DUMP* out);
     static bool Parse_Sysex_RawIR_Dump(const ZELMidiMessage* request, PAYLOAD_RAWIR_DUMP* out);
+    // A completed CONTROL_IRCAP request: its first reply is the device's STATUS echoing
+    // CONTROL_IRCAP (recorded, its result not judged here); a dump operation the device
+    // accepted also holds the whole dump it asked for, every other request nothing more.
     static bool Parse_Completed_Sysex_Control_IR_Cap(const ZELMidiMessage* request,
                                                      PAYLOAD_CONTROL_IRCAP_COMPLETE* out);
 
@@ -407,7 +410,8 @@ public:
     static bool Verify_RawIR_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_RAWIR_DUMP* out);
 
     // The same checks, saying why a dump is refused; the one place the rule of a whole dump
-    // lives (Verify_*_Blob and the IR utilities' unpacking both come here). A model above
+    // lives (Verify_*_Blob, the dump requests' parsers, the IR utilities' unpacking and the
+    // check before an IR is sent all come here). A model above
     // 0x7F, or a blob whose first message is framed for another model, is eIRDumpNotADump.
     static IR_DUMP_RESULT Check_Cab_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_CAB_DUMP* out);
     static IR_DUMP_RESULT Check_RawIR_Dump_Blob(const void* bytes, size_t size, uint8_t model,
@@ -503,11 +507,18 @@ public:
     static bool Parse_Sysex_Patch_Plus_Cab_Dump(const juce::MidiMessage* msg, PAYLOAD_PATCH_PLUS_CAB_DUMP* out);
 
     // ---- Parsers of a completed request ------------------------------------------------
-    // The request's sent message must be of the matching function and every expected reply
-    // must have arrived; the replies are walked in order and the walk stops at the first
-    // that fails (what was read before it stays in the records).
+    // The request's sent message must be of the matching function, every expected reply
+    // must have arrived, and every reply must be framed for the model the request was sent
+    // to (any model answers the broadcast who-am-I).
+
+    // The states and the scene, one message each.
     static bool Parse_Sysex_Query_States(const ZELMidiMessage* request, PAYLOAD_QUERY_STATES* states,
                                          PAYLOAD_SET_SCENE* scene);
+    // A list reply (every cab name, a parameter dump) is whole only as its MULTIMSG_START,
+    // exactly the items it announced and its MULTIMSG_END, nothing else: every cab name at
+    // its own index in order, every dump item of the effect asked for and each parameter
+    // once. Its items are appended to out only when it is whole. The request for one cab
+    // name holds that one name.
     static bool Parse_Completed_Sysex_Cabname(const ZELMidiMessage* request, PAYLOAD_CABNAMES* out);
     static bool Parse_Completed_Sysex_Param_Dump(const ZELMidiMessage* request,
                                                  juce::Array<PAYLOAD_PARAM_SET_IN>* out);

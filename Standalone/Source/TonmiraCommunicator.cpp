@@ -7,6 +7,8 @@
 #include "ZELMidiMessage.h"
 #include "ZELMidiProcessing.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr const char* kAppName = "Tonmira 3";
@@ -58,12 +60,10 @@ void TonmiraCommunicator::initializeClassVariables(ZELMidiProcessing* midi)
     m_changeCode = 0;
     m_captureMode = 0;
     m_captureMethod = 0;
-    m_captureCabSlot = 0;
+    m_captureCabSlot = CAB_NUMBER();
     m_captureName = {};
     m_modelNumber = 254;
     m_modelKnown = false;
-    m_allCabsReplyExpected = false;
-    m_firstScratchpadReplyExpected = false;
     m_patchNumber = 0xFFFFFFFFu;
     m_displayOffset = 0;
     m_requestedDevice = 254;
@@ -73,12 +73,13 @@ void TonmiraCommunicator::initializeClassVariables(ZELMidiProcessing* midi)
 }
 
 void TonmiraCommunicator::addOperation(TonmiraStateMachine& op, const char* name, TONMIRA_CODE start,
-                                       TONMIRA_CODE end, std::initializer_list<STATE_MACHINE_COMMANDS> steps)
+                                       TONMIRA_CODE end, std::initializer_list<STATE_MACHINE_COMMANDS> steps,
+                                       std::initializer_list<STATE_MACHINE_COMMANDS> skippedOnTimeOut)
 {
     op.SetName(name);
     op.SetCodes(start, end);
     for (auto step : steps)
-        op.AddState(step, true);
+        op.AddState(step, std::find(skippedOnTimeOut.begin(), skippedOnTimeOut.end(), step) == skippedOnTimeOut.end());
     m_operations.add(&op);
 }
 
@@ -90,14 +91,10 @@ void TonmiraCommunicator::initializeStateMachine()
                  { eSMBeginCommunications, eSMQueryDeviceModel, eSMQuerySysInfo, eSMTonmiraDisconnect,
                    eSMCompleteCommunications });
 
-    // App Disconnect passes over a step whose request goes unanswered.
-    m_appDisconnect.SetName("App Disconnect");
-    m_appDisconnect.SetCodes(eTonmiraCodeAppDisconnectStart, eTonmiraCodeAppDisconnectEnd);
-    m_appDisconnect.AddState(eSMBeginCommunications, true);
-    m_appDisconnect.AddState(eSMMute, false);
-    m_appDisconnect.AddState(eSMTonmiraDisconnect, false);
-    m_appDisconnect.AddState(eSMCompleteCommunications, true);
-    m_operations.add(&m_appDisconnect);
+    // App Disconnect passes over a step whose request goes unanswered (a refusal still fails it).
+    addOperation(m_appDisconnect, "App Disconnect", eTonmiraCodeAppDisconnectStart, eTonmiraCodeAppDisconnectEnd,
+                 { eSMBeginCommunications, eSMMute, eSMTonmiraDisconnect, eSMCompleteCommunications },
+                 { eSMMute, eSMTonmiraDisconnect });
 
     addOperation(m_sendIR, "Send IR", eTonmiraCodeSendIRStart, eTonmiraCodeSendIREnd,
                  { eSMBeginCommunications, eSMCabIRImportInit, eSMCabIRImportCheck, eSMCompleteCommunications });
@@ -209,7 +206,7 @@ bool TonmiraCommunicator::appDisconnect()
     if (m_appDisconnect.IsEnabled())
         return false;
     m_appDisconnect.Trigger();
-    m_appDisconnect.m_commandArgument = 1;
+    m_appDisconnect.m_commandArgument = ZELSysexMsg::PAYLOAD_MUTE::MUTE_OFF;
     m_appDisconnect.m_retryLimit = 0;
     return true;
 }
@@ -230,21 +227,21 @@ bool TonmiraCommunicator::sendSysexIR(const uint8_t* data, int size)
 }
 
 bool TonmiraCommunicator::controlIRCapture(int operation, uint8_t mode, uint8_t method, const juce::String& name,
-                                           uint16_t cabSlot)
+                                           CAB_NUMBER cabSlot)
 {
     switch (operation)
     {
-        case 0:
+        case ZELSysexMsg::IRCAP_ENTER:
             if (m_irCaptureGUI.IsEnabled())
                 return false;
             m_irCaptureGUI.Trigger();
             return true;
-        case 1:
+        case ZELSysexMsg::IRCAP_TEST:
             if (m_irCaptureTest.IsEnabled())
                 return false;
             m_irCaptureTest.Trigger();
             return true;
-        case 2:
+        case ZELSysexMsg::IRCAP_CAPTURE:
             // Arguments are kept only when the call is accepted: a running capture keeps its own.
             if (m_performIRCapture.IsEnabled())
                 return false;
@@ -255,19 +252,19 @@ bool TonmiraCommunicator::controlIRCapture(int operation, uint8_t mode, uint8_t 
             m_performIRCapture.m_retryLimit = 3;
             m_capturePollStarted = false;
             return true;
-        case 3:
+        case ZELSysexMsg::IRCAP_SAVE:
             if (m_saveIRCaptureToUserCab.IsEnabled())
                 return false;
             m_captureName = name;
             m_captureCabSlot = cabSlot;
             m_saveIRCaptureToUserCab.Trigger();
             return true;
-        case 4:
+        case ZELSysexMsg::IRCAP_DUMP_CAB:
             if (m_irCaptureDumpCab.IsEnabled())
                 return false;
             m_irCaptureDumpCab.Trigger();
             return true;
-        case 7:
+        case ZELSysexMsg::IRCAP_SET_MODE:
             if (m_setIRCaptureModeAndMethod.IsEnabled())
                 return false;
             m_captureMode = mode;
@@ -284,7 +281,7 @@ bool TonmiraCommunicator::muteOutput(bool mute)
     if (m_hardwareMute.IsEnabled())
         return false;
     m_hardwareMute.Trigger();
-    m_hardwareMute.m_commandArgument = mute ? 2 : 1;
+    m_hardwareMute.m_commandArgument = mute ? ZELSysexMsg::PAYLOAD_MUTE::MUTE_ON : ZELSysexMsg::PAYLOAD_MUTE::MUTE_OFF;
     m_hardwareMute.m_retryLimit = 0;
     return true;
 }
@@ -354,13 +351,86 @@ void TonmiraCommunicator::processLoop(bool cancel)
     processCompletedMessages();
 }
 
-bool TonmiraCommunicator::isGatingStep(const TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command) const
+void TonmiraCommunicator::executeStateMachine(TonmiraStateMachine& op)
 {
-    // Steps that may be passed over go on whatever the device answered.
-    if (! op.GetStateFailOnTimeOut())
-        return false;
-    switch (static_cast<int>(command))
+    if (! op.IsEnabled())
+        return;
+    showBusyIndicators(op);
+    if (! portsUp())
     {
+        stopOnceNothingIsPending(op);
+        return;
+    }
+
+    const auto command = op.GetState();
+    if (command == eSMBeginCommunications)
+    {
+        // Broadcast on every tick the step runs, until it moves on.
+        TONMIRA_CODE start, end;
+        op.GetCodes(start, end);
+        broadcastChangeMessage(start);
+    }
+    else if (command == eSMCompleteCommunications)
+    {
+        TONMIRA_CODE start, end;
+        op.GetCodes(start, end);
+        broadcastChangeMessage(end);
+        finishOperation(op, eSMExitComplete);
+        return;
+    }
+
+    // A request still out (this step's, or one left by an operation this one interrupted)
+    // is seen through before the step does anything else.
+    if (m_pendingRequest != nullptr)
+        judgePendingRequest(op, command);
+    else
+        performCommand(op, command);
+}
+
+void TonmiraCommunicator::showBusyIndicators(const TonmiraStateMachine& op)
+{
+    if (op.GetDisplayProgressBar() && op.HasMinimumRunTimeElapsed())
+        ProgressBar_Show(true);
+    if (op.GetDisplayWaitCursor())
+        WaitCursor_Show(true);
+}
+
+// With the ports down an operation stops, but not while its request is still with the
+// MIDI processing thread or its reply not yet handled.
+void TonmiraCommunicator::stopOnceNothingIsPending(TonmiraStateMachine& op)
+{
+    if (m_pendingRequest != nullptr)
+    {
+        const auto state = m_pendingRequest->GetMessageState();
+        if (state == eZELMsgPending || (m_pendingRequest->getUserData() & kUserDataReplySeen) == 0)
+            return;
+        m_pendingRequest.reset();
+    }
+    finishOperation(op, eSMExitNoConnection);
+}
+
+void TonmiraCommunicator::performCommand(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command)
+{
+    switch (command)
+    {
+        case eSMBeginCommunications:
+            op.MoveToNextState();
+            return;
+        case eSMCabIRImportInit:
+            if (startIRStream())
+                op.MoveToNextState();
+            return;
+        case eSMCabIRImportCheck:
+            if (irStreamFinished())
+                op.MoveToNextState();
+            return;
+        case eSMCompleteCommunications:
+        case eSMCabIRExport:
+            op.MoveToNextState();
+            return;
+        case eSMWhoAmI:
+        case eSMQueryDeviceModel:
+        case eSMQuerySysInfo:
         case eSMIRCaptureGUI:
         case eSMIRCaptureSetModeAndMethod:
         case eSMIRCaptureSetName:
@@ -372,162 +442,87 @@ bool TonmiraCommunicator::isGatingStep(const TonmiraStateMachine& op, STATE_MACH
         case eSMIRCaptureDumpCab:
         case eSMIRCaptureSaveToUserCabSlot:
         case eSMIRCaptureSaveToDisk:
+        case eSMTonmiraDisconnect:
         case eSMMute:
         case eSMGetAllCabNames:
+        case eSMGetScratchpadCabName:
+        case eSMPresetQueryStates:
+        case eSMPresetQueryGrid:
         case eSMCab1QueryParams:
         case eSMCab2QueryParams:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void TonmiraCommunicator::executeStateMachine(TonmiraStateMachine& op)
-{
-    if (! op.IsEnabled())
-        return;
-
-    if (op.GetDisplayProgressBar() && op.HasMinimumRunTimeElapsed())
-        ProgressBar_Show(true);
-    if (op.GetDisplayWaitCursor())
-        WaitCursor_Show(true);
-
-    if (! portsUp())
-    {
-        if (m_pendingRequest == nullptr)
-        {
-            finishOperation(op, eSMExitNoConnection);
-        }
-        else
-        {
-            const auto state = m_pendingRequest->GetMessageState();
-            if ((state == 1 || state == 2) && (m_pendingRequest->getUserData() & kUserDataReplySeen) != 0)
-            {
-                m_pendingRequest.reset();
-                finishOperation(op, eSMExitNoConnection);
-            }
-        }
-        return;
-    }
-
-    const auto command = op.GetState();
-    bool localStep = false;
-    bool localDone = false;
-
-    switch (static_cast<int>(command))
-    {
-        case eSMBeginCommunications:
-        {
-            TONMIRA_CODE start, end;
-            op.GetCodes(start, end);
-            broadcastChangeMessage(start);
-            break;
-        }
-        case eSMCompleteCommunications:
-        {
-            TONMIRA_CODE start, end;
-            op.GetCodes(start, end);
-            broadcastChangeMessage(end);
-            finishOperation(op, eSMExitComplete);
-            return;
-        }
-        case eSMCabIRImportInit:
-            if (m_pendingRequest == nullptr)
-            {
-                localStep = true;
-                localDone = startIRStream();
-            }
-            break;
-        case eSMCabIRImportCheck:
-            if (m_pendingRequest == nullptr)
-            {
-                localStep = true;
-                const int state = (m_midiProc != nullptr) ? m_midiProc->streamer.GetTimerState() : 0;
-                localDone = (state != 1 && state != 2);
-                if (localDone)
-                    finishIRStream();
-            }
-            break;
-        case eSMCabIRExport:
-            break;
-        default:
-            if (command > eSMConfigDisplayOffset)
-                break;
-            if (m_pendingRequest == nullptr)
-            {
-                if (command == eSMQueryIRCapture)
-                {
-                    const auto now = ZELClock_Get().nowMs();
-                    if (! m_capturePollStarted)
-                    {
-                        m_capturePollStarted = true;
-                        m_capturePollStart = now;
-                    }
-                    else if (ZELClock_Elapsed(m_capturePollStart, now) > kCapturePollDeadlineMs)
-                    {
-                        // The device never reported the capture as finished.
-                        finishOperation(op, eSMExitTimeOut);
-                        return;
-                    }
-                }
-                m_requestRefused = false;
-                m_pendingRequest = performRequestCommand(op, command);
-                if (m_requestRefused)
-                {
-                    finishOperation(op, eSMExitRefused);
-                    return;
-                }
-            }
+        case eSMPresetQueryName:
+        case eSMGetCurrentPatchNum:
+        case eSMSetParams:
+        case eSMConfigDisplayOffset:
             break;
     }
-
-    if (localStep)
-    {
-        if (localDone)
-            op.MoveToNextState();
-    }
-    else if (m_pendingRequest != nullptr)
-    {
-        const auto state = m_pendingRequest->GetMessageState();
-        const auto userData = m_pendingRequest->getUserData();
-        if (state == 1 && (userData & kUserDataReplySeen) != 0)
-        {
-            m_pendingRequest.reset();
-            const bool failed = (userData & kUserDataHandlerFailed) != 0;
-            if (failed && command == eSMGetScratchpadCabName)
-            {
-                // The same scratchpad is asked again, as after a time-out.
-                if (op.IncrementRetryCount() > op.m_retryLimit)
-                    finishOperation(op, eSMExitRefused);
-            }
-            else if (failed && isGatingStep(op, command))
-            {
-                finishOperation(op, eSMExitRefused);
-            }
-            else
-            {
-                op.MoveToNextState();
-            }
-        }
-        else if (state == 2 && (userData & kUserDataReplySeen) != 0)
-        {
-            m_pendingRequest.reset();
-            if (op.IncrementRetryCount() > op.m_retryLimit)
-            {
-                if (op.GetStateFailOnTimeOut())
-                    finishOperation(op, eSMExitTimeOut);
-                else
-                    op.MoveToNextState();
-            }
-        }
-    }
-    else
+    if (command > eSMConfigDisplayOffset)
     {
         op.MoveToNextState();
+        return;
+    }
+
+    if (command == eSMQueryIRCapture && capturePollingOverdue())
+    {
+        // The device never reported the capture as finished.
+        finishOperation(op, eSMExitTimeOut);
+        return;
+    }
+    switch (sendRequest(op, command))
+    {
+        case SENT::Sent:
+            break; // judged once its reply has been handled
+        case SENT::NothingToSend:
+            op.MoveToNextState();
+            break;
+        case SENT::NotBuilt:
+            finishOperation(op, eSMExitRefused);
+            break;
     }
 }
 
-void TonmiraCommunicator::finishOperation(TonmiraStateMachine& op, STATE_MACHINE_EXIT_CODE exitCode)
+// The retry rule: a request is judged once the reply dispatcher has handled its reply or
+// seen its time-out. A refusal fails the operation; a time-out, or a reply meant for an
+// earlier request, asks again until the retries are used up.
+void TonmiraCommunicator::judgePendingRequest(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command)
+{
+    const auto state = m_pendingRequest->GetMessageState();
+    const auto userData = m_pendingRequest->getUserData();
+    if (state == eZELMsgPending || (userData & kUserDataReplySeen) == 0)
+        return;
+    m_pendingRequest.reset();
+
+    if (state == eZELMsgTimedOut || (userData & kUserDataNotItsReply) != 0)
+        retryOrGiveUp(op);
+    else if ((userData & kUserDataRefused) != 0 && command != eSMQuerySysInfo)
+        finishOperation(op, eSMExitRefused, (userData & kUserDataAlertShown) != 0);
+    else
+        op.MoveToNextState();
+}
+
+void TonmiraCommunicator::retryOrGiveUp(TonmiraStateMachine& op)
+{
+    if (op.IncrementRetryCount() <= op.m_retryLimit)
+        return; // the same command is performed again on the next tick
+    if (op.GetStateFailOnTimeOut())
+        finishOperation(op, eSMExitTimeOut);
+    else
+        op.MoveToNextState();
+}
+
+bool TonmiraCommunicator::capturePollingOverdue()
+{
+    const auto now = ZELClock_Get().nowMs();
+    if (! m_capturePollStarted)
+    {
+        m_capturePollStarted = true;
+        m_capturePollStart = now;
+        return false;
+    }
+    return ZELClock_Elapsed(m_capturePollStart, now) > kCapturePollDeadlineMs;
+}
+
+void TonmiraCommunicator::finishOperation(TonmiraStateMachine& op, STATE_MACHINE_EXIT_CODE exitCode, bool alertShown)
 {
     op.Stop(exitCode);
 
@@ -548,11 +543,9 @@ void TonmiraCommunicator::finishOperation(TonmiraStateMachine& op, STATE_MACHINE
             broadcastChangeMessage(eTonmiraCodeCommError);
             break;
         case eSMExitRefused:
-            // The capture handlers have shown their own alert for a refused reply.
-            if (m_requestRefused
-                || ! (op.GetLastCmdExecuted() >= eSMIRCaptureGUI && op.GetLastCmdExecuted() <= eSMIRCaptureSaveToDisk))
+            // A reply with an alert of its own has said what went wrong.
+            if (! alertShown)
                 showRefusedAlert(op);
-            m_requestRefused = false;
             broadcastChangeMessage(eTonmiraCodeCommError);
             break;
         case eSMExitNoConnection:
@@ -571,6 +564,8 @@ void TonmiraCommunicator::finishOperation(TonmiraStateMachine& op, STATE_MACHINE
 //==============================================================================
 // Send IR
 
+// Hands the dump to the streamer; true once the step is done (streaming, or refused with
+// an alert), false while an earlier stream still runs.
 bool TonmiraCommunicator::startIRStream()
 {
     if (m_midiProc == nullptr)
@@ -579,49 +574,56 @@ bool TonmiraCommunicator::startIRStream()
         return true;
     }
     auto& streamer = m_midiProc->streamer;
-    const int state = streamer.GetTimerState();
-    if (state == 1 || state == 2)
+    const auto state = streamer.GetTimerState();
+    if (state == eSysexTimerRunning || state == eSysexTimerPaused)
         return false;
 
+    const auto refuse = [this](const char* title, const char* text) {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, title, text);
+        m_sendIROutcome = eSendIRNotSent;
+        return true;
+    };
+    const auto model = ZELSysexMsg::ConnectedModel();
     if (m_irDumpBlob.getSize() == 0)
-    {
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Import Cab Ir",
-                                    "Error: Unable to set destination cab slot for import operation.");
-        m_sendIROutcome = eSendIRNotSent;
-        return true;
-    }
+        return refuse("Import Cab Ir", "Error: Unable to set destination cab slot for import operation.");
+    // The rule every .syx file is held to: one whole dump for the connected model.
+    if (ZELSysexMsg::Check_Cab_Dump_Blob(m_irDumpBlob.getData(), m_irDumpBlob.getSize(), model, nullptr) != eIRDumpOk)
+        return refuse("Error", "The IR was not sent: it is not a whole IR dump for the connected device.");
+    // Without the device's user cab count, scratchpads and user cabs cannot be told apart,
+    // so the dump would land in the wrong slot.
     if (! isUserCabCountKnown())
-    {
-        // Without the device's user cab count, scratchpads and user cabs cannot be told
-        // apart, so the dump would land in the wrong slot.
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
-                                    "The IR was not sent: the device has not reported its number of user cab slots.");
-        m_sendIROutcome = eSendIRNotSent;
-        return true;
-    }
+        return refuse("Error", "The IR was not sent: the device has not reported its number of user cab slots.");
 
-    m_irStreamStarted =
-        streamer.SetSysexStream(static_cast<const uint8_t*>(m_irDumpBlob.getData()),
-                                static_cast<uint32_t>(m_irDumpBlob.getSize()), ZELSysexMsg::g_deviceId)
-        && streamer.StartMessageStream(1);
+    m_irStreamStarted = streamer.SetSysexStream(static_cast<const uint8_t*>(m_irDumpBlob.getData()),
+                                                static_cast<uint32_t>(m_irDumpBlob.getSize()), model)
+                        && streamer.StartMessageStream(1);
     if (! m_irStreamStarted)
         setSendIROutcome(eSendIRNotSent);
     return true;
 }
 
-void TonmiraCommunicator::finishIRStream()
+// True once the streamer has stopped; the outcome is taken from the state it ended in.
+bool TonmiraCommunicator::irStreamFinished()
 {
-    if (m_sendIROutcome != eSendIRRunning || ! m_irStreamStarted || m_midiProc == nullptr)
-        return;
-    switch (static_cast<int>(m_midiProc->streamer.GetTimerState()))
+    if (m_midiProc == nullptr)
+        return true;
+    const auto state = m_midiProc->streamer.GetTimerState();
+    if (state == eSysexTimerRunning || state == eSysexTimerPaused)
+        return false;
+    if (m_sendIROutcome != eSendIRRunning || ! m_irStreamStarted)
+        return true;
+    switch (state)
     {
-        case 4:  setSendIROutcome(eSendIRComplete); break;
-        case 5:  setSendIROutcome(eSendIRDeviceError); break;
-        case 6:  setSendIROutcome(eSendIRDisconnected); break;
-        case 7:  setSendIROutcome(eSendIRTimeOut); break;
-        case 3:  setSendIROutcome(eSendIRCancelled); break;
-        default: setSendIROutcome(eSendIRNotSent); break;
+        case eSysexTimerComplete:           setSendIROutcome(eSendIRComplete); break;
+        case eSysexTimerDeviceError:        setSendIROutcome(eSendIRDeviceError); break;
+        case eSysexTimerOutputDisconnected: setSendIROutcome(eSendIRDisconnected); break;
+        case eSysexTimerTimeOut:            setSendIROutcome(eSendIRTimeOut); break;
+        case eSysexTimerCancelled:          setSendIROutcome(eSendIRCancelled); break;
+        case eSysexTimerIdle:
+        case eSysexTimerRunning:
+        case eSysexTimerPaused:             setSendIROutcome(eSendIRNotSent); break;
     }
+    return true;
 }
 
 void TonmiraCommunicator::setSendIROutcome(SEND_IR_OUTCOME outcome)
@@ -659,7 +661,7 @@ void TonmiraCommunicator::showTimeOutAlert(const TonmiraStateMachine& op) const
         if (commandText.isEmpty())
             commandText = juce::String(static_cast<int>(last)) + " <no user-readable text>";
         text << kAppName << " was unable to complete the following communication request: " << name << " : "
-             << commandText;
+             << commandText << paramsNotSet(op);
     }
     ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Communication time-out", text);
 }
@@ -673,7 +675,19 @@ void TonmiraCommunicator::showRefusedAlert(const TonmiraStateMachine& op) const
         commandText = juce::String(static_cast<int>(op.GetLastCmdExecuted())) + " <no user-readable text>";
     ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
                                 juce::String(kAppName) + " was unable to complete the following communication request: "
-                                    + name + " : " + commandText);
+                                    + name + " : " + commandText + paramsNotSet(op));
+}
+
+// For an operation that stopped with parameters still to set: which ones the device did not take.
+juce::String TonmiraCommunicator::paramsNotSet(const TonmiraStateMachine& op) const
+{
+    if (op.m_paramList.isEmpty())
+        return {};
+    juce::StringArray items;
+    for (const auto& p : op.m_paramList)
+        items.add("effect " + juce::String(p.effectId) + " parameter " + juce::String(p.paramId) + " (value "
+                  + juce::String(p.value) + ")");
+    return "\n\nNot set: " + items.joinIntoString(", ") + ".";
 }
 
 void TonmiraCommunicator::broadcastChangeMessage(TONMIRA_CODE code)

@@ -27,19 +27,23 @@ enum SEND_IR_OUTCOME
     eSendIRTimeOut = 4,     // the device stopped answering
     eSendIRDisconnected = 5,// the connection was lost during the transfer
     eSendIRCancelled = 6,   // the user cancelled the transfer
-    eSendIRNotSent = 7,     // nothing was sent (no dump, unknown cab slots, stream refused)
+    eSendIRNotSent = 7,     // nothing was sent (no dump or not a whole one, unknown cab slots, stream refused)
 };
 
 // The application's single point of contact with the connected device. Runs every
 // device exchange as a named operation, one step per tick of the main window's timer,
-// and reports start and end codes through the change broadcaster.
+// and reports start and end codes through the change broadcaster. An operation ends with
+// its end code only when the device did what each of its steps asked; a refusal, a reply
+// that cannot be used or too many time-outs end it with code 1 and an alert.
 class TonmiraCommunicator : public juce::ChangeBroadcaster
 {
 public:
     // Bits of a request's user data.
     static constexpr uint32_t kUserDataOwnedByOperation = 1;
     static constexpr uint32_t kUserDataReplySeen = 2;
-    static constexpr uint32_t kUserDataHandlerFailed = 4;
+    static constexpr uint32_t kUserDataRefused = 4;     // refused by the device, or its reply unusable
+    static constexpr uint32_t kUserDataNotItsReply = 8; // answered by a reply meant for an earlier request
+    static constexpr uint32_t kUserDataAlertShown = 16; // the reply's own alert has been shown
 
     static constexpr uint32_t kRequestTimeOutMs = 3000;
     // How long Perform IR Capture keeps asking whether the capture has finished.
@@ -50,6 +54,8 @@ public:
     // Requests are shared with the MIDI processing thread, which keeps its own hold on a
     // request while it is queued or in flight.
     using Request = std::shared_ptr<ZELMidiMessage>;
+    using CAB_INDEX = ZELSysexMsg::CAB_INDEX;
+    using CAB_NUMBER = ZELSysexMsg::CAB_NUMBER;
 
     // Talks through the process's MIDI processing singleton.
     TonmiraCommunicator();
@@ -66,8 +72,8 @@ public:
     bool queryDevice();
     bool appDisconnect();
     bool sendSysexIR(const uint8_t* data, int size);
-    bool controlIRCapture(int operation, uint8_t mode, uint8_t method, const juce::String& name,
-                          uint16_t cabSlot);
+    // The capture is saved to the user cab slot with the given number.
+    bool controlIRCapture(int operation, uint8_t mode, uint8_t method, const juce::String& name, CAB_NUMBER cabSlot);
     bool muteOutput(bool mute);
     bool refreshCabNames();
     bool loadPresetData();
@@ -102,11 +108,15 @@ public:
     bool isUserCabCountKnown() const;
     int getCabinetCount() const;
     int getUserCabStartIndex() const;
-    void GetCabNames(juce::StringArray& names, juce::Array<uint16_t>& numbers, bool userOnly) const;
+    // The cab lists, appended to the outputs. The type of the numbers asked for says which
+    // list: every cab by its index in the device's list, or the user cabs by the cab number
+    // that a dump sent to them carries.
+    void GetCabNames(juce::StringArray& names, juce::Array<CAB_INDEX>& indexes) const;
+    void GetCabNames(juce::StringArray& names, juce::Array<CAB_NUMBER>& numbers) const;
     void GetCabFormat(juce::Array<uint8_t>& formats) const;
-    void GetScratchPadCabs(juce::StringArray& names, juce::Array<uint16_t>& numbers,
+    void GetScratchPadCabs(juce::StringArray& names, juce::Array<CAB_INDEX>& indexes,
                            juce::Array<uint8_t>& formats) const;
-    bool getCabName(uint16_t cabIndex, juce::String& name, juce::String& label) const;
+    bool getCabName(CAB_INDEX cabIndex, juce::String& name, juce::String& label) const;
     bool getEffectXYState(uint16_t effectId, int& xyState) const;
     bool fillSmartCabData(uint16_t effectId, bool& leftUsed, juce::String& left, bool& rightUsed,
                           juce::String& right) const;
@@ -115,7 +125,7 @@ public:
     uint8_t getIRCaptureMode() const { return m_captureMode; }
     uint8_t getIRCaptureMethod() const { return m_captureMethod; }
     juce::String getIRCaptureName() const { return m_captureName; }
-    uint16_t getIRCaptureCabSlot() const { return m_captureCabSlot; }
+    CAB_NUMBER getIRCaptureCabSlot() const { return m_captureCabSlot; }
     uint8_t* getCapturedIRDataSysex() { return m_capturedIRSysex; }
     double* getCapturedRawIRFloatingPtData() { return m_rawCaptureSamples; }
     const uint32_t* getCapturedRawIRWords() const { return m_rawCaptureWords; }
@@ -127,65 +137,71 @@ public:
     const TonmiraStateMachine& getOperation(int priorityIndex) const { return *m_operations[priorityIndex]; }
 
 private:
+    // What became of a request that was built for a step.
+    enum class SENT
+    {
+        Sent,
+        NothingToSend, // the step has nothing to ask (no cab IRs, no such cab block, no parameter left)
+        NotBuilt,      // an argument does not fit its field: the step fails
+    };
+    // What a reply handler made of a completed request.
+    enum class REPLY
+    {
+        Taken,
+        Refused,     // the device refused, or what it sent cannot be used
+        NotItsReply, // a reply meant for an earlier request of the same kind: ask again
+    };
+
     void initializeClassVariables(ZELMidiProcessing* midi);
     void initializeStateMachine();
     void addOperation(TonmiraStateMachine& op, const char* name, TONMIRA_CODE start, TONMIRA_CODE end,
-                      std::initializer_list<STATE_MACHINE_COMMANDS> steps);
+                      std::initializer_list<STATE_MACHINE_COMMANDS> steps,
+                      std::initializer_list<STATE_MACHINE_COMMANDS> skippedOnTimeOut = {});
 
+    // One step of an operation, by concern.
     void executeStateMachine(TonmiraStateMachine& op);
-    void finishOperation(TonmiraStateMachine& op, STATE_MACHINE_EXIT_CODE exitCode);
-    bool isGatingStep(const TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command) const;
-    Request performRequestCommand(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command);
+    void showBusyIndicators(const TonmiraStateMachine& op);
+    void stopOnceNothingIsPending(TonmiraStateMachine& op);
+    void performCommand(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command);
+    void judgePendingRequest(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command);
+    void retryOrGiveUp(TonmiraStateMachine& op);
+    bool capturePollingOverdue();
+    void finishOperation(TonmiraStateMachine& op, STATE_MACHINE_EXIT_CODE exitCode, bool alertShown = false);
+
+    // Send IR.
     bool startIRStream();
-    void finishIRStream();
+    bool irStreamFinished();
     void setSendIROutcome(SEND_IR_OUTCOME outcome);
+
     void showTimeOutAlert(const TonmiraStateMachine& op) const;
     void showRefusedAlert(const TonmiraStateMachine& op) const;
+    juce::String paramsNotSet(const TonmiraStateMachine& op) const;
     void broadcastChangeMessage(TONMIRA_CODE code);
     void ProgressBar_Show(bool show);
     void WaitCursor_Show(bool show);
     bool portsUp() const;
 
-    // Senders (Part of the request/reply layer).
-    Request enqueueRequest(Request request, uint32_t userData);
-    Request refuseToBuild();
-    Request sendWhoAmI(uint32_t userData);
-    Request sendQueryDevice(uint32_t userData);
-    Request sendGetSysInfo(uint32_t userData);
-    Request sendControlIRCapture(uint8_t operation, uint8_t argument, uint32_t userData);
-    Request sendSetIRCaptureName(uint32_t userData);
-    Request sendAppDisconnect(uint32_t userData);
-    Request sendMute(uint8_t value, uint32_t userData);
-    Request queryAllCabinetNames(uint32_t userData);
-    Request queryCabinetName(TonmiraStateMachine& op, uint32_t userData);
-    Request queryEffectStates(uint32_t userData);
-    Request queryPresetGrid(uint32_t userData);
-    Request sendParamDump(uint16_t effectId, uint32_t userData);
-    Request queryPresetName(uint32_t userData);
-    Request queryPatchNum(uint32_t userData);
-    Request sendParamSet(TonmiraStateMachine& op, uint32_t userData);
-    Request queryDisplayOffset(uint32_t userData);
+    // The request of a step command, built by its row of the sender table.
+    SENT sendRequest(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command);
 
     // The reply dispatcher and the handlers.
     void processCompletedMessages();
-    bool processWhoAmI(ZELMidiMessage& request);
-    bool processQueryDeviceVersion(ZELMidiMessage& request);
-    bool processGetSysInfo(ZELMidiMessage& request);
-    bool processAppDisconnect(ZELMidiMessage& request);
-    bool processMute(ZELMidiMessage& request);
-    bool processSetIRCapName(ZELMidiMessage& request);
-    bool processCabName(ZELMidiMessage& request);
-    bool processGetGrid(ZELMidiMessage& request);
-    bool processParamDump(ZELMidiMessage& request);
-    bool processQueryStates(ZELMidiMessage& request);
-    bool processQueryName(ZELMidiMessage& request);
-    bool processPatchNum(ZELMidiMessage& request);
-    bool processParamSet(ZELMidiMessage& request);
-    bool processDisplayOffset(ZELMidiMessage& request);
-    bool processControlIRCap(ZELMidiMessage& request);
+    REPLY processWhoAmI(ZELMidiMessage& request);
+    REPLY processQueryDeviceVersion(ZELMidiMessage& request);
+    REPLY processGetSysInfo(ZELMidiMessage& request);
+    REPLY processStatusReply(ZELMidiMessage& request);
+    REPLY processCabName(ZELMidiMessage& request);
+    REPLY processGetGrid(ZELMidiMessage& request);
+    REPLY processParamDump(ZELMidiMessage& request);
+    REPLY processQueryStates(ZELMidiMessage& request);
+    REPLY processQueryName(ZELMidiMessage& request);
+    REPLY processPatchNum(ZELMidiMessage& request);
+    REPLY processParamSet(ZELMidiMessage& request);
+    REPLY processDisplayOffset(ZELMidiMessage& request);
+    REPLY processControlIRCap(ZELMidiMessage& request);
     bool retrieveCapturedIRData();
     bool retrieveCapturedRawIRData();
-    uint16_t scratchpadCabIndex(int k) const;
+    CAB_INDEX scratchpadCabIndex(int k) const;
 
     EffectManager* m_effectManager = nullptr;
     juce::Array<TonmiraStateMachine*> m_operations;
@@ -212,14 +228,13 @@ private:
     ZELMidiProcessing* m_midiProc = nullptr;
     TonmiraCommandBus* m_commandTarget = nullptr;
     Request m_pendingRequest;
-    bool m_requestRefused = false;
     int m_changeCode = 0;
     std::function<void(int)> m_codeObserver;
 
     uint8_t m_captureMode = 0;
     uint8_t m_captureMethod = 0;
     juce::String m_captureName;
-    uint16_t m_captureCabSlot = 0;
+    CAB_NUMBER m_captureCabSlot;
     uint32_t m_capturePollStart = 0;
     bool m_capturePollStarted = false;
 
@@ -240,8 +255,7 @@ private:
     ZELSysexMsg::PAYLOAD_GET_SYSINFO m_sysInfoRecord {};
     ZELSysexMsg::PAYLOAD_CABNAMES m_allCabs;
     ZELSysexMsg::PAYLOAD_CABNAMES m_scratchpads;
-    bool m_allCabsReplyExpected = false;
-    bool m_firstScratchpadReplyExpected = false;
+    ZELSysexMsg::PAYLOAD_CABNAMES m_scratchpadsRead; // this run's names so far; kept once all four are in
     ZELSysexMsg::PAYLOAD_GRID m_gridReply;
     ZELGrid m_grid;
     ZELSysexMsg::PAYLOAD_PARAM_SET_IN m_paramReply;

@@ -16,7 +16,6 @@
 
 namespace
 {
-constexpr uint16_t kAllCabsIndex = 16383;
 constexpr uint16_t kCab1EffectId = 108;
 constexpr uint16_t kCab2EffectId = 109;
 
@@ -33,258 +32,137 @@ bool firstReply(ZELMidiMessage& request, juce::MidiMessage& reply)
     return request.getReceivedMessageCount() > 0 && request.getReceivedMessage(reply, 0);
 }
 
-int dumpSizeForModel(uint8_t model)
+// A field of the message a request sent.
+uint32_t sentField(const ZELMidiMessage& request, const SYSEX_MSG_TABLE* table, uint32_t fieldId)
 {
-    if (model == 6 || model == 7 || model == 8)
-        return 10905;
-    if (model == 3)
-        return 10904;
-    return 0;
+    return DecodeIntegerFromBuffer(&request.getMidiMessage(), SysExTable_GetIndex(table, fieldId),
+                                   SysExTable_GetByteCount(table, fieldId));
+}
+
+// A request whose message a catalogue builder frames for the model.
+bool framedBy(bool (*create)(juce::MidiMessage*, uint8_t), ZELMidiMessage& request, uint8_t model)
+{
+    juce::MidiMessage message;
+    if (! create(&message, model))
+        return false;
+    request.setMidiMessage(message);
+    return true;
+}
+
+bool controlCapture(ZELMidiMessage& request, ZELSysexMsg::CONTROL_IRCAP_OPERATION operation, uint8_t argument,
+                    uint8_t model)
+{
+    ZELSysexMsg::PAYLOAD_CONTROL_IRCAP payload;
+    payload.operation = operation;
+    payload.argument = argument;
+    return ZELSysexMsg::Create_Sysex_Control_IR_Cap(&request, &payload, model);
 }
 } // namespace
 
 //==============================================================================
 // Senders
 
-TonmiraCommunicator::Request TonmiraCommunicator::refuseToBuild()
+// Every step command that asks the device something has one row: the catalogue builder
+// that frames its request for the connected model (and sets how many replies it expects),
+// and, for a step that may have nothing to ask, the test of whether it has.
+TonmiraCommunicator::SENT TonmiraCommunicator::sendRequest(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command)
 {
-    // A request that cannot be built (an argument that does not fit its field) fails its
-    // step instead of being passed over.
-    m_requestRefused = true;
-    return nullptr;
-}
+    using M = ZELSysexMsg;
+    using C = TonmiraCommunicator;
+    using Op = TonmiraStateMachine;
+    struct ROW
+    {
+        STATE_MACHINE_COMMANDS command;
+        bool (*build)(C& c, Op& op, ZELMidiMessage& request, uint8_t model);
+        bool (*asks)(const C& c, const Op& op, uint8_t model);
+    };
+    static const ROW rows[] = {
+        { eSMWhoAmI, [](C&, Op&, ZELMidiMessage& r, uint8_t) {
+              return framedBy([](juce::MidiMessage* m, uint8_t) { return M::Create_Sysex_WhoAmI(m); }, r, M::MODEL_BROADCAST);
+          }, nullptr },
+        { eSMQueryDeviceModel, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Query_Version, r, model); }, nullptr },
+        { eSMQuerySysInfo, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Get_SysInfo, r, model); }, nullptr },
+        { eSMIRCaptureGUI, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_ENTER, 0, model); }, nullptr },
+        { eSMIRCaptureSetModeAndMethod, [](C& c, Op&, ZELMidiMessage& r, uint8_t model) {
+              return controlCapture(r, M::IRCAP_SET_MODE, static_cast<uint8_t>(c.m_captureMode | c.m_captureMethod), model);
+          }, nullptr },
+        { eSMIRCaptureSetName, [](C& c, Op&, ZELMidiMessage& r, uint8_t model) {
+              M::PAYLOAD_IRCAP_NAME payload;
+              payload.cabNumber = c.m_captureCabSlot;
+              payload.setName(c.m_captureName);
+              juce::MidiMessage m;
+              if (! M::Create_Sysex_Set_IRCap_Name(&m, &payload, model))
+                  return false;
+              r.setMidiMessage(m);
+              return true;
+          }, nullptr },
+        { eSMIRCaptureTest, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_TEST, 0, model); }, nullptr },
+        { eSMPerformIRCapture, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_CAPTURE, 0, model); }, nullptr },
+        { eSMQueryIRCapture, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_POLL, 0, model); }, nullptr },
+        { eSMIRCaptureDumpRaw, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_DUMP_RAW, 0, model); }, nullptr },
+        { eSMIRCaptureDumpCab, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_DUMP_CAB, 0, model); }, nullptr },
+        { eSMIRCaptureSaveToUserCabSlot, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_SAVE, 0, model); }, nullptr },
+        { eSMTonmiraDisconnect, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Editor_Disconnect, r, model); }, nullptr },
+        { eSMMute, [](C&, Op& running, ZELMidiMessage& r, uint8_t model) {
+              M::PAYLOAD_MUTE payload;
+              payload.value = running.m_commandArgument;
+              juce::MidiMessage m;
+              if (! M::Create_Sysex_Mute(&m, &payload, model))
+                  return false;
+              r.setMidiMessage(m);
+              return true;
+          }, nullptr },
+        { eSMGetAllCabNames, [](C&, Op&, ZELMidiMessage& r, uint8_t model) {
+              M::PAYLOAD_GET_CABNAME payload;
+              payload.cabIndex = CAB_INDEX(M::PAYLOAD_GET_CABNAME::ALL_CABS);
+              return M::Create_Sysex_Cabname(&r, &payload, model);
+          }, [](const C&, const Op&, uint8_t model) { return HasCabIRs(model); } },
+        { eSMGetScratchpadCabName, [](C& c, Op& running, ZELMidiMessage& r, uint8_t model) {
+              // A run's names are gathered from its first request on and kept once all are in.
+              if (running.m_scratchpadCounter == 0)
+                  c.m_scratchpadsRead.clear();
+              M::PAYLOAD_GET_CABNAME payload;
+              payload.cabIndex = c.scratchpadCabIndex(running.m_scratchpadCounter);
+              return M::Create_Sysex_Cabname(&r, &payload, model);
+          }, nullptr },
+        { eSMPresetQueryStates, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return M::Create_Sysex_Query_States(&r, model); }, nullptr },
+        { eSMPresetQueryGrid, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Get_Grid, r, model); }, nullptr },
+        { eSMCab1QueryParams, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return M::Create_Sysex_Param_Dump(&r, kCab1EffectId, model); },
+          [](const C& c, const Op&, uint8_t) { return c.m_grid.FindEffectId(kCab1EffectId); } },
+        { eSMCab2QueryParams, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return M::Create_Sysex_Param_Dump(&r, kCab2EffectId, model); },
+          [](const C& c, const Op&, uint8_t) { return c.m_grid.FindEffectId(kCab2EffectId); } },
+        { eSMPresetQueryName, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Query_Name, r, model); }, nullptr },
+        { eSMGetCurrentPatchNum, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Patchnum, r, model); }, nullptr },
+        { eSMSetParams, [](C&, Op& running, ZELMidiMessage& r, uint8_t model) {
+              // The oldest parameter not yet acknowledged; it leaves the list with its acknowledgement.
+              const auto param = running.m_paramList.getFirst();
+              juce::MidiMessage m;
+              if (! M::Create_Sysex_Param_Set(&m, &param, model))
+                  return false;
+              r.setMidiMessage(m);
+              return true;
+          }, [](const C&, const Op& running, uint8_t) { return ! running.m_paramList.isEmpty(); } },
+        { eSMConfigDisplayOffset, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Get_Display_Offset, r, model); }, nullptr },
+    };
+    // Steps 10 and 11, and 16 and 18, send the same request.
+    const auto same = command == eSMIRCaptureSetCabSlot ? eSMIRCaptureSetName
+                      : command == eSMIRCaptureSaveToDisk ? eSMIRCaptureDumpCab
+                                                          : command;
+    const auto* row = std::find_if(std::begin(rows), std::end(rows), [same](const ROW& r) { return r.command == same; });
+    if (row == std::end(rows) || m_midiProc == nullptr)
+        return SENT::NothingToSend;
 
-TonmiraCommunicator::Request TonmiraCommunicator::enqueueRequest(Request request, uint32_t userData)
-{
-    request->setUserData(userData);
+    const auto model = ZELSysexMsg::ConnectedModel();
+    if (row->asks != nullptr && ! row->asks(*this, op, model))
+        return SENT::NothingToSend;
+    auto request = std::make_shared<ZELMidiMessage>(kRequestTimeOutMs);
+    if (! row->build(*this, op, *request, model))
+        return SENT::NotBuilt;
+    request->setUserData(kUserDataOwnedByOperation);
     m_sentRequests.push(request);
     m_midiProc->EnqueueOutgoingMessage(request);
-    return request;
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::performRequestCommand(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command)
-{
-    const uint32_t ud = kUserDataOwnedByOperation;
-    switch (static_cast<int>(command))
-    {
-        case eSMWhoAmI:                     return sendWhoAmI(ud);
-        case eSMQueryDeviceModel:           return sendQueryDevice(ud);
-        case eSMQuerySysInfo:               return sendGetSysInfo(ud);
-        case eSMIRCaptureGUI:               return sendControlIRCapture(0, 0, ud);
-        case eSMIRCaptureSetModeAndMethod:  return sendControlIRCapture(7, static_cast<uint8_t>(m_captureMode | m_captureMethod), ud);
-        case eSMIRCaptureSetName:
-        case eSMIRCaptureSetCabSlot:        return sendSetIRCaptureName(ud);
-        case eSMIRCaptureTest:              return sendControlIRCapture(1, 0, ud);
-        case eSMPerformIRCapture:           return sendControlIRCapture(2, 0, ud);
-        case eSMQueryIRCapture:             return sendControlIRCapture(6, 0, ud);
-        case eSMIRCaptureDumpRaw:           return sendControlIRCapture(5, 0, ud);
-        case eSMIRCaptureDumpCab:
-        case eSMIRCaptureSaveToDisk:        return sendControlIRCapture(4, 0, ud);
-        case eSMIRCaptureSaveToUserCabSlot: return sendControlIRCapture(3, 0, ud);
-        case eSMTonmiraDisconnect:          return sendAppDisconnect(ud);
-        case eSMMute:                       return sendMute(op.m_commandArgument, ud);
-        case eSMGetAllCabNames:             return queryAllCabinetNames(ud);
-        case eSMGetScratchpadCabName:       return queryCabinetName(op, ud);
-        case eSMPresetQueryStates:          return queryEffectStates(ud);
-        case eSMPresetQueryGrid:            return queryPresetGrid(ud);
-        case eSMCab1QueryParams:            return m_grid.FindEffectId(kCab1EffectId) ? sendParamDump(kCab1EffectId, ud) : nullptr;
-        case eSMCab2QueryParams:            return m_grid.FindEffectId(kCab2EffectId) ? sendParamDump(kCab2EffectId, ud) : nullptr;
-        case eSMPresetQueryName:            return queryPresetName(ud);
-        case eSMGetCurrentPatchNum:         return queryPatchNum(ud);
-        case eSMSetParams:                  return sendParamSet(op, ud);
-        case eSMConfigDisplayOffset:        return queryDisplayOffset(ud);
-        default:                            return nullptr;
-    }
-}
-
-namespace
-{
-uint8_t connectedModel() { return ZELSysexMsg::g_deviceId.load(); }
-} // namespace
-
-TonmiraCommunicator::Request TonmiraCommunicator::sendWhoAmI(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_WhoAmI(&m))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::sendQueryDevice(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Query_Version(&m, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::sendGetSysInfo(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Get_SysInfo(&m, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::sendControlIRCapture(uint8_t operation, uint8_t argument, uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    auto request = std::make_shared<ZELMidiMessage>(kRequestTimeOutMs);
-    ZELSysexMsg::PAYLOAD_CONTROL_IRCAP payload;
-    payload.operation = operation;
-    payload.argument = argument;
-    if (! ZELSysexMsg::Create_Sysex_Control_IR_Cap(request.get(), &payload, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(request, userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::sendSetIRCaptureName(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    ZELSysexMsg::PAYLOAD_IRCAP_NAME payload;
-    payload.cabNumber = ZELSysexMsg::CAB_NUMBER(m_captureCabSlot);
-    payload.setName(m_captureName);
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Set_IRCap_Name(&m, &payload, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::sendAppDisconnect(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Editor_Disconnect(&m, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::sendMute(uint8_t value, uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    ZELSysexMsg::PAYLOAD_MUTE payload;
-    payload.value = value;
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Mute(&m, &payload, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::queryAllCabinetNames(uint32_t userData)
-{
-    if (m_midiProc == nullptr || ! HasCabIRs(connectedModel()))
-        return nullptr;
-    auto request = std::make_shared<ZELMidiMessage>(kRequestTimeOutMs);
-    ZELSysexMsg::PAYLOAD_GET_CABNAME payload;
-    payload.cabIndex = ZELSysexMsg::CAB_INDEX(kAllCabsIndex);
-    if (! ZELSysexMsg::Create_Sysex_Cabname(request.get(), &payload, connectedModel()))
-        return refuseToBuild();
-    m_allCabsReplyExpected = true;
-    return enqueueRequest(request, userData);
-}
-
-uint16_t TonmiraCommunicator::scratchpadCabIndex(int k) const
-{
-    return static_cast<uint16_t>(GetScratchPadOffset(m_versionRecord, &m_sysInfoRecord) + getUserCabStartIndex() + k);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::queryCabinetName(TonmiraStateMachine& op, uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    // The counter moves on only when a scratchpad's name has been stored, so a lost or
-    // refused reply asks for the same scratchpad again.
-    const int k = op.m_scratchpadCounter;
-    auto request = std::make_shared<ZELMidiMessage>(kRequestTimeOutMs);
-    ZELSysexMsg::PAYLOAD_GET_CABNAME payload;
-    payload.cabIndex = ZELSysexMsg::CAB_INDEX(scratchpadCabIndex(k));
-    if (! ZELSysexMsg::Create_Sysex_Cabname(request.get(), &payload, connectedModel()))
-        return refuseToBuild();
-    if (k == 0)
-        m_firstScratchpadReplyExpected = true;
-    return enqueueRequest(request, userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::queryEffectStates(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    auto request = std::make_shared<ZELMidiMessage>(kRequestTimeOutMs);
-    if (! ZELSysexMsg::Create_Sysex_Query_States(request.get(), connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(request, userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::queryPresetGrid(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Get_Grid(&m, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::sendParamDump(uint16_t effectId, uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    auto request = std::make_shared<ZELMidiMessage>(kRequestTimeOutMs);
-    if (! ZELSysexMsg::Create_Sysex_Param_Dump(request.get(), effectId, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(request, userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::queryPresetName(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Query_Name(&m, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::queryPatchNum(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Patchnum(&m, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::sendParamSet(TonmiraStateMachine& op, uint32_t userData)
-{
-    if (m_midiProc == nullptr || op.m_paramList.isEmpty())
-        return nullptr;
-    auto param = op.m_paramList.getFirst();
-    op.m_paramList.remove(0);
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Param_Set(&m, &param, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
-}
-
-TonmiraCommunicator::Request TonmiraCommunicator::queryDisplayOffset(uint32_t userData)
-{
-    if (m_midiProc == nullptr)
-        return nullptr;
-    juce::MidiMessage m;
-    if (! ZELSysexMsg::Create_Sysex_Get_Display_Offset(&m, connectedModel()))
-        return refuseToBuild();
-    return enqueueRequest(std::make_shared<ZELMidiMessage>(m, kRequestTimeOutMs), userData);
+    m_pendingRequest = request;
+    return SENT::Sent;
 }
 
 //==============================================================================
@@ -295,6 +173,8 @@ bool TonmiraCommunicator::isRequestInFlight() const
     return ! m_sentRequests.empty() && m_sentRequests.front()->GetMessageState() == eZELMsgPending;
 }
 
+// Hands the oldest request, once the MIDI processing thread is done with it, to the handler
+// of its function, and marks it seen so that its operation can judge it.
 void TonmiraCommunicator::processCompletedMessages()
 {
     if (m_sentRequests.empty())
@@ -304,36 +184,53 @@ void TonmiraCommunicator::processCompletedMessages()
     if (state == eZELMsgPending)
         return;
 
-    if (state == eZELMsgComplete)
+    struct HANDLER
     {
-        bool ok = true;
-        const char* alert = nullptr;
-        switch (request->getSentMessageOpcode())
+        uint8_t function;
+        REPLY (TonmiraCommunicator::*handle)(ZELMidiMessage&);
+        const char* alert; // shown when the reply is refused; null: the operation says what failed
+    };
+    static const HANDLER handlers[] = {
+        { SYSEX_CONTROL_IRCAP, &TonmiraCommunicator::processControlIRCap, "An error has occurred in the IR capture process." },
+        { SYSEX_SET_IRCAP_NAME, &TonmiraCommunicator::processStatusReply, "Unable to set the name for the captured IR." },
+        { SYSEX_WHO_AM_I, &TonmiraCommunicator::processWhoAmI, "Unable to validate connected device." },
+        { SYSEX_QUERY_VERSION, &TonmiraCommunicator::processQueryDeviceVersion, "Unable to validate connected device." },
+        { SYSEX_GET_SYSINFO, &TonmiraCommunicator::processGetSysInfo, nullptr },
+        { SYSEX_EDITOR_DISCONNECT, &TonmiraCommunicator::processStatusReply, nullptr },
+        { SYSEX_MUTE, &TonmiraCommunicator::processStatusReply, nullptr },
+        { SYSEX_CABNAME, &TonmiraCommunicator::processCabName, nullptr },
+        { SYSEX_GET_GRID, &TonmiraCommunicator::processGetGrid, nullptr },
+        { SYSEX_PARAM_DUMP, &TonmiraCommunicator::processParamDump, nullptr },
+        { SYSEX_QUERY_STATES, &TonmiraCommunicator::processQueryStates, nullptr },
+        { SYSEX_QUERY_NAME, &TonmiraCommunicator::processQueryName, nullptr },
+        { SYSEX_PATCHNUM, &TonmiraCommunicator::processPatchNum, nullptr },
+        { SYSEX_PARAM_SET, &TonmiraCommunicator::processParamSet, nullptr },
+        { SYSEX_GET_CONFIG, &TonmiraCommunicator::processDisplayOffset, nullptr },
+    };
+    const auto function = request->getSentMessageOpcode();
+    const auto* handler = std::find_if(std::begin(handlers), std::end(handlers),
+                                       [function](const HANDLER& h) { return h.function == function; });
+    if (state == eZELMsgComplete && handler != std::end(handlers))
+    {
+        // The owning operation reads these bits to decide whether it may go on.
+        uint32_t verdict = 0;
+        switch ((this->*handler->handle)(*request))
         {
-            case 0x40: ok = processControlIRCap(*request); alert = "An error has occurred in the IR capture process."; break;
-            case 0x3F: ok = processSetIRCapName(*request); alert = "Unable to set the name for the captured IR."; break;
-            case 0x00: ok = processWhoAmI(*request); alert = "Unable to validate connected device."; break;
-            case 0x08: ok = processQueryDeviceVersion(*request); alert = "Unable to validate connected device."; break;
-            case 0x47: ok = processGetSysInfo(*request); break;
-            case 0x42: ok = processAppDisconnect(*request); break;
-            case 0x3E: ok = processMute(*request); break;
-            case 0x12: ok = processCabName(*request); break;
-            case 0x20: ok = processGetGrid(*request); break;
-            case 0x01: ok = processParamDump(*request); break;
-            case 0x0E: ok = processQueryStates(*request); break;
-            case 0x0F: ok = processQueryName(*request); break;
-            case 0x14: ok = processPatchNum(*request); break;
-            case 0x02: ok = processParamSet(*request); break;
-            case 0x35: ok = processDisplayOffset(*request); break;
-            default: break;
+            case REPLY::Taken:
+                break;
+            case REPLY::NotItsReply:
+                verdict = kUserDataNotItsReply;
+                break;
+            case REPLY::Refused:
+                verdict = kUserDataRefused;
+                if (handler->alert != nullptr)
+                {
+                    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", handler->alert);
+                    verdict |= kUserDataAlertShown;
+                }
+                break;
         }
-        if (! ok)
-        {
-            // The owning operation reads this bit to decide whether it may go on.
-            request->setUserData(request->getUserData() | kUserDataHandlerFailed);
-            if (alert != nullptr)
-                ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", alert);
-        }
+        request->setUserData(request->getUserData() | verdict);
     }
 
     // A request that no operation owns goes with the queue's hold on it.
@@ -344,28 +241,37 @@ void TonmiraCommunicator::processCompletedMessages()
 //==============================================================================
 // Handlers
 
-bool TonmiraCommunicator::processWhoAmI(ZELMidiMessage& request)
+namespace
+{
+template <typename Verdict>
+Verdict verdictOf(bool taken)
+{
+    return taken ? Verdict::Taken : Verdict::Refused;
+}
+} // namespace
+
+TonmiraCommunicator::REPLY TonmiraCommunicator::processWhoAmI(ZELMidiMessage& request)
 {
     juce::MidiMessage reply;
     uint8_t model = 0;
     if (! firstReply(request, reply) || ! ZELSysexMsg::Parse_Sysex_WhoAmI(&reply, &model))
-        return false;
+        return REPLY::Refused;
     setModelNumber(model);
-    return true;
+    return REPLY::Taken;
 }
 
-bool TonmiraCommunicator::processQueryDeviceVersion(ZELMidiMessage& request)
+TonmiraCommunicator::REPLY TonmiraCommunicator::processQueryDeviceVersion(ZELMidiMessage& request)
 {
     juce::MidiMessage reply;
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     if (! firstReply(request, reply) || ! ZELSysexMsg::Parse_Sysex_Query_Version(&reply, &version, true))
-        return false;
+        return REPLY::Refused;
     m_versionRecord = version;
     m_modelKnown = true;
-    return true;
+    return REPLY::Taken;
 }
 
-bool TonmiraCommunicator::processGetSysInfo(ZELMidiMessage& request)
+TonmiraCommunicator::REPLY TonmiraCommunicator::processGetSysInfo(ZELMidiMessage& request)
 {
     juce::MidiMessage reply;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO info;
@@ -373,67 +279,54 @@ bool TonmiraCommunicator::processGetSysInfo(ZELMidiMessage& request)
     if (firstReply(request, reply) && ZELSysexMsg::Parse_Sysex_Get_SysInfo(&reply, &info, &status))
     {
         m_sysInfoRecord = info;
-        return true;
+        return REPLY::Taken;
     }
+    // Unknown from now on: an IR is not sent until the count is known again.
     m_sysInfoRecord = {};
-    return false;
+    return REPLY::Refused;
 }
 
-bool TonmiraCommunicator::processAppDisconnect(ZELMidiMessage& request)
+// The reply of a request that the device only acknowledges (mute, disconnect, capture name):
+// its STATUS, echoing the request, with result 0.
+TonmiraCommunicator::REPLY TonmiraCommunicator::processStatusReply(ZELMidiMessage& request)
 {
     juce::MidiMessage reply;
     ZELSysexMsg::PAYLOAD_STATUSMSG status;
-    return firstReply(request, reply) && ZELSysexMsg::Parse_Sysex_Status_Msg(&reply, &status) && status.result == 0;
+    return verdictOf<REPLY>(firstReply(request, reply) && ZELSysexMsg::Parse_Sysex_Status_Msg(&reply, &status)
+                            && status.function == request.getSentMessageOpcode() && status.result == 0);
 }
 
-bool TonmiraCommunicator::processMute(ZELMidiMessage& request)
+TonmiraCommunicator::REPLY TonmiraCommunicator::processCabName(ZELMidiMessage& request)
 {
-    juce::MidiMessage reply;
-    ZELSysexMsg::PAYLOAD_STATUSMSG status;
-    return firstReply(request, reply) && ZELSysexMsg::Parse_Sysex_Status_Msg(&reply, &status) && status.result == 0;
-}
-
-bool TonmiraCommunicator::processSetIRCapName(ZELMidiMessage& request)
-{
-    juce::MidiMessage reply;
-    ZELSysexMsg::PAYLOAD_STATUSMSG status;
-    return firstReply(request, reply) && ZELSysexMsg::Parse_Sysex_Status_Msg(&reply, &status) && status.result == 0;
-}
-
-bool TonmiraCommunicator::processCabName(ZELMidiMessage& request)
-{
-    if (m_allCabsReplyExpected)
+    ZELSysexMsg::PAYLOAD_CABNAMES names;
+    const bool whole = ZELSysexMsg::Parse_Completed_Sysex_Cabname(&request, &names);
+    const auto asked = CAB_INDEX(sentField(request, ZELSysexMsg::g_CABNAME_Outgoing, 0));
+    if (asked == CAB_INDEX(ZELSysexMsg::PAYLOAD_GET_CABNAME::ALL_CABS))
     {
-        m_allCabsReplyExpected = false;
-        m_allCabs.clear();
-        if (ZELSysexMsg::Parse_Completed_Sysex_Cabname(&request, &m_allCabs))
-            return true;
-        // A list missing names would number the user cabs wrongly, so that a transfer
-        // could land in another cab than the one the user picked: keep none of it.
-        m_allCabs.clear();
-        return false;
+        // A list that is not whole would number the user cabs wrongly, so that a transfer
+        // could land in another cab than the one the user picked: the previous list stays.
+        if (! whole)
+            return REPLY::Refused;
+        m_allCabs.swapWith(names);
+        return REPLY::Taken;
     }
 
-    if (m_firstScratchpadReplyExpected)
-    {
-        m_firstScratchpadReplyExpected = false;
-        m_scratchpads.clear();
-    }
-    ZELSysexMsg::PAYLOAD_CABNAMES one;
-    if (! ZELSysexMsg::Parse_Completed_Sysex_Cabname(&request, &one) || one.isEmpty())
-        return false;
-
-    // Each name goes to the scratchpad its reply names; one that answers another
-    // scratchpad than the one asked for is refused, so the list never shifts.
-    const int k = m_refreshCabNames.m_scratchpadCounter;
-    if (k >= 4 || m_scratchpads.size() != k || one[0].cabIndex.value != scratchpadCabIndex(k))
-        return false;
-    m_scratchpads.add(one[0]);
-    m_refreshCabNames.m_scratchpadCounter = static_cast<uint16_t>(k + 1);
-    return true;
+    if (! whole)
+        return REPLY::Refused;
+    // A name of another cab than the one asked for answers an earlier request.
+    if (names.getFirst().cabIndex != asked)
+        return REPLY::NotItsReply;
+    auto& counter = m_refreshCabNames.m_scratchpadCounter;
+    if (counter >= 4 || m_scratchpadsRead.size() != counter || asked != scratchpadCabIndex(counter))
+        return REPLY::NotItsReply;
+    m_scratchpadsRead.add(names.getFirst());
+    ++counter;
+    if (counter == 4)
+        m_scratchpads = m_scratchpadsRead;
+    return REPLY::Taken;
 }
 
-bool TonmiraCommunicator::processGetGrid(ZELMidiMessage& request)
+TonmiraCommunicator::REPLY TonmiraCommunicator::processGetGrid(ZELMidiMessage& request)
 {
     juce::MidiMessage reply;
     bool ok = false;
@@ -442,14 +335,14 @@ bool TonmiraCommunicator::processGetGrid(ZELMidiMessage& request)
     else
         m_gridReply = {};
     m_grid.InitializeFromPayload(&m_gridReply);
-    return ok;
+    return verdictOf<REPLY>(ok);
 }
 
-bool TonmiraCommunicator::processParamDump(ZELMidiMessage& request)
+TonmiraCommunicator::REPLY TonmiraCommunicator::processParamDump(ZELMidiMessage& request)
 {
     juce::Array<ZELSysexMsg::PAYLOAD_PARAM_SET_IN> values;
     if (! ZELSysexMsg::Parse_Completed_Sysex_Param_Dump(&request, &values))
-        return false;
+        return REPLY::Refused;
     for (const auto& v : values)
     {
         int xy = eXYStateX;
@@ -457,93 +350,102 @@ bool TonmiraCommunicator::processParamDump(ZELMidiMessage& request)
         if (m_effectManager != nullptr)
             m_effectManager->SetParamValue(static_cast<XY_STATE>(xy), v);
     }
-    return true;
+    return REPLY::Taken;
 }
 
-bool TonmiraCommunicator::processQueryStates(ZELMidiMessage& request)
+TonmiraCommunicator::REPLY TonmiraCommunicator::processQueryStates(ZELMidiMessage& request)
 {
-    if (request.getReceivedMessageCount() == 0)
-        return false;
     if (! ZELSysexMsg::Parse_Sysex_Query_States(&request, &m_effectStates, &m_scene))
-        return false;
+        return REPLY::Refused;
     if (m_effectManager != nullptr)
         m_effectManager->SetSceneStates(m_scene.scene, m_effectStates);
-    return true;
+    return REPLY::Taken;
 }
 
-bool TonmiraCommunicator::processQueryName(ZELMidiMessage& request)
+TonmiraCommunicator::REPLY TonmiraCommunicator::processQueryName(ZELMidiMessage& request)
 {
     juce::MidiMessage reply;
-    return firstReply(request, reply) && ZELSysexMsg::Parse_Sysex_Query_Name(&reply, &m_presetName);
+    return verdictOf<REPLY>(firstReply(request, reply) && ZELSysexMsg::Parse_Sysex_Query_Name(&reply, &m_presetName));
 }
 
-bool TonmiraCommunicator::processPatchNum(ZELMidiMessage& request)
+TonmiraCommunicator::REPLY TonmiraCommunicator::processPatchNum(ZELMidiMessage& request)
 {
     juce::MidiMessage reply;
     ZELSysexMsg::PAYLOAD_PATCHNUM patch;
     if (! firstReply(request, reply) || ! ZELSysexMsg::Parse_Sysex_Patchnum(&reply, &patch))
-        return false;
+        return REPLY::Refused;
     m_patchNumber = patch.first * 128 + patch.second;
-    return true;
+    return REPLY::Taken;
 }
 
-bool TonmiraCommunicator::processParamSet(ZELMidiMessage& request)
+// The acknowledgement of one parameter of Set Multiple Params: the device's PARAM_SET echoing
+// the effect and parameter sent. Only then does the parameter leave the operation's list.
+TonmiraCommunicator::REPLY TonmiraCommunicator::processParamSet(ZELMidiMessage& request)
 {
     juce::MidiMessage reply;
-    if (! firstReply(request, reply) || ! ZELSysexMsg::Parse_Sysex_Param_Set(&reply, &m_paramReply))
-        return false;
+    ZELSysexMsg::PAYLOAD_PARAM_SET_IN value;
+    if (! firstReply(request, reply) || ! ZELSysexMsg::Parse_Sysex_Param_Set(&reply, &value))
+        return REPLY::Refused;
+    const auto effectId = sentField(request, ZELSysexMsg::g_PARAM_SET_OUT, 0);
+    const auto paramId = sentField(request, ZELSysexMsg::g_PARAM_SET_OUT, 1);
+    if (value.effectId != effectId || value.paramId != paramId)
+        return REPLY::NotItsReply;
+
+    m_paramReply = value;
     int xy = eXYStateX;
     getEffectXYState(m_paramReply.effectId, xy);
     if (m_effectManager != nullptr)
         m_effectManager->SetParamValue(static_cast<XY_STATE>(xy), m_paramReply);
-    return true;
+    auto& list = m_setMultipleParams.m_paramList;
+    if (! list.isEmpty() && list.getFirst().effectId == effectId && list.getFirst().paramId == paramId)
+        list.remove(0);
+    return REPLY::Taken;
 }
 
-bool TonmiraCommunicator::processDisplayOffset(ZELMidiMessage& request)
+TonmiraCommunicator::REPLY TonmiraCommunicator::processDisplayOffset(ZELMidiMessage& request)
 {
     juce::MidiMessage reply;
     ZELSysexMsg::PAYLOAD_DISPLAY_OFFSET offset;
     if (! firstReply(request, reply) || ! ZELSysexMsg::Parse_Sysex_Get_Display_Offset(&reply, &offset))
-        return false;
+        return REPLY::Refused;
     m_displayOffset = offset.displayOffset;
-    return true;
+    return REPLY::Taken;
 }
 
-bool TonmiraCommunicator::processControlIRCap(ZELMidiMessage& request)
+// A capture step is done only with the device's STATUS accepting it; a poll's STATUS says
+// whether the capture has finished; a dump step also needs the whole dump it asked for.
+TonmiraCommunicator::REPLY TonmiraCommunicator::processControlIRCap(ZELMidiMessage& request)
 {
-    const int dumpSize = dumpSizeForModel(connectedModel());
     m_captureReply = {};
-    juce::MidiMessage reply;
-    if (! firstReply(request, reply))
-        return false;
     if (! ZELSysexMsg::Parse_Completed_Sysex_Control_IR_Cap(&request, &m_captureReply))
-        return false;
+        return REPLY::Refused;
+    const bool accepted = m_captureReply.status.result == 0;
 
     switch (m_captureReply.sent.operation)
     {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 7:
-            return m_captureReply.status.result == 0;
-        case 4:
-        {
-            retrieveCapturedIRData();
-            if (dumpSize > 0)
-                std::memset(m_capturedIRSysex, 0, static_cast<size_t>(dumpSize));
-            // A dump that cannot be packed must not be saved as if it were the capture.
-            return IR_PackUintToSysex(m_capturedCabWords, 0, 0, m_versionRecord, m_sysInfoRecord,
-                                      m_capturedIRSysex);
-        }
-        case 5:
-            return retrieveCapturedRawIRData();
-        case 6:
-            if (m_captureReply.status.result == 0)
+        case ZELSysexMsg::IRCAP_POLL:
+            // A non-zero result: the device is still capturing.
+            if (accepted)
                 m_performIRCapture.setIRCaptureCompleteFlag(true);
-            return true;
+            return REPLY::Taken;
+        case ZELSysexMsg::IRCAP_DUMP_CAB:
+        {
+            if (! accepted)
+                return REPLY::Refused;
+            retrieveCapturedIRData();
+            const auto model = m_versionRecord.model;
+            if (HasCabIRs(model))
+                std::memset(m_capturedIRSysex, 0, ZELSysexMsg::CabDumpSize(model));
+            // A capture that cannot be packed as a dump for the verified device must not be
+            // saved as if it were one.
+            return verdictOf<REPLY>(HasCabIRs(model)
+                                    && IR_PackUintToSysex(m_capturedCabWords, eIRExportNone, 0, m_versionRecord,
+                                                          m_sysInfoRecord, m_capturedIRSysex));
+        }
+        case ZELSysexMsg::IRCAP_DUMP_RAW:
+            return accepted ? verdictOf<REPLY>(retrieveCapturedRawIRData()) : REPLY::Refused;
         default:
-            return true;
+            return verdictOf<REPLY>(accepted);
     }
 }
 
@@ -568,6 +470,11 @@ bool TonmiraCommunicator::retrieveCapturedRawIRData()
 //==============================================================================
 // Accessors
 
+TonmiraCommunicator::CAB_INDEX TonmiraCommunicator::scratchpadCabIndex(int k) const
+{
+    return GetScratchPadCabIndex(m_versionRecord, &m_sysInfoRecord, static_cast<uint32_t>(getUserCabStartIndex()), k);
+}
+
 bool TonmiraCommunicator::isUserCabCountKnown() const
 {
     return m_modelKnown && GetUserCabCount(m_versionRecord, &m_sysInfoRecord) > 0;
@@ -579,19 +486,30 @@ int TonmiraCommunicator::getUserCabStartIndex() const
 {
     const int size = m_allCabs.size();
     const int userCount =
-        (connectedModel() == 254) ? 0 : static_cast<int>(GetUserCabCount(m_versionRecord, &m_sysInfoRecord));
+        (ZELSysexMsg::ConnectedModel() == ZELSysexMsg::MODEL_NONE) ? 0
+                                                                   : static_cast<int>(GetUserCabCount(m_versionRecord, &m_sysInfoRecord));
     const int start = size - userCount;
     return start < 0 ? size : start;
 }
 
-void TonmiraCommunicator::GetCabNames(juce::StringArray& names, juce::Array<uint16_t>& numbers, bool userOnly) const
+void TonmiraCommunicator::GetCabNames(juce::StringArray& names, juce::Array<CAB_INDEX>& indexes) const
 {
-    const int start = userOnly ? getUserCabStartIndex() : 0;
+    for (const auto& entry : m_allCabs)
+    {
+        names.add(nameFromBytes(entry.name, sizeof(entry.name)));
+        indexes.add(entry.cabIndex);
+    }
+}
+
+void TonmiraCommunicator::GetCabNames(juce::StringArray& names, juce::Array<CAB_NUMBER>& numbers) const
+{
+    // User cab slots are numbered from 0 in the order the device lists them.
+    const int start = getUserCabStartIndex();
     for (int i = start; i < m_allCabs.size(); ++i)
     {
         const auto& entry = m_allCabs.getReference(i);
         names.add(nameFromBytes(entry.name, sizeof(entry.name)));
-        numbers.add(userOnly ? static_cast<uint16_t>(i - start) : static_cast<uint16_t>(entry.cabIndex.value & 0xFFFF));
+        numbers.add(CAB_NUMBER(static_cast<uint32_t>(i - start)));
     }
 }
 
@@ -601,23 +519,25 @@ void TonmiraCommunicator::GetCabFormat(juce::Array<uint8_t>& formats) const
         formats.add(entry.format);
 }
 
-void TonmiraCommunicator::GetScratchPadCabs(juce::StringArray& names, juce::Array<uint16_t>& numbers,
+void TonmiraCommunicator::GetScratchPadCabs(juce::StringArray& names, juce::Array<CAB_INDEX>& indexes,
                                             juce::Array<uint8_t>& formats) const
 {
     for (const auto& entry : m_scratchpads)
     {
         names.add(nameFromBytes(entry.name, sizeof(entry.name)));
-        numbers.add(static_cast<uint16_t>(entry.cabIndex.value & 0xFFFF));
+        indexes.add(entry.cabIndex);
         formats.add(entry.format);
     }
 }
 
-bool TonmiraCommunicator::getCabName(uint16_t cabIndex, juce::String& name, juce::String& label) const
+bool TonmiraCommunicator::getCabName(CAB_INDEX cabIndex, juce::String& name, juce::String& label) const
 {
     const int s = getUserCabStartIndex();
     const int a = m_allCabs.size();
     const int p = m_scratchpads.size();
-    const int index = cabIndex;
+    if (cabIndex.value > static_cast<uint32_t>(a + p))
+        return false;
+    const int index = static_cast<int>(cabIndex.value);
     bool prettify = false;
     juce::String found;
 
@@ -691,7 +611,7 @@ bool TonmiraCommunicator::fillSmartCabData(uint16_t effectId, bool& leftUsed, ju
         // another cab's.
         leftUsed = true;
         juce::String name, label;
-        if (getCabName(value.value, name, label))
+        if (getCabName(CAB_INDEX(value.value), name, label))
             left = label + ": " + name;
     }
 
@@ -701,7 +621,7 @@ bool TonmiraCommunicator::fillSmartCabData(uint16_t effectId, bool& leftUsed, ju
     {
         rightUsed = true;
         juce::String name, label;
-        if (getCabName(value.value, name, label))
+        if (getCabName(CAB_INDEX(value.value), name, label))
             right = label + ": " + name;
     }
     return true;

@@ -93,7 +93,7 @@ enum STATE_MACHINE_EXIT_CODE
     eSMExitNoConnection = 3,
     eSMExitTimeOut = 4,
     eSMExitCancelled = 5,
-    eSMExitRefused = 6, // the device refused a step that the rest of the operation depends on
+    eSMExitRefused = 6, // the device refused a step, or what it sent for it cannot be used
 };
 
 // The texts of the step commands, shown in the time-out alert.

@@ -76,6 +76,7 @@ TEST_F(ZELMidiProcessingTest, RepliesAreMatchedToTheRequestInFlightByFunction)
         uint8_t received;
         std::vector<uint8_t> payload;
         bool counts;
+        std::vector<uint8_t> sentPayload = {}; // a capture request's operation
     };
     const std::vector<Case> cases {
         { 0x08, 0x08, { 20, 4, 0, 0, 0, 0 }, true },
@@ -88,9 +89,16 @@ TEST_F(ZELMidiProcessingTest, RepliesAreMatchedToTheRequestInFlightByFunction)
         { 0x0E, 0x29, { 2 }, true },
         { 0x2B, 0x2C, { 1 }, true },
         { 0x12, 0x33, {}, true },
-        { 0x40, 0x67, { 1, 0, 0x40 }, true },
-        { 0x40, 0x69, { 0, 0, 0, 0, 0 }, true },
-        { 0x40, 0x7C, { 0, 0, 0, 0, 0 }, true },
+        { 0x40, 0x67, { 1, 0, 0x40 }, true, { 5, 0 } },
+        { 0x40, 0x69, { 0, 0, 0, 0, 0 }, true, { 5, 0 } },
+        { 0x40, 0x7C, { 0, 0, 0, 0, 0 }, true, { 4, 0 } },
+        // Capture steps are answered only by what they ask for: a dump by its own kind of
+        // dump, every other step by its STATUS alone.
+        { 0x40, 0x7C, { 0, 0, 0, 0, 0 }, false, { 5, 0 } },
+        { 0x40, 0x69, { 0, 0, 0, 0, 0 }, false, { 4, 0 } },
+        { 0x40, 0x7B, { 32, 0 }, false, { 6, 0 } },
+        { 0x40, 0x7C, { 0, 0, 0, 0, 0 }, false, { 1, 0 } },
+        { 0x40, 0x64, { 0x40, 0x00 }, true, { 6, 0 } },
         { 0x19, 0x7B, { 32, 0 }, true },
         { 0x46, 0x78, { 0 }, true },
         { 0x43, 0x62, { 0 }, true },
@@ -106,7 +114,7 @@ TEST_F(ZELMidiProcessingTest, RepliesAreMatchedToTheRequestInFlightByFunction)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "sent " << std::hex << int(c.sent) << " received " << int(c.received));
-        auto r = enqueue(c.sent, {}, 5);
+        auto r = enqueue(c.sent, c.sentPayload, 5);
         step(); // sent
         deviceSends(c.received, c.payload);
         step(); // drained
@@ -134,6 +142,77 @@ TEST_F(ZELMidiProcessingTest, GarbledAndShortMessagesAnswerNothing)
     emu.sendUnasked(good);
     step();
     EXPECT_EQ(r->getReceivedMessageCount(), 1);
+}
+
+// Only the device family's messages, from the model a request was sent to, answer it:
+// another maker's SysEx is dropped even with the awaited function byte and a checksum byte
+// that the family's rule accepts, and even where no checksum is tested.
+TEST_F(ZELMidiProcessingTest, OnlyTheFamilysMessagesFromTheRequestsModelAnswer)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t sent;
+        std::vector<uint8_t> reply; // the whole message
+        bool counts;
+    };
+    const auto withChecksum = [](std::vector<uint8_t> bytes) {
+        uint8_t sum = 0;
+        for (auto b : bytes)
+            sum ^= b;
+        bytes.push_back(sum & 0x7F);
+        bytes.push_back(0xF7);
+        return bytes;
+    };
+    const std::vector<Case> cases {
+        { "the family's version reply", 0x08, LinkTest_Bytes(DeviceEmulator::frame(3, 0x08, { 20, 4, 0, 0, 0, 0 })), true },
+        { "another maker, a fitting checksum", 0x08, withChecksum({ 0xF0, 0x41, 0x10, 0x42, 0x03, 0x08, 20, 4, 0, 0, 0, 0 }), false },
+        { "another maker's states, which carry no checksum", 0x0E, { 0xF0, 0x41, 0x10, 0x42, 0x12, 0x0E, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7 }, false },
+        { "the family's states", 0x0E, { 0xF0, 0x00, 0x7D, 0x51, 0x03, 0x0E, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7 }, true },
+        { "states without their F7", 0x0E, { 0xF0, 0x00, 0x7D, 0x51, 0x03, 0x0E, 0x01, 0x02, 0x03, 0x04, 0x05 }, false },
+        { "the version of another model", 0x08, LinkTest_Bytes(DeviceEmulator::frame(6, 0x08, { 20, 4, 0, 0, 0, 0 })), false },
+        { "a STATUS of another model", 0x3E, LinkTest_Bytes(DeviceEmulator::frame(8, 0x64, { 0x3E, 0 })), false },
+    };
+    silence();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto r = enqueue(c.sent, {}, 5);
+        step();
+        emu.sendUnasked(juce::MidiMessage(c.reply.data(), static_cast<int>(c.reply.size())));
+        step();
+        EXPECT_EQ(r->getReceivedMessageCount(), c.counts ? 1 : 0);
+        clock.advance(3001);
+        step();
+    }
+
+    // The who-am-I goes to every model, and the one that answers says which it is.
+    auto who = LinkTest_MakeRequest(ZELSysexMsg::MODEL_BROADCAST, 0x00);
+    proc.EnqueueOutgoingMessage(who);
+    step();
+    emu.sendUnasked(DeviceEmulator::frame(8, 0x64, { 0x00, 0 }));
+    step();
+    EXPECT_EQ(who->GetMessageState(), eZELMsgComplete);
+}
+
+// A STATUS refusing a request ends it at once, however many replies it was waiting for.
+TEST_F(ZELMidiProcessingTest, ARefusalEndsTheRequestAtOnce)
+{
+    silence();
+    auto names = enqueue(0x12, { 0x7F, 0x7F }, 3);
+    step();
+    deviceSends(0x64, { 0x12, 0x03 });
+    step();
+    EXPECT_EQ(names->GetMessageState(), eZELMsgComplete);
+    EXPECT_EQ(names->getReceivedMessageCount(), 1);
+
+    auto dump = enqueue(0x40, { 4, 0 }, 67);
+    step();
+    deviceSends(0x64, { 0x40, 0x00 }); // accepted: the dump follows
+    step();
+    EXPECT_EQ(dump->GetMessageState(), eZELMsgPending);
+    clock.advance(3001);
+    step();
 }
 
 TEST_F(ZELMidiProcessingTest, EffectStatesWithoutChecksumCountAndCompleteWithTheScene)

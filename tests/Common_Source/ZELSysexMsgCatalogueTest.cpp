@@ -443,11 +443,18 @@ TEST(SysExCatalogueTest, AllCabNamesNeedTheAnnouncedCount)
         bool ok;
         int names;
     };
+    // A list is taken whole or not at all.
     const Case cases[] = {
         { "two announced, two sent", { multiStart(8, 2), a, b, end }, true, 2 },
-        { "two announced, three sent", { multiStart(8, 2), a, b, c }, false, 3 },
-        { "a stranger in the reply", { multiStart(8, 2), a, status(8, 0x12, 0), end }, false, 1 },
-        { "no announcement", { a }, true, 1 },
+        { "two announced, three sent", { multiStart(8, 2), a, b, c }, false, 0 },
+        { "a stranger in the reply", { multiStart(8, 2), a, status(8, 0x12, 0), end }, false, 0 },
+        { "no announcement", { a, b, c }, false, 0 },
+        { "the announcement twice", { multiStart(8, 2), multiStart(8, 2), a, b }, false, 0 },
+        { "names out of order", { multiStart(8, 2), b, a, end }, false, 0 },
+        { "a name twice", { multiStart(8, 2), a, a, end }, false, 0 },
+        { "the end first", { end, multiStart(8, 1), a }, false, 0 },
+        { "another model's name", { multiStart(8, 2), a, cabnameReply(6, 1, std::string(31, 'b') + "\x80"), end },
+          false, 0 },
     };
     for (const auto& cs : cases)
     {
@@ -456,6 +463,13 @@ TEST(SysExCatalogueTest, AllCabNamesNeedTheAnnouncedCount)
         EXPECT_EQ(M::Parse_Completed_Sysex_Cabname(request.get(), &names), cs.ok) << cs.what;
         EXPECT_EQ(names.size(), cs.names) << cs.what;
     }
+    // The request for one cab holds its one name.
+    auto one = answered(frameByHand(8, 0x12, { 2, 0 }), { c });
+    M::PAYLOAD_CABNAMES single;
+    ASSERT_TRUE(M::Parse_Completed_Sysex_Cabname(one.get(), &single));
+    ASSERT_EQ(single.size(), 1);
+    EXPECT_EQ(single[0].cabIndex, M::CAB_INDEX(2));
+
     auto waiting = answered(sent, { multiStart(8, 2), a, b }, 4);
     M::PAYLOAD_CABNAMES names;
     EXPECT_FALSE(M::Parse_Completed_Sysex_Cabname(waiting.get(), &names)) << "not complete yet";
@@ -477,17 +491,30 @@ TEST(SysExCatalogueTest, AllCabNamesNeedTheAnnouncedCount)
 TEST(SysExCatalogueTest, ParameterDumpWalk)
 {
     const auto sent = frameByHand(6, 0x01, { 108, 0 });
-    const auto item = frameByHand(6, 0x01, { 108, 0, 1, 0, 5, 0, 0, 0, 0, 0, 0, 0, 'x', 0 });
-    auto request = answered(sent, { multiStart(6, 2), item, item, frameByHand(6, 0x33, {}) });
+    const auto item = [](uint8_t effect, uint8_t param, uint8_t value) {
+        return frameByHand(6, 0x01, { effect, 0, param, 0, value, 0, 0, 0, 0, 0, 0, 0, 'x', 0 });
+    };
+    const auto end = frameByHand(6, 0x33, {});
+    auto request = answered(sent, { multiStart(6, 2), item(108, 12, 1), item(108, 1, 5), end });
     juce::Array<M::PAYLOAD_PARAM_SET_IN> items;
     ASSERT_TRUE(M::Parse_Completed_Sysex_Param_Dump(request.get(), &items));
     ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1].paramId, 1);
     EXPECT_EQ(items[1].value, 5);
     EXPECT_EQ(items[1].text, "x");
 
-    auto missing = answered(sent, { multiStart(6, 3), item, item, frameByHand(6, 0x33, {}) });
-    items.clear();
-    EXPECT_FALSE(M::Parse_Completed_Sysex_Param_Dump(missing.get(), &items));
+    const std::pair<const char*, std::vector<std::vector<uint8_t>>> refused[] = {
+        { "an item missing", { multiStart(6, 3), item(108, 0, 1), item(108, 1, 1), end } },
+        { "a parameter twice", { multiStart(6, 2), item(108, 1, 1), item(108, 1, 1), end } },
+        { "another effect's parameter", { multiStart(6, 2), item(108, 1, 1), item(109, 2, 1), end } },
+        { "no announcement", { item(108, 1, 1), item(108, 2, 1), end } },
+    };
+    for (const auto& [what, replies] : refused)
+    {
+        items.clear();
+        EXPECT_FALSE(M::Parse_Completed_Sysex_Param_Dump(answered(sent, replies).get(), &items)) << what;
+        EXPECT_TRUE(items.isEmpty()) << what;
+    }
 }
 
 TEST(SysExCatalogueTest, UnaskedMessages)

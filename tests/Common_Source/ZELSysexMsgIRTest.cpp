@@ -302,7 +302,8 @@ TEST(SysExIrMessagesTest, CaptureNameIsPrintableAsciiPaddedWithSpaces)
     ASSERT_TRUE(M::Create_Sysex_Set_IRCap_Name(&msg, &name, 3));
     const auto bytes = bytesOf(msg);
     ASSERT_EQ(bytes.size(), 41u);
-    EXPECT_EQ(hexText(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 16)), "41 3F 3F 3F 42 20 20 20");
+    // Bytes outside printable ASCII go out as '_', by the rule every name follows.
+    EXPECT_EQ(hexText(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 16)), "41 5F 5F 5F 42 20 20 20");
     for (size_t i = 8; i < 39; ++i)
         EXPECT_LT(bytes[i], 0x80);
     EXPECT_TRUE(SysExHelper_IsValidFrame(bytes.data(), bytes.size()));

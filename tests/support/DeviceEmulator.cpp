@@ -98,6 +98,7 @@ DeviceEmulator::DeviceEmulator(uint8_t m) : model(m)
         scratchpads[static_cast<size_t>(k)] = { "SCRATCHPAD " + juce::String(k + 1), 0x80 };
     captureCabWords.assign(kDumpWords, 0);
     captureRawWords.assign(kRawWords, 0);
+    grid.assign(48, { 0, 0 }); // a preset of empty cells: four rows of twelve
     ZELMidiPorts_Set(this);
 }
 
@@ -458,6 +459,47 @@ juce::MidiMessage DeviceEmulator::withLengthDelta(const juce::MidiMessage& m, in
     return frame(d[4], d[5], body);
 }
 
+juce::MidiMessage DeviceEmulator::withPayloadBitFlipped(const juce::MidiMessage& m, int payloadByte)
+{
+    const auto* d = m.getRawData();
+    std::vector<uint8_t> body(d + 6, d + m.getRawDataSize() - 2);
+    if (juce::isPositiveAndBelow(payloadByte, static_cast<int>(body.size())))
+        body[static_cast<size_t>(payloadByte)] ^= 0x01;
+    return frame(d[4], d[5], body);
+}
+
+juce::MidiMessage DeviceEmulator::withCabIndexDelta(const juce::MidiMessage& m, int delta)
+{
+    const auto* d = m.getRawData();
+    std::vector<uint8_t> body;
+    putU(body, static_cast<uint32_t>(static_cast<int>(getU(d + 6, 2)) + delta), 2);
+    body.insert(body.end(), d + 8, d + m.getRawDataSize() - 2);
+    return frame(d[4], d[5], body);
+}
+
+std::vector<juce::MidiMessage> DeviceEmulator::strangers(const juce::MidiMessage& reply)
+{
+    const auto* d = reply.getRawData();
+    const auto size = reply.getRawDataSize();
+    const uint8_t fn = size > 5 ? d[5] : 0x7F;
+    std::vector<juce::MidiMessage> out;
+    out.push_back(juce::MidiMessage::noteOn(1, 64, static_cast<juce::uint8>(100)));
+    const uint8_t garbage[] = { 0xF0, 0x2B, 0x5E, 0x00, 0x13, fn, 0x7F, 0x01, 0x33, 0xF7 };
+    out.emplace_back(garbage, static_cast<int>(sizeof(garbage)));
+    // Another maker's message: its own header, then the reply's function byte and payload,
+    // with a checksum byte that the family's rule would accept.
+    std::vector<uint8_t> other { 0xF0, 0x41, 0x10, 0x42, 0x12, fn };
+    if (size > 8)
+        other.insert(other.end(), d + 6, d + size - 2);
+    uint8_t sum = 0;
+    for (auto b : other)
+        sum ^= b;
+    other.push_back(sum & 0x7F);
+    other.push_back(0xF7);
+    out.emplace_back(other.data(), static_cast<int>(other.size()));
+    return out;
+}
+
 juce::MidiMessage DeviceEmulator::withBadChecksum(const juce::MidiMessage& m)
 {
     std::vector<uint8_t> bytes(m.getRawData(), m.getRawData() + m.getRawDataSize());
@@ -558,7 +600,15 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
     {
         const auto* itemFault = has(Fault::Kind::ItemDelta);
         const auto* statusFault = has(Fault::Kind::StatusResult);
-        if (statusFault != nullptr && statusFault->value != 0 && dumpMsg)
+        const auto* refusal = has(Fault::Kind::Refuse);
+        if (refusal != nullptr)
+        {
+            // refused outright: the device does nothing of what was asked
+            if (dumpMsg)
+                dumpOpen = false;
+            replies.push_back(status(fn, static_cast<uint8_t>(std::max(1, static_cast<int>(refusal->value)))));
+        }
+        else if (statusFault != nullptr && statusFault->value != 0 && dumpMsg)
         {
             // the device refuses this message of the dump: nothing of it is stored
             dumpOpen = false;
@@ -566,6 +616,12 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
         }
         else
             replies = answer(d, size, fn);
+        if (const auto* f = has(Fault::Kind::IndexDelta);
+            f != nullptr && fn == 0x12 && replies.size() == 1 && replies.front().getRawData()[5] == 0x12)
+        {
+            const auto moved = withCabIndexDelta(replies.front(), f->value);
+            replies.front() = moved;
+        }
         if (itemFault != nullptr && replies.size() >= 2 && replies.front().getRawData()[5] == kMultiStart)
         {
             const int announced = static_cast<int>(getU(replies.front().getRawData() + 7, 2));
@@ -586,18 +642,39 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
                 }
     }
 
+    std::vector<juce::MidiMessage> repeatLater;
     if (!replies.empty())
     {
+        // The reply a rule picks (the first unless it names another).
+        const auto chosen = [&replies](const Fault& f) -> juce::MidiMessage* {
+            const auto index = static_cast<size_t>(std::max(0, f.reply - 1));
+            return index < replies.size() ? &replies[index] : nullptr;
+        };
         // (assigned by copy: the framework's move assignment of a long message leaks)
-        if (has(Fault::Kind::BadChecksum) != nullptr)
+        if (const auto* f = has(Fault::Kind::Corrupt); f != nullptr && chosen(*f) != nullptr)
         {
-            const auto bad = withBadChecksum(replies.front());
-            replies.front() = bad;
+            const auto garbled = withPayloadBitFlipped(*chosen(*f), f->value);
+            *chosen(*f) = garbled;
         }
-        if (const auto* f = has(Fault::Kind::LengthDelta))
+        if (const auto* f = has(Fault::Kind::BadChecksum); f != nullptr && chosen(*f) != nullptr)
         {
-            const auto resized = withLengthDelta(replies.front(), f->value);
-            replies.front() = resized;
+            const auto bad = withBadChecksum(*chosen(*f));
+            *chosen(*f) = bad;
+        }
+        if (const auto* f = has(Fault::Kind::LengthDelta); f != nullptr && chosen(*f) != nullptr)
+        {
+            const auto resized = withLengthDelta(*chosen(*f), f->value);
+            *chosen(*f) = resized;
+        }
+        if (const auto* f = has(Fault::Kind::RepeatLater); f != nullptr && chosen(*f) != nullptr)
+            repeatLater.push_back(*chosen(*f));
+        if (const auto* f = has(Fault::Kind::DropReply); f != nullptr && chosen(*f) != nullptr)
+            replies.erase(replies.begin() + (chosen(*f) - replies.data()));
+        if (const auto* f = has(Fault::Kind::Interleave); f != nullptr && chosen(*f) != nullptr)
+        {
+            const auto at = chosen(*f) - replies.data();
+            const auto extra = strangers(*chosen(*f));
+            replies.insert(replies.begin() + at, extra.begin(), extra.end());
         }
         if (has(Fault::Kind::Duplicate) != nullptr)
         {
@@ -609,6 +686,12 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
         if (has(Fault::Kind::Drop) != nullptr)
             replies.clear();
     }
+    if (!replies.empty() && !repeatWithNext.empty())
+    {
+        replies.insert(replies.begin(), repeatWithNext.begin(), repeatWithNext.end());
+        repeatWithNext.clear();
+    }
+    repeatWithNext.insert(repeatWithNext.end(), repeatLater.begin(), repeatLater.end());
 
     uint32_t delay = 0;
     if (const auto* f = has(Fault::Kind::Late))
@@ -823,6 +906,11 @@ std::vector<juce::MidiMessage> DeviceEmulator::answer(const uint8_t* d, int size
         captureOps.push_back(op);
         if (op == 2)
             pollsLeft = capturePollsBusy;
+        if ((op == 4 || op == 5) && pollsLeft > 0)
+        {
+            out.push_back(status(fn, 1)); // still capturing: nothing to dump yet
+            break;
+        }
         if (op == 6)
         {
             out.push_back(status(fn, pollsLeft > 0 ? 1 : kStatusOk));

@@ -78,19 +78,30 @@ public:
         uint32_t checkWord = 0;
     };
 
-    // A fault applied to the replies of the requests it matches.
+    // A fault applied to the replies of the requests it matches. Rules that act on one
+    // reply act on the `reply`-th of the request's replies (1-based; 0 the first).
     struct Fault
     {
         enum class Kind
         {
-            BadChecksum,   // the first reply's checksum byte is wrong
+            BadChecksum,   // the chosen reply's checksum byte is wrong
             Drop,          // no reply at all
             Late,          // every reply is due `value` ms of the clock later
             Duplicate,     // every reply is sent twice
             StatusResult,  // STATUS replies carry the result `value`
             ItemDelta,     // a multi-message reply carries N + (int) value items after announcing N
-            LengthDelta,   // the first reply is (int) value bytes longer or shorter (checksum still valid)
+            LengthDelta,   // the chosen reply is (int) value bytes longer or shorter (checksum still valid)
             Vanish,        // the device disappears on receiving the request, before answering
+            DropReply,     // the chosen reply is lost (reply 1 of a list: its MULTIMSG_START)
+            Corrupt,       // payload byte `value` of the chosen reply has its lowest bit flipped, the
+                           // checksum made to fit: a well-framed message that says something else
+            Interleave,    // before the chosen reply: a non-SysEx message, a SysEx of garbage bytes and
+                           // another maker's SysEx with the reply's function byte and a fitting checksum
+            RepeatLater,   // the chosen reply goes out once more, in front of the replies to the next
+                           // request the device answers (a late duplicate acknowledgement)
+            IndexDelta,    // a single cab-name reply names the cab index + (int) value
+            Refuse,        // the request is answered by a STATUS with result `value` (not 0) instead
+                           // of its reply, and the device does not carry it out
         };
         Kind kind = Kind::Drop;
         int function = -1;    // request function byte to match; -1 any
@@ -98,6 +109,7 @@ public:
         int dumpMessage = 0;  // 1-based index within an IR dump (start = 1); 0 not used
         int32_t value = 0;
         bool once = false;    // the rule is spent after its first use
+        int reply = 0;        // the reply the rule acts on, 1-based; 0 the first
     };
 
     explicit DeviceEmulator(uint8_t model = 3);
@@ -117,7 +129,7 @@ public:
     std::vector<CabEntry> allCabs() const; // factory cabs then user cabs, as the device lists them
 
     void setEffectStates(const std::vector<uint32_t>& words, uint8_t scene);
-    void setGrid(const std::vector<std::pair<uint16_t, uint16_t>>& pairs);
+    void setGrid(const std::vector<std::pair<uint16_t, uint16_t>>& pairs); // empty cells until set
     void setPresetName(const juce::String& name);
     void setPatchNumber(uint16_t number);
     void setConfigValue(uint16_t id, uint32_t value);
@@ -127,6 +139,7 @@ public:
     int getDisconnectCount() const;
 
     // Capture: what the capture dumps carry, and how many status polls read "still busy".
+    // While a capture is busy the device refuses to dump it.
     void setCaptureData(const std::vector<uint32_t>& cabWords, const std::vector<uint32_t>& rawWords);
     void setCapturePollsBusy(int polls);
     std::vector<int> captureOperations() const; // CONTROL_IRCAP operations received, in order
@@ -208,6 +221,9 @@ private:
     void detachInput(InputPort* port);
     static juce::MidiMessage withLengthDelta(const juce::MidiMessage& m, int delta);
     static juce::MidiMessage withBadChecksum(const juce::MidiMessage& m);
+    static juce::MidiMessage withPayloadBitFlipped(const juce::MidiMessage& m, int payloadByte);
+    static juce::MidiMessage withCabIndexDelta(const juce::MidiMessage& m, int delta);
+    static std::vector<juce::MidiMessage> strangers(const juce::MidiMessage& reply);
 
     mutable juce::CriticalSection lock;
     uint8_t model;
@@ -219,7 +235,7 @@ private:
     std::array<CabEntry, kScratchpads> scratchpads;
     std::vector<uint32_t> stateWords;
     uint8_t scene = 0;
-    std::vector<std::pair<uint16_t, uint16_t>> grid;
+    std::vector<std::pair<uint16_t, uint16_t>> grid; // set by the constructor to 48 empty cells
     juce::String presetName;
     uint16_t patchNumber = 0;
     std::map<uint16_t, uint32_t> configValues;
@@ -249,6 +265,7 @@ private:
     std::unique_ptr<DeliveryThread> deliveryThread;
 
     std::vector<Fault> faults;
+    std::vector<juce::MidiMessage> repeatWithNext; // RepeatLater replies waiting for the next request
     std::map<int, int> functionCounts;
     std::vector<juce::MidiMessage> log;
     juce::WaitableEvent receivedEvent;

@@ -84,6 +84,20 @@ public:
         return runUntil([&] { return ! comm->getOperation(priority).IsEnabled(); }, maxTicks);
     }
 
+    // Runs until the operation has stopped, moving the clock on every tick, so that requests
+    // the device leaves unanswered time out and are retried as they would be in real time.
+    bool finishWithTime(int priority, uint32_t msPerTick = 250, int maxTicks = 20000)
+    {
+        return runUntil(
+            [&] {
+                if (! comm->getOperation(priority).IsEnabled())
+                    return true;
+                clock.advance(msPerTick);
+                return false;
+            },
+            maxTicks);
+    }
+
     // Lets a request that the device does not answer time out: runs until it is on the
     // wire, then moves the clock past the time-out.
     void timeOutNext(uint8_t function, int alreadySent)

@@ -1,116 +1,12 @@
 // The device communicator end to end: the real MIDI processing thread and streamer talking
 // to the device emulator, with the manual clock.
 
-#include "CommunicatorRig.h"
+#include "CommunicatorScenes.h"
 #include "EffectManager.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
 using Fault = DeviceEmulator::Fault;
-
-const char* kTimeOutPrefix = "Tonmira 3 was unable to complete the following communication request: ";
-
-// A cab IR dump framed by the emulator's own code, laid out by hand from the protocol.
-std::vector<uint8_t> makeDump(uint8_t model, uint32_t cab, const std::vector<uint32_t>& words)
-{
-    std::vector<uint8_t> out;
-    const auto add = [&out](const juce::MidiMessage& m) {
-        out.insert(out.end(), m.getRawData(), m.getRawData() + m.getRawDataSize());
-    };
-    std::vector<uint8_t> p;
-    if (model == 6 || model == 7 || model == 8)
-    {
-        p.push_back(static_cast<uint8_t>((cab >> 7) & 0x7F));
-        p.push_back(static_cast<uint8_t>(cab & 0x7F));
-    }
-    else
-    {
-        p.push_back(static_cast<uint8_t>(cab & 0x7F));
-    }
-    DeviceEmulator::putU(p, 2048, 2);
-    add(DeviceEmulator::frame(model, 0x7A, p));
-    uint32_t check = 0;
-    for (int k = 0; k < 64; ++k)
-    {
-        p.clear();
-        DeviceEmulator::putU(p, 32, 2);
-        for (int i = 0; i < 32; ++i)
-        {
-            DeviceEmulator::putU(p, words[static_cast<size_t>(32 * k + i)], 5);
-            check ^= words[static_cast<size_t>(32 * k + i)];
-        }
-        add(DeviceEmulator::frame(model, 0x7B, p));
-    }
-    p.clear();
-    DeviceEmulator::putU(p, check, 5);
-    add(DeviceEmulator::frame(model, 0x7C, p));
-    return out;
-}
-
-std::vector<uint32_t> wordsFrom(uint32_t seed, size_t count = 2048)
-{
-    std::vector<uint32_t> w(count);
-    for (size_t i = 0; i < count; ++i)
-        w[i] = seed * 2654435761u + static_cast<uint32_t>(i) * 40503u;
-    return w;
-}
-
-// The CABNAME indexes the device was asked for, in order.
-std::vector<uint32_t> cabNameRequests(const DeviceEmulator& emu)
-{
-    std::vector<uint32_t> out;
-    for (const auto& m : emu.received())
-        if (m.getRawDataSize() >= 10 && m.getRawData()[5] == 0x12)
-            out.push_back(DeviceEmulator::getU(m.getRawData() + 6, 2));
-    return out;
-}
-
-// The capture name of the last SET_IRCAP_NAME the device was sent, without its padding.
-juce::String lastCaptureName(const DeviceEmulator& emu)
-{
-    juce::String name;
-    for (const auto& m : emu.received())
-        if (m.getRawDataSize() == 41 && m.getRawData()[5] == 0x3F)
-            name = juce::String(juce::CharPointer_ASCII(reinterpret_cast<const char*>(m.getRawData() + 8)), 31);
-    return name.trimEnd();
-}
-
-juce::StringArray trimmed(juce::StringArray names)
-{
-    for (auto& n : names)
-        n = n.trimEnd();
-    return names;
-}
-
-std::vector<uint8_t> functionsReceived(const DeviceEmulator& emu)
-{
-    std::vector<uint8_t> out;
-    for (const auto& m : emu.received())
-        if (m.getRawDataSize() >= 6)
-            out.push_back(m.getRawData()[5]);
-    return out;
-}
-
-void connectAndQuery(CommunicatorRig& rig)
-{
-    ASSERT_TRUE(rig.comm->whoAmI());
-    ASSERT_TRUE(rig.finish(kOpWhoAmI));
-    ASSERT_TRUE(rig.comm->queryDevice());
-    ASSERT_TRUE(rig.finish(kOpQueryDevice));
-    ASSERT_TRUE(rig.comm->isModelSet());
-    rig.takeCodes();
-}
-
-std::vector<DeviceEmulator::CabEntry> factoryCabs(int n)
-{
-    std::vector<DeviceEmulator::CabEntry> cabs;
-    for (int i = 0; i < n; ++i)
-        cabs.push_back({ "FACTORY CAB " + juce::String(i + 1), 0x80 });
-    return cabs;
-}
-} // namespace
 
 TEST(CommunicatorTest, ConnectsAndIdentifiesEachModel)
 {
@@ -283,32 +179,39 @@ TEST(CommunicatorTest, RefreshCabNamesOnBrevikNumbersFactoryUserAndScratchpadCab
     for (const auto& r : rows)
     {
         juce::String name, label;
-        ASSERT_TRUE(rig.comm->getCabName(r.index, name, label)) << r.index;
+        ASSERT_TRUE(rig.comm->getCabName(ZELSysexMsg::CAB_INDEX(r.index), name, label)) << r.index;
         EXPECT_EQ(label, r.label);
         EXPECT_EQ(name, r.name);
     }
     juce::String name = "keep", label = "keep";
-    EXPECT_FALSE(rig.comm->getCabName(616, name, label));
+    EXPECT_FALSE(rig.comm->getCabName(ZELSysexMsg::CAB_INDEX(616), name, label));
     EXPECT_EQ(name, "keep");
 
     juce::StringArray names;
-    juce::Array<uint16_t> numbers;
-    rig.comm->GetCabNames(names, numbers, true);
+    juce::Array<ZELSysexMsg::CAB_NUMBER> numbers;
+    rig.comm->GetCabNames(names, numbers);
     ASSERT_EQ(names.size(), 512);
-    EXPECT_EQ(numbers.getFirst(), 0);
-    EXPECT_EQ(numbers.getLast(), 511);
+    EXPECT_EQ(numbers.getFirst(), ZELSysexMsg::CAB_NUMBER(0));
+    EXPECT_EQ(numbers.getLast(), ZELSysexMsg::CAB_NUMBER(511));
+    names.clear();
+    juce::Array<ZELSysexMsg::CAB_INDEX> everyCab;
+    rig.comm->GetCabNames(names, everyCab);
+    ASSERT_EQ(everyCab.size(), 612);
+    EXPECT_EQ(everyCab[100], ZELSysexMsg::CAB_INDEX(100));
+    EXPECT_EQ(names[100].trimEnd(), "");
 
     names.clear();
-    numbers.clear();
+    juce::Array<ZELSysexMsg::CAB_INDEX> indexes;
     juce::Array<uint8_t> formats;
-    rig.comm->GetScratchPadCabs(names, numbers, formats);
+    rig.comm->GetScratchPadCabs(names, indexes, formats);
     EXPECT_EQ(trimmed(names), juce::StringArray({ "SCRATCHPAD 1", "SCRATCHPAD 2", "SCRATCHPAD 3", "SCRATCHPAD 4" }));
     EXPECT_EQ(formats.size(), 4);
     formats.clear();
     rig.comm->GetCabFormat(formats);
     EXPECT_EQ(formats.size(), 612);
     EXPECT_EQ(formats[0], 0x80);
-    EXPECT_EQ(numbers, (juce::Array<uint16_t> { uint16_t(612), uint16_t(613), uint16_t(614), uint16_t(615) }));
+    EXPECT_EQ(indexes, (juce::Array<ZELSysexMsg::CAB_INDEX> { ZELSysexMsg::CAB_INDEX(612), ZELSysexMsg::CAB_INDEX(613),
+                                                                ZELSysexMsg::CAB_INDEX(614), ZELSysexMsg::CAB_INDEX(615) }));
 }
 
 TEST(CommunicatorTest, LostScratchpadReplyAsksTheSameScratchpadAgain)
@@ -328,11 +231,12 @@ TEST(CommunicatorTest, LostScratchpadReplyAsksTheSameScratchpadAgain)
     EXPECT_EQ(cabNameRequests(rig.emu), (std::vector<uint32_t> { 16383, 30, 31, 31, 32, 33 }));
 
     juce::StringArray names;
-    juce::Array<uint16_t> numbers;
+    juce::Array<ZELSysexMsg::CAB_INDEX> indexes;
     juce::Array<uint8_t> formats;
-    rig.comm->GetScratchPadCabs(names, numbers, formats);
+    rig.comm->GetScratchPadCabs(names, indexes, formats);
     EXPECT_EQ(trimmed(names), juce::StringArray({ "SCRATCHPAD 1", "SCRATCHPAD 2", "SCRATCHPAD 3", "SCRATCHPAD 4" }));
-    EXPECT_EQ(numbers, (juce::Array<uint16_t> { uint16_t(30), uint16_t(31), uint16_t(32), uint16_t(33) }));
+    EXPECT_EQ(indexes, (juce::Array<ZELSysexMsg::CAB_INDEX> { ZELSysexMsg::CAB_INDEX(30), ZELSysexMsg::CAB_INDEX(31),
+                                                                ZELSysexMsg::CAB_INDEX(32), ZELSysexMsg::CAB_INDEX(33) }));
 }
 
 TEST(CommunicatorTest, CabListShorterThanTheUserCabCountHasOnlyFactoryCabs)
@@ -349,34 +253,20 @@ TEST(CommunicatorTest, CabListShorterThanTheUserCabCountHasOnlyFactoryCabs)
     EXPECT_EQ(rig.comm->getCabinetCount(), 30);
     EXPECT_EQ(rig.comm->getUserCabStartIndex(), 30);
     // The scratchpads follow the list's size plus the user cab count; this device refuses
-    // them, so the same scratchpad is asked three times and the operation fails.
-    EXPECT_EQ(cabNameRequests(rig.emu), (std::vector<uint32_t> { 16383, 542, 542, 542 }));
+    // the first of them, which fails the operation.
+    EXPECT_EQ(cabNameRequests(rig.emu), (std::vector<uint32_t> { 16383, 542 }));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 34, 1 }));
     EXPECT_EQ(rig.alerts.taken().size(), 1u);
 
     juce::String name, label;
-    ASSERT_TRUE(rig.comm->getCabName(29, name, label));
+    ASSERT_TRUE(rig.comm->getCabName(ZELSysexMsg::CAB_INDEX(29), name, label));
     EXPECT_EQ(label, "F030");
     juce::StringArray names;
-    juce::Array<uint16_t> numbers;
-    rig.comm->GetCabNames(names, numbers, true);
+    juce::Array<ZELSysexMsg::CAB_NUMBER> numbers;
+    rig.comm->GetCabNames(names, numbers);
     EXPECT_TRUE(names.isEmpty());
 }
 
-namespace
-{
-void setUpPreset(DeviceEmulator& emu)
-{
-    emu.setGrid({ { 108, 1 }, { 201, 0 }, { 109, 2 } });
-    // Effect 108 runs in X (flag 0x02), effect 109 in Y.
-    emu.setEffectStates({ (108u << 24) | 0x03u, (109u << 24) | 0x01u }, 3);
-    emu.setParams(108, { { 0, 5, "5" }, { 12, 1, "STEREO" }, { 2, 30, "30" } });
-    emu.setParams(109, { { 0, 12, "12" }, { 12, 0, "Mono" } });
-    emu.setPatchNumber(131); // sent as 1 and 3
-    emu.setConfigValue(0x2FE, 1);
-    emu.setPresetName("CRUNCH LEAD");
-}
-} // namespace
 
 TEST(CommunicatorTest, LoadPresetFillsTheEasySetupData)
 {
@@ -648,11 +538,11 @@ TEST(CommunicatorTest, CaptureStepsAndTheirData)
     rawWords[1] = 0xBF000000u; // -0.5f
     rig.emu.setCaptureData(cabWords, rawWords);
 
-    ASSERT_TRUE(rig.comm->controlIRCapture(0, 0, 0, {}, 0));
+    ASSERT_TRUE(rig.comm->controlIRCapture(0, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)));
     ASSERT_TRUE(rig.finish(kOpIRCaptureGUI));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 8, 8 }));
 
-    ASSERT_TRUE(rig.comm->controlIRCapture(7, 1, 16, {}, 0));
+    ASSERT_TRUE(rig.comm->controlIRCapture(7, 1, 16, {}, ZELSysexMsg::CAB_NUMBER(0)));
     ASSERT_TRUE(rig.finish(kOpSetCaptureMode));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 10, 11 }));
     EXPECT_EQ(rig.comm->getIRCaptureMode(), 1);
@@ -660,13 +550,13 @@ TEST(CommunicatorTest, CaptureStepsAndTheirData)
     const auto sent = rig.emu.received();
     EXPECT_EQ(sent.back().getRawData()[7], 17); // mode OR method
 
-    ASSERT_TRUE(rig.comm->controlIRCapture(1, 0, 0, {}, 0));
+    ASSERT_TRUE(rig.comm->controlIRCapture(1, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)));
     ASSERT_TRUE(rig.finish(kOpCaptureTest));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 18, 19 }));
 
     // Perform: name, capture, two "still busy" polls, then the raw dump.
     rig.emu.setCapturePollsBusy(2);
-    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "My Capture", 9));
+    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "My Capture", ZELSysexMsg::CAB_NUMBER(9)));
     ASSERT_TRUE(rig.finish(kOpPerformCapture));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 20, 21 }));
     EXPECT_EQ(lastCaptureName(rig.emu), "My Capture");
@@ -677,7 +567,7 @@ TEST(CommunicatorTest, CaptureStepsAndTheirData)
     EXPECT_EQ(raw[1], -0.5);
 
     const CONTROL_IRCAP_OPERATION dumpCab = ZELSysexMsg::IRCAP_DUMP_CAB;
-    ASSERT_TRUE(rig.comm->controlIRCapture(dumpCab, 0, 0, {}, 0));
+    ASSERT_TRUE(rig.comm->controlIRCapture(dumpCab, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)));
     ASSERT_TRUE(rig.finish(kOpDumpCab));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 24, 25 }));
     EXPECT_EQ(std::vector<uint32_t>(rig.comm->getCapturedCabIRWords(), rig.comm->getCapturedCabIRWords() + 2048),
@@ -687,7 +577,7 @@ TEST(CommunicatorTest, CaptureStepsAndTheirData)
     EXPECT_EQ(std::vector<uint8_t>(rig.comm->getCapturedIRDataSysex(), rig.comm->getCapturedIRDataSysex() + 10905),
               expected);
 
-    ASSERT_TRUE(rig.comm->controlIRCapture(3, 0, 0, "Saved", 12));
+    ASSERT_TRUE(rig.comm->controlIRCapture(3, 0, 0, "Saved", ZELSysexMsg::CAB_NUMBER(12)));
     ASSERT_TRUE(rig.finish(kOpSaveToUserCab));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 26, 27 }));
     ASSERT_TRUE(rig.emu.storedDump(12).has_value());
@@ -699,7 +589,7 @@ TEST(CommunicatorTest, RefusedCaptureStepEndsWithCode1)
 {
     CommunicatorRig rig(6);
     rig.emu.addFault({ Fault::Kind::StatusResult, 0x40, 0, 0, 2 });
-    ASSERT_TRUE(rig.comm->controlIRCapture(1, 0, 0, {}, 0));
+    ASSERT_TRUE(rig.comm->controlIRCapture(1, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)));
     ASSERT_TRUE(rig.finish(kOpCaptureTest));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 18, 1 }));
     const auto alerts = rig.alerts.taken();
@@ -710,7 +600,7 @@ TEST(CommunicatorTest, RefusedCaptureStepEndsWithCode1)
     // A refused capture does not go on polling.
     rig.emu.clearFaults();
     rig.emu.addFault({ Fault::Kind::StatusResult, 0x40, 0, 0, 2 });
-    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "x", 1));
+    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "x", ZELSysexMsg::CAB_NUMBER(1)));
     ASSERT_TRUE(rig.finish(kOpPerformCapture));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 20, 1 }));
     EXPECT_EQ(rig.emu.receivedCount(0x40), 2); // the test above and this capture, no polls
@@ -720,7 +610,7 @@ TEST(CommunicatorTest, CapturePollingHasADeadline)
 {
     CommunicatorRig rig(7);
     rig.emu.setCapturePollsBusy(1000000);
-    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "x", 1));
+    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "x", ZELSysexMsg::CAB_NUMBER(1)));
     ASSERT_TRUE(rig.runUntil(
         [&] {
             rig.clock.advance(250);
@@ -740,12 +630,12 @@ TEST(CommunicatorTest, RefusedCallsKeepTheRunningOperationsArguments)
     rig.emu.setUserCabCount(64);
     connectAndQuery(rig);
 
-    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "First", 3));
-    EXPECT_FALSE(rig.comm->controlIRCapture(2, 0, 0, "Second", 9));
-    EXPECT_FALSE(rig.comm->controlIRCapture(5, 0, 0, "Third", 1));
-    EXPECT_FALSE(rig.comm->controlIRCapture(6, 0, 0, "Third", 1));
+    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "First", ZELSysexMsg::CAB_NUMBER(3)));
+    EXPECT_FALSE(rig.comm->controlIRCapture(2, 0, 0, "Second", ZELSysexMsg::CAB_NUMBER(9)));
+    EXPECT_FALSE(rig.comm->controlIRCapture(5, 0, 0, "Third", ZELSysexMsg::CAB_NUMBER(1)));
+    EXPECT_FALSE(rig.comm->controlIRCapture(6, 0, 0, "Third", ZELSysexMsg::CAB_NUMBER(1)));
     EXPECT_EQ(rig.comm->getIRCaptureName(), "First");
-    EXPECT_EQ(rig.comm->getIRCaptureCabSlot(), 3);
+    EXPECT_EQ(rig.comm->getIRCaptureCabSlot(), ZELSysexMsg::CAB_NUMBER(3));
 
     const auto first = makeDump(6, 1, wordsFrom(1));
     const auto second = makeDump(6, 2, wordsFrom(2));
@@ -760,15 +650,15 @@ TEST(CommunicatorTest, RefusedCallsKeepTheRunningOperationsArguments)
     EXPECT_FALSE(rig.emu.storedDump(2).has_value());
 
     // The mode and method, and the save's name and slot, the same way.
-    ASSERT_TRUE(rig.comm->controlIRCapture(7, 1, 16, {}, 0));
-    EXPECT_FALSE(rig.comm->controlIRCapture(7, 0, 0, {}, 0));
+    ASSERT_TRUE(rig.comm->controlIRCapture(7, 1, 16, {}, ZELSysexMsg::CAB_NUMBER(0)));
+    EXPECT_FALSE(rig.comm->controlIRCapture(7, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)));
     ASSERT_TRUE(rig.finish(kOpSetCaptureMode));
     EXPECT_EQ(rig.comm->getIRCaptureMode(), 1);
     EXPECT_EQ(rig.comm->getIRCaptureMethod(), 16);
     EXPECT_EQ(rig.emu.received().back().getRawData()[7], 17);
 
-    ASSERT_TRUE(rig.comm->controlIRCapture(3, 0, 0, "Kept", 7));
-    EXPECT_FALSE(rig.comm->controlIRCapture(3, 0, 0, "Lost", 8));
+    ASSERT_TRUE(rig.comm->controlIRCapture(3, 0, 0, "Kept", ZELSysexMsg::CAB_NUMBER(7)));
+    EXPECT_FALSE(rig.comm->controlIRCapture(3, 0, 0, "Lost", ZELSysexMsg::CAB_NUMBER(8)));
     ASSERT_TRUE(rig.finish(kOpSaveToUserCab));
     EXPECT_EQ(lastCaptureName(rig.emu), "Kept");
     EXPECT_EQ(rig.emu.getCaptureSlot(), 7);
@@ -880,12 +770,12 @@ TEST(CommunicatorTest, StartAndEndCodesOfEachOperation)
         { "Who am I", kOpWhoAmI, [c] { return c->whoAmI(); }, { 2, 3 } },
         { "Query device", kOpQueryDevice, [c] { return c->queryDevice(); }, { 4, 5 } },
         { "Send IR", kOpSendIR, [c, &dump] { return c->sendSysexIR(dump.data(), int(dump.size())); }, { 6, 7 } },
-        { "IR Capture GUI", kOpIRCaptureGUI, [c] { return c->controlIRCapture(0, 0, 0, {}, 0); }, { 8, 8 } },
-        { "Set IR Capture mode and method", kOpSetCaptureMode, [c] { return c->controlIRCapture(7, 0, 0, {}, 0); }, { 10, 11 } },
-        { "IR Capture test", kOpCaptureTest, [c] { return c->controlIRCapture(1, 0, 0, {}, 0); }, { 18, 19 } },
-        { "Perform IR Capture", kOpPerformCapture, [c] { return c->controlIRCapture(2, 0, 0, "a", 1); }, { 20, 21 } },
-        { "IR Capture dump cab", kOpDumpCab, [c] { return c->controlIRCapture(4, 0, 0, {}, 0); }, { 24, 25 } },
-        { "Save IR Capture to user cab slot", kOpSaveToUserCab, [c] { return c->controlIRCapture(3, 0, 0, "a", 1); }, { 26, 27 } },
+        { "IR Capture GUI", kOpIRCaptureGUI, [c] { return c->controlIRCapture(0, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)); }, { 8, 8 } },
+        { "Set IR Capture mode and method", kOpSetCaptureMode, [c] { return c->controlIRCapture(7, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)); }, { 10, 11 } },
+        { "IR Capture test", kOpCaptureTest, [c] { return c->controlIRCapture(1, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)); }, { 18, 19 } },
+        { "Perform IR Capture", kOpPerformCapture, [c] { return c->controlIRCapture(2, 0, 0, "a", ZELSysexMsg::CAB_NUMBER(1)); }, { 20, 21 } },
+        { "IR Capture dump cab", kOpDumpCab, [c] { return c->controlIRCapture(4, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)); }, { 24, 25 } },
+        { "Save IR Capture to user cab slot", kOpSaveToUserCab, [c] { return c->controlIRCapture(3, 0, 0, "a", ZELSysexMsg::CAB_NUMBER(1)); }, { 26, 27 } },
         { "App Disconnect", kOpAppDisconnect, [c] { return c->appDisconnect(); }, { 30, 31 } },
         { "Hardware Mute", kOpHardwareMute, [c] { return c->muteOutput(true); }, { 32, 33 } },
         { "Refresh Cab Names", kOpRefreshCabNames, [c] { return c->refreshCabNames(); }, { 34, 35 } },
@@ -1014,12 +904,12 @@ TEST(CommunicatorTest, OperationTableInPriorityOrder)
         { [&] { return rig.comm->queryDevice(); }, { kOpQueryDevice, 10 } },
         { [&] { return rig.comm->appDisconnect(); }, { kOpAppDisconnect, 0 } },
         { [&] { return rig.comm->sendSysexIR(nullptr, 0); }, { kOpSendIR, 2 } },
-        { [&] { return rig.comm->controlIRCapture(0, 0, 0, {}, 0); }, { kOpIRCaptureGUI, 2 } },
-        { [&] { return rig.comm->controlIRCapture(7, 0, 0, {}, 0); }, { kOpSetCaptureMode, 2 } },
-        { [&] { return rig.comm->controlIRCapture(1, 0, 0, {}, 0); }, { kOpCaptureTest, 2 } },
-        { [&] { return rig.comm->controlIRCapture(2, 0, 0, "a", 1); }, { kOpPerformCapture, 3 } },
-        { [&] { return rig.comm->controlIRCapture(4, 0, 0, {}, 0); }, { kOpDumpCab, 2 } },
-        { [&] { return rig.comm->controlIRCapture(3, 0, 0, "a", 1); }, { kOpSaveToUserCab, 2 } },
+        { [&] { return rig.comm->controlIRCapture(0, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)); }, { kOpIRCaptureGUI, 2 } },
+        { [&] { return rig.comm->controlIRCapture(7, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)); }, { kOpSetCaptureMode, 2 } },
+        { [&] { return rig.comm->controlIRCapture(1, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)); }, { kOpCaptureTest, 2 } },
+        { [&] { return rig.comm->controlIRCapture(2, 0, 0, "a", ZELSysexMsg::CAB_NUMBER(1)); }, { kOpPerformCapture, 3 } },
+        { [&] { return rig.comm->controlIRCapture(4, 0, 0, {}, ZELSysexMsg::CAB_NUMBER(0)); }, { kOpDumpCab, 2 } },
+        { [&] { return rig.comm->controlIRCapture(3, 0, 0, "a", ZELSysexMsg::CAB_NUMBER(1)); }, { kOpSaveToUserCab, 2 } },
         { [&] { return rig.comm->muteOutput(true); }, { kOpHardwareMute, 0 } },
         { [&] { return rig.comm->refreshCabNames(); }, { kOpRefreshCabNames, 2 } },
         { [&] { return rig.comm->loadPresetData(); }, { kOpLoadPreset, 2 } },
@@ -1034,16 +924,16 @@ TEST(CommunicatorTest, OperationTableInPriorityOrder)
     EXPECT_EQ(rig.comm->getOperation(kOpHardwareMute).m_commandArgument, 2);
 }
 
-TEST(CommunicatorTest, RefusedWhoAmIIsReportedAndTheOperationGoesOn)
+TEST(CommunicatorTest, RefusedWhoAmIEndsWithTheFailureCode)
 {
-    // The model stays unknown, and the operation still ends.
+    // The model stays unknown, and the operation does not claim to have identified it.
     CommunicatorRig rig(7);
     rig.emu.addFault({ Fault::Kind::StatusResult, 0x00, 0, 0, 1 });
     ASSERT_TRUE(rig.comm->whoAmI());
     ASSERT_TRUE(rig.finish(kOpWhoAmI));
     EXPECT_EQ(rig.comm->getModelNumber(), 254);
     EXPECT_EQ(rig.emu.receivedCount(0x00), 1);
-    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 2, 3 }));
+    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 2, 1 }));
     const auto alerts = rig.alerts.taken();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].icon, ZELAlerts::Icon::Warning);
@@ -1058,7 +948,7 @@ TEST(CommunicatorTest, RefusedCaptureNameStopsTheCapture)
     rig.emu.setUserCabCount(64);
     connectAndQuery(rig);
     rig.emu.addFault({ Fault::Kind::StatusResult, 0x3F, 0, 0, 2 });
-    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "Name", 4));
+    ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "Name", ZELSysexMsg::CAB_NUMBER(4)));
     ASSERT_TRUE(rig.finish(kOpPerformCapture));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 20, 1 }));
     // Nothing is captured under a name the device did not take.
@@ -1130,11 +1020,11 @@ TEST(CommunicatorTest, GarbledCabNameListIsNotOffered)
     EXPECT_EQ(alerts[0].title, "Error");
     EXPECT_EQ(alerts[0].message, juce::String(kTimeOutPrefix) + "Refresh Cab Names : get_all_cab_names");
 
-    // With a name too many the user cabs would be numbered one off; none are offered.
+    // With a name too many the user cabs would be numbered one off; none are taken.
     EXPECT_EQ(rig.comm->getCabinetCount(), 0);
     juce::StringArray names;
-    juce::Array<uint16_t> numbers;
-    rig.comm->GetCabNames(names, numbers, true);
+    juce::Array<ZELSysexMsg::CAB_NUMBER> numbers;
+    rig.comm->GetCabNames(names, numbers);
     EXPECT_TRUE(names.isEmpty());
 
     // The next refresh reads the whole list again.
@@ -1142,23 +1032,4 @@ TEST(CommunicatorTest, GarbledCabNameListIsNotOffered)
     ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
     EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 34, 35 }));
     EXPECT_EQ(rig.comm->getCabinetCount(), 612);
-}
-
-TEST(CommunicatorTest, DumpThatIsNotWholeMessagesIsNotSent)
-{
-    CommunicatorRig rig(6);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setUserCabCount(64);
-    connectAndQuery(rig);
-    // A whole dump cut short inside its last message.
-    const auto dump = makeDump(6, 3, wordsFrom(3));
-    ASSERT_TRUE(rig.comm->sendSysexIR(dump.data(), static_cast<int>(dump.size()) - 4));
-    ASSERT_TRUE(rig.finish(kOpSendIR));
-    EXPECT_EQ(rig.comm->getSendIROutcome(), eSendIRNotSent);
-    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 6, 7 }));
-    EXPECT_EQ(rig.emu.receivedCount(0x7A), 0);
-    const auto alerts = rig.alerts.taken();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].title, "Error");
-    EXPECT_EQ(alerts[0].message, "The IR transfer did not complete: the transfer could not be started.");
 }
