@@ -492,9 +492,12 @@ void TonmiraCommunicator::judgePendingRequest(TonmiraStateMachine& op, STATE_MAC
         return;
     m_pendingRequest.reset();
 
+    // A device that does not report its system information is still verified when its
+    // firmware fixes the number of user cab slots.
+    const bool refusalPassedOver = command == eSMQuerySysInfo && isUserCabCountKnown();
     if (state == eZELMsgTimedOut || (userData & kUserDataNotItsReply) != 0)
         retryOrGiveUp(op);
-    else if ((userData & kUserDataRefused) != 0 && command != eSMQuerySysInfo)
+    else if ((userData & kUserDataRefused) != 0 && ! refusalPassedOver)
         finishOperation(op, eSMExitRefused, (userData & kUserDataAlertShown) != 0);
     else
         op.MoveToNextState();

@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "ZELMidiCommunicator.h"
 
 #include <gtest/gtest.h>
 
@@ -321,4 +322,115 @@ TEST_P(DeviceEmulatorTest, TakesADumpPackedByTheSystem)
     EXPECT_EQ(proc.streamer.GetTimerState(), eSysexTimerComplete);
     ASSERT_TRUE(emu.storedDump(cab).has_value());
     EXPECT_EQ(emu.storedDump(cab)->words, words);
+}
+
+namespace
+{
+// The device behind its ports, the replies it sends read as they arrive on the input.
+class DeviceEmulatorFaultTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ports.openMidiIn(juce::String("VANTOR MIDI")));
+        ASSERT_TRUE(ports.openMidiOut(juce::String("VANTOR MIDI")));
+        emu.setUserCabCount(3); // 4 factory cabs and 3 user cabs: 7 names
+    }
+
+    std::vector<std::vector<uint8_t>> repliesTo(uint8_t function, const std::vector<uint8_t>& payload = {})
+    {
+        const auto request = DeviceEmulator::frame(3, function, payload);
+        ports.sendOutgoingMessage(&request);
+        juce::MidiBuffer buffer;
+        ports.GetAllRcvdMessages(buffer);
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto meta : buffer)
+            out.emplace_back(meta.data, meta.data + meta.numBytes);
+        return out;
+    }
+
+    static bool checksumFits(const std::vector<uint8_t>& m)
+    {
+        uint8_t sum = 0;
+        for (size_t i = 0; i + 2 < m.size(); ++i)
+            sum ^= m[i];
+        return m.size() >= 8 && (sum & 0x7F) == m[m.size() - 2];
+    }
+
+    ManualClock clock;
+    DeviceEmulator emu { 3 };
+    ZELMidiCommunicator ports;
+};
+
+using Fault = DeviceEmulator::Fault;
+const std::vector<uint8_t> kAllCabs { 0x7F, 0x7F };
+} // namespace
+
+TEST_F(DeviceEmulatorFaultTest, ListRepliesLoseGarbleOrInterleaveTheChosenReply)
+{
+    const auto whole = repliesTo(0x12, kAllCabs);
+    ASSERT_EQ(whole.size(), 9u); // start, 7 names, end
+    EXPECT_EQ(whole[0][5], 0x32);
+
+    emu.addFault({ Fault::Kind::DropReply, 0x12, 0, 0, 0, true, 1 });
+    const auto noStart = repliesTo(0x12, kAllCabs);
+    ASSERT_EQ(noStart.size(), 8u);
+    EXPECT_EQ(noStart[0], whole[1]);
+
+    emu.addFault({ Fault::Kind::Corrupt, 0x12, 0, 0, 1, true, 1 });
+    const auto garbled = repliesTo(0x12, kAllCabs);
+    EXPECT_EQ(garbled[0][7], whole[0][7] ^ 1) << "the announced count's low bit";
+    EXPECT_TRUE(checksumFits(garbled[0]));
+
+    emu.addFault({ Fault::Kind::BadChecksum, 0x12, 0, 0, 0, true, 3 });
+    const auto badThird = repliesTo(0x12, kAllCabs);
+    EXPECT_TRUE(checksumFits(badThird[0]));
+    EXPECT_FALSE(checksumFits(badThird[2]));
+
+    emu.addFault({ Fault::Kind::Interleave, 0x12, 0, 0, 0, true, 2 });
+    const auto mixed = repliesTo(0x12, kAllCabs);
+    ASSERT_EQ(mixed.size(), 12u);
+    EXPECT_EQ(mixed[1][0] & 0xF0, 0x90) << "a note";
+    EXPECT_EQ(mixed[2][0], 0xF0);
+    EXPECT_NE(mixed[2][1], 0x00) << "garbage, not the family's header";
+    EXPECT_EQ(std::vector<uint8_t>(mixed[3].begin(), mixed[3].begin() + 6),
+              (std::vector<uint8_t> { 0xF0, 0x41, 0x10, 0x42, 0x12, 0x12 }));
+    EXPECT_TRUE(checksumFits(mixed[3])) << "another maker's message that the family's checksum rule accepts";
+    EXPECT_EQ(mixed[4], whole[1]);
+}
+
+TEST_F(DeviceEmulatorFaultTest, RepeatsRefusesAndMisnames)
+{
+    // A late duplicate goes out in front of the next request's replies.
+    emu.addFault({ Fault::Kind::RepeatLater, 0x08, 1 });
+    const auto version = repliesTo(0x08);
+    ASSERT_EQ(version.size(), 1u);
+    const auto next = repliesTo(0x47);
+    ASSERT_EQ(next.size(), 2u);
+    EXPECT_EQ(next[0], version[0]);
+    EXPECT_EQ(next[1][5], 0x47);
+
+    // A name reply for another cab than the one asked for.
+    emu.addFault({ Fault::Kind::IndexDelta, 0x12, 0, 0, 1, true });
+    const auto misnamed = repliesTo(0x12, { 2, 0 });
+    ASSERT_EQ(misnamed.size(), 1u);
+    EXPECT_EQ(misnamed[0][6], 3);
+    EXPECT_TRUE(checksumFits(misnamed[0]));
+
+    // A refusal: a STATUS instead of the reply, and nothing done.
+    emu.addFault({ Fault::Kind::Refuse, 0x02, 0, 0, 3 });
+    const auto refused = repliesTo(0x02, { 108, 0, 0, 0, 5, 0, 0, 1 });
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0], LinkTest_Bytes(DeviceEmulator::frame(3, 0x64, { 0x02, 3 })));
+    EXPECT_TRUE(emu.params(108).empty());
+    emu.addFault({ Fault::Kind::Refuse, 0x3E, 0, 0, 1 });
+    repliesTo(0x3E, { 1 });
+    EXPECT_EQ(emu.getMuteValue(), 0) << "a refused unmute leaves the device as it was";
+
+    // While a capture is busy the device will not dump it.
+    emu.setCapturePollsBusy(1);
+    repliesTo(0x40, { 2, 0 });
+    EXPECT_EQ(repliesTo(0x40, { 5, 0 }), (std::vector<std::vector<uint8_t>> { LinkTest_Bytes(DeviceEmulator::frame(3, 0x64, { 0x40, 1 })) }));
+    repliesTo(0x40, { 6, 0 });
+    EXPECT_EQ(repliesTo(0x40, { 5, 0 }).size(), 259u);
 }

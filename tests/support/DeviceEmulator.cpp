@@ -616,6 +616,8 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
         }
         else
             replies = answer(d, size, fn);
+        if (const auto* f = has(Fault::Kind::Stray))
+            replies = { frame(model, static_cast<uint8_t>(f->value), { 0, 0, 0, 0, 0 }) };
         if (const auto* f = has(Fault::Kind::IndexDelta);
             f != nullptr && fn == 0x12 && replies.size() == 1 && replies.front().getRawData()[5] == 0x12)
         {

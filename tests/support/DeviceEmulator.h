@@ -102,6 +102,8 @@ public:
             IndexDelta,    // a single cab-name reply names the cab index + (int) value
             Refuse,        // the request is answered by a STATUS with result `value` (not 0) instead
                            // of its reply, and the device does not carry it out
+            Stray,         // instead of its replies, a message of function `value` with five zero
+                           // bytes of payload (a dump message from nowhere, a late reply)
         };
         Kind kind = Kind::Drop;
         int function = -1;    // request function byte to match; -1 any

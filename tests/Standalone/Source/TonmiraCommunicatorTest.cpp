@@ -501,8 +501,15 @@ TEST(CommunicatorTest, SendIRIsRefusedWhileTheUserCabCountIsUnknown)
     rig.emu.setFirmware(20, 0);
     rig.emu.setUserCabCount(512);
     rig.emu.setSysInfoRefused(true);
-    connectAndQuery(rig);
+    ASSERT_TRUE(rig.comm->queryDevice());
+    ASSERT_TRUE(rig.finish(kOpQueryDevice));
+    EXPECT_TRUE(rig.comm->isModelSet());
     EXPECT_FALSE(rig.comm->isUserCabCountKnown());
+    // The device is not taken as verified without its user cab count.
+    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 4, 1 }));
+    const auto refused = rig.alerts.taken();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].message, juce::String(kTimeOutPrefix) + "Query device : query_sys_info");
 
     // With a count of 0, scratchpad 1 would be cab number 0, the first user cab.
     const auto dump = makeDump(8, 0, wordsFrom(1));
