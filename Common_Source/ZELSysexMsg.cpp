@@ -936,56 +936,57 @@ struct DUMP_KIND
     bool (*readEnd)(const juce::MidiMessage& msg, uint32_t& checkWord);
 };
 
-const DUMP_KIND k_cabDumpKind {
-    SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, ZELSysexMsg::CAB_IR_WORDS,
-    [](const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count) {
-        ZELSysexMsg::PAYLOAD_CABIR_START start;
-        if (!ZELSysexMsg::Parse_Sysex_Cabir_Start(&msg, &start))
-            return false;
-        cab = start.cabNumber.value;
-        count = start.sampleCount;
-        return true;
-    },
-    [](const juce::MidiMessage& msg, uint32_t* words) {
-        ZELSysexMsg::PAYLOAD_CABIR_DATA data;
-        if (!ZELSysexMsg::Parse_Sysex_Cabir_Data(&msg, &data))
-            return false;
-        std::copy(std::begin(data.words), std::end(data.words), words);
-        return true;
-    },
-    [](const juce::MidiMessage& msg, uint32_t& checkWord) {
-        ZELSysexMsg::PAYLOAD_CABIR_END end;
-        if (!ZELSysexMsg::Parse_Sysex_Cabir_End(&msg, &end))
-            return false;
-        checkWord = end.checkWord;
-        return true;
-    },
-};
+// The readers of the two kinds: the start messages differ, the data and end messages of
+// both carry their words the same way.
+bool readCabStart(const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count)
+{
+    ZELSysexMsg::PAYLOAD_CABIR_START start;
+    if (!ZELSysexMsg::Parse_Sysex_Cabir_Start(&msg, &start))
+        return false;
+    cab = start.cabNumber.value;
+    count = start.sampleCount;
+    return true;
+}
 
+bool readRawStart(const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count)
+{
+    ZELSysexMsg::PAYLOAD_RAWIR_START start;
+    if (!ZELSysexMsg::Parse_Sysex_RawIR_Start(&msg, &start))
+        return false;
+    cab = 0;
+    count = start.second;
+    return true;
+}
+
+template <typename DATA, bool (*parse)(const juce::MidiMessage*, DATA*)>
+bool readDataWords(const juce::MidiMessage& msg, uint32_t* words)
+{
+    DATA data;
+    if (!parse(&msg, &data))
+        return false;
+    std::copy(std::begin(data.words), std::end(data.words), words);
+    return true;
+}
+
+template <typename END, bool (*parse)(const juce::MidiMessage*, END*)>
+bool readCheckWord(const juce::MidiMessage& msg, uint32_t& checkWord)
+{
+    END end;
+    if (!parse(&msg, &end))
+        return false;
+    checkWord = end.checkWord;
+    return true;
+}
+
+const DUMP_KIND k_cabDumpKind {
+    SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, ZELSysexMsg::CAB_IR_WORDS, &readCabStart,
+    &readDataWords<ZELSysexMsg::PAYLOAD_CABIR_DATA, &ZELSysexMsg::Parse_Sysex_Cabir_Data>,
+    &readCheckWord<ZELSysexMsg::PAYLOAD_CABIR_END, &ZELSysexMsg::Parse_Sysex_Cabir_End>,
+};
 const DUMP_KIND k_rawDumpKind {
-    SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, ZELSysexMsg::RAW_IR_WORDS,
-    [](const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count) {
-        ZELSysexMsg::PAYLOAD_RAWIR_START start;
-        if (!ZELSysexMsg::Parse_Sysex_RawIR_Start(&msg, &start))
-            return false;
-        cab = 0;
-        count = start.second;
-        return true;
-    },
-    [](const juce::MidiMessage& msg, uint32_t* words) {
-        ZELSysexMsg::PAYLOAD_RAWIR_DATA data;
-        if (!ZELSysexMsg::Parse_Sysex_RawIR_Data(&msg, &data))
-            return false;
-        std::copy(std::begin(data.words), std::end(data.words), words);
-        return true;
-    },
-    [](const juce::MidiMessage& msg, uint32_t& checkWord) {
-        ZELSysexMsg::PAYLOAD_RAWIR_END end;
-        if (!ZELSysexMsg::Parse_Sysex_RawIR_End(&msg, &end))
-            return false;
-        checkWord = end.checkWord;
-        return true;
-    },
+    SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, ZELSysexMsg::RAW_IR_WORDS, &readRawStart,
+    &readDataWords<ZELSysexMsg::PAYLOAD_RAWIR_DATA, &ZELSysexMsg::Parse_Sysex_RawIR_Data>,
+    &readCheckWord<ZELSysexMsg::PAYLOAD_RAWIR_END, &ZELSysexMsg::Parse_Sysex_RawIR_End>,
 };
 
 size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)

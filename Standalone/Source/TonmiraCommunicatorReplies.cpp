@@ -39,14 +39,19 @@ uint32_t sentField(const ZELMidiMessage& request, const SYSEX_MSG_TABLE* table, 
                                    SysExTable_GetByteCount(table, fieldId));
 }
 
+// The request's message, when its builder framed one.
+bool framed(ZELMidiMessage& request, bool built, const juce::MidiMessage& message)
+{
+    if (built)
+        request.setMidiMessage(message);
+    return built;
+}
+
 // A request whose message a catalogue builder frames for the model.
 bool framedBy(bool (*create)(juce::MidiMessage*, uint8_t), ZELMidiMessage& request, uint8_t model)
 {
     juce::MidiMessage message;
-    if (! create(&message, model))
-        return false;
-    request.setMidiMessage(message);
-    return true;
+    return framed(request, create(&message, model), message);
 }
 
 bool controlCapture(ZELMidiMessage& request, ZELSysexMsg::CONTROL_IRCAP_OPERATION operation, uint8_t argument,
@@ -91,10 +96,7 @@ TonmiraCommunicator::SENT TonmiraCommunicator::sendRequest(TonmiraStateMachine& 
               payload.cabNumber = c.m_captureCabSlot;
               payload.setName(c.m_captureName);
               juce::MidiMessage m;
-              if (! M::Create_Sysex_Set_IRCap_Name(&m, &payload, model))
-                  return false;
-              r.setMidiMessage(m);
-              return true;
+              return framed(r, M::Create_Sysex_Set_IRCap_Name(&m, &payload, model), m);
           }, nullptr },
         { eSMIRCaptureTest, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_TEST, 0, model); }, nullptr },
         { eSMPerformIRCapture, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_CAPTURE, 0, model); }, nullptr },
@@ -107,10 +109,7 @@ TonmiraCommunicator::SENT TonmiraCommunicator::sendRequest(TonmiraStateMachine& 
               M::PAYLOAD_MUTE payload;
               payload.value = running.m_commandArgument;
               juce::MidiMessage m;
-              if (! M::Create_Sysex_Mute(&m, &payload, model))
-                  return false;
-              r.setMidiMessage(m);
-              return true;
+              return framed(r, M::Create_Sysex_Mute(&m, &payload, model), m);
           }, nullptr },
         { eSMGetAllCabNames, [](C&, Op&, ZELMidiMessage& r, uint8_t model) {
               M::PAYLOAD_GET_CABNAME payload;
@@ -137,10 +136,7 @@ TonmiraCommunicator::SENT TonmiraCommunicator::sendRequest(TonmiraStateMachine& 
               // The oldest parameter not yet acknowledged; it leaves the list with its acknowledgement.
               const auto param = running.m_paramList.getFirst();
               juce::MidiMessage m;
-              if (! M::Create_Sysex_Param_Set(&m, &param, model))
-                  return false;
-              r.setMidiMessage(m);
-              return true;
+              return framed(r, M::Create_Sysex_Param_Set(&m, &param, model), m);
           }, [](const C&, const Op& running, uint8_t) { return ! running.m_paramList.isEmpty(); } },
         { eSMConfigDisplayOffset, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Get_Display_Offset, r, model); }, nullptr },
     };

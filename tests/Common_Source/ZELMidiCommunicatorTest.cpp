@@ -1,9 +1,9 @@
-#include "DeviceEmulator.h"
-#include "TestSeams.h"
+#include "LinkTestSupport.h"
 #include "ZELMidiCommunicator.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -251,4 +251,80 @@ TEST(ZELMidiCommunicatorThreadTest, InputThreadDrainAndPortChangesRunTogether)
     ASSERT_EQ(seen.size(), 2000u);
     for (int i = 0; i < 2000; ++i)
         ASSERT_EQ(seen[static_cast<size_t>(i)], i);
+}
+
+// One thread opens and closes both ports over and over (the shell's port set-up and
+// shutdown), another sends and asks after the ports (the MIDI processing thread), a third
+// drains what arrives, while the device answers from its own input thread: nothing races,
+// every message handed over is whole, and the ports work as before once the storm is over.
+TEST(ZELMidiCommunicatorThreadTest, OpenCloseAndSendRunTogether)
+{
+    DeviceEmulator emu;
+    emu.setThreadedDelivery(true);
+    ZELMidiCommunicator ports;
+    const auto request = DeviceEmulator::frame(3, 0x42, {});
+    const auto answer = DeviceEmulator::frame(3, 0x64, { 0x42, 0x00 });
+
+    std::atomic<bool> done { false };
+    std::atomic<bool> sendingDone { false };
+    std::atomic<int> sent { 0 };
+    std::vector<std::vector<uint8_t>> handedOver;
+    std::thread opener([&] {
+        for (int i = 0; i < 200 || ! sendingDone.load(); ++i)
+        {
+            ports.openMidiIn(juce::String("VANTOR MIDI"));
+            ports.openMidiOut(juce::String("VANTOR MIDI"));
+            if (i % 3 == 0)
+                ports.closeMidiIn();
+            if (i % 2 == 0)
+                ports.closeMidiOut();
+        }
+    });
+    std::thread sender([&] {
+        for (int i = 0; i < 300; ++i)
+        {
+            ports.sendOutgoingMessage(&request);
+            juce::String name;
+            ports.GetMidiInDevice(name);
+            ports.GetMidiOutDevice(name);
+            ports.IsValidInputDevice();
+            ports.IsValidOutputDevice();
+            sent.fetch_add(1);
+            std::this_thread::yield();
+        }
+        sendingDone = true;
+    });
+    std::thread drainer([&] {
+        while (!done.load())
+        {
+            juce::MidiBuffer buffer;
+            ports.GetAllRcvdMessages(buffer);
+            for (const auto meta : buffer)
+                handedOver.emplace_back(meta.data, meta.data + meta.numBytes);
+            std::this_thread::yield();
+        }
+    });
+    sender.join();
+    opener.join();
+    done = true;
+    drainer.join();
+
+    for (const auto& m : handedOver)
+        ASSERT_EQ(m, LinkTest_Bytes(answer));
+    EXPECT_EQ(sent.load(), 300);
+
+    // Afterwards: both ports open, one request, its one answer.
+    ASSERT_TRUE(ports.openMidiIn(juce::String("VANTOR MIDI")));
+    ASSERT_TRUE(ports.openMidiOut(juce::String("VANTOR MIDI")));
+    emu.setThreadedDelivery(false);
+    emu.deliverDue();
+    juce::MidiBuffer stale;
+    ports.GetAllRcvdMessages(stale);
+    const int before = emu.receivedCount();
+    ports.sendOutgoingMessage(&request);
+    EXPECT_EQ(emu.receivedCount(), before + 1);
+    juce::MidiBuffer reply;
+    ports.GetAllRcvdMessages(reply);
+    ASSERT_EQ(reply.getNumEvents(), 1);
+    EXPECT_EQ(emu.openInputCount(), 1) << "every port closed on the way was let go of";
 }

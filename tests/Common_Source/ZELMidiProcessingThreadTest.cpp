@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace
@@ -248,4 +250,56 @@ TEST_F(ZELMidiProcessingThreadTest, ManyOwnersEnqueueAndLetGoAtOnce)
     for (auto& list : watched)
         for (auto& w : list)
             EXPECT_TRUE(w.expired()) << "the thread let go of every request";
+}
+
+// The shell opens and closes the ports while the loop sends, checks and reopens them and
+// other owners keep queueing: every request still ends, complete or timed out, and the link
+// works once the ports are left open.
+TEST_F(ZELMidiProcessingThreadTest, PortsOpenAndCloseWhileTheLoopSends)
+{
+    std::atomic<bool> done { false };
+    std::vector<std::shared_ptr<ZELMidiMessage>> requests;
+    std::thread owner([&] {
+        for (int i = 0; i < 200 && !done.load(); ++i)
+        {
+            auto r = LinkTest_MakeRequest(3, 0x42);
+            proc.EnqueueOutgoingMessage(r);
+            requests.push_back(r);
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 100; ++i)
+    {
+        proc.closeMidiOut();
+        proc.openMidiOut(juce::String("VANTOR MIDI"));
+        if (i % 4 == 0)
+        {
+            proc.closeMidiIn();
+            proc.openMidiIn(juce::String("VANTOR MIDI"));
+        }
+        clock.advance(1001); // the loop's port check runs between the changes
+        proc.waitForLoopPasses(1);
+    }
+    done = true;
+    owner.join();
+
+    // What is still queued goes out now; what lost its reply times out.
+    const auto pending = [&requests] {
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const auto& r) { return r->GetMessageState() == eZELMsgPending; });
+    };
+    for (int i = 0; i < 5000 && pending(); ++i)
+    {
+        if (i % 10 == 9)
+            clock.advance(3001);
+        ASSERT_TRUE(proc.waitForLoopPasses(1));
+    }
+    for (const auto& r : requests)
+        EXPECT_NE(r->GetMessageState(), eZELMsgPending);
+
+    clock.advance(1001);
+    ASSERT_TRUE(proc.waitForLoopPasses(2));
+    auto last = enqueue(0x08);
+    ASSERT_TRUE(waitDone(last));
+    EXPECT_EQ(last->GetMessageState(), eZELMsgComplete);
 }

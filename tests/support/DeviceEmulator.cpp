@@ -617,7 +617,10 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
         else
             replies = answer(d, size, fn);
         if (const auto* f = has(Fault::Kind::Stray))
-            replies = { frame(model, static_cast<uint8_t>(f->value), { 0, 0, 0, 0, 0 }) };
+        {
+            std::vector<juce::MidiMessage> stray { frame(model, static_cast<uint8_t>(f->value), { 0, 0, 0, 0, 0 }) };
+            replies.swap(stray);
+        }
         if (const auto* f = has(Fault::Kind::IndexDelta);
             f != nullptr && fn == 0x12 && replies.size() == 1 && replies.front().getRawData()[5] == 0x12)
         {
@@ -670,13 +673,23 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
         }
         if (const auto* f = has(Fault::Kind::RepeatLater); f != nullptr && chosen(*f) != nullptr)
             repeatLater.push_back(*chosen(*f));
-        if (const auto* f = has(Fault::Kind::DropReply); f != nullptr && chosen(*f) != nullptr)
-            replies.erase(replies.begin() + (chosen(*f) - replies.data()));
-        if (const auto* f = has(Fault::Kind::Interleave); f != nullptr && chosen(*f) != nullptr)
+        // The list is rebuilt by copies: erasing or inserting would move-assign the messages.
+        const auto* dropped = has(Fault::Kind::DropReply);
+        const auto* interleaved = has(Fault::Kind::Interleave);
+        if ((dropped != nullptr && chosen(*dropped) != nullptr) || (interleaved != nullptr && chosen(*interleaved) != nullptr))
         {
-            const auto at = chosen(*f) - replies.data();
-            const auto extra = strangers(*chosen(*f));
-            replies.insert(replies.begin() + at, extra.begin(), extra.end());
+            const auto* droppedReply = dropped != nullptr ? chosen(*dropped) : nullptr;
+            const auto* strangersBefore = interleaved != nullptr ? chosen(*interleaved) : nullptr;
+            std::vector<juce::MidiMessage> reshaped;
+            for (const auto& r : replies)
+            {
+                if (&r == strangersBefore)
+                    for (const auto& extra : strangers(r))
+                        reshaped.push_back(extra);
+                if (&r != droppedReply)
+                    reshaped.push_back(r);
+            }
+            replies.swap(reshaped);
         }
         if (has(Fault::Kind::Duplicate) != nullptr)
         {
@@ -690,10 +703,14 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
     }
     if (!replies.empty() && !repeatWithNext.empty())
     {
-        replies.insert(replies.begin(), repeatWithNext.begin(), repeatWithNext.end());
+        std::vector<juce::MidiMessage> late(repeatWithNext);
+        for (const auto& r : replies)
+            late.push_back(r);
+        replies.swap(late);
         repeatWithNext.clear();
     }
-    repeatWithNext.insert(repeatWithNext.end(), repeatLater.begin(), repeatLater.end());
+    for (const auto& r : repeatLater)
+        repeatWithNext.push_back(r);
 
     uint32_t delay = 0;
     if (const auto* f = has(Fault::Kind::Late))

@@ -1,9 +1,9 @@
 #pragma once
 
-// Scenes shared by the communicator's tests: dumps laid out by hand, test words, a device
-// connected and verified, a preset with two cab blocks.
+// Scenes shared by the communicator's tests: what the device was asked, a device connected
+// and verified.
 
-#include "CommunicatorRig.h"
+#include "CommunicatorOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +11,6 @@
 #include <vector>
 
 inline const char* kTimeOutPrefix = "Tonmira 3 was unable to complete the following communication request: ";
-
-// A cab IR dump framed by the emulator's own code.
-inline std::vector<uint8_t> makeDump(uint8_t model, uint32_t cab, const std::vector<uint32_t>& words)
-{
-    const auto blob = DeviceEmulator::buildDump(model, cab, words);
-    const auto* bytes = static_cast<const uint8_t*>(blob.getData());
-    return { bytes, bytes + blob.getSize() };
-}
-
-inline std::vector<uint32_t> wordsFrom(uint32_t seed, size_t count = 2048)
-{
-    std::vector<uint32_t> w(count);
-    for (size_t i = 0; i < count; ++i)
-        w[i] = seed * 2654435761u + static_cast<uint32_t>(i) * 40503u;
-    return w;
-}
 
 // The CABNAME indexes the device was asked for, in order.
 inline std::vector<uint32_t> cabNameRequests(const DeviceEmulator& emu)
@@ -48,13 +32,6 @@ inline juce::String lastCaptureName(const DeviceEmulator& emu)
     return name.trimEnd();
 }
 
-inline juce::StringArray trimmed(juce::StringArray names)
-{
-    for (auto& n : names)
-        n = n.trimEnd();
-    return names;
-}
-
 inline std::vector<uint8_t> functionsReceived(const DeviceEmulator& emu)
 {
     std::vector<uint8_t> out;
@@ -74,22 +51,18 @@ inline void connectAndQuery(CommunicatorRig& rig)
     rig.takeCodes();
 }
 
-inline std::vector<DeviceEmulator::CabEntry> factoryCabs(int n)
+// A device on firmware 20 with the given numbers of factory and user cabs (the emulator
+// starts with 4 factory cabs), verified, and its cab names read when asked.
+inline void connectWithCabs(CommunicatorRig& rig, int factory, int user, bool readNames)
 {
-    std::vector<DeviceEmulator::CabEntry> cabs;
-    for (int i = 0; i < n; ++i)
-        cabs.push_back({ "FACTORY CAB " + juce::String(i + 1), 0x80 });
-    return cabs;
-}
-
-inline void setUpPreset(DeviceEmulator& emu)
-{
-    emu.setGrid({ { 108, 1 }, { 201, 0 }, { 109, 2 } });
-    // Effect 108 runs in X (flag 0x02), effect 109 in Y.
-    emu.setEffectStates({ (108u << 24) | 0x03u, (109u << 24) | 0x01u }, 3);
-    emu.setParams(108, { { 0, 5, "5" }, { 12, 1, "STEREO" }, { 2, 30, "30" } });
-    emu.setParams(109, { { 0, 12, "12" }, { 12, 0, "Mono" } });
-    emu.setPatchNumber(131); // sent as 1 and 3
-    emu.setConfigValue(0x2FE, 1);
-    emu.setPresetName("CRUNCH LEAD");
+    rig.emu.setFirmware(20, 0);
+    rig.emu.setFactoryCabs(factoryCabs(factory));
+    rig.emu.setUserCabCount(user);
+    connectAndQuery(rig);
+    if (readNames)
+    {
+        ASSERT_TRUE(rig.comm->refreshCabNames());
+        ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
+        rig.takeCodes();
+    }
 }

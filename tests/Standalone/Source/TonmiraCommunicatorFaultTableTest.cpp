@@ -4,7 +4,7 @@
 //
 // Set TONMIRA_PRINT_FAULT_TABLE=1 to print the table as it ran.
 
-#include "CommunicatorScenes.h"
+#include "CommunicatorOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -14,188 +14,6 @@
 namespace
 {
 using Fault = DeviceEmulator::Fault;
-using CabNumber = ZELSysexMsg::CAB_NUMBER;
-using CabIndex = ZELSysexMsg::CAB_INDEX;
-
-constexpr uint8_t kModel = 6;
-constexpr uint32_t kSavedSlot = 12;
-
-std::vector<uint32_t> captureCab() { return wordsFrom(31); }
-std::vector<uint32_t> captureRaw() { return wordsFrom(37, 8192); }
-
-juce::Array<ZELSysexMsg::PAYLOAD_PARAM_SET_OUT> threeParams()
-{
-    juce::Array<ZELSysexMsg::PAYLOAD_PARAM_SET_OUT> params;
-    for (uint16_t i = 0; i < 3; ++i)
-    {
-        ZELSysexMsg::PAYLOAD_PARAM_SET_OUT p;
-        p.effectId = 110;
-        p.paramId = static_cast<uint16_t>(2 * i);
-        p.value = static_cast<uint16_t>(30 + i);
-        params.add(p);
-    }
-    return params;
-}
-
-void connectDevice(CommunicatorRig& rig)
-{
-    connectAndQuery(rig);
-    rig.alerts.taken();
-}
-
-// One operation: how it is prepared and started, what it delivers, and whether the device
-// is as the operation asked it to be.
-struct Operation
-{
-    const char* name;
-    int priority;
-    bool needsVerifiedDevice;
-    std::function<bool(CommunicatorRig&)> start;
-    std::function<juce::String(CommunicatorRig&)> outcome;
-    std::function<bool(CommunicatorRig&)> deviceDidIt;
-};
-
-std::vector<Operation> operations()
-{
-    const auto dump = makeDump(kModel, 5, wordsFrom(5));
-    return {
-        { "Who am I", kOpWhoAmI, false, [](CommunicatorRig& r) { return r.comm->whoAmI(); },
-          [](CommunicatorRig& r) { return "model " + juce::String(r.comm->getModelNumber()); },
-          [](CommunicatorRig& r) { return r.comm->getModelNumber() == r.emu.getModel(); } },
-        { "Query device", kOpQueryDevice, false, [](CommunicatorRig& r) { return r.comm->queryDevice(); },
-          [](CommunicatorRig& r) {
-              return juce::String(r.comm->isModelSet() ? "version read" : "version unknown")
-                     + (r.comm->isUserCabCountKnown() ? ", user cab count read" : ", user cab count unknown");
-          },
-          [](CommunicatorRig& r) {
-              ZELSysexMsg::PAYLOAD_QUERY_VERSION v;
-              r.comm->getDeviceInfo(v);
-              ZELSysexMsg::PAYLOAD_GET_SYSINFO s;
-              r.comm->getSystemInfo(s);
-              return r.comm->isModelSet() && v.majorVersion == 20 && s.values[2] == r.emu.getUserCabCount();
-          } },
-        { "App Disconnect", kOpAppDisconnect, false, [](CommunicatorRig& r) { return r.comm->appDisconnect(); },
-          [](CommunicatorRig& r) {
-              return "device mute " + juce::String(r.emu.getMuteValue()) + ", disconnects "
-                     + juce::String(r.emu.getDisconnectCount());
-          },
-          [](CommunicatorRig& r) { return r.emu.getMuteValue() == 1 && r.emu.getDisconnectCount() == 1; } },
-        { "Send IR", kOpSendIR, true,
-          [dump](CommunicatorRig& r) { return r.comm->sendSysexIR(dump.data(), static_cast<int>(dump.size())); },
-          [](CommunicatorRig& r) {
-              const char* names[] = { "none", "running", "complete", "device error", "time-out", "disconnected",
-                                      "cancelled", "not sent" };
-              return juce::String("getSendIROutcome ") + names[r.comm->getSendIROutcome()];
-          },
-          [](CommunicatorRig& r) {
-              const auto stored = r.emu.storedDump(5);
-              return stored.has_value() && stored->words == wordsFrom(5);
-          } },
-        { "IR Capture GUI", kOpIRCaptureGUI, false,
-          [](CommunicatorRig& r) { return r.comm->controlIRCapture(ZELSysexMsg::IRCAP_ENTER, 0, 0, {}, CabNumber()); },
-          [](CommunicatorRig& r) { return "capture steps taken " + juce::String(int(r.emu.captureOperations().size())); },
-          [](CommunicatorRig& r) { return r.emu.captureOperations() == std::vector<int> { 0 }; } },
-        { "Set IR Capture mode and method", kOpSetCaptureMode, false,
-          [](CommunicatorRig& r) { return r.comm->controlIRCapture(ZELSysexMsg::IRCAP_SET_MODE, 1, 16, {}, CabNumber()); },
-          [](CommunicatorRig& r) { return "capture steps taken " + juce::String(int(r.emu.captureOperations().size())); },
-          [](CommunicatorRig& r) { return r.emu.captureOperations() == std::vector<int> { 7 }; } },
-        { "IR Capture test", kOpCaptureTest, false,
-          [](CommunicatorRig& r) { return r.comm->controlIRCapture(ZELSysexMsg::IRCAP_TEST, 0, 0, {}, CabNumber()); },
-          [](CommunicatorRig& r) { return "capture steps taken " + juce::String(int(r.emu.captureOperations().size())); },
-          [](CommunicatorRig& r) { return r.emu.captureOperations() == std::vector<int> { 1 }; } },
-        { "Perform IR Capture", kOpPerformCapture, false,
-          [](CommunicatorRig& r) {
-              return r.comm->controlIRCapture(ZELSysexMsg::IRCAP_CAPTURE, 0, 0, "Cap", CabNumber(3));
-          },
-          [](CommunicatorRig& r) {
-              const auto* words = r.comm->getCapturedRawIRWords();
-              return juce::String(std::vector<uint32_t>(words, words + 8192) == captureRaw() ? "raw capture read"
-                                                                                                : "no raw capture");
-          },
-          [](CommunicatorRig& r) {
-              const auto* words = r.comm->getCapturedRawIRWords();
-              const auto ops = r.emu.captureOperations();
-              return r.emu.getCaptureName() == "Cap" && r.emu.getCaptureSlot() == 3 && ! ops.empty()
-                     && ops.back() == ZELSysexMsg::IRCAP_DUMP_RAW
-                     && std::vector<uint32_t>(words, words + 8192) == captureRaw();
-          } },
-        { "IR Capture dump cab", kOpDumpCab, true,
-          [](CommunicatorRig& r) { return r.comm->controlIRCapture(ZELSysexMsg::IRCAP_DUMP_CAB, 0, 0, {}, CabNumber()); },
-          [](CommunicatorRig& r) {
-              const auto* sysex = r.comm->getCapturedIRDataSysex();
-              return juce::String(std::vector<uint8_t>(sysex, sysex + 10905) == makeDump(kModel, 16383, captureCab())
-                                      ? "capture dump packed"
-                                      : "no capture dump");
-          },
-          [](CommunicatorRig& r) {
-              const auto* sysex = r.comm->getCapturedIRDataSysex();
-              return std::vector<uint8_t>(sysex, sysex + 10905) == makeDump(kModel, 16383, captureCab());
-          } },
-        { "Save IR Capture to user cab slot", kOpSaveToUserCab, false,
-          [](CommunicatorRig& r) {
-              return r.comm->controlIRCapture(ZELSysexMsg::IRCAP_SAVE, 0, 0, "Saved", CabNumber(kSavedSlot));
-          },
-          [](CommunicatorRig& r) {
-              return juce::String(r.emu.storedDump(kSavedSlot).has_value() ? "saved in slot" : "not saved");
-          },
-          [](CommunicatorRig& r) {
-              const auto stored = r.emu.storedDump(kSavedSlot);
-              return stored.has_value() && stored->words == captureCab() && r.emu.getCaptureName() == "Saved";
-          } },
-        { "Hardware Mute", kOpHardwareMute, false, [](CommunicatorRig& r) { return r.comm->muteOutput(true); },
-          [](CommunicatorRig& r) { return "device mute " + juce::String(r.emu.getMuteValue()); },
-          [](CommunicatorRig& r) { return r.emu.getMuteValue() == ZELSysexMsg::PAYLOAD_MUTE::MUTE_ON; } },
-        { "Refresh Cab Names", kOpRefreshCabNames, true, [](CommunicatorRig& r) { return r.comm->refreshCabNames(); },
-          [](CommunicatorRig& r) {
-              juce::StringArray names;
-              juce::Array<CabIndex> indexes;
-              juce::Array<uint8_t> formats;
-              r.comm->GetScratchPadCabs(names, indexes, formats);
-              return juce::String(r.comm->getCabinetCount()) + " names, " + juce::String(names.size())
-                     + " scratchpads";
-          },
-          [](CommunicatorRig& r) {
-              juce::StringArray names, pads;
-              juce::Array<CabIndex> indexes, padIndexes;
-              juce::Array<uint8_t> formats;
-              r.comm->GetCabNames(names, indexes);
-              r.comm->GetScratchPadCabs(pads, padIndexes, formats);
-              juce::StringArray expected;
-              for (const auto& cab : r.emu.allCabs())
-                  expected.add(cab.name);
-              return trimmed(names) == expected
-                     && trimmed(pads) == juce::StringArray({ "SCRATCHPAD 1", "SCRATCHPAD 2", "SCRATCHPAD 3", "SCRATCHPAD 4" })
-                     && padIndexes.getFirst() == CabIndex(static_cast<uint32_t>(expected.size()));
-          } },
-        { "Load Preset", kOpLoadPreset, true, [](CommunicatorRig& r) { return r.comm->loadPresetData(); },
-          [](CommunicatorRig& r) {
-              uint16_t number = 0, scene = 0;
-              return r.comm->getCurrentPresetNum(number, scene) ? "preset " + juce::String(number) : juce::String("no preset");
-          },
-          [](CommunicatorRig& r) {
-              uint16_t number = 0, scene = 0;
-              juce::String name, left, right;
-              bool leftUsed = false, rightUsed = false;
-              r.comm->getCurrentPresetName(name);
-              return r.comm->getCurrentPresetNum(number, scene) && number == 132 && scene == 3 && name == "CRUNCH LEAD"
-                     && r.comm->fillSmartCabData(108, leftUsed, left, rightUsed, right)
-                     && left == "F006: Factory Cab 6" && right == "S001: Scratchpad 1"
-                     && r.comm->fillSmartCabData(109, leftUsed, left, rightUsed, right) && left == "U003: USER CAB 3";
-          } },
-        { "Set Multiple Params", kOpSetMultipleParams, false,
-          [](CommunicatorRig& r) { return r.comm->setMultiParameters(threeParams()); },
-          [](CommunicatorRig& r) { return "device holds " + juce::String(int(r.emu.params(110).size())) + " of 3"; },
-          [](CommunicatorRig& r) {
-              const auto held = r.emu.params(110);
-              if (held.size() != 3)
-                  return false;
-              for (size_t i = 0; i < 3; ++i)
-                  if (held[i].paramId != 2 * i || held[i].value != 30 + i)
-                      return false;
-              return true;
-          } },
-    };
-}
 
 struct Row
 {
@@ -347,22 +165,11 @@ TEST(CommunicatorFaultTableTest, NoOperationEndsAsCompleteUnlessTheDeviceDidWhat
         });
         ASSERT_NE(op, ops.end());
 
-        CommunicatorRig rig(kModel);
-        rig.emu.setFirmware(20, 0);
-        rig.emu.setFactoryCabs(factoryCabs(10));
-        rig.emu.setUserCabCount(20);
-        rig.emu.setCaptureData(captureCab(), captureRaw());
-        rig.emu.setCapturePollsBusy(2);
-        setUpPreset(rig.emu);
+        CommunicatorRig rig(kOperationsModel);
+        fillDevice(rig.emu);
         if (op->needsVerifiedDevice && ! row.unverifiedDevice)
         {
-            connectDevice(rig);
-            if (std::string(op->name) == "Load Preset")
-            {
-                ASSERT_TRUE(rig.comm->refreshCabNames());
-                ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
-            }
-            rig.takeCodes();
+            ASSERT_TRUE(verifyDevice(rig, *op));
         }
         if (row.also)
             row.also(rig);

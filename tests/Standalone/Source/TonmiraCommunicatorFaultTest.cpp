@@ -63,9 +63,7 @@ TEST(CommunicatorFaultTest, CaptureStepIsNotCompletedByAStrayDumpMessage)
 TEST(CommunicatorFaultTest, StrayDataMessageDoesNotFinishACaptureStillBusy)
 {
     CommunicatorRig rig(7);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setUserCabCount(64);
-    connectAndQuery(rig);
+    connectWithCabs(rig, 4, 64, false);
     rig.emu.setCapturePollsBusy(2);
     // The first poll's answer is lost; a stray data message comes instead.
     rig.emu.addFault({ Fault::Kind::Drop, 0x40, 2, 0, 0, true });
@@ -167,14 +165,8 @@ TEST(CommunicatorFaultTest, RefusedVersionQueryEndsWithTheFailureCode)
 TEST(CommunicatorFaultTest, OnlyTheDeviceFamilysMessagesAreReplies)
 {
     CommunicatorRig rig(6);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setFactoryCabs(factoryCabs(10));
-    rig.emu.setUserCabCount(20);
-    connectAndQuery(rig);
-    ASSERT_TRUE(rig.comm->refreshCabNames());
-    ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
+    connectWithCabs(rig, 10, 20, true);
     setUpPreset(rig.emu);
-    rig.takeCodes();
     rig.emu.addFault({ Fault::Kind::Interleave, 0x0E, 0, 0, 0, false, 1 });
     rig.emu.addFault({ Fault::Kind::Interleave, 0x01, 0, 0, 0, false, 2 });
     ASSERT_TRUE(rig.comm->loadPresetData());
@@ -366,12 +358,7 @@ TEST(CommunicatorFaultTest, CabNumberingIsTypedEndToEnd)
     EXPECT_FALSE(TakesNumber<ZELSysexMsg::CAB_NUMBER>::value);
 
     CommunicatorRig rig(8);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setFactoryCabs(factoryCabs(100));
-    rig.emu.setUserCabCount(512);
-    connectAndQuery(rig);
-    ASSERT_TRUE(rig.comm->refreshCabNames());
-    ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
+    connectWithCabs(rig, 100, 512, true);
     juce::StringArray names;
     juce::Array<ZELSysexMsg::CAB_INDEX> indexes;
     juce::Array<uint8_t> formats;

@@ -217,10 +217,7 @@ TEST(CommunicatorTest, RefreshCabNamesOnBrevikNumbersFactoryUserAndScratchpadCab
 TEST(CommunicatorTest, LostScratchpadReplyAsksTheSameScratchpadAgain)
 {
     CommunicatorRig rig(6);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setFactoryCabs(factoryCabs(10));
-    rig.emu.setUserCabCount(20);
-    connectAndQuery(rig);
+    connectWithCabs(rig, 10, 20, false);
 
     // The third CABNAME request (the second scratchpad) goes unanswered once.
     rig.emu.addFault({ Fault::Kind::Drop, 0x12, 3, 0, 0, true });
@@ -271,14 +268,8 @@ TEST(CommunicatorTest, CabListShorterThanTheUserCabCountHasOnlyFactoryCabs)
 TEST(CommunicatorTest, LoadPresetFillsTheEasySetupData)
 {
     CommunicatorRig rig(6);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setFactoryCabs(factoryCabs(10));
-    rig.emu.setUserCabCount(20);
-    connectAndQuery(rig);
-    ASSERT_TRUE(rig.comm->refreshCabNames());
-    ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
+    connectWithCabs(rig, 10, 20, true);
     setUpPreset(rig.emu);
-    rig.takeCodes();
     const auto before = rig.emu.receivedCount();
 
     uint16_t number = 0, scene = 0;
@@ -536,9 +527,7 @@ TEST(CommunicatorTest, SendIRIsRefusedWhileTheUserCabCountIsUnknown)
 TEST(CommunicatorTest, CaptureStepsAndTheirData)
 {
     CommunicatorRig rig(6);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setUserCabCount(512);
-    connectAndQuery(rig);
+    connectWithCabs(rig, 4, 512, false);
     auto cabWords = wordsFrom(77);
     auto rawWords = wordsFrom(5, 8192);
     rawWords[0] = 0x3F800000u; // 1.0f
@@ -633,9 +622,7 @@ TEST(CommunicatorTest, CapturePollingHasADeadline)
 TEST(CommunicatorTest, RefusedCallsKeepTheRunningOperationsArguments)
 {
     CommunicatorRig rig(6);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setUserCabCount(64);
-    connectAndQuery(rig);
+    connectWithCabs(rig, 4, 64, false);
 
     ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "First", ZELSysexMsg::CAB_NUMBER(3)));
     EXPECT_FALSE(rig.comm->controlIRCapture(2, 0, 0, "Second", ZELSysexMsg::CAB_NUMBER(9)));
@@ -951,9 +938,7 @@ TEST(CommunicatorTest, RefusedWhoAmIEndsWithTheFailureCode)
 TEST(CommunicatorTest, RefusedCaptureNameStopsTheCapture)
 {
     CommunicatorRig rig(6);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setUserCabCount(64);
-    connectAndQuery(rig);
+    connectWithCabs(rig, 4, 64, false);
     rig.emu.addFault({ Fault::Kind::StatusResult, 0x3F, 0, 0, 2 });
     ASSERT_TRUE(rig.comm->controlIRCapture(2, 0, 0, "Name", ZELSysexMsg::CAB_NUMBER(4)));
     ASSERT_TRUE(rig.finish(kOpPerformCapture));
@@ -969,9 +954,7 @@ TEST(CommunicatorTest, RefusedCaptureNameStopsTheCapture)
 TEST(CommunicatorTest, TransferCancelledByTheUserEndsQuietly)
 {
     CommunicatorRig rig(7);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setUserCabCount(64);
-    connectAndQuery(rig);
+    connectWithCabs(rig, 4, 64, false);
     const auto dump = makeDump(7, 2, wordsFrom(2));
     ASSERT_TRUE(rig.comm->sendSysexIR(dump.data(), static_cast<int>(dump.size())));
     ASSERT_TRUE(rig.runUntil([&] { return rig.emu.receivedCount(0x7B) >= 10; }));
@@ -986,12 +969,7 @@ TEST(CommunicatorTest, TransferCancelledByTheUserEndsQuietly)
 TEST(CommunicatorTest, CabBlockWithAnUnknownCabGetsNoOtherCabsName)
 {
     CommunicatorRig rig(6);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setFactoryCabs(factoryCabs(10));
-    rig.emu.setUserCabCount(20);
-    connectAndQuery(rig);
-    ASSERT_TRUE(rig.comm->refreshCabNames());
-    ASSERT_TRUE(rig.finish(kOpRefreshCabNames));
+    connectWithCabs(rig, 10, 20, true);
     // The left cab is known, the right one lies past the scratchpads (index 34).
     rig.emu.setGrid({ { 108, 1 } });
     rig.emu.setEffectStates({ (108u << 24) | 0x03u }, 1);
@@ -1011,10 +989,7 @@ TEST(CommunicatorTest, CabBlockWithAnUnknownCabGetsNoOtherCabsName)
 TEST(CommunicatorTest, GarbledCabNameListIsNotOffered)
 {
     CommunicatorRig rig(8);
-    rig.emu.setFirmware(20, 0);
-    rig.emu.setFactoryCabs(factoryCabs(100));
-    rig.emu.setUserCabCount(512);
-    connectAndQuery(rig);
+    connectWithCabs(rig, 100, 512, false);
 
     // The all-cabs reply announces its names and carries one more.
     rig.emu.addFault({ Fault::Kind::ItemDelta, 0x12, 1, 0, 1, true });
