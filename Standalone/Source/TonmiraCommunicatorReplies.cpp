@@ -70,81 +70,89 @@ bool controlCapture(ZELMidiMessage& request, ZELSysexMsg::CONTROL_IRCAP_OPERATIO
 // Every step command that asks the device something has one row: the catalogue builder
 // that frames its request for the connected model (and sets how many replies it expects),
 // and, for a step that may have nothing to ask, the test of whether it has.
-TonmiraCommunicator::SENT TonmiraCommunicator::sendRequest(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command)
+TonmiraCommunicator::SENT TonmiraCommunicator::sendRequest(TonmiraStateMachine& op,
+                                                           STATE_MACHINE_COMMANDS command)
 {
     using M = ZELSysexMsg;
     using C = TonmiraCommunicator;
     using Op = TonmiraStateMachine;
+    using R = ZELMidiMessage;
     struct ROW
     {
         STATE_MACHINE_COMMANDS command;
-        bool (*build)(C& c, Op& op, ZELMidiMessage& request, uint8_t model);
-        bool (*asks)(const C& c, const Op& op, uint8_t model);
+        bool (*build)(C& c, Op& running, R& request, uint8_t model);
+        bool (*asks)(const C& c, const Op& running, uint8_t model) = nullptr; // null: always
     };
     static const ROW rows[] = {
-        { eSMWhoAmI, [](C&, Op&, ZELMidiMessage& r, uint8_t) {
-              return framedBy([](juce::MidiMessage* m, uint8_t) { return M::Create_Sysex_WhoAmI(m); }, r, M::MODEL_BROADCAST);
-          }, nullptr },
-        { eSMQueryDeviceModel, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Query_Version, r, model); }, nullptr },
-        { eSMQuerySysInfo, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Get_SysInfo, r, model); }, nullptr },
-        { eSMIRCaptureGUI, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_ENTER, 0, model); }, nullptr },
-        { eSMIRCaptureSetModeAndMethod, [](C& c, Op&, ZELMidiMessage& r, uint8_t model) {
-              return controlCapture(r, M::IRCAP_SET_MODE, static_cast<uint8_t>(c.m_captureMode | c.m_captureMethod), model);
-          }, nullptr },
-        { eSMIRCaptureSetName, [](C& c, Op&, ZELMidiMessage& r, uint8_t model) {
+        { eSMWhoAmI, [](C&, Op&, R& r, uint8_t) {
+              juce::MidiMessage m;
+              return framed(r, M::Create_Sysex_WhoAmI(&m), m);
+          } },
+        { eSMQueryDeviceModel, [](C&, Op&, R& r, uint8_t m) { return framedBy(&M::Create_Sysex_Query_Version, r, m); } },
+        { eSMQuerySysInfo, [](C&, Op&, R& r, uint8_t m) { return framedBy(&M::Create_Sysex_Get_SysInfo, r, m); } },
+        { eSMIRCaptureGUI, [](C&, Op&, R& r, uint8_t m) { return controlCapture(r, M::IRCAP_ENTER, 0, m); } },
+        { eSMIRCaptureSetModeAndMethod, [](C& c, Op&, R& r, uint8_t m) {
+              const auto argument = static_cast<uint8_t>(c.m_captureMode | c.m_captureMethod);
+              return controlCapture(r, M::IRCAP_SET_MODE, argument, m);
+          } },
+        { eSMIRCaptureSetName, [](C& c, Op&, R& r, uint8_t model) {
               M::PAYLOAD_IRCAP_NAME payload;
               payload.cabNumber = c.m_captureCabSlot;
               payload.setName(c.m_captureName);
               juce::MidiMessage m;
               return framed(r, M::Create_Sysex_Set_IRCap_Name(&m, &payload, model), m);
-          }, nullptr },
-        { eSMIRCaptureTest, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_TEST, 0, model); }, nullptr },
-        { eSMPerformIRCapture, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_CAPTURE, 0, model); }, nullptr },
-        { eSMQueryIRCapture, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_POLL, 0, model); }, nullptr },
-        { eSMIRCaptureDumpRaw, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_DUMP_RAW, 0, model); }, nullptr },
-        { eSMIRCaptureDumpCab, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_DUMP_CAB, 0, model); }, nullptr },
-        { eSMIRCaptureSaveToUserCabSlot, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return controlCapture(r, M::IRCAP_SAVE, 0, model); }, nullptr },
-        { eSMTonmiraDisconnect, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Editor_Disconnect, r, model); }, nullptr },
-        { eSMMute, [](C&, Op& running, ZELMidiMessage& r, uint8_t model) {
+          } },
+        { eSMIRCaptureTest, [](C&, Op&, R& r, uint8_t m) { return controlCapture(r, M::IRCAP_TEST, 0, m); } },
+        { eSMPerformIRCapture, [](C&, Op&, R& r, uint8_t m) { return controlCapture(r, M::IRCAP_CAPTURE, 0, m); } },
+        { eSMQueryIRCapture, [](C&, Op&, R& r, uint8_t m) { return controlCapture(r, M::IRCAP_POLL, 0, m); } },
+        { eSMIRCaptureDumpRaw, [](C&, Op&, R& r, uint8_t m) { return controlCapture(r, M::IRCAP_DUMP_RAW, 0, m); } },
+        { eSMIRCaptureDumpCab, [](C&, Op&, R& r, uint8_t m) { return controlCapture(r, M::IRCAP_DUMP_CAB, 0, m); } },
+        { eSMIRCaptureSaveToUserCabSlot,
+          [](C&, Op&, R& r, uint8_t m) { return controlCapture(r, M::IRCAP_SAVE, 0, m); } },
+        { eSMTonmiraDisconnect,
+          [](C&, Op&, R& r, uint8_t m) { return framedBy(&M::Create_Sysex_Editor_Disconnect, r, m); } },
+        { eSMMute, [](C&, Op& running, R& r, uint8_t model) {
               M::PAYLOAD_MUTE payload;
               payload.value = running.m_commandArgument;
               juce::MidiMessage m;
               return framed(r, M::Create_Sysex_Mute(&m, &payload, model), m);
-          }, nullptr },
-        { eSMGetAllCabNames, [](C&, Op&, ZELMidiMessage& r, uint8_t model) {
+          } },
+        { eSMGetAllCabNames, [](C&, Op&, R& r, uint8_t m) {
               M::PAYLOAD_GET_CABNAME payload;
               payload.cabIndex = CAB_INDEX(M::PAYLOAD_GET_CABNAME::ALL_CABS);
-              return M::Create_Sysex_Cabname(&r, &payload, model);
-          }, [](const C&, const Op&, uint8_t model) { return HasCabIRs(model); } },
-        { eSMGetScratchpadCabName, [](C& c, Op& running, ZELMidiMessage& r, uint8_t model) {
+              return M::Create_Sysex_Cabname(&r, &payload, m);
+          }, [](const C&, const Op&, uint8_t m) { return HasCabIRs(m); } },
+        { eSMGetScratchpadCabName, [](C& c, Op& running, R& r, uint8_t m) {
               // A run's names are gathered from its first request on and kept once all are in.
               if (running.m_scratchpadCounter == 0)
                   c.m_scratchpadsRead.clear();
               M::PAYLOAD_GET_CABNAME payload;
               payload.cabIndex = c.scratchpadCabIndex(running.m_scratchpadCounter);
-              return M::Create_Sysex_Cabname(&r, &payload, model);
-          }, nullptr },
-        { eSMPresetQueryStates, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return M::Create_Sysex_Query_States(&r, model); }, nullptr },
-        { eSMPresetQueryGrid, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Get_Grid, r, model); }, nullptr },
-        { eSMCab1QueryParams, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return M::Create_Sysex_Param_Dump(&r, kCab1EffectId, model); },
+              return M::Create_Sysex_Cabname(&r, &payload, m);
+          } },
+        { eSMPresetQueryStates, [](C&, Op&, R& r, uint8_t m) { return M::Create_Sysex_Query_States(&r, m); } },
+        { eSMPresetQueryGrid, [](C&, Op&, R& r, uint8_t m) { return framedBy(&M::Create_Sysex_Get_Grid, r, m); } },
+        { eSMCab1QueryParams, [](C&, Op&, R& r, uint8_t m) { return M::Create_Sysex_Param_Dump(&r, kCab1EffectId, m); },
           [](const C& c, const Op&, uint8_t) { return c.m_grid.FindEffectId(kCab1EffectId); } },
-        { eSMCab2QueryParams, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return M::Create_Sysex_Param_Dump(&r, kCab2EffectId, model); },
+        { eSMCab2QueryParams, [](C&, Op&, R& r, uint8_t m) { return M::Create_Sysex_Param_Dump(&r, kCab2EffectId, m); },
           [](const C& c, const Op&, uint8_t) { return c.m_grid.FindEffectId(kCab2EffectId); } },
-        { eSMPresetQueryName, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Query_Name, r, model); }, nullptr },
-        { eSMGetCurrentPatchNum, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Patchnum, r, model); }, nullptr },
-        { eSMSetParams, [](C&, Op& running, ZELMidiMessage& r, uint8_t model) {
+        { eSMPresetQueryName, [](C&, Op&, R& r, uint8_t m) { return framedBy(&M::Create_Sysex_Query_Name, r, m); } },
+        { eSMGetCurrentPatchNum, [](C&, Op&, R& r, uint8_t m) { return framedBy(&M::Create_Sysex_Patchnum, r, m); } },
+        { eSMSetParams, [](C&, Op& running, R& r, uint8_t model) {
               // The oldest parameter not yet acknowledged; it leaves the list with its acknowledgement.
               const auto param = running.m_paramList.getFirst();
               juce::MidiMessage m;
               return framed(r, M::Create_Sysex_Param_Set(&m, &param, model), m);
           }, [](const C&, const Op& running, uint8_t) { return ! running.m_paramList.isEmpty(); } },
-        { eSMConfigDisplayOffset, [](C&, Op&, ZELMidiMessage& r, uint8_t model) { return framedBy(&M::Create_Sysex_Get_Display_Offset, r, model); }, nullptr },
+        { eSMConfigDisplayOffset,
+          [](C&, Op&, R& r, uint8_t m) { return framedBy(&M::Create_Sysex_Get_Display_Offset, r, m); } },
     };
     // Steps 10 and 11, and 16 and 18, send the same request.
     const auto same = command == eSMIRCaptureSetCabSlot ? eSMIRCaptureSetName
                       : command == eSMIRCaptureSaveToDisk ? eSMIRCaptureDumpCab
                                                           : command;
-    const auto* row = std::find_if(std::begin(rows), std::end(rows), [same](const ROW& r) { return r.command == same; });
+    const auto* row =
+        std::find_if(std::begin(rows), std::end(rows), [same](const ROW& r) { return r.command == same; });
     if (row == std::end(rows) || m_midiProc == nullptr)
         return SENT::NothingToSend;
 
@@ -186,22 +194,23 @@ void TonmiraCommunicator::processCompletedMessages()
         REPLY (TonmiraCommunicator::*handle)(ZELMidiMessage&);
         const char* alert; // shown when the reply is refused; null: the operation says what failed
     };
+    using C = TonmiraCommunicator;
     static const HANDLER handlers[] = {
-        { SYSEX_CONTROL_IRCAP, &TonmiraCommunicator::processControlIRCap, "An error has occurred in the IR capture process." },
-        { SYSEX_SET_IRCAP_NAME, &TonmiraCommunicator::processStatusReply, "Unable to set the name for the captured IR." },
-        { SYSEX_WHO_AM_I, &TonmiraCommunicator::processWhoAmI, "Unable to validate connected device." },
-        { SYSEX_QUERY_VERSION, &TonmiraCommunicator::processQueryDeviceVersion, "Unable to validate connected device." },
-        { SYSEX_GET_SYSINFO, &TonmiraCommunicator::processGetSysInfo, nullptr },
-        { SYSEX_EDITOR_DISCONNECT, &TonmiraCommunicator::processStatusReply, nullptr },
-        { SYSEX_MUTE, &TonmiraCommunicator::processStatusReply, nullptr },
-        { SYSEX_CABNAME, &TonmiraCommunicator::processCabName, nullptr },
-        { SYSEX_GET_GRID, &TonmiraCommunicator::processGetGrid, nullptr },
-        { SYSEX_PARAM_DUMP, &TonmiraCommunicator::processParamDump, nullptr },
-        { SYSEX_QUERY_STATES, &TonmiraCommunicator::processQueryStates, nullptr },
-        { SYSEX_QUERY_NAME, &TonmiraCommunicator::processQueryName, nullptr },
-        { SYSEX_PATCHNUM, &TonmiraCommunicator::processPatchNum, nullptr },
-        { SYSEX_PARAM_SET, &TonmiraCommunicator::processParamSet, nullptr },
-        { SYSEX_GET_CONFIG, &TonmiraCommunicator::processDisplayOffset, nullptr },
+        { SYSEX_CONTROL_IRCAP, &C::processControlIRCap, "An error has occurred in the IR capture process." },
+        { SYSEX_SET_IRCAP_NAME, &C::processStatusReply, "Unable to set the name for the captured IR." },
+        { SYSEX_WHO_AM_I, &C::processWhoAmI, "Unable to validate connected device." },
+        { SYSEX_QUERY_VERSION, &C::processQueryDeviceVersion, "Unable to validate connected device." },
+        { SYSEX_GET_SYSINFO, &C::processGetSysInfo, nullptr },
+        { SYSEX_EDITOR_DISCONNECT, &C::processStatusReply, nullptr },
+        { SYSEX_MUTE, &C::processStatusReply, nullptr },
+        { SYSEX_CABNAME, &C::processCabName, nullptr },
+        { SYSEX_GET_GRID, &C::processGetGrid, nullptr },
+        { SYSEX_PARAM_DUMP, &C::processParamDump, nullptr },
+        { SYSEX_QUERY_STATES, &C::processQueryStates, nullptr },
+        { SYSEX_QUERY_NAME, &C::processQueryName, nullptr },
+        { SYSEX_PATCHNUM, &C::processPatchNum, nullptr },
+        { SYSEX_PARAM_SET, &C::processParamSet, nullptr },
+        { SYSEX_GET_CONFIG, &C::processDisplayOffset, nullptr },
     };
     const auto function = request->getSentMessageOpcode();
     const auto* handler = std::find_if(std::begin(handlers), std::end(handlers),
