@@ -48,23 +48,75 @@ const char* skipPast(const char* p, const char* end, const char* terminator)
     return end;
 }
 
-// Walks the markup once: refuses a processing instruction after the declaration and
-// counts the nesting depth. Comments, CDATA sections and the DOCTYPE are stepped over,
-// attribute values are skipped whole, so a '<' or '>' inside them does not count.
+bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// The characters of a tag or attribute name, as the parser reads them (ASCII only here: a
+// name with other characters is refused rather than read two ways).
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+           || c == ':' || c == '.';
+}
+
+// An entity reference at p ('&'): one of the five the parser knows or a character number.
+// Entities of a document type are refused: the parser reads markup out of their text
+// without any bound on its nesting.
+bool isKnownEntity(const char* p, const char* end)
+{
+    for (const char* name : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        if (startsWith(p, end, name))
+            return true;
+    if (!startsWith(p, end, "&#"))
+        return false;
+    p += 2;
+    const bool hex = p < end && (*p == 'x' || *p == 'X');
+    if (hex)
+        ++p;
+    const char* digits = p;
+    while (p < end && ((*p >= '0' && *p <= '9') || (hex && ((*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F')))))
+        ++p;
+    return p > digits && p < end && *p == ';';
+}
+
+// Steps over a quoted attribute value from its opening quote; null when it does not close or
+// holds an entity the parser would have to look up.
+const char* skipQuotedValue(const char* p, const char* end)
+{
+    const char quote = *p;
+    for (++p; p < end && *p != quote; ++p)
+        if (*p == '&' && !isKnownEntity(p, end))
+            return nullptr;
+    return p < end ? p + 1 : nullptr;
+}
+
+// Walks the markup once, the way the parser will read it, and refuses what the parser
+// cannot take: a processing instruction after the declaration, nesting deeper than the cap,
+// and anything that would make the parser read the text differently from this walk (a start
+// tag that is not a name followed by name="value" pairs, markup after the root's start that
+// is not an element, a comment or a CDATA section, an entity of a document type). Comments,
+// CDATA sections and quoted attribute values are stepped over whole, so a '<' or '>' inside
+// them does not count.
 ZEL_XML_CHECK_RESULT scanMarkup(const char* p, const char* end)
 {
     // An optional byte-order mark, white space, then an optional declaration.
     if (startsWith(p, end, "\xEF\xBB\xBF"))
         p += 3;
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+    while (p < end && isSpace(*p))
         ++p;
-    if (startsWith(p, end, "<?xml") && p + 5 < end
-        && (p[5] == ' ' || p[5] == '\t' || p[5] == '\r' || p[5] == '\n' || p[5] == '?'))
+    if (startsWith(p, end, "<?xml") && p + 5 < end && (isSpace(p[5]) || p[5] == '?'))
         p = skipPast(p + 5, end, "?>");
 
     int depth = 0;
+    bool inRoot = false;
     while (p < end)
     {
+        if (*p == '&' && inRoot)
+        {
+            if (!isKnownEntity(p, end))
+                return eZELXmlNotWellFormed;
+            ++p;
+            continue;
+        }
         if (*p != '<')
         {
             ++p;
@@ -84,7 +136,9 @@ ZEL_XML_CHECK_RESULT scanMarkup(const char* p, const char* end)
         }
         if (startsWith(p, end, "<!"))
         {
-            // DOCTYPE and its kin, with an internal subset in brackets.
+            // A document type belongs before the root element.
+            if (inRoot)
+                return eZELXmlNotWellFormed;
             int brackets = 0;
             for (p += 2; p < end; ++p)
             {
@@ -101,22 +155,48 @@ ZEL_XML_CHECK_RESULT scanMarkup(const char* p, const char* end)
                 --depth;
             continue;
         }
-        // A start tag: find its end, skipping quoted attribute values.
+
+        // A start tag: a name, then name="value" pairs, then "/>" or ">".
+        ++p;
+        if (p >= end || !isNameChar(*p))
+            return eZELXmlNotWellFormed;
+        while (p < end && isNameChar(*p))
+            ++p;
+        inRoot = true;
         bool selfClosing = false;
-        for (++p; p < end; ++p)
+        for (;;)
         {
-            if (*p == '"' || *p == '\'')
-            {
-                const char quote = *p;
-                for (++p; p < end && *p != quote; ++p) {}
-                continue;
-            }
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p >= end)
+                return eZELXmlNotWellFormed;
             if (*p == '>')
             {
-                selfClosing = (p[-1] == '/');
                 ++p;
                 break;
             }
+            if (*p == '/' && p + 1 < end && p[1] == '>')
+            {
+                p += 2;
+                selfClosing = true;
+                break;
+            }
+            if (!isNameChar(*p))
+                return eZELXmlNotWellFormed;
+            while (p < end && isNameChar(*p))
+                ++p;
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p >= end || *p != '=')
+                return eZELXmlNotWellFormed;
+            ++p;
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p >= end || (*p != '"' && *p != '\''))
+                return eZELXmlNotWellFormed;
+            p = skipQuotedValue(p, end);
+            if (p == nullptr)
+                return eZELXmlNotWellFormed;
         }
         if (!selfClosing && ++depth > kZELXmlMaxNestingDepth)
             return eZELXmlTooDeep;

@@ -10,8 +10,12 @@
 //
 // The parser is only safe on text it was written for: it reads past the end of a text
 // that breaks off inside a multi-byte UTF-8 character, loops for ever on a processing
-// instruction inside the body, and recurses once per nesting level, so a deep document
-// overflows the stack. The gate refuses all three before the parser sees them.
+// instruction inside the body, and recurses once per nesting level (also into the markup of
+// a document type's entity), so a deep document overflows the stack. The gate refuses all of
+// these before the parser sees them. Its walk reads the markup as the parser will, and it
+// refuses what the two could read differently: a start tag that is not a name followed by
+// name="value" pairs, a document type or other "<!" markup inside the root, an entity other
+// than the parser's own five and character numbers.
 
 // Deeper than any document this system writes or reads by a wide margin, and far below
 // what the parser's recursion can take on a secondary thread's stack.
@@ -25,7 +29,7 @@ enum ZEL_XML_CHECK_RESULT
     eZELXmlBadUtf8,                 // not well-formed UTF-8
     eZELXmlProcessingInstruction,   // a "<?" after the XML declaration
     eZELXmlTooDeep,                 // elements nested deeper than kZELXmlMaxNestingDepth
-    eZELXmlNotWellFormed,           // the parser found no document element
+    eZELXmlNotWellFormed,           // malformed markup, or the parser found no document element
 };
 
 // Checks raw document bytes against the rules above, without parsing them.

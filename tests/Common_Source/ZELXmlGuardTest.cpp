@@ -48,6 +48,21 @@ TEST(ZELXmlGuardTest, RefusesWhatTheParserCannotTakeAndPassesOrdinaryDocuments)
         {"lone continuation byte", "<R n=\"\x80\"/>", eZELXmlBadUtf8},
         {"nesting at the cap", nested(kZELXmlMaxNestingDepth), eZELXmlOk},
         {"nesting past the cap", nested(kZELXmlMaxNestingDepth + 1), eZELXmlTooDeep},
+        // The parser reads a start tag that is not name="value" pairs differently from the
+        // gate; what follows would then escape the checks above.
+        {"a processing instruction after an attribute without a value",
+         "<R version=\"1\">\r\n  <S in.0\" encoding=\"UTF-8\"?>\r\n!\n<T a=\"\" b=\"0\"\r\n c<?xml version=\"1.0\"?>\r\n!\n<T a=\"\" d</R>",
+         eZELXmlNotWellFormed},
+        {"deep markup the parser reads after an attribute without a value",
+         "<R><S b c=\"" + nested(50000) + "\"></S></R>", eZELXmlNotWellFormed},
+        {"an unquoted value", "<R a=1/>", eZELXmlNotWellFormed},
+        {"a tag without a name", "<R>< S/></R>", eZELXmlNotWellFormed},
+        {"markup inside a start tag", "<R a=\"1\" <!-- c -->/>", eZELXmlNotWellFormed},
+        {"a document type inside the root", "<R><!DOCTYPE R></R>", eZELXmlNotWellFormed},
+        // The parser reads markup out of an entity's text without a bound on its nesting.
+        {"a document type's entity in use", "<!DOCTYPE R [<!ENTITY x \"" + nested(50000) + "\">]><R>&x;</R>",
+         eZELXmlNotWellFormed},
+        {"the parser's own entities", "<R a=\"&lt;&amp;&#60;&#x3C;\">&gt;&quot;&apos;</R>", eZELXmlOk},
         {"self-closing elements do not nest", "<R>" + std::string(5000, ' ') + [] {
              std::string s;
              for (int k = 0; k < 2000; ++k) s += "<e/>";

@@ -264,6 +264,10 @@ TEST_F(TonmiraSessionDocumentTest, DocumentsThatCannotBeReadLeaveTheOpenSessionA
         // ...and recurses once per level: 50,000 levels (350 KB) overflow its stack.
         { "deep.cls", "<TONMIRA_SESSION version=\"1\">" + juce::String::repeatedString("<a>", 50000)
                           + juce::String::repeatedString("</a>", 50000) + "</TONMIRA_SESSION>" },
+        // What the fuzzing found, cut down: the parser looped for ever on it.
+        { "fuzzed.cls", "<ONMIRA_SESSION version=\"1\"riesMix=\"1\">\r\n  <SLOT in.0\" encoding=\"UTF-8\"?>\r\n!\n"
+                        "<TONMIRA_SES9ame=\"\" hsoluable=\"0\"\r\n        ighC<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                        "\r\n!\n<TONMIRA_SES9ame=\"\" hsolu" },
     };
 
     const juce::String before0 = describe(session->getSessionIrs()[0]);
