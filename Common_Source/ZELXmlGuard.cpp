@@ -58,6 +58,12 @@ bool isNameChar(char c)
            || c == ':' || c == '.';
 }
 
+// The first character of a name: a letter, '_' or ':'.
+bool isNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
 // An entity reference at p ('&'): one of the five the parser knows or a character number.
 // Entities of a document type are refused: the parser reads markup out of their text
 // without any bound on its nesting.
@@ -158,7 +164,7 @@ ZEL_XML_CHECK_RESULT scanMarkup(const char* p, const char* end)
 
         // A start tag: a name, then name="value" pairs, then "/>" or ">".
         ++p;
-        if (p >= end || !isNameChar(*p))
+        if (p >= end || !isNameStart(*p))
             return eZELXmlNotWellFormed;
         while (p < end && isNameChar(*p))
             ++p;
@@ -181,7 +187,7 @@ ZEL_XML_CHECK_RESULT scanMarkup(const char* p, const char* end)
                 selfClosing = true;
                 break;
             }
-            if (!isNameChar(*p))
+            if (!isNameStart(*p))
                 return eZELXmlNotWellFormed;
             while (p < end && isNameChar(*p))
                 ++p;

@@ -57,6 +57,7 @@ TEST(ZELXmlGuardTest, RefusesWhatTheParserCannotTakeAndPassesOrdinaryDocuments)
          "<R><S b c=\"" + nested(50000) + "\"></S></R>", eZELXmlNotWellFormed},
         {"an unquoted value", "<R a=1/>", eZELXmlNotWellFormed},
         {"a tag without a name", "<R>< S/></R>", eZELXmlNotWellFormed},
+        {"names that start with a digit", "<R><9a/><b 1c=\"x\"/></R>", eZELXmlNotWellFormed},
         {"markup inside a start tag", "<R a=\"1\" <!-- c -->/>", eZELXmlNotWellFormed},
         {"a document type inside the root", "<R><!DOCTYPE R></R>", eZELXmlNotWellFormed},
         // The parser reads markup out of an entity's text without a bound on its nesting.
