@@ -124,6 +124,8 @@ TEST(TonmiraDialogSessionTest, OpenAndNewOfferToSaveUnsavedChangesFirst)
 
     // Don't Save: the chosen session opens, its IR re-imported, and a live mix is asked for.
     r.rig.alerts.threeWayAnswer = ZELAlerts::Answer::No;
+    // The engine's worker stays stopped: it would take the request before the check below.
+    r.dialog.getTonmiraProcessing()->stopThread(-1);
     r.dialog.getTonmiraProcessing()->updatePendingMixChangeFlag(false);
     r.rig.choosers.addAnswer(r.sessions.getChildFile("kept.cls"));
     r.target().ExecuteCommand(eCmdOpenSession);

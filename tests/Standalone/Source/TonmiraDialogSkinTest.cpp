@@ -188,6 +188,8 @@ TEST(TonmiraDialogSkinTest, SeriesAndParallelSetTheSessionAndShowTheChoice)
 {
     WindowRig r;
     auto& session = *r.central.getSession();
+    // The engine's worker stays stopped: it would take the request before the check below.
+    r.central.getTonmiraProcessing()->stopThread(-1);
     r.central.getTonmiraProcessing()->updatePendingMixChangeFlag(false);
 
     r.click("seriesButton");
