@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static RecordingAlerts alerts;
     static IRFileParser parser { juce::StringArray() };
     static auto record = std::make_unique<IR_DATA>();
-    static TonmiraSession session(nullptr);
     alerts.taken();
 
     const char* const extensions[] = { ".wav", ".syx", ".ir", ".cls" };
@@ -54,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (kind == 3)
     {
-        // Paths inside the document may name any file; the result only has to be sane.
+        // Paths inside the document may name any file; the result only has to be sane. A
+        // session per input: what a loaded document leaves is gone before the process ends.
+        TonmiraSession session(nullptr);
         const juce::Result r = session.loadDocument(file);
         (void) r;
         for (int k = 0; k < 9; ++k)
