@@ -30,6 +30,8 @@ e2e_cleanup() {
 
 fail() {
     echo "FAIL ($NAME): $*"
+    echo "--- windows on the display"
+    xdotool search --name '.' 2>/dev/null | while read -r w; do echo "$w '$(xdotool getwindowname "$w" 2>/dev/null)'"; done
     [ -f "$WORK/app.log" ] && { echo "--- application output"; cat "$WORK/app.log"; }
     exit 1
 }

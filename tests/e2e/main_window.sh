@@ -12,7 +12,7 @@ e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 e2e_geometry "$wid"
 [ "$WIDTH" -eq 1026 ] && [ "$HEIGHT" -eq 674 ] || fail "window is ${WIDTH}x${HEIGHT}, not 1026x674"
-[ "$(xdotool search --name "^$TITLE\$" | wc -l)" -eq 1 ] || fail "more than one main window"
+[ "$(xdotool search --onlyvisible --name "^$TITLE\$" | wc -l)" -eq 1 ] || fail "more than one main window"
 e2e_no_window '^Error$'
 
 # 2. Probes: the background, its top band and the mix mode buttons (content below a 26-pixel

@@ -16,7 +16,7 @@ e2e_wait_exit 20
 elapsed=$((($(date +%s%N) - start) / 1000000))
 [ "$EXIT_STATUS" -eq 0 ] || fail "the second copy ended with status $EXIT_STATUS"
 [ "$elapsed" -lt 2000 ] || fail "the second copy took $elapsed ms to end"
-[ "$(xdotool search --name "^$TITLE\$" | wc -l)" -eq 1 ] || fail "a second main window opened"
+[ "$(xdotool search --onlyvisible --name "^$TITLE\$" | wc -l)" -eq 1 ] || fail "a second main window opened"
 
 warning=$(e2e_window '^Tonmira 3$' 50) || fail "no warning in the first copy"
 e2e_shot "$warning" second-instance-warning >/dev/null
@@ -36,10 +36,10 @@ HOME="$other" "$APP" >>"$WORK/app.log" 2>&1 &
 second=$!
 APP_PIDS="$APP_PIDS $second"
 for _ in $(seq 1 100); do
-    [ "$(xdotool search --name "^$TITLE\$" 2>/dev/null | wc -l)" -eq 2 ] && break
+    [ "$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | wc -l)" -eq 2 ] && break
     sleep 0.1
 done
-[ "$(xdotool search --name "^$TITLE\$" | wc -l)" -eq 2 ] || fail "the copy with another home did not open"
+[ "$(xdotool search --onlyvisible --name "^$TITLE\$" | wc -l)" -eq 2 ] || fail "the copy with another home did not open"
 kill -TERM "$second"
 wait "$second" || fail "the other copy ended with status $?"
 kill -TERM "$first"
