@@ -59,6 +59,8 @@ void VantorReadout::displayEditor(bool wantsKeyboardFocus)
     auto font = m_font;
     font.setHeight(m_fontHeight);
     m_editor->applyFontToAllText(font);
+    // The typed text stands where the value stood.
+    m_editor->setJustification(juce::Justification(m_justification));
     juce::String editText;
     StripUnitsFromString(m_valueText.trimEnd(), editText);
     m_editor->setText(editText, true);

@@ -240,8 +240,8 @@ void ZELRotaryKnob::paint(juce::Graphics& g)
                                  ? m_pointer
                                  : m_pointer.rescaled(m_pointerRect.getWidth(), m_pointerRect.getHeight(),
                                                       juce::Graphics::mediumResamplingQuality);
-        g.drawImageTransformed(pointer, juce::AffineTransform::rotation(m_angle, m_pointerRect.getWidth() / 2.0f,
-                                                                        m_pointerRect.getHeight() / 2.0f)
+        const auto centre = m_pointerRect.withZeroOrigin().toFloat().getCentre();
+        g.drawImageTransformed(pointer, juce::AffineTransform::rotation(m_angle, centre.x, centre.y)
                                             .translated(m_pointerRect.getPosition().toFloat()));
     }
     if (m_captionSet && m_captionFont != nullptr)

@@ -2,12 +2,6 @@
 
 #include "ZELControlSupport.h"
 
-namespace
-{
-const char* const kReadoutCharacters = "0123456789.-";
-constexpr int kReadoutMaxLength = 100;
-} // namespace
-
 // ---------------------------------------------------------------- thumb
 ZELSliderButton::ZELSliderButton(int x, int y, bool vertical, const juce::Image& normal, const juce::Image& down,
                                  ZELSliderComponent* owner)
