@@ -234,6 +234,10 @@ void VantorReadout::focusOfChildComponentChanged(FocusChangeType cause)
 {
     if (!isBeingEdited() || m_editor->hasKeyboardFocus(true))
         return;
+    // The window lost the focus to another window: the editor stays, and has the focus again
+    // when the window does.
+    if (juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        return;
     if (cause != focusChangedByMouseClick)
     {
         hideEditor();
@@ -243,7 +247,8 @@ void VantorReadout::focusOfChildComponentChanged(FocusChangeType cause)
     // is kept; whatever is still open afterwards closes.
     juce::Component::SafePointer<VantorReadout> self(this);
     juce::MessageManager::callAsync([self] {
-        if (self != nullptr && self->isBeingEdited() && !self->m_editor->hasKeyboardFocus(true))
+        if (self != nullptr && self->isBeingEdited() && !self->m_editor->hasKeyboardFocus(true)
+            && juce::Component::getCurrentlyFocusedComponent() != nullptr)
             self->hideEditor();
     });
 }

@@ -51,8 +51,8 @@ TEST(ZELSpinControlTest, ItStartsDisabledUnderItsOverlaysAndAnOverlayClickEnable
 
     spin.setEnabled(false);
     PeerDriver(*spin.getFieldOverlay()).click({ 10, 10 });
-    runPendingMessages();
     EXPECT_TRUE(spin.getField().hasKeyboardFocus(false)) << "the field overlay focuses the field";
+    runPendingMessages();
     EXPECT_EQ(spin.getValue(), 2);
 
     // At the maximum the overlay still enables and reports, but the number stays.
