@@ -106,14 +106,18 @@ TEST(VantorReadoutTest, AClickElsewhereCommitsOnlyOnceTheOpeningClickIsOver)
 
     rig.clickAwayAfter(5);
     EXPECT_TRUE(rig.readout.isBeingEdited()) << "5 ms: taken for the click that opened the editor";
-    rig.clock.advance(50);
-    rig.placed.mouse.click({ 30, 10 });
-    EXPECT_TRUE(rig.readout.isBeingEdited()) << "a click on the editor itself";
-    rig.clickAwayAfter(0);
+    rig.clickAwayAfter(6);
     runPendingMessages();
-    EXPECT_FALSE(rig.readout.isBeingEdited());
+    EXPECT_FALSE(rig.readout.isBeingEdited()) << "11 ms";
     EXPECT_EQ(rig.readout.getValue(), "7 ms");
     EXPECT_EQ(rig.placed.spy.codes(), std::vector<int>({ 10 }));
+
+    // A click on the editor itself, however late, neither commits nor closes.
+    rig.open();
+    rig.clock.advance(50);
+    rig.placed.mouse.click({ 30, 10 });
+    EXPECT_TRUE(rig.readout.isBeingEdited());
+    rig.readout.hideEditor();
 
     // The same at 11 ms with a text the rules refuse: closed, nothing kept, nothing sent.
     rig.readout.ValidateNumericEntry(true, true, false, false, 0.0f, 0.0f);
