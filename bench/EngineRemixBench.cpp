@@ -1,7 +1,16 @@
-// Remix latency from a mixer change to plot-ready data, side by side with one 16384-point
-// fft_double in the same run: a parallel mix, a series mix of eight slots, and a re-chain
-// of eight slots followed by the mix. Also the Quelvar conversion of one IR.
+// Remix latency from a change to plot-ready data, in units of one 16384-point fft_double on
+// well-placed arrays measured in the same run (BM_Remix_OneFft16384):
+//   ParallelMix            eight slots mixed in parallel;
+//   SeriesMix8             eight slots in series, nothing changed since the last pass: every
+//                          slot spectrum and pair product is kept, the cheapest series remix;
+//   SeriesMix8MuteToggled  slot 4 muted and unmuted in turn: both slot sets' pair products
+//                          stay kept, so this is the same cheap path;
+//   SeriesMix8AllNew       every slot's processed IR new each pass (two sets in turn), as after
+//                          loading IRs or toggling the reference: what a user waits for;
+//   RechainAndMix8         eight minimum-phase slot chains, each IR changed, then the series mix.
+// Also the Quelvar conversion of one IR.
 #include "AudioProcessors/CabinetAudioProcessor.h"
+#include "BenchSupport.h"
 #include "FFT/fft_double.h"
 #include "FakeServices.h"
 #include "TonmiraProcessing.h"
@@ -59,17 +68,18 @@ struct BenchEngine
 
 void BM_Remix_OneFft16384(benchmark::State& state)
 {
-    std::vector<double> re(kN), im(kN), outRe(kN), outIm(kN);
+    bench::PlacedArrays a(4, kN, bench::Placement::staggered);
     std::mt19937 rng(1);
     std::normal_distribution<double> d(0.0, 1.0);
-    for (auto& v : re)
-        v = d(rng);
+    for (int i = 0; i < kN; ++i)
+        a[0][i] = d(rng);
     for (auto _ : state)
     {
-        fft_double(kN, 0, re.data(), im.data(), outRe.data(), outIm.data());
-        benchmark::DoNotOptimize(outRe.data());
+        fft_double(kN, 0, a[0], a[1], a[2], a[3]);
+        benchmark::DoNotOptimize(a[2]);
+        benchmark::ClobberMemory();
     }
-    state.SetLabel("reference: one fft_double of 16384 points");
+    state.SetLabel("reference: one complex fft_double of 16384 points, staggered arrays");
 }
 
 void BM_Remix_ParallelMix(benchmark::State& state)
@@ -85,7 +95,7 @@ void BM_Remix_SeriesMix8(benchmark::State& state)
     BenchEngine b(true);
     for (auto _ : state)
         b.remix();
-    state.SetLabel("eight slots in series after a mixer change (slot spectra kept), mix + plot");
+    state.SetLabel("eight slots in series, nothing changed: every spectrum and pair kept, mix + plot");
 }
 
 void BM_Remix_SeriesMix8MuteToggled(benchmark::State& state)
@@ -98,7 +108,26 @@ void BM_Remix_SeriesMix8MuteToggled(benchmark::State& state)
         b.session->setMute(3, muted);
         b.remix();
     }
-    state.SetLabel("series, slot 4 muted and unmuted in turn (7 and 8 slots), mix + plot");
+    state.SetLabel("series, slot 4 muted and unmuted in turn: the pairs of both sets stay kept, mix + plot");
+}
+
+void BM_Remix_SeriesMix8AllNew(benchmark::State& state)
+{
+    BenchEngine b(true);
+    // Two sets of processed IRs written into the slots in turn: every slot's IR is new.
+    std::vector<double> sets[2][8];
+    for (int set = 0; set < 2; ++set)
+        for (int s = 0; s < 8; ++s)
+            sets[set][s] = bench::decayingNoise(kN, kN, (unsigned) (50 * set + s + 1), 1500.0);
+    int set = 0;
+    for (auto _ : state)
+    {
+        set ^= 1;
+        for (int s = 0; s < 8; ++s)
+            b.session->writeIrBuff(s, eIrBuffProcessed, sets[set][s].data(), kN);
+        b.remix();
+    }
+    state.SetLabel("series, every slot's IR new each pass, mix + plot");
 }
 
 void BM_Remix_RechainAndMix8(benchmark::State& state)
@@ -156,6 +185,7 @@ BENCHMARK(BM_Remix_OneFft16384)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Remix_ParallelMix)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Remix_SeriesMix8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Remix_SeriesMix8MuteToggled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Remix_SeriesMix8AllNew)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Remix_RechainAndMix8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Export_QuelvarConversion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Export_QuelvarFullConvolution)->Unit(benchmark::kMicrosecond);

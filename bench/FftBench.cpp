@@ -1,121 +1,102 @@
-// fft_double against FFTW at the system's transform size, side by side in one run.
-// Compare BM_FftDouble_* with BM_Fftw_* of the same direction: the ratio is the figure.
+// fft_double against FFTW at the system's transform size (16384 points), like with like: both
+// run on the very same four arrays (real and imaginary input, real and imaginary output), out of
+// place, in one run. Each is measured on two placements of those arrays (see BenchSupport.h):
+//   separate   four separate allocations, all at the same offset modulo 4096 (as four
+//              std::vector<double>(16384) lie);
+//   staggered  one block, the arrays a quarter page apart modulo 4096.
+// The ratio fft_double / FFTW for the same placement and direction is the figure.
 
+#include "BenchSupport.h"
 #include "FFT/fft_double.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <cmath>
-#include <vector>
+#include <string>
 
 namespace
 {
 constexpr int kSize = 16384;
 
-std::vector<double> testSignal(int n, double phase)
+enum Kind
 {
-    std::vector<double> x(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        x[static_cast<size_t>(i)] = std::sin(0.001 * i * i + phase) * std::exp(-i / 3000.0);
-    return x;
+    eComplexForward,
+    eRealInputForward,
+    eComplexInverse,
+};
+
+const char* kindName(Kind k)
+{
+    return k == eComplexForward ? "complex" : k == eRealInputForward ? "real_input" : "inverse";
 }
 
-void BM_FftDouble_Complex(benchmark::State& state)
+// Arrays 0, 1: real and imaginary input; 2, 3: real and imaginary output.
+void fillInputs(const bench::PlacedArrays& a, bool realOnly)
 {
-    const auto re = testSignal(kSize, 0.0), im = testSignal(kSize, 1.0);
-    std::vector<double> outRe(kSize), outIm(kSize);
-    for (auto _ : state)
+    for (int i = 0; i < kSize; ++i)
     {
-        fft_double(kSize, 0, re.data(), im.data(), outRe.data(), outIm.data());
-        benchmark::DoNotOptimize(outRe.data());
-        benchmark::ClobberMemory();
+        a[0][i] = std::sin(0.001 * i * i) * std::exp(-i / 3000.0);
+        a[1][i] = realOnly ? 0.0 : std::sin(0.001 * i * i + 1.0) * std::exp(-i / 3000.0);
     }
 }
 
-void BM_FftDouble_RealInput(benchmark::State& state)
+void runOurs(benchmark::State& state, bench::Placement placement, Kind kind)
 {
-    const auto re = testSignal(kSize, 0.0);
-    std::vector<double> outRe(kSize), outIm(kSize);
+    bench::PlacedArrays a(4, kSize, placement);
+    fillInputs(a, kind == eRealInputForward);
+    const double* imagIn = kind == eRealInputForward ? nullptr : a[1];
+    const int inverse = kind == eComplexInverse ? 1 : 0;
     for (auto _ : state)
     {
-        fft_double(kSize, 0, re.data(), nullptr, outRe.data(), outIm.data());
-        benchmark::DoNotOptimize(outRe.data());
+        fft_double(kSize, inverse, a[0], imagIn, a[2], a[3]);
+        benchmark::DoNotOptimize(a[2]);
         benchmark::ClobberMemory();
     }
+    state.SetLabel(bench::placementName(placement));
 }
 
-void BM_FftDouble_Inverse(benchmark::State& state)
+// FFTW's split-array complex transform (its guru interface), planned with FFTW_MEASURE on the
+// same arrays. Real input is the complex transform with a zero imaginary part, as fft_double
+// computes it; the inverse is unscaled (fft_double's scaling pass is part of its time).
+void runFftw(benchmark::State& state, bench::Placement placement, Kind kind)
 {
-    const auto re = testSignal(kSize, 0.0), im = testSignal(kSize, 1.0);
-    std::vector<double> outRe(kSize), outIm(kSize);
-    for (auto _ : state)
-    {
-        fft_double(kSize, 1, re.data(), im.data(), outRe.data(), outIm.data());
-        benchmark::DoNotOptimize(outRe.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-// FFTW on the same split real/imaginary layout, out of place, planned with the given flags.
-void runFftwSplit(benchmark::State& state, unsigned flags)
-{
-    double* re = fftw_alloc_real(kSize);
-    double* im = fftw_alloc_real(kSize);
-    double* outRe = fftw_alloc_real(kSize);
-    double* outIm = fftw_alloc_real(kSize);
+    bench::PlacedArrays a(4, kSize, placement);
     fftw_iodim dim { kSize, 1, 1 };
-    fftw_plan plan = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, outRe, outIm, flags);
-    const auto sr = testSignal(kSize, 0.0), si = testSignal(kSize, 1.0);
-    for (int i = 0; i < kSize; ++i)
-    {
-        re[i] = sr[static_cast<size_t>(i)];
-        im[i] = si[static_cast<size_t>(i)];
-    }
-    for (auto _ : state)
-    {
-        fftw_execute_split_dft(plan, re, im, outRe, outIm);
-        benchmark::DoNotOptimize(outRe);
-        benchmark::ClobberMemory();
-    }
-    fftw_destroy_plan(plan);
-    fftw_free(re);
-    fftw_free(im);
-    fftw_free(outRe);
-    fftw_free(outIm);
-}
-
-// FFTW's usual interleaved complex transform, out of place.
-void runFftwInterleaved(benchmark::State& state, unsigned flags)
-{
-    fftw_complex* in = fftw_alloc_complex(kSize);
-    fftw_complex* out = fftw_alloc_complex(kSize);
-    fftw_plan plan = fftw_plan_dft_1d(kSize, in, out, FFTW_BACKWARD, flags);
-    const auto sr = testSignal(kSize, 0.0), si = testSignal(kSize, 1.0);
-    for (int i = 0; i < kSize; ++i)
-    {
-        in[i][0] = sr[static_cast<size_t>(i)];
-        in[i][1] = si[static_cast<size_t>(i)];
-    }
+    // The inverse of the system's sign convention is FFTW's forward direction: swapping the
+    // real and imaginary parts of input and output turns one direction into the other.
+    fftw_plan plan = kind == eComplexInverse
+                         ? fftw_plan_guru_split_dft(1, &dim, 0, nullptr, a[0], a[1], a[2], a[3], FFTW_MEASURE)
+                         : fftw_plan_guru_split_dft(1, &dim, 0, nullptr, a[1], a[0], a[3], a[2], FFTW_MEASURE);
+    fillInputs(a, kind == eRealInputForward);
     for (auto _ : state)
     {
         fftw_execute(plan);
-        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(a[2]);
         benchmark::ClobberMemory();
     }
     fftw_destroy_plan(plan);
-    fftw_free(in);
-    fftw_free(out);
+    state.SetLabel(bench::placementName(placement));
 }
 
-void BM_Fftw_SplitMeasure(benchmark::State& state) { runFftwSplit(state, FFTW_MEASURE); }
-void BM_Fftw_SplitEstimate(benchmark::State& state) { runFftwSplit(state, FFTW_ESTIMATE); }
-void BM_Fftw_InterleavedMeasure(benchmark::State& state) { runFftwInterleaved(state, FFTW_MEASURE); }
+struct Registration
+{
+    Registration()
+    {
+        for (auto placement : { bench::Placement::separate, bench::Placement::staggered })
+        {
+            const std::string where = placement == bench::Placement::separate ? "separate" : "staggered";
+            for (auto kind : { eComplexForward, eRealInputForward, eComplexInverse })
+            {
+                const std::string what = std::string(kindName(kind)) + "/" + where;
+                benchmark::RegisterBenchmark(("BM_Fft_Ours/" + what).c_str(),
+                                             [placement, kind](benchmark::State& s) { runOurs(s, placement, kind); })
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(("BM_Fft_Fftw/" + what).c_str(),
+                                             [placement, kind](benchmark::State& s) { runFftw(s, placement, kind); })
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+    }
+} registration;
 } // namespace
-
-BENCHMARK(BM_FftDouble_Complex);
-BENCHMARK(BM_FftDouble_RealInput);
-BENCHMARK(BM_FftDouble_Inverse);
-BENCHMARK(BM_Fftw_SplitMeasure);
-BENCHMARK(BM_Fftw_SplitEstimate);
-BENCHMARK(BM_Fftw_InterleavedMeasure);

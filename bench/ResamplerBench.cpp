@@ -1,8 +1,19 @@
-// The import resampler against libsamplerate and soxr: an 8192-sample IR from 44.1 kHz (and
-// from 96 kHz) to 8192 samples at 48 kHz, side by side in one run. Each benchmark also reports
-// the signal-to-noise ratio of a 1 kHz and a 10 kHz sine converted the same way (counters
-// snr1k_dB and snr10k_dB): the residual after a least-squares fit of the ideal sine at the
-// output rate, over the outputs clear of both ends.
+// The import resampler against libsamplerate and soxr, side by side in one run: an IR from
+// 44.1, 88.2, 96 and 192 kHz to the 8192 samples at 48 kHz an import keeps, with all the input
+// those outputs can use. The ratio ours / soxr VHQ at one rate is the figure.
+//
+// Timing: our interpolation table is built once per process, outside the timing
+// (BM_Resample_TableBuild gives its cost); soxr and libsamplerate are run one-shot, as an
+// import would call them, so their filter design is inside theirs.
+//
+// Quality counters, each from the same conversion of a full-scale sine, over the outputs clear
+// of both ends:
+//   snr1k_dB, snr10k_dB  signal to noise and distortion at 1 and 10 kHz: the residual after a
+//                        least-squares fit of the ideal sine at the output rate;
+//   pass20k_dB           the level of a 20 kHz sine at the output (0 = flat passband);
+//   alias_dB             from rates above 48 kHz: the loudest output left of sines the output
+//                        cannot carry (25, 30 and 40 kHz, and 60 and 90 kHz from 192 kHz),
+//                        against full scale: everything there is aliasing.
 
 #include "IRResampler.h"
 
@@ -10,6 +21,7 @@
 #include <samplerate.h>
 #include <soxr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -64,6 +76,15 @@ double fittedSnrDb(const std::vector<double>& out, double frequency)
     return 10.0 * std::log10(sig / err);
 }
 
+// RMS level of the outputs clear of both ends, in dB against a full-scale sine.
+double levelDb(const std::vector<double>& out)
+{
+    double p = 0.0;
+    for (int i = 512; i < kOut - 512; ++i)
+        p += out[static_cast<size_t>(i)] * out[static_cast<size_t>(i)];
+    return 10.0 * std::log10(std::max(p / (kOut - 1024) / 0.5, 1e-30));
+}
+
 void run(benchmark::State& state, double rate, const Converter& convert)
 {
     const int frames = inputFrames(rate);
@@ -84,6 +105,23 @@ void run(benchmark::State& state, double rate, const Converter& convert)
     {
         convert(sine(f, rate, frames), rate, out);
         state.counters[f < 5000.0 ? "snr1k_dB" : "snr10k_dB"] = fittedSnrDb(out, f);
+    }
+    if (rate / 2.0 > 20000.0)
+    {
+        convert(sine(20000.0, rate, frames), rate, out);
+        state.counters["pass20k_dB"] = levelDb(out);
+    }
+    if (rate > RESAMPLER_OUTPUT_RATE)
+    {
+        double worst = -400.0;
+        for (double f : { 25000.0, 30000.0, 40000.0, 60000.0, 90000.0 })
+        {
+            if (f >= 0.48 * rate)
+                continue;
+            convert(sine(f, rate, frames), rate, out);
+            worst = std::max(worst, levelDb(out));
+        }
+        state.counters["alias_dB"] = worst;
     }
 }
 
@@ -140,18 +178,32 @@ void BM_Resample_TableBuild(benchmark::State& state)
     }
 }
 
-void BM_Resample_Tonmira(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), tonmira); }
+void BM_Resample_Tonmira(benchmark::State& state)
+{
+    table(); // built once per process, outside the timing
+    run(state, static_cast<double>(state.range(0)), tonmira);
+    state.SetLabel("table built once per process, outside the timing");
+}
 void BM_Resample_SrcSincBest(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_BEST_QUALITY)); }
 void BM_Resample_SrcSincMedium(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_MEDIUM_QUALITY)); }
 void BM_Resample_SrcSincFastest(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_FASTEST)); }
-void BM_Resample_SoxrHQ(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), soxr(SOXR_HQ)); }
-void BM_Resample_SoxrVHQ(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), soxr(SOXR_VHQ)); }
+void BM_Resample_SoxrHQ(benchmark::State& state)
+{
+    run(state, static_cast<double>(state.range(0)), soxr(SOXR_HQ));
+    state.SetLabel("one-shot, filter design inside the timing");
+}
+void BM_Resample_SoxrVHQ(benchmark::State& state)
+{
+    run(state, static_cast<double>(state.range(0)), soxr(SOXR_VHQ));
+    state.SetLabel("one-shot, filter design inside the timing");
+}
 } // namespace
 
 BENCHMARK(BM_Resample_TableBuild)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Resample_Tonmira)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Resample_SrcSincBest)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Resample_SrcSincMedium)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Resample_SrcSincFastest)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Resample_SoxrHQ)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Resample_SoxrVHQ)->Arg(44100)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+#define TONMIRA_IMPORT_RATES ->ArgName("rate")->Arg(44100)->Arg(88200)->Arg(96000)->Arg(192000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_Resample_Tonmira) TONMIRA_IMPORT_RATES;
+BENCHMARK(BM_Resample_SoxrVHQ) TONMIRA_IMPORT_RATES;
+BENCHMARK(BM_Resample_SoxrHQ) TONMIRA_IMPORT_RATES;
+BENCHMARK(BM_Resample_SrcSincBest) TONMIRA_IMPORT_RATES;
+BENCHMARK(BM_Resample_SrcSincMedium) TONMIRA_IMPORT_RATES;
+BENCHMARK(BM_Resample_SrcSincFastest) TONMIRA_IMPORT_RATES;

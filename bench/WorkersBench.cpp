@@ -1,6 +1,9 @@
 // Background workers: the browser's folder scan and the Viv2Uza batch, in files per second,
 // each beside a reference measured in the same run on the same files:
-//  - the scan against a bare recursive walk of the same tree (the floor of any scan);
+//  - the scan against a recursive walk of the same tree that reads the same files the scan
+//    must read (every .syx and .ir whole; a .wav is listed by its name), the floor of any scan
+//    that checks what it lists; the ratio of the two is the figure. A bare walk that reads
+//    nothing is shown too;
 //  - Viv2Uza against importing the same files alone (the parser's share of a batch).
 
 #include <BrowseDialogThread.h>
@@ -36,13 +39,31 @@ std::vector<uint8_t> standardDump(int seed)
     return dump;
 }
 
-// 10,000 files in 100 folders of two levels: 70% .wav, 15% .syx dumps, 5% .ir files,
-// 10% other files the scan passes over.
+// A mono 24-bit WAV of 8192 samples at 48 kHz (about 24 KB), as IR files are.
+juce::MemoryBlock realSizedWav()
+{
+    juce::MemoryBlock data;
+    {
+        auto* stream = new juce::MemoryOutputStream(data, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream, 48000.0, 1, 24, {}, 0));
+        std::vector<float> x(8192);
+        for (size_t n = 0; n < x.size(); ++n)
+            x[n] = static_cast<float>(0.8 * std::pow(-0.999, static_cast<double>(n)));
+        const float* channels[] = { x.data() };
+        writer->writeFromFloatArrays(channels, 1, static_cast<int>(x.size()));
+    }
+    return data;
+}
+
+// 10,000 files in 100 folders of two levels: 70% real-sized .wav files, 15% .syx dumps, 5% .ir
+// files, 10% other files the scan passes over.
 struct ScanTree
 {
     ScanTree()
     {
         const auto dump = standardDump(1);
+        const auto wavFile = realSizedWav();
         std::vector<double> samples(16384, 0.0);
         samples[0] = 1.0;
         juce::MemoryBlock irFile;
@@ -54,7 +75,7 @@ struct ScanTree
             folder.createDirectory();
             const int kind = i % 20;
             if (kind < 14)
-                folder.getChildFile("Cab " + juce::String(i) + ".wav").replaceWithData("RIFF", 4);
+                folder.getChildFile("Cab " + juce::String(i) + ".wav").replaceWithData(wavFile.getData(), wavFile.getSize());
             else if (kind < 17)
                 folder.getChildFile("Dump " + juce::String(i) + ".syx").replaceWithData(dump.data(), dump.size());
             else if (kind < 18)
@@ -103,6 +124,32 @@ void BM_ScanTree(benchmark::State& state)
 }
 BENCHMARK(BM_ScanTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same walk, reading every file the scan must read.
+void BM_ScanTreeReferenceReadingWalk(benchmark::State& state)
+{
+    auto& tree = scanTree();
+    juce::MemoryBlock data;
+    for (auto _ : state)
+    {
+        size_t bytes = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator(tree.tmp.get(), true, "*.syx;*.wav;*.ir"))
+        {
+            const auto file = entry.getFile();
+            const auto ext = file.getFileExtension();
+            if (ext == ".syx" || ext == ".ir")
+            {
+                data.reset();
+                file.loadFileAsData(data);
+                bytes += data.getSize();
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kTreeFiles);
+}
+BENCHMARK(BM_ScanTreeReferenceReadingWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same walk reading nothing.
 void BM_ScanTreeReferenceBareWalk(benchmark::State& state)
 {
     auto& tree = scanTree();
