@@ -2,10 +2,11 @@
 
 // What several benchmarks share: placed arrays of doubles and repeatable test signals.
 
+#include "FFT/ZELFftArena.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -20,14 +21,14 @@ enum class Placement
     // 16384 get them: the allocator maps each from fresh pages, so all start at the same
     // offset modulo 4096.
     separate,
-    // One block, the arrays a whole number of pages plus a quarter page apart (offsets 0,
-    // 1024, 2048, 3072 modulo 4096, then round again): no two of four share cache sets.
+    // From one ZELFftArena, as the engine places the arrays it transforms: each array 128
+    // bytes further modulo 4096 than the one before, so no two share cache sets.
     staggered,
 };
 
 inline const char* placementName(Placement p)
 {
-    return p == Placement::separate ? "separate allocations (same offset mod 4096)" : "staggered (offsets k x 1 KiB mod 4096)";
+    return p == Placement::separate ? "separate allocations (same offset mod 4096)" : "staggered as the engine places them";
 }
 
 class PlacedArrays
@@ -44,28 +45,16 @@ public:
             }
             return;
         }
-        // Arrays of whole pages plus a quarter page, in one 4096-aligned block.
-        const std::size_t pageDoubles = 4096 / sizeof(double);
-        const std::size_t stride = (length + pageDoubles - 1) / pageDoubles * pageDoubles + pageDoubles / 4;
-        block.reset(static_cast<double*>(std::aligned_alloc(4096, (stride * (std::size_t) count * sizeof(double) + 4095) / 4096 * 4096)));
+        arena = std::make_unique<ZELFftArena>((std::size_t) count, length);
         for (int i = 0; i < count; ++i)
-        {
-            double* a = block.get() + stride * (std::size_t) i;
-            for (std::size_t n = 0; n < length; ++n)
-                a[n] = 0.0;
-            arrays.push_back(a);
-        }
+            arrays.push_back(arena->take());
     }
 
     double* operator[](int i) const { return arrays[(std::size_t) i]; }
 
 private:
-    struct FreeBlock
-    {
-        void operator()(double* p) const { std::free(p); }
-    };
     std::vector<std::unique_ptr<double[]>> owned;
-    std::unique_ptr<double, FreeBlock> block;
+    std::unique_ptr<ZELFftArena> arena;
     std::vector<double*> arrays;
 };
 

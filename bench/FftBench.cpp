@@ -3,7 +3,7 @@
 // place, in one run. Each is measured on two placements of those arrays (see BenchSupport.h):
 //   separate   four separate allocations, all at the same offset modulo 4096 (as four
 //              std::vector<double>(16384) lie);
-//   staggered  one block, the arrays a quarter page apart modulo 4096.
+//   staggered  one block, as the engine places the arrays it transforms (ZELFftArena).
 // The ratio fft_double / FFTW for the same placement and direction is the figure.
 
 #include "BenchSupport.h"

@@ -47,9 +47,10 @@ class FftwTree
 public:
     static constexpr int kPadded = 2 * kN;
     static constexpr int kBins = kN + 1;
+    static constexpr int kBinsStride = kN + 8; // each spectrum starts on a 64-byte boundary
 
     FftwTree()
-        : time(fftw_alloc_real(kPadded)), spectra(fftw_alloc_complex((size_t) kBins * kSlots)),
+        : time(fftw_alloc_real(kPadded)), spectra(fftw_alloc_complex((size_t) kBinsStride * kSlots)),
           products(fftw_alloc_real((size_t) kN * kSlots))
     {
         fftw_complex* s = spectra;
@@ -78,13 +79,13 @@ public:
             {
                 std::copy(products + (size_t) k * kN, products + (size_t) (k + 1) * kN, time);
                 std::fill(time + kN, time + kPadded, 0.0);
-                fftw_execute_dft_r2c(forward, time, spectra + (size_t) k * kBins);
+                fftw_execute_dft_r2c(forward, time, spectra + (size_t) k * kBinsStride);
             }
             const double scale = 1.0 / kPadded;
             for (int j = 0; j < pairs; ++j)
             {
-                fftw_complex* a = spectra + (size_t) (2 * j) * kBins;
-                const fftw_complex* b = spectra + (size_t) (2 * j + 1) * kBins;
+                fftw_complex* a = spectra + (size_t) (2 * j) * kBinsStride;
+                const fftw_complex* b = spectra + (size_t) (2 * j + 1) * kBinsStride;
                 for (int i = 0; i < kBins; ++i)
                 {
                     const double re = a[i][0] * b[i][0] - a[i][1] * b[i][1];

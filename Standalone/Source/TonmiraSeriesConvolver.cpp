@@ -1,6 +1,7 @@
 #include "TonmiraSeriesConvolver.h"
 
 #include "FFT/fft_double.h"
+#include "ZELMultiTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,24 +21,46 @@ bool isSilent(const double* x)
 }
 } // namespace
 
-TonmiraSeriesConvolver::TonmiraSeriesConvolver()
+// Arrays in the arena, in the order handed out: 8 slot inputs, 8 transform scratch, 8 kept
+// pair products, 4 level products, the half-bin rotation (2), 8 slot spectra and 4 node
+// spectra (4 arrays each).
+constexpr int kArenaArrays = 8 + 8 + 8 + 4 + 2 + 4 * (8 + 4);
+
+TonmiraSeriesConvolver::TonmiraSeriesConvolver() : arena(kArenaArrays, kN)
 {
-    for (auto& v : fftScratch)
-        v.assign(kN, 0.0);
-    slotSpectra.assign((size_t) kMaxInputs * 4 * kN, 0.0);
-    slotSpectrumInput.assign((size_t) kMaxInputs * kN, 0.0);
-    nodeSpectra.assign((size_t) (kMaxInputs / 2) * 4 * kN, 0.0);
-    levelTimes.assign((size_t) (kMaxInputs / 2) * kN, 0.0);
-    pairMemoTime.assign((size_t) kPairMemoEntries * kN, 0.0);
+    // Arrays that one transform reads and writes together come next to each other, so that
+    // they start in different cache sets.
+    for (auto& a : slotSpectrumInput)
+        a = arena.take();
+    for (auto& a : fftScratch)
+        a = arena.take();
+    for (auto& a : pairMemoTime)
+        a = arena.take();
+    for (auto& a : levelTimes)
+        a = arena.take();
+    halfBinRe = arena.take();
+    halfBinIm = arena.take();
+    for (auto& sp : slotSpectra)
+        sp = takeSpectrum();
+    for (auto& sp : nodeSpectra)
+        sp = takeSpectrum();
 
     // e^(i pi n / 16384), in the sign of the transform's forward direction (positive).
-    halfBinRe.resize(kN);
-    halfBinIm.resize(kN);
     for (int n = 0; n < kN; ++n)
     {
-        halfBinRe[(size_t) n] = std::cos(kPi * n / kN);
-        halfBinIm[(size_t) n] = std::sin(kPi * n / kN);
+        halfBinRe[n] = std::cos(kPi * n / kN);
+        halfBinIm[n] = std::sin(kPi * n / kN);
     }
+}
+
+TonmiraSeriesConvolver::SPECTRUM TonmiraSeriesConvolver::takeSpectrum()
+{
+    SPECTRUM sp;
+    sp.evenRe = arena.take();
+    sp.evenIm = arena.take();
+    sp.oddRe = arena.take();
+    sp.oddIm = arena.take();
+    return sp;
 }
 
 void TonmiraSeriesConvolver::reset()
@@ -73,49 +96,60 @@ void TonmiraSeriesConvolver::convolve(const double* const* inputs, const int* sl
 }
 
 // The series mix works on 32768-point spectra of real signals of 16384 samples, which is
-// enough for one linear convolution of two of them. A spectrum is kept as its even bins
-// followed by its odd bins (4 x 16384 doubles: even re, even im, odd re, odd im): for a
-// signal that is zero from 16384 on, the even bins are the 16384-point transform of the
-// signal and the odd bins the 16384-point transform of the signal times e^(i pi n / 16384),
-// so no 32768-point transform is ever needed. Two real signals share each transform as its
-// real and imaginary parts.
+// enough for one linear convolution of two of them. For a signal that is zero from 16384 on,
+// the even bins of its 32768-point spectrum are the 16384-point transform of the signal and
+// the odd bins the 16384-point transform of the signal times e^(i pi n / 16384), so no
+// 32768-point transform is ever needed. Two real signals share each transform as its real and
+// imaginary parts.
+//
+// A real signal's spectrum is Hermitian, so only half of it is kept: even bins E[k] = X[2k]
+// for k = 0..8192 (E[16384 - k] is the conjugate of E[k]) and odd bins O[k] = X[2k + 1] for
+// k = 0..8191 (O[16383 - k] is the conjugate of O[k]). "Mirror" below is that partner index:
+// 16384 - k for the even bins, 16383 - k for the odd ones.
 
-// Spectra of a and b (b may be null: zeros) into toA and toB.
-void TonmiraSeriesConvolver::forwardPair(const double* a, const double* b, double* toA, double* toB)
+namespace
 {
-    // Out of place: the transform's own reordering is cheaper than an in-place one.
-    double* __restrict rotRe = fftScratch[2].data();
-    double* __restrict rotIm = fftScratch[3].data();
-    double* eRe = fftScratch[4].data();
-    double* eIm = fftScratch[5].data();
-    double* oRe = fftScratch[6].data();
-    double* oIm = fftScratch[7].data();
-    const double* wRe = halfBinRe.data();
-    const double* wIm = halfBinIm.data();
-    for (int n = 0; n < kN; ++n)
-    {
-        const double x = a[n], y = b != nullptr ? b[n] : 0.0;
-        rotRe[n] = x * wRe[n] - y * wIm[n];
-        rotIm[n] = x * wIm[n] + y * wRe[n];
-    }
-    fft_double(kN, 0, a, b, eRe, eIm);
-    fft_double(kN, 0, rotRe, rotIm, oRe, oIm);
+constexpr int kHalf = kN / 2;
 
-    // Z = A + iB: A = (Z[k] + conj Z[-k]) / 2, B = (Z[k] - conj Z[-k]) / 2i; even bins
-    // mirror as k <-> -k (bin 0 onto itself), odd bins as k <-> 16383 - k.
-    separatePacked(eRe, eIm, 0, toA, toA + kN, toB, toB != nullptr ? toB + kN : nullptr);
-    separatePacked(oRe, oIm, 1, toA + 2 * kN, toA + 3 * kN, toB != nullptr ? toB + 2 * kN : nullptr,
-                   toB != nullptr ? toB + 3 * kN : nullptr);
+// Bins kept of each half: 0..8192 even, 0..8191 odd.
+constexpr int keptBins(int odd)
+{
+    return odd != 0 ? kHalf : kHalf + 1;
 }
 
-void TonmiraSeriesConvolver::separatePacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
-                                       double* __restrict aRe, double* __restrict aIm, double* __restrict bRe,
-                                       double* __restrict bIm)
+// x times e^(i pi n / 16384) into (rotRe, rotIm), with y as the imaginary part of the input
+// (null: zeros).
+ZEL_MULTI_TARGET void rotateHalfBin(const double* __restrict x, const double* __restrict y,
+                                    const double* __restrict wRe, const double* __restrict wIm,
+                                    double* __restrict rotRe, double* __restrict rotIm)
+{
+    if (y == nullptr)
+    {
+        for (int n = 0; n < kN; ++n)
+        {
+            rotRe[n] = x[n] * wRe[n];
+            rotIm[n] = x[n] * wIm[n];
+        }
+        return;
+    }
+    for (int n = 0; n < kN; ++n)
+    {
+        rotRe[n] = x[n] * wRe[n] - y[n] * wIm[n];
+        rotIm[n] = x[n] * wIm[n] + y[n] * wRe[n];
+    }
+}
+
+// From Z = A + iB (one half of the bins, full length), the kept bins of A and of B (b may be
+// null): A = (Z[k] + conj Z[m]) / 2, B = (Z[k] - conj Z[m]) / 2i with m the mirror of k.
+ZEL_MULTI_TARGET void separatePacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
+                                     double* __restrict aRe, double* __restrict aIm, double* __restrict bRe,
+                                     double* __restrict bIm)
 {
     const int mirror = odd != 0 ? kN - 1 : kN;
-    const int first = odd != 0 ? 0 : 1;
+    int k = 0;
     if (odd == 0)
     {
+        // Bin 0 is its own mirror.
         aRe[0] = zRe[0];
         aIm[0] = 0.0;
         if (bRe != nullptr)
@@ -123,17 +157,19 @@ void TonmiraSeriesConvolver::separatePacked(const double* __restrict zRe, const 
             bRe[0] = zIm[0];
             bIm[0] = 0.0;
         }
+        k = 1;
     }
+    const int end = keptBins(odd);
     if (bRe == nullptr)
     {
-        for (int k = first; k < kN; ++k)
+        for (; k < end; ++k)
         {
             aRe[k] = 0.5 * (zRe[k] + zRe[mirror - k]);
             aIm[k] = 0.5 * (zIm[k] - zIm[mirror - k]);
         }
         return;
     }
-    for (int k = first; k < kN; ++k)
+    for (; k < end; ++k)
     {
         const double r = zRe[k], i = zIm[k], mr = zRe[mirror - k], mi = zIm[mirror - k];
         aRe[k] = 0.5 * (r + mr);
@@ -143,122 +179,186 @@ void TonmiraSeriesConvolver::separatePacked(const double* __restrict zRe, const 
     }
 }
 
-// The first 16384 samples of the linear convolutions whose spectra are p1 q1 and p2 q2 (a null
-// q: p is the product itself; a null p2: one convolution only), by one transform pair of
-// Y = P1 Q1 + i P2 Q2. The inverse runs as the forward transform of conj Y, conjugated back
-// and scaled in the last pass.
-void TonmiraSeriesConvolver::inversePair(const double* p1, const double* q1, const double* p2, const double* q2,
-                                    double* out1, double* out2)
+// The kept bins of A B from Z = A + iB (A, B real signals): with Zc[k] = conj Z[m],
+// A B = (Z^2 - Zc^2) / 4i.
+ZEL_MULTI_TARGET void productFromPacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
+                                        double* __restrict pRe, double* __restrict pIm)
 {
-    for (int half = 0; half < 2; ++half)
+    const int mirror = odd != 0 ? kN - 1 : kN;
+    const int end = keptBins(odd);
+    int k = 0;
+    if (odd == 0)
     {
-        double* __restrict yRe = fftScratch[2 * half].data();
-        double* __restrict yIm = fftScratch[2 * half + 1].data(); // holds -Im Y
-        const double* aRe = p1 + 2 * half * kN;
-        const double* aIm = aRe + kN;
-        if (q1 != nullptr)
+        // Bin 0 is its own mirror: Z^2 - conj(Z)^2 = 4i zr zi.
+        pRe[0] = zRe[0] * zIm[0];
+        pIm[0] = 0.0;
+        k = 1;
+    }
+    for (; k < end; ++k)
+    {
+        const double zr = zRe[k], zi = zIm[k];
+        const double cr = zRe[mirror - k], ci = -zIm[mirror - k];
+        const double qr = (zr * zr - zi * zi) - (cr * cr - ci * ci);
+        const double qi = 2.0 * (zr * zi - cr * ci);
+        pRe[k] = 0.25 * qi;
+        pIm[k] = -0.25 * qr;
+    }
+}
+
+// One bin pair of conjugateSum: U = P Q (or P), V = R S (or R, or 0).
+template <bool HasQ, bool HasR, bool HasS>
+inline __attribute__((always_inline)) void sumAt(int k, const double* __restrict pRe, const double* __restrict pIm,
+                                                 const double* __restrict qRe, const double* __restrict qIm,
+                                                 const double* __restrict rRe, const double* __restrict rIm,
+                                                 const double* __restrict sRe, const double* __restrict sIm,
+                                                 double& ur, double& ui, double& vr, double& vi)
+{
+    ur = pRe[k];
+    ui = pIm[k];
+    if (HasQ)
+    {
+        ur = pRe[k] * qRe[k] - pIm[k] * qIm[k];
+        ui = pRe[k] * qIm[k] + pIm[k] * qRe[k];
+    }
+    vr = 0.0;
+    vi = 0.0;
+    if (HasR)
+    {
+        vr = rRe[k];
+        vi = rIm[k];
+        if (HasS)
         {
-            const double* bRe = q1 + 2 * half * kN;
-            const double* bIm = bRe + kN;
-            for (int k = 0; k < kN; ++k)
-            {
-                yRe[k] = aRe[k] * bRe[k] - aIm[k] * bIm[k];
-                yIm[k] = -(aRe[k] * bIm[k] + aIm[k] * bRe[k]);
-            }
-        }
-        else
-        {
-            for (int k = 0; k < kN; ++k)
-            {
-                yRe[k] = aRe[k];
-                yIm[k] = -aIm[k];
-            }
-        }
-        if (p2 == nullptr)
-            continue;
-        const double* cRe = p2 + 2 * half * kN;
-        const double* cIm = cRe + kN;
-        if (q2 != nullptr)
-        {
-            const double* dRe = q2 + 2 * half * kN;
-            const double* dIm = dRe + kN;
-            for (int k = 0; k < kN; ++k)
-            {
-                // + i (C D)
-                yRe[k] -= cRe[k] * dIm[k] + cIm[k] * dRe[k];
-                yIm[k] -= cRe[k] * dRe[k] - cIm[k] * dIm[k];
-            }
-        }
-        else
-        {
-            for (int k = 0; k < kN; ++k)
-            {
-                yRe[k] -= cIm[k];
-                yIm[k] -= cRe[k];
-            }
+            vr = rRe[k] * sRe[k] - rIm[k] * sIm[k];
+            vi = rRe[k] * sIm[k] + rIm[k] * sRe[k];
         }
     }
-    const double* eRe = fftScratch[4].data();
-    const double* eIm = fftScratch[5].data();
-    const double* oRe = fftScratch[6].data();
-    const double* oIm = fftScratch[7].data();
-    fft_double(kN, 0, fftScratch[0].data(), fftScratch[1].data(), fftScratch[4].data(), fftScratch[5].data());
-    fft_double(kN, 0, fftScratch[2].data(), fftScratch[3].data(), fftScratch[6].data(), fftScratch[7].data());
+}
 
-    // With e = conj(E) / 16384 and o = conj(O) / 16384 the inverses of the even and odd
-    // bins: y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384.
-    const double* wRe = halfBinRe.data();
-    const double* wIm = halfBinIm.data();
-    const double scale = 0.5 / kN;
+template <bool HasQ, bool HasR, bool HasS>
+inline __attribute__((always_inline)) void conjugateSumImpl(int odd, const double* __restrict pRe,
+                                                            const double* __restrict pIm, const double* __restrict qRe,
+                                                            const double* __restrict qIm, const double* __restrict rRe,
+                                                            const double* __restrict rIm, const double* __restrict sRe,
+                                                            const double* __restrict sIm, double* __restrict yRe,
+                                                            double* __restrict yIm)
+{
+    double ur, ui, vr, vi;
+    // The even half's bins 0 and 8192 are their own mirrors; the odd half has none.
+    int first = 0, last = kHalf;
+    if (odd == 0)
+    {
+        for (int k : { 0, kHalf })
+        {
+            sumAt<HasQ, HasR, HasS>(k, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, ur, ui, vr, vi);
+            yRe[k] = ur - vi;
+            yIm[k] = -(ui + vr);
+        }
+        first = 1;
+    }
+    // The mirrors of first..last-1 run downwards from mirror - first.
+    double* __restrict mRe = yRe + (odd != 0 ? kN - 1 : kN);
+    double* __restrict mIm = yIm + (odd != 0 ? kN - 1 : kN);
+    for (int k = first; k < last; ++k)
+    {
+        sumAt<HasQ, HasR, HasS>(k, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, ur, ui, vr, vi);
+        yRe[k] = ur - vi;
+        yIm[k] = -(ui + vr);
+        mRe[-k] = ur + vi;
+        mIm[-k] = ui - vr;
+    }
+}
+
+// The conjugate of Y = U + iV over one half of the bins (full length), U = P Q and V = R S
+// from their kept bins (a null Q: U = P; a null R: V = 0; a null S: V = R). U and V are
+// spectra of real signals, so bin m, the mirror of k, holds conj U[k] + i conj V[k].
+// yRe := Re Y, yIm := -Im Y.
+ZEL_MULTI_TARGET void conjugateSum(int odd, const double* pRe, const double* pIm, const double* qRe,
+                                   const double* qIm, const double* rRe, const double* rIm, const double* sRe,
+                                   const double* sIm, double* yRe, double* yIm)
+{
+    if (qRe != nullptr && rRe != nullptr && sRe != nullptr)
+        conjugateSumImpl<true, true, true>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
+    else if (qRe != nullptr && rRe == nullptr)
+        conjugateSumImpl<true, false, false>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
+    else if (qRe == nullptr && rRe != nullptr && sRe == nullptr)
+        conjugateSumImpl<false, true, false>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
+    else if (qRe == nullptr && rRe == nullptr)
+        conjugateSumImpl<false, false, false>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
+    else if (qRe != nullptr)
+        conjugateSumImpl<true, true, false>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
+    else
+        conjugateSumImpl<false, true, true>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
+}
+
+// out1[n] = scale (e[n] + w[n] o[n]) real part, out2 the same of the imaginary parts, negated
+// (see inversePair).
+ZEL_MULTI_TARGET void combineHalves(const double* __restrict eRe, const double* __restrict eIm,
+                                    const double* __restrict oRe, const double* __restrict oIm,
+                                    const double* __restrict wRe, const double* __restrict wIm, double scale,
+                                    double* __restrict out1, double* __restrict out2)
+{
     for (int n = 0; n < kN; ++n)
         out1[n] = scale * (eRe[n] + wRe[n] * oRe[n] - wIm[n] * oIm[n]);
     if (out2 != nullptr)
         for (int n = 0; n < kN; ++n)
             out2[n] = -scale * (eIm[n] + wRe[n] * oIm[n] + wIm[n] * oRe[n]);
 }
+} // namespace
 
-// The spectrum of a * b (a and b real, 16384 samples) straight from the transform of a + i b:
-// with Z = A + iB and Zc[k] = conj Z[-k], A B = (Z^2 - Zc^2) / 4i.
-void TonmiraSeriesConvolver::forwardProduct(const double* a, const double* b, double* product)
+// Spectra of a and b (b may be null: zeros) into toA and toB.
+void TonmiraSeriesConvolver::forwardPair(const double* a, const double* b, const SPECTRUM& toA, const SPECTRUM* toB)
 {
-    double* __restrict rotRe = fftScratch[2].data();
-    double* __restrict rotIm = fftScratch[3].data();
-    double* e[2] = { fftScratch[4].data(), fftScratch[5].data() };
-    double* o[2] = { fftScratch[6].data(), fftScratch[7].data() };
-    const double* wRe = halfBinRe.data();
-    const double* wIm = halfBinIm.data();
-    for (int n = 0; n < kN; ++n)
-    {
-        const double x = a[n], y = b[n];
-        rotRe[n] = x * wRe[n] - y * wIm[n];
-        rotIm[n] = x * wIm[n] + y * wRe[n];
-    }
-    fft_double(kN, 0, a, b, e[0], e[1]);
-    fft_double(kN, 0, rotRe, rotIm, o[0], o[1]);
+    // Out of place: the transform's own reordering is cheaper than an in-place one.
+    double* rotRe = fftScratch[2];
+    double* rotIm = fftScratch[3];
+    double* eRe = fftScratch[4];
+    double* eIm = fftScratch[5];
+    double* oRe = fftScratch[6];
+    double* oIm = fftScratch[7];
+    rotateHalfBin(a, b, halfBinRe, halfBinIm, rotRe, rotIm);
+    fft_double(kN, 0, a, b, eRe, eIm);
+    fft_double(kN, 0, rotRe, rotIm, oRe, oIm);
 
-    // Even bins mirror as k <-> -k (bin 0 onto itself), odd bins as k <-> 16383 - k.
-    productFromPacked(e[0], e[1], 0, product, product + kN);
-    productFromPacked(o[0], o[1], 1, product + 2 * kN, product + 3 * kN);
+    separatePacked(eRe, eIm, 0, toA.evenRe, toA.evenIm, toB != nullptr ? toB->evenRe : nullptr,
+                   toB != nullptr ? toB->evenIm : nullptr);
+    separatePacked(oRe, oIm, 1, toA.oddRe, toA.oddIm, toB != nullptr ? toB->oddRe : nullptr,
+                   toB != nullptr ? toB->oddIm : nullptr);
 }
 
-// (Z[k]^2 - conj(Z[m])^2) / 4i with m = mirror - k (mod 16384).
-void TonmiraSeriesConvolver::productFromPacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
-                                          double* __restrict pRe, double* __restrict pIm)
+// The first 16384 samples of the linear convolutions whose spectra are p1 q1 and p2 q2 (a null
+// q: p is the product itself; a null p2: one convolution only), by one transform pair of
+// Y = P1 Q1 + i P2 Q2. The inverse runs as the forward transform of conj Y, conjugated back
+// and scaled in the last pass.
+void TonmiraSeriesConvolver::inversePair(const SPECTRUM& p1, const SPECTRUM* q1, const SPECTRUM* p2,
+                                         const SPECTRUM* q2, double* out1, double* out2)
 {
-    auto bin = [&](int k, int m) {
-        const double zr = zRe[k], zi = zIm[k];
-        const double cr = zRe[m], ci = -zIm[m];
-        const double qr = (zr * zr - zi * zi) - (cr * cr - ci * ci);
-        const double qi = 2.0 * (zr * zi - cr * ci);
-        pRe[k] = 0.25 * qi;
-        pIm[k] = -0.25 * qr;
-    };
-    const int mirror = odd != 0 ? kN - 1 : kN;
-    int k = 0;
-    if (odd == 0)
-        bin(k++, 0);
-    for (; k < kN; ++k)
-        bin(k, mirror - k);
+    conjugateSum(0, p1.evenRe, p1.evenIm, q1 != nullptr ? q1->evenRe : nullptr, q1 != nullptr ? q1->evenIm : nullptr,
+                 p2 != nullptr ? p2->evenRe : nullptr, p2 != nullptr ? p2->evenIm : nullptr,
+                 q2 != nullptr ? q2->evenRe : nullptr, q2 != nullptr ? q2->evenIm : nullptr, fftScratch[0],
+                 fftScratch[1]);
+    conjugateSum(1, p1.oddRe, p1.oddIm, q1 != nullptr ? q1->oddRe : nullptr, q1 != nullptr ? q1->oddIm : nullptr,
+                 p2 != nullptr ? p2->oddRe : nullptr, p2 != nullptr ? p2->oddIm : nullptr,
+                 q2 != nullptr ? q2->oddRe : nullptr, q2 != nullptr ? q2->oddIm : nullptr, fftScratch[2],
+                 fftScratch[3]);
+    fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
+    fft_double(kN, 0, fftScratch[2], fftScratch[3], fftScratch[6], fftScratch[7]);
+
+    // With e = conj(E) / 16384 and o = conj(O) / 16384 the inverses of the even and odd
+    // bins: y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384.
+    combineHalves(fftScratch[4], fftScratch[5], fftScratch[6], fftScratch[7], halfBinRe, halfBinIm, 0.5 / kN, out1,
+                  p2 != nullptr ? out2 : nullptr);
+}
+
+// The spectrum of a * b (a and b real, 16384 samples) straight from the transform of a + i b.
+void TonmiraSeriesConvolver::forwardProduct(const double* a, const double* b, const SPECTRUM& product)
+{
+    double* rotRe = fftScratch[2];
+    double* rotIm = fftScratch[3];
+    rotateHalfBin(a, b, halfBinRe, halfBinIm, rotRe, rotIm);
+    fft_double(kN, 0, a, b, fftScratch[4], fftScratch[5]);
+    fft_double(kN, 0, rotRe, rotIm, fftScratch[6], fftScratch[7]);
+    productFromPacked(fftScratch[4], fftScratch[5], 0, product.evenRe, product.evenIm);
+    productFromPacked(fftScratch[6], fftScratch[7], 1, product.oddRe, product.oddIm);
 }
 
 // Convolves the inputs into out, keeping the first 16384 samples. Later samples of a
@@ -269,12 +369,10 @@ void TonmiraSeriesConvolver::productFromPacked(const double* __restrict zRe, con
 void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int* slots, int slotsCount, double* out)
 {
     int count = slotsCount;
-    const size_t spectrumDoubles = 4 * (size_t) kN;
-    auto slotSpectrum = [&](int slot) { return slotSpectra.data() + (size_t) slot * spectrumDoubles; };
-    auto slotInput = [&](int slot) { return slotSpectrumInput.data() + (size_t) slot * (size_t) kN; };
+    auto slotInput = [&](int slot) { return slotSpectrumInput[slot]; };
     // The products of the later levels. A level reads all its inputs before it writes, and
     // an input it passes on unpaired lies past the products it writes.
-    auto levelTime = [&](int j) { return levelTimes.data() + (size_t) j * (size_t) kN; };
+    auto levelTime = [&](int j) { return levelTimes[j]; };
 
     // Spectra of the slots whose IR changed, two per transform pair.
     int stale[kMaxInputs] = {};
@@ -292,8 +390,8 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
     for (int i = 0; i < staleCount; i += 2)
     {
         const bool two = i + 1 < staleCount;
-        forwardPair(slotInput(stale[i]), two ? slotInput(stale[i + 1]) : nullptr, slotSpectrum(stale[i]),
-                    two ? slotSpectrum(stale[i + 1]) : nullptr);
+        forwardPair(slotInput(stale[i]), two ? slotInput(stale[i + 1]) : nullptr, slotSpectra[stale[i]],
+                    two ? &slotSpectra[stale[i + 1]] : nullptr);
         slotSpectrumValid[stale[i]] = true;
         ++slotGeneration[stale[i]];
         if (two)
@@ -322,7 +420,7 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
         if (hit >= 0)
         {
             entryTaken[hit] = true;
-            times[j] = pairMemoTime.data() + (size_t) hit * (size_t) kN;
+            times[j] = pairMemoTime[hit];
         }
         else
         {
@@ -341,16 +439,15 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
         const int j = missed[i];
         pairMemo[entry] = { slots[2 * j], slots[2 * j + 1], slotGeneration[slots[2 * j]],
                             slotGeneration[slots[2 * j + 1]], 0 };
-        times[j] = pairMemoTime.data() + (size_t) entry * (size_t) kN;
+        times[j] = pairMemoTime[entry];
     }
     for (int i = 0; i < misses; i += 2)
     {
         const bool two = i + 1 < misses;
         const int j1 = missed[i], j2 = two ? missed[i + 1] : 0;
-        inversePair(slotSpectrum(slots[2 * j1]), slotSpectrum(slots[2 * j1 + 1]),
-                    two ? slotSpectrum(slots[2 * j2]) : nullptr, two ? slotSpectrum(slots[2 * j2 + 1]) : nullptr,
-                    pairMemoTime.data() + (size_t) missedEntry[i] * (size_t) kN,
-                    two ? pairMemoTime.data() + (size_t) missedEntry[i + 1] * (size_t) kN : nullptr);
+        inversePair(slotSpectra[slots[2 * j1]], &slotSpectra[slots[2 * j1 + 1]],
+                    two ? &slotSpectra[slots[2 * j2]] : nullptr, two ? &slotSpectra[slots[2 * j2 + 1]] : nullptr,
+                    pairMemoTime[missedEntry[i]], two ? pairMemoTime[missedEntry[i + 1]] : nullptr);
     }
     ++memoClock;
     for (int e = 0; e < kPairMemoEntries; ++e)
@@ -365,15 +462,13 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
     while (count > 1)
     {
         const int levelProducts = count / 2;
-        double* spectra = nodeSpectra.data();
         for (int j = 0; j < levelProducts; ++j)
-            forwardProduct(times[2 * j], times[2 * j + 1], spectra + (size_t) j * spectrumDoubles);
+            forwardProduct(times[2 * j], times[2 * j + 1], nodeSpectra[j]);
         const double* passed = (count & 1) != 0 ? times[count - 1] : nullptr;
         for (int j = 0; j < levelProducts; j += 2)
         {
             const bool two = j + 1 < levelProducts;
-            inversePair(spectra + (size_t) j * spectrumDoubles, nullptr,
-                        two ? spectra + (size_t) (j + 1) * spectrumDoubles : nullptr, nullptr, levelTime(j),
+            inversePair(nodeSpectra[j], nullptr, two ? &nodeSpectra[j + 1] : nullptr, nullptr, levelTime(j),
                         two ? levelTime(j + 1) : nullptr);
         }
         for (int j = 0; j < levelProducts; ++j)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FFT/ZELFftArena.h"
+
 #include <cstdint>
-#include <vector>
 
 // The series mix of the engine: the first 16384 samples of the linear convolution of up to
 // eight IRs of 16384 samples each, one per mixer slot.
@@ -30,18 +31,30 @@ public:
     void reset();
 
 private:
-    void forwardPair(const double* a, const double* b, double* toA, double* toB);
-    void inversePair(const double* p1, const double* q1, const double* p2, const double* q2, double* out1,
-                     double* out2);
-    void forwardProduct(const double* a, const double* b, double* product);
-    static void separatePacked(const double* zRe, const double* zIm, int odd, double* aRe, double* aIm, double* bRe,
-                               double* bIm);
-    static void productFromPacked(const double* zRe, const double* zIm, int odd, double* pRe, double* pIm);
-    void convolveTree(const double* const* inputs, const int* slots, int count, double* out);
+    // The kept half of a 32768-point spectrum of a real signal: its even bins 0..8192 and its
+    // odd bins 0..8191.
+    struct SPECTRUM
+    {
+        double* evenRe = nullptr;
+        double* evenIm = nullptr;
+        double* oddRe = nullptr;
+        double* oddIm = nullptr;
+    };
 
-    // Transform scratch, the half-bin rotation, each slot's spectrum with the IR it was made
-    // from, the spectra of partial products and the partial products of the later levels.
-    std::vector<double> fftScratch[8], halfBinRe, halfBinIm, slotSpectra, slotSpectrumInput, nodeSpectra, levelTimes;
+    void forwardPair(const double* a, const double* b, const SPECTRUM& toA, const SPECTRUM* toB);
+    void inversePair(const SPECTRUM& p1, const SPECTRUM* q1, const SPECTRUM* p2, const SPECTRUM* q2, double* out1,
+                     double* out2);
+    void forwardProduct(const double* a, const double* b, const SPECTRUM& product);
+    void convolveTree(const double* const* inputs, const int* slots, int count, double* out);
+    SPECTRUM takeSpectrum();
+
+    // Every working array, placed so that the arrays transformed together do not share cache
+    // sets: each slot's IR as its spectrum was made from it, the transform scratch, the kept
+    // pair products, the partial products of the later levels, the half-bin rotation, each
+    // slot's spectrum and the spectra of partial products.
+    ZELFftArena arena;
+    double* slotSpectrumInput[kMaxInputs] = {};
+    double* fftScratch[8] = {};
     bool slotSpectrumValid[kMaxInputs] = {};
 
     // The 16384-sample products of two slots, kept while neither slot's spectrum changes.
@@ -53,6 +66,12 @@ private:
     static constexpr int kPairMemoEntries = 8;
     uint64_t slotGeneration[kMaxInputs] = {};
     PAIR_MEMO pairMemo[kPairMemoEntries];
-    std::vector<double> pairMemoTime;
+    double* pairMemoTime[kPairMemoEntries] = {};
     uint64_t memoClock = 0;
+
+    double* levelTimes[kMaxInputs / 2] = {};
+    double* halfBinRe = nullptr;
+    double* halfBinIm = nullptr;
+    SPECTRUM slotSpectra[kMaxInputs];
+    SPECTRUM nodeSpectra[kMaxInputs / 2];
 };

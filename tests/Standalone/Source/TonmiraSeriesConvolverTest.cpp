@@ -57,7 +57,8 @@ std::vector<double> direct(const std::vector<std::vector<double>>& irs, const st
 } // namespace
 
 // Every number of inputs the tree pairs differently (odd and even at each level), for IRs
-// of a device dump's length and of an import's.
+// of a device dump's length, of an import's and of a whole working buffer (as minimum phase
+// leaves them).
 TEST(TonmiraSeriesConvolverTest, EqualsTheDirectConvolution)
 {
     struct CASE
@@ -65,7 +66,7 @@ TEST(TonmiraSeriesConvolverTest, EqualsTheDirectConvolution)
         int inputs, length;
     };
     for (auto c : { CASE { 2, 8192 }, CASE { 3, 8192 }, CASE { 4, 2040 }, CASE { 5, 2040 }, CASE { 6, 2040 },
-                    CASE { 7, 2040 }, CASE { 8, 2040 }, CASE { 8, 8192 } })
+                    CASE { 7, 2040 }, CASE { 8, 2040 }, CASE { 8, 8192 }, CASE { 3, 16384 } })
     {
         SCOPED_TRACE(testing::Message() << c.inputs << " inputs of " << c.length);
         std::vector<std::vector<double>> irs;
