@@ -576,6 +576,9 @@ void SkinManager::clearCaches()
     m_drawableNames.clear();
     m_images.clear();
     m_imageNames.clear();
+    // The images stayed in the framework's cache only through the references above; nothing
+    // else in the program keeps images there.
+    juce::ImageCache::releaseUnusedImages();
 }
 
 void SkinManager::initialize()

@@ -9,6 +9,11 @@ juce::Image paintComponent(juce::Component& component)
 
 juce::File saveSnapshot(juce::Component& component, const juce::String& name)
 {
+    return saveImageSnapshot(paintComponent(component), name);
+}
+
+juce::File saveImageSnapshot(const juce::Image& image, const juce::String& name)
+{
     const juce::File dir(TONMIRA_SNAPSHOT_DIR);
     dir.createDirectory();
     const auto file = dir.getChildFile(juce::File::createLegalFileName(name) + ".png");
@@ -17,7 +22,7 @@ juce::File saveSnapshot(juce::Component& component, const juce::String& name)
     if (!out.openedOk())
         return {};
     juce::PNGImageFormat png;
-    if (!png.writeImageToStream(paintComponent(component), out))
+    if (!png.writeImageToStream(image, out))
         return {};
     return file;
 }

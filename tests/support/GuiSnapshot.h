@@ -11,3 +11,6 @@ juce::File saveSnapshotIfFailed(juce::Component& component, const juce::String& 
 
 // Saves a snapshot unconditionally (for looking at a panel while developing it).
 juce::File saveSnapshot(juce::Component& component, const juce::String& name);
+
+// Saves an image as <build>/test-snapshots/<name>.png, unconditionally.
+juce::File saveImageSnapshot(const juce::Image& image, const juce::String& name);

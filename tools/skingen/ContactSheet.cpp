@@ -13,11 +13,17 @@ using namespace palette;
 constexpr int kWidth = 1026, kMargin = 16, kGap = 8, kTilePadding = 8, kLabelHeight = 18, kMinTileWidth = 136;
 constexpr int kSampleRow = 24;
 
+constexpr int kMagnifyUpTo = 32; // images this small are also shown at twice their size
+
 struct Tile
 {
     juce::String name;
     juce::Image image;
     juce::Rectangle<int> bounds;
+
+    bool magnified() const { return juce::jmax(image.getWidth(), image.getHeight()) <= kMagnifyUpTo; }
+    int contentWidth() const { return magnified() ? 3 * image.getWidth() + kTilePadding : image.getWidth(); }
+    int contentHeight() const { return magnified() ? 2 * image.getHeight() : image.getHeight(); }
 };
 
 juce::String sampleText()
@@ -61,8 +67,8 @@ juce::Image contactSheet(const Package& package)
     int x = kMargin, y = 64, rowHeight = 0;
     for (auto& tile : tiles)
     {
-        const int w = juce::jmax(kMinTileWidth, tile.image.getWidth() + 2 * kTilePadding);
-        const int h = tile.image.getHeight() + 2 * kTilePadding + kLabelHeight;
+        const int w = juce::jmax(kMinTileWidth, tile.contentWidth() + 2 * kTilePadding);
+        const int h = tile.contentHeight() + 2 * kTilePadding + kLabelHeight;
         if (x + w > kWidth - kMargin)
         {
             x = kMargin;
@@ -82,19 +88,28 @@ juce::Image contactSheet(const Package& package)
     paint::text(g, package.font(15.0f, juce::Font::bold), "Skin contact sheet: " + juce::String(kPackageName),
                 { float(kMargin), 12.0f, 700.0f, 20.0f }, text1, juce::Justification::centredLeft);
     paint::text(g, package.font(12.0f),
-                "Every image at its own size with its entry name, and a sample line of each typeface.",
+                "Every image at its own size with its entry name (small ones also at twice their size), and a "
+                "sample line of each typeface.",
                 { float(kMargin), 34.0f, 900.0f, 16.0f }, text3, juce::Justification::centredLeft);
 
     const auto label = package.font(11.0f);
     for (const auto& tile : tiles)
     {
         paint::frame(g, tile.bounds.toFloat(), bg1, line, 6.0f);
-        const auto imageArea = juce::Rectangle<int>(tile.image.getWidth(), tile.image.getHeight())
-                                   .withCentre({ tile.bounds.getCentreX(),
-                                                 tile.bounds.getY() + kTilePadding + tile.image.getHeight() / 2 });
-        checker(g, imageArea);
-        g.setOpacity(1.0f);
-        g.drawImageAt(tile.image, imageArea.getX(), imageArea.getY());
+        const auto content = juce::Rectangle<int>(tile.contentWidth(), tile.contentHeight())
+                                 .withCentre({ tile.bounds.getCentreX(),
+                                               tile.bounds.getY() + kTilePadding + tile.contentHeight() / 2 });
+        const int w = tile.image.getWidth(), h = tile.image.getHeight();
+        const juce::Rectangle<int> actual(content.getX(), content.getCentreY() - h / 2, w, h);
+        checker(g, actual);
+        g.drawImageAt(tile.image, actual.getX(), actual.getY());
+        if (tile.magnified())
+        {
+            const juce::Rectangle<int> twice(content.getRight() - 2 * w, content.getY(), 2 * w, 2 * h);
+            checker(g, twice);
+            g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+            g.drawImage(tile.image, twice.toFloat());
+        }
         g.setColour(juce::Colour(text2));
         g.setFont(label);
         g.drawFittedText(tile.name, tile.bounds.withTrimmedTop(tile.bounds.getHeight() - kLabelHeight).reduced(4, 0),

@@ -13,19 +13,19 @@ constexpr int kButtonWidth = 28, kButtonHeight = 20, kIconSize = 12;
 
 enum class Look { Up, Over, Down };
 
+// The window shows the down image also as the disabled one, which is how the buttons of an
+// inactive window look: so down is the glyph dimmed, without a fill, and a press reads as the
+// hover fill going out.
 juce::Image titleButton(Look look, void (*glyph)(juce::Graphics&, juce::uint32), bool closing)
 {
     auto image = paint::canvas(kButtonWidth, kButtonHeight);
     juce::Graphics g(image);
-    const juce::Rectangle<float> area(0.0f, 0.0f, float(kButtonWidth), float(kButtonHeight));
-    juce::uint32 colour = text2;
-    if (look != Look::Up)
+    juce::uint32 colour = look == Look::Down ? text3 : text2;
+    if (look == Look::Over)
     {
         // Closing warns in the error colour; the other buttons light like every control.
-        const auto fill = closing ? (look == Look::Over ? error : paint::mix(error, 0xff000000, 0.2f))
-                                  : (look == Look::Over ? ctlHover : ctlDown);
-        g.setColour(juce::Colour(fill));
-        g.fillRoundedRectangle(area, 4.0f);
+        g.setColour(juce::Colour(closing ? error : ctlHover));
+        g.fillRoundedRectangle({ 0.0f, 0.0f, float(kButtonWidth), float(kButtonHeight) }, 4.0f);
         colour = closing ? 0xffffffff : text1;
     }
     glyph(g, colour);

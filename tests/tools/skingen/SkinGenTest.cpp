@@ -1,5 +1,6 @@
 #include "SkinGen.h"
 
+#include "GuiSnapshot.h"
 #include "SkinTestSupport.h"
 #include "ZELXmlGuard.h"
 
@@ -186,6 +187,7 @@ TEST(SkinGenTest, TheCommittedContactSheetIsCurrent)
     const auto built = juce::File(TONMIRA_SKIN_BUILD_DIR).getChildFile("contact-sheet.png");
     const auto a = juce::ImageFileFormat::loadFrom(committed), b = juce::ImageFileFormat::loadFrom(built);
     ASSERT_TRUE(b.isValid()) << built.getFullPathName();
+    saveImageSnapshot(b, "SkinContactSheet");
     const juce::String stale = "docs/skin/contact-sheet.png is stale: copy " + built.getFullPathName() + " over it";
     ASSERT_TRUE(a.isValid()) << stale;
     ASSERT_EQ(a.getBounds(), b.getBounds()) << stale;

@@ -1,0 +1,500 @@
+#include "TonmiraLookAndFeel.h"
+
+#include "MainAppWindow.h"
+#include "UI/SkinManager.h"
+
+namespace
+{
+juce::Colour colourAttribute(const juce::XmlElement& element, const char* name)
+{
+    // Absent or empty: 0, transparent black.
+    return juce::Colour(static_cast<juce::uint32>(element.getStringAttribute(name).getHexValue32()));
+}
+
+float sizeAttribute(const juce::XmlElement& element, const char* name)
+{
+    return static_cast<float>(element.getDoubleAttribute(name, 0.0));
+}
+
+juce::Font copyOr(const std::unique_ptr<juce::Font>& font, juce::Font fallback)
+{
+    return font != nullptr ? *font : fallback;
+}
+} // namespace
+
+TonmiraLookAndFeel::TonmiraLookAndFeel(SkinManager* skin) : m_skin(skin)
+{
+    setUsingNativeAlertWindows(false);
+}
+
+TonmiraLookAndFeel::~TonmiraLookAndFeel() = default;
+
+void TonmiraLookAndFeel::Initialize()
+{
+    InitializePopupMenus();
+    InitializeMenuBar();
+    InitializeAlertWindow();
+    InitializeTitleBar();
+    InitializeComboBoxes();
+    InitializeButtons();
+    InitializeTextEditor();
+    InitializeInputMeter();
+
+    // Text the framework draws in its default font takes the skin's own faces.
+    if (m_skin != nullptr && m_skin->isSkinLoaded())
+    {
+        m_defaultSans = m_skin->getTypefaceAssetByFileNameAndTest(missingFontFileName);
+        setDefaultSansSerifTypeface(m_defaultSans);
+        juce::Typeface::clearTypefaceCache();
+    }
+}
+
+juce::XmlElement* TonmiraLookAndFeel::section(const char* name) const
+{
+    if (m_skin == nullptr || !m_skin->isSkinLoaded() || m_skin->getSkinXML() == nullptr)
+        return nullptr;
+    return m_skin->getSkinXML()->getChildByName(name);
+}
+
+std::unique_ptr<juce::Font> TonmiraLookAndFeel::makeFont(const juce::XmlElement& element, const char* fontAttribute,
+                                                         float height) const
+{
+    return std::make_unique<juce::Font>(m_skin->getFont(element.getStringAttribute(fontAttribute), height));
+}
+
+juce::Image TonmiraLookAndFeel::image(const juce::XmlElement& element, const char* attribute) const
+{
+    return getImageFromHashcodeAndTest(element.getStringAttribute(attribute).hashCode64());
+}
+
+juce::CustomTypeface* TonmiraLookAndFeel::getTypefaceAssetByFileNameAndTest(const juce::String& fileName) const
+{
+    return m_skin != nullptr ? m_skin->getTypefaceAssetByFileNameAndTest(fileName) : nullptr;
+}
+
+juce::Image TonmiraLookAndFeel::getImageFromHashcodeAndTest(juce::int64 hash) const
+{
+    return m_skin != nullptr ? m_skin->getImageFromHashcodeAndTest(hash) : juce::Image();
+}
+
+juce::Typeface::Ptr TonmiraLookAndFeel::getTypefaceForFont(const juce::Font& font)
+{
+    // A font that names the default sans-serif face, or a skin family whose face a style change
+    // dropped (juce::Font::boldened), gets the skin's face of that style.
+    if (m_skin != nullptr && m_skin->isSkinLoaded() && m_defaultSans != nullptr)
+    {
+        auto family = font.getTypefaceName();
+        if (family == juce::Font::getDefaultSansSerifFontName())
+            family = m_defaultSans->getName();
+        const int style = font.getStyleFlags() & (juce::Font::bold | juce::Font::italic);
+        if (auto typeface = m_skin->findTypeface(family, style))
+            return typeface;
+        if (family == m_defaultSans->getName())
+        {
+            if (auto bold = m_skin->findTypeface(family, style & juce::Font::bold))
+                return bold;
+            return m_defaultSans;
+        }
+    }
+    return juce::LookAndFeel_V2::getTypefaceForFont(font);
+}
+
+//==============================================================================
+// Windows and the title bar
+
+bool TonmiraLookAndFeel::isMainWindow(const juce::Component& window)
+{
+    return window.getName() == MainAppWindow::kWindowName;
+}
+
+void TonmiraLookAndFeel::readButton(const juce::XmlElement& widget, DRAWABLEIMAGE_DATA& record,
+                                    bool withDialogPlace) const
+{
+    record.up.setImage(image(widget, "upImage"));
+    record.over.setImage(image(widget, "overImage"));
+    record.down.setImage(image(widget, "downImage"));
+    record.upOn.setImage(image(widget, "upImageOn"));
+    record.overOn.setImage(image(widget, "overImageOn"));
+    record.downOn.setImage(image(widget, "downImageOn"));
+    record.toolTip = widget.getStringAttribute("toolTip");
+    record.positionX = widget.getIntAttribute("positionX");
+    record.positionY = widget.getIntAttribute("positionY");
+    if (withDialogPlace)
+    {
+        record.positionXDialog = widget.getIntAttribute("positionXDialog");
+        record.positionYDialog = widget.getIntAttribute("positionYDialog");
+    }
+}
+
+void TonmiraLookAndFeel::InitializeTitleBar()
+{
+    const auto* skin = section("TitlebarSkin");
+    if (skin == nullptr)
+        return;
+    m_titleGradient = { colourAttribute(*skin, "gradientTop"), colourAttribute(*skin, "gradientBtm") };
+    m_titleBarHeight = skin->getIntAttribute("height");
+    m_titleFont = makeFont(*skin, "font", sizeAttribute(*skin, "fontSize"));
+    m_titleTextColour = colourAttribute(*skin, "fontColor");
+    for (const auto* widget : skin->getChildWithTagNameIterator("Widget"))
+    {
+        const auto name = widget->getStringAttribute("name");
+        if (name == "closeButton")
+            readButton(*widget, m_closeButton, true);
+        else if (name == "maximizeButton")
+            readButton(*widget, m_maximiseButton, false);
+        else if (name == "minimizeButton")
+            readButton(*widget, m_minimiseButton, false);
+        else if (name == "connectionStatusIcon")
+        {
+            m_connectedIcon = image(*widget, "iconConnected");
+            m_disconnectedIcon = image(*widget, "iconDisconnected");
+            m_iconX = widget->getIntAttribute("positionX");
+            m_iconY = widget->getIntAttribute("positionY");
+        }
+        else if (name == "connectionStatus")
+        {
+            m_statusText = "Not Connected";
+            m_statusFontSize = sizeAttribute(*widget, "fontSize");
+        }
+    }
+}
+
+void TonmiraLookAndFeel::SetDocumentWindowIcon(juce::DocumentWindow* window, CONNECTION_STATE state)
+{
+    if (window == nullptr)
+        return;
+    const bool connected = state == eConnectionConnected;
+    m_statusText = connected ? "Connected!" : "Not Connected";
+    window->setIcon(connected ? m_connectedIcon : m_disconnectedIcon);
+}
+
+void TonmiraLookAndFeel::setSessionName(juce::String name) { m_sessionName = std::move(name); }
+
+void TonmiraLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
+                                                    int, int, const juce::Image* icon, bool)
+{
+    const bool active = window.isActiveWindow();
+    auto top = m_titleGradient.top, bottom = m_titleGradient.bottom;
+    if (!active)
+    {
+        top = top.brighter(0.15f);
+        bottom = bottom.brighter(0.15f);
+    }
+    g.setGradientFill(juce::ColourGradient(top, 0.0f, 0.0f, bottom, 0.0f, static_cast<float>(h), false));
+    g.fillAll();
+
+    g.setColour(m_titleTextColour);
+    auto font = copyOr(m_titleFont, juce::Font());
+
+    if (!isMainWindow(window))
+    {
+        font.setHeight(0.65f * static_cast<float>(h));
+        g.setFont(font);
+        g.drawText(window.getName(), 0, 0, w, h, juce::Justification::centred, true);
+        return;
+    }
+
+    g.setFont(font);
+    g.drawText(m_sessionName, 196, 1, 632, h, juce::Justification::centred, true);
+    if (icon == nullptr)
+        return;
+    g.setOpacity(active ? 1.0f : 0.6f);
+    g.drawImageWithin(*icon, m_iconX, m_iconY, icon->getWidth(), icon->getHeight(), juce::RectanglePlacement::centred,
+                      false);
+    font.setHeight(m_statusFontSize);
+    g.setFont(font);
+    // The text's own width, rounded up so that rounding never cuts it to an ellipsis.
+    const int width = static_cast<int>(std::ceil(font.getStringWidthFloat(m_statusText)));
+    g.drawText(m_statusText, m_iconX + icon->getWidth() + 5, m_iconY - 1, width, static_cast<int>(m_statusFontSize),
+               juce::Justification::centred, true);
+}
+
+juce::Button* TonmiraLookAndFeel::createDocumentWindowButton(int buttonType)
+{
+    const DRAWABLEIMAGE_DATA* record = nullptr;
+    if (buttonType == juce::DocumentWindow::closeButton)
+        record = &m_closeButton;
+    else if (buttonType == juce::DocumentWindow::maximiseButton)
+        record = &m_maximiseButton;
+    else if (buttonType == juce::DocumentWindow::minimiseButton)
+        record = &m_minimiseButton;
+    if (record == nullptr)
+        return juce::LookAndFeel_V2::createDocumentWindowButton(buttonType);
+
+    auto* button = new juce::DrawableButton(record->toolTip, juce::DrawableButton::ImageRaw);
+    if (record == &m_maximiseButton)
+        button->setImages(&record->up, &record->over, &record->down, &record->down, &record->upOn, &record->overOn,
+                          &record->downOn, nullptr);
+    else
+        button->setImages(&record->up, &record->over, &record->down, &record->down, &record->up, &record->over,
+                          &record->down, nullptr);
+    return button;
+}
+
+void TonmiraLookAndFeel::positionDocumentWindowButtons(juce::DocumentWindow& window, int, int, int titleBarW, int,
+                                                       juce::Button* minimiseButton, juce::Button* maximiseButton,
+                                                       juce::Button* closeButton, bool)
+{
+    auto place = [titleBarW](juce::Button* button, const DRAWABLEIMAGE_DATA& record, int x, int y) {
+        if (button != nullptr)
+            button->setBounds(titleBarW + x, y, record.up.getImage().getWidth(), record.up.getImage().getHeight());
+    };
+    if (!isMainWindow(window))
+    {
+        place(closeButton, m_closeButton, m_closeButton.positionXDialog, m_closeButton.positionYDialog);
+        return;
+    }
+    place(closeButton, m_closeButton, m_closeButton.positionX, m_closeButton.positionY);
+    place(maximiseButton, m_maximiseButton, m_maximiseButton.positionX, m_maximiseButton.positionY);
+    place(minimiseButton, m_minimiseButton, m_minimiseButton.positionX, m_minimiseButton.positionY);
+}
+
+//==============================================================================
+// Popup menus and the menu bar
+
+void TonmiraLookAndFeel::InitializePopupMenus()
+{
+    const auto* skin = section("PopupMenuSkin");
+    if (skin == nullptr)
+        return;
+    setColour(juce::PopupMenu::backgroundColourId, colourAttribute(*skin, "menuBackgroundColor"));
+    m_popupMenuBorderColour = colourAttribute(*skin, "menuBorderColor").getARGB();
+    setColour(juce::PopupMenu::headerTextColourId, colourAttribute(*skin, "fontHeaderColor"));
+    setColour(juce::PopupMenu::textColourId, colourAttribute(*skin, "fontColor"));
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, colourAttribute(*skin, "itemHighlightedColor"));
+    setColour(juce::PopupMenu::highlightedTextColourId, colourAttribute(*skin, "fontHighlightedColor"));
+    m_popupMenuFontSize = sizeAttribute(*skin, "fontSize");
+    m_popupMenuFont = makeFont(*skin, "font", m_popupMenuFontSize);
+}
+
+void TonmiraLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
+{
+    g.fillAll(findColour(juce::PopupMenu::backgroundColourId));
+    g.setColour(juce::Colour(m_popupMenuBorderColour));
+    g.drawRect(0, 0, width, height, 1);
+}
+
+juce::Font TonmiraLookAndFeel::getPopupMenuFont()
+{
+    return copyOr(m_popupMenuFont, juce::LookAndFeel_V2::getPopupMenuFont());
+}
+
+void TonmiraLookAndFeel::InitializeMenuBar()
+{
+    const auto* skin = section("MenuBarSkin");
+    if (skin == nullptr)
+        return;
+    m_menuBarTextColour = colourAttribute(*skin, "topLevelTextColor");
+    m_menuBarSelectedTextColour = colourAttribute(*skin, "topLevelTextColorSelected");
+    m_menuBarFont = makeFont(*skin, "font", sizeAttribute(*skin, "fontSize"));
+    m_menuBarBounds = { skin->getIntAttribute("positionX"), skin->getIntAttribute("positionY"),
+                        skin->getIntAttribute("width"), skin->getIntAttribute("height") };
+}
+
+void TonmiraLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)
+{
+    g.fillAll(juce::Colours::transparentBlack);
+}
+
+juce::Font TonmiraLookAndFeel::getMenuBarFont(juce::MenuBarComponent& menuBar, int itemIndex, const juce::String& text)
+{
+    return copyOr(m_menuBarFont, juce::LookAndFeel_V2::getMenuBarFont(menuBar, itemIndex, text));
+}
+
+void TonmiraLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int height, int itemIndex,
+                                         const juce::String& itemText, bool isMouseOverItem, bool isMenuOpen, bool,
+                                         juce::MenuBarComponent& menuBar)
+{
+    if (!menuBar.isEnabled())
+    {
+        g.setColour(menuBar.findColour(juce::PopupMenu::textColourId).withMultipliedAlpha(0.5f));
+    }
+    else if (isMenuOpen || isMouseOverItem)
+    {
+        g.fillAll(menuBar.findColour(juce::PopupMenu::highlightedBackgroundColourId));
+        g.setColour(m_menuBarSelectedTextColour);
+    }
+    else
+    {
+        g.setColour(m_menuBarTextColour);
+    }
+    g.setFont(getMenuBarFont(menuBar, itemIndex, itemText));
+    g.drawFittedText(itemText, 0, 0, width, height, juce::Justification::centred, 1, 0.7f);
+}
+
+//==============================================================================
+// Alert boxes
+
+void TonmiraLookAndFeel::InitializeAlertWindow()
+{
+    const auto* skin = section("AlertWindowSkin");
+    if (skin == nullptr)
+        return;
+    setColour(juce::AlertWindow::backgroundColourId, colourAttribute(*skin, "backgroundColor"));
+    setColour(juce::AlertWindow::textColourId, colourAttribute(*skin, "fontColor"));
+    setColour(juce::AlertWindow::outlineColourId, colourAttribute(*skin, "borderColor"));
+    m_alertFontSize = sizeAttribute(*skin, "fontSize");
+    m_alertFont = makeFont(*skin, "font", m_alertFontSize);
+    m_alertMessageFontSize = sizeAttribute(*skin, "msgFontSize");
+    m_alertMessageFont = makeFont(*skin, "msgFont", m_alertMessageFontSize);
+    for (const auto* widget : skin->getChildWithTagNameIterator("Widget"))
+    {
+        const auto name = widget->getStringAttribute("name");
+        if (name == "exclamationIcon")
+            m_exclamationIcon = image(*widget, "icon");
+        else if (name == "questionIcon")
+            m_questionIcon = image(*widget, "icon");
+        else if (name == "infoIcon")
+            m_infoIcon = image(*widget, "icon");
+    }
+}
+
+juce::Font TonmiraLookAndFeel::getAlertWindowMessageFont()
+{
+    return copyOr(m_alertMessageFont, juce::LookAndFeel_V2::getAlertWindowMessageFont());
+}
+
+juce::Font TonmiraLookAndFeel::getAlertWindowFont()
+{
+    return copyOr(m_alertFont, juce::LookAndFeel_V2::getAlertWindowFont());
+}
+
+void TonmiraLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                      juce::TextLayout& textLayout)
+{
+    g.fillAll(alert.findColour(juce::AlertWindow::backgroundColourId));
+
+    int iconSpace = 0;
+    const juce::Image* icon = nullptr;
+    switch (alert.getAlertType())
+    {
+        case juce::MessageBoxIconType::WarningIcon: icon = &m_exclamationIcon; break;
+        case juce::MessageBoxIconType::InfoIcon: icon = &m_infoIcon; break;
+        case juce::MessageBoxIconType::QuestionIcon: icon = &m_questionIcon; break;
+        case juce::MessageBoxIconType::NoIcon: break;
+    }
+    if (icon != nullptr)
+    {
+        g.setOpacity(0.4f);
+        g.drawImageAt(*icon, 0, 0);
+        g.setOpacity(1.0f);
+        iconSpace = icon->getWidth() / 2;
+    }
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, juce::Rectangle<int>(textArea.getX() + iconSpace, textArea.getY(),
+                                            textArea.getWidth() - iconSpace, textArea.getHeight())
+                           .toFloat());
+}
+
+//==============================================================================
+// Combo boxes, buttons, text editors
+
+void TonmiraLookAndFeel::InitializeComboBoxes()
+{
+    const auto* skin = section("ComboBoxSkin");
+    if (skin == nullptr)
+        return;
+    m_comboBoxOutlineColour = colourAttribute(*skin, "outlineColourId");
+    m_comboBoxButtonColour = colourAttribute(*skin, "buttonColourId");
+    m_comboBoxArrowColour = colourAttribute(*skin, "arrowColourId");
+    setColour(juce::ComboBox::outlineColourId, m_comboBoxOutlineColour);
+    setColour(juce::ComboBox::buttonColourId, m_comboBoxButtonColour);
+    setColour(juce::ComboBox::arrowColourId, m_comboBoxArrowColour);
+}
+
+void TonmiraLookAndFeel::InitializeButtons()
+{
+    const auto* skin = section("ButtonSkin");
+    if (skin == nullptr)
+        return;
+    m_textButtonColour = colourAttribute(*skin, "buttonColourId");
+    setColour(juce::TextButton::buttonColourId, m_textButtonColour);
+    m_buttonCornerSize = sizeAttribute(*skin, "buttonCornerSize");
+    m_buttonBorderThickness = sizeAttribute(*skin, "borderThickness");
+    if (skin->getStringAttribute("borderNormalColor").isNotEmpty())
+        m_buttonBorderColour = colourAttribute(*skin, "borderNormalColor").getARGB();
+    if (skin->getStringAttribute("fillNormalColor1").isNotEmpty())
+        m_buttonFillColour = colourAttribute(*skin, "fillNormalColor1").getARGB();
+}
+
+void TonmiraLookAndFeel::InitializeTextEditor()
+{
+    const auto* skin = section("TextEditorSkin");
+    if (skin == nullptr)
+        return;
+    // The skin's highlight when it gives one: light grey under light text is unreadable in a
+    // dark skin.
+    setColour(juce::TextEditor::highlightColourId, skin->hasAttribute("highlightColourId")
+                                                       ? colourAttribute(*skin, "highlightColourId")
+                                                       : juce::Colours::lightgrey);
+}
+
+void TonmiraLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                              bool isMouseOverButton, bool isButtonDown)
+{
+    const float outline = !button.isEnabled() ? 0.4f : (isMouseOverButton || isButtonDown ? 1.2f : 0.7f);
+    const float half = 0.5f * outline;
+    const float left = button.isConnectedOnLeft() ? 0.1f : half;
+    const float right = button.isConnectedOnRight() ? 0.1f : half;
+    const float top = button.isConnectedOnTop() ? 0.1f : half;
+    const float bottom = button.isConnectedOnBottom() ? 0.1f : half;
+    drawPaintedButton(g, { left, top, static_cast<float>(button.getWidth()) - left - right,
+                           static_cast<float>(button.getHeight()) - top - bottom });
+}
+
+void TonmiraLookAndFeel::drawPaintedButton(juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto atOrigin = area.withPosition(0.0f, 0.0f);
+    g.setColour(juce::Colour(m_buttonBorderColour));
+    g.fillRoundedRectangle(atOrigin, m_buttonCornerSize);
+    g.setColour(juce::Colour(m_buttonFillColour));
+    g.fillRoundedRectangle(atOrigin.reduced(m_buttonBorderThickness), m_buttonCornerSize);
+}
+
+void TonmiraLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    const auto font = getTextButtonFont(button, button.getHeight());
+    g.setFont(font);
+    g.setColour(button.findColour(button.getToggleState() ? juce::TextButton::textColourOnId
+                                                          : juce::TextButton::textColourOffId)
+                    .withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.5f));
+    const int yIndent = juce::jmin(4, button.proportionOfHeight(0.3f));
+    const int cornerSize = juce::jmin(button.getHeight(), button.getWidth()) / 2;
+    const int fontHeight = juce::roundToInt(font.getHeight() * 0.6f);
+    const int leftIndent = juce::jmin(fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+    const int rightIndent = juce::jmin(fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+    g.drawFittedText(button.getButtonText(), leftIndent, yIndent, button.getWidth() - leftIndent - rightIndent,
+                     button.getHeight() - yIndent * 2, juce::Justification::centred, 2, 0.7f);
+}
+
+//==============================================================================
+// The input level meter
+
+void TonmiraLookAndFeel::InitializeInputMeter()
+{
+    const auto* skin = section("InputMeterSkin");
+    if (skin == nullptr)
+        return;
+    m_meterUnlitColour = colourAttribute(*skin, "nonClippingColour1");
+    m_meterLitColour = colourAttribute(*skin, "nonClippingColour2");
+    m_meterClippingColour = colourAttribute(*skin, "clippingColour");
+}
+
+void TonmiraLookAndFeel::drawLevelMeter(juce::Graphics& g, int width, int height, float level)
+{
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    g.setColour(juce::Colours::white.withAlpha(0.7f));
+    g.fillRoundedRectangle(0.0f, 0.0f, w, h, 3.0f);
+    g.setColour(juce::Colours::black.withAlpha(0.2f));
+    g.drawRoundedRectangle(1.0f, 1.0f, w - 2.0f, h - 2.0f, 3.0f, 1.0f);
+
+    constexpr int segments = 7;
+    const int lit = juce::roundToInt(segments * level);
+    const float segmentWidth = (w - 6.0f) / segments;
+    for (int i = 0; i < segments; ++i)
+    {
+        g.setColour(i >= lit ? m_meterUnlitColour : (i < segments - 1 ? m_meterLitColour : m_meterClippingColour));
+        g.fillRoundedRectangle(3.0f + static_cast<float>(i) * segmentWidth + 0.1f * segmentWidth, 3.0f,
+                               0.8f * segmentWidth, h - 6.0f, 0.4f * segmentWidth);
+    }
+}

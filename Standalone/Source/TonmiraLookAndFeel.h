@@ -1,0 +1,139 @@
+#pragma once
+
+#include "TonmiraConnectionState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class SkinManager;
+
+// The two colours of the title bar's vertical gradient.
+struct COLOR_GRADIENT
+{
+    juce::Colour top;
+    juce::Colour bottom;
+};
+
+// One title-bar button as the skin describes it.
+struct DRAWABLEIMAGE_DATA
+{
+    juce::DrawableImage up, over, down, upOn, overOn, downOn;
+    juce::String toolTip;             // the button's component name
+    juce::int32 positionX = 0;        // in the main window: offset from the title bar's right end
+    juce::int32 positionY = 0;
+    juce::int32 positionXDialog = 0;  // in other windows (close button only)
+    juce::int32 positionYDialog = 0;
+};
+
+// The application's look-and-feel: the framework's own parts (title bars and their buttons,
+// popup menus, the menu bar, alert boxes, text buttons, combo boxes, text editors and the input
+// level meter) drawn from the skin. Initialize reads the skin's eight sections; the shell then
+// makes the instance the default look-and-feel. The skin's typefaces also serve every font the
+// framework asks for by the default sans-serif name, so text looks the same on every machine.
+class TonmiraLookAndFeel : public juce::LookAndFeel_V2
+{
+public:
+    explicit TonmiraLookAndFeel(SkinManager* skin);
+    ~TonmiraLookAndFeel() override;
+
+    // Reads the skin's sections; a section the skin lacks leaves its members as they were.
+    void Initialize();
+
+    // State 1 shows the connected icon and "Connected!", any other state the disconnected icon
+    // and "Not Connected". Nothing with a null window.
+    void SetDocumentWindowIcon(juce::DocumentWindow* window, CONNECTION_STATE state);
+    // The text in the middle of the main window's title bar.
+    void setSessionName(juce::String name);
+    int GetTitleBarHeight() const { return m_titleBarHeight; }
+    void GetMenuBarBounds(juce::Rectangle<int>& bounds) const { bounds = m_menuBarBounds; }
+
+    juce::CustomTypeface* getTypefaceAssetByFileNameAndTest(const juce::String& fileName) const;
+    juce::Image getImageFromHashcodeAndTest(juce::int64 hash) const;
+
+    // What the title bar shows, for the shell and for tests.
+    const juce::String& getSessionName() const { return m_sessionName; }
+    const juce::String& getStatusText() const { return m_statusText; }
+
+    // juce::LookAndFeel_V2
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                              bool isMouseOverButton, bool isButtonDown) override;
+    void drawButtonText(juce::Graphics&, juce::TextButton&, bool isMouseOverButton, bool isButtonDown) override;
+    void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout&) override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    void drawMenuBarBackground(juce::Graphics&, int width, int height, bool isMouseOverBar,
+                               juce::MenuBarComponent&) override;
+    juce::Font getMenuBarFont(juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    void drawMenuBarItem(juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
+                         bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar,
+                         juce::MenuBarComponent&) override;
+    void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
+                                    int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+    juce::Button* createDocumentWindowButton(int buttonType) override;
+    void positionDocumentWindowButtons(juce::DocumentWindow&, int titleBarX, int titleBarY, int titleBarW,
+                                       int titleBarH, juce::Button* minimiseButton, juce::Button* maximiseButton,
+                                       juce::Button* closeButton, bool positionTitleBarButtonsOnLeft) override;
+    void drawLevelMeter(juce::Graphics&, int width, int height, float level) override;
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font&) override;
+
+    // The painted text-button look, called by drawButtonBackground.
+    void drawPaintedButton(juce::Graphics&, juce::Rectangle<float> area);
+
+private:
+    void InitializePopupMenus();
+    void InitializeMenuBar();
+    void InitializeAlertWindow();
+    void InitializeTitleBar();
+    void InitializeComboBoxes();
+    void InitializeButtons();
+    void InitializeTextEditor();
+    void InitializeInputMeter();
+
+    // The skin's section of that name, when a skin is loaded and has one.
+    juce::XmlElement* section(const char* name) const;
+    std::unique_ptr<juce::Font> makeFont(const juce::XmlElement& element, const char* fontAttribute,
+                                         float height) const;
+    juce::Image image(const juce::XmlElement& element, const char* attribute) const;
+    void readButton(const juce::XmlElement& widget, DRAWABLEIMAGE_DATA& record, bool withDialogPlace) const;
+    static bool isMainWindow(const juce::Component& window);
+
+    std::unique_ptr<juce::Font> m_popupMenuFont;
+    float m_popupMenuFontSize = 0.0f;
+    juce::uint32 m_popupMenuBorderColour = 0;
+    std::unique_ptr<juce::Font> m_menuBarFont;
+    juce::Colour m_menuBarSelectedTextColour { 0xffffcc00 };
+    juce::Colour m_menuBarTextColour { 0xff909090 };
+    juce::Rectangle<int> m_menuBarBounds;
+    std::unique_ptr<juce::Font> m_alertFont;
+    float m_alertFontSize = 0.0f;
+    std::unique_ptr<juce::Font> m_alertMessageFont;
+    float m_alertMessageFontSize = 0.0f;
+    juce::Image m_exclamationIcon, m_questionIcon, m_infoIcon;
+    juce::Colour m_comboBoxOutlineColour, m_comboBoxButtonColour, m_comboBoxArrowColour;
+    juce::Colour m_textButtonColour;
+    juce::Colour m_meterUnlitColour, m_meterLitColour, m_meterClippingColour;
+    DRAWABLEIMAGE_DATA m_closeButton, m_maximiseButton, m_minimiseButton;
+    juce::Image m_connectedIcon, m_disconnectedIcon;
+    COLOR_GRADIENT m_titleGradient;
+    juce::int32 m_titleBarHeight = 26;
+    juce::int32 m_iconX = 0, m_iconY = 0;
+    std::unique_ptr<juce::Font> m_titleFont;
+    juce::Colour m_titleTextColour;
+    juce::String m_statusText;
+    float m_statusFontSize = 0.0f;
+    juce::String m_sessionName { "New Session" };
+    // The painted text-button look until the skin's ButtonSkin is read: the light buttons of the
+    // alert boxes.
+    float m_buttonCornerSize = 4.0f;
+    float m_buttonBorderThickness = 1.0f;
+    juce::uint32 m_buttonBorderColour = 0xff8e99a5;
+    juce::uint32 m_buttonFillColour = 0xffd3dae2;
+    SkinManager* m_skin;
+    juce::Typeface::Ptr m_defaultSans; // the skin's regular face
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraLookAndFeel)
+};
