@@ -22,8 +22,21 @@ struct Tile
     juce::Rectangle<int> bounds;
 
     bool magnified() const { return juce::jmax(image.getWidth(), image.getHeight()) <= kMagnifyUpTo; }
-    int contentWidth() const { return magnified() ? 3 * image.getWidth() + kTilePadding : image.getWidth(); }
-    int contentHeight() const { return magnified() ? 2 * image.getHeight() : image.getHeight(); }
+    // Images wider than the sheet are shown reduced to fit it.
+    float reduction() const
+    {
+        const int room = kWidth - 2 * kMargin - 2 * kTilePadding;
+        return image.getWidth() > room ? float(room) / float(image.getWidth()) : 1.0f;
+    }
+    int shownWidth() const { return juce::roundToInt(float(image.getWidth()) * reduction()); }
+    int shownHeight() const { return juce::roundToInt(float(image.getHeight()) * reduction()); }
+    int contentWidth() const { return magnified() ? 3 * image.getWidth() + kTilePadding : shownWidth(); }
+    int contentHeight() const { return magnified() ? 2 * image.getHeight() : shownHeight(); }
+    juce::String label() const
+    {
+        return reduction() < 1.0f ? name + " (shown at " + juce::String(juce::roundToInt(reduction() * 100.0f)) + " %)"
+                                  : name;
+    }
 };
 
 juce::String sampleText()
@@ -99,10 +112,11 @@ juce::Image contactSheet(const Package& package)
         const auto content = juce::Rectangle<int>(tile.contentWidth(), tile.contentHeight())
                                  .withCentre({ tile.bounds.getCentreX(),
                                                tile.bounds.getY() + kTilePadding + tile.contentHeight() / 2 });
-        const int w = tile.image.getWidth(), h = tile.image.getHeight();
+        const int w = tile.shownWidth(), h = tile.shownHeight();
         const juce::Rectangle<int> actual(content.getX(), content.getCentreY() - h / 2, w, h);
         checker(g, actual);
-        g.drawImageAt(tile.image, actual.getX(), actual.getY());
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(tile.image, actual.toFloat());
         if (tile.magnified())
         {
             const juce::Rectangle<int> twice(content.getRight() - 2 * w, content.getY(), 2 * w, 2 * h);
@@ -112,7 +126,7 @@ juce::Image contactSheet(const Package& package)
         }
         g.setColour(juce::Colour(text2));
         g.setFont(label);
-        g.drawFittedText(tile.name, tile.bounds.withTrimmedTop(tile.bounds.getHeight() - kLabelHeight).reduced(4, 0),
+        g.drawFittedText(tile.label(), tile.bounds.withTrimmedTop(tile.bounds.getHeight() - kLabelHeight).reduced(4, 0),
                          juce::Justification::centred, 1, 0.8f);
     }
 
