@@ -5,7 +5,7 @@
 // or the asset package (beside a sound document).
 
 #include <UI/SkinManager.h>
-#include <ZELAlerts.h>
+#include <TestSeams.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,18 +17,6 @@ void check(bool condition)
     if (!condition)
         __builtin_trap();
 }
-
-class QuietAlerts final : public ZELAlerts
-{
-public:
-    void showMessage(Icon, const juce::String&, const juce::String&) override {}
-    void showMessageAndThen(Icon, const juce::String&, const juce::String&, std::function<void()>) override {}
-    bool askOkCancel(Icon, const juce::String&, const juce::String&, const juce::String&,
-                     const juce::String&) override
-    {
-        return false;
-    }
-};
 
 juce::MemoryBlock soundPackage()
 {
@@ -59,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     static auto* messageManager = juce::MessageManager::getInstance();
-    static QuietAlerts alerts;
+    static RecordingAlerts alerts;
     static const juce::MemoryBlock package = soundPackage();
     (void) messageManager;
-    ZELAlerts_Set(&alerts);
+    alerts.taken();
 
     const auto document = folder().getChildFile("skin.tovip");
     const auto packageFile = folder().getChildFile("p.zip");
