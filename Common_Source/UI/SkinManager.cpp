@@ -2,6 +2,7 @@
 
 #include "ZELAlerts.h"
 #include "ZELFileUtilities.h"
+#include "ZELImageDecoding.h"
 #include "ZELUtilities.h"
 #include "ZELXmlGuard.h"
 
@@ -58,68 +59,7 @@ bool readEntry(juce::ZipFile& zip, int index, juce::MemoryBlock& out)
     return true;
 }
 
-uint32_t bigEndian32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint16_t bigEndian16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 uint16_t littleEndian16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-// The pixel size an image file states in its header, for the formats the framework decodes
-// (PNG, JPEG, GIF). False when the header cannot be read.
-bool readImageSize(const juce::MemoryBlock& data, int& width, int& height)
-{
-    const auto* p = static_cast<const uint8_t*>(data.getData());
-    const size_t n = data.getSize();
-    if (n >= 24 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0)
-    {
-        const uint32_t w = bigEndian32(p + 16), h = bigEndian32(p + 20);
-        if (w > 0x7fffffff || h > 0x7fffffff)
-            return false;
-        width = int(w);
-        height = int(h);
-        return true;
-    }
-    if (n >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
-    {
-        width = littleEndian16(p + 6);
-        height = littleEndian16(p + 8);
-        return true;
-    }
-    if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8)
-    {
-        // Walk the marker segments up to the first start-of-frame.
-        size_t i = 2;
-        while (i + 4 <= n)
-        {
-            if (p[i] != 0xFF)
-                return false;
-            const uint8_t marker = p[i + 1];
-            if (marker == 0xFF)
-            {
-                ++i;
-                continue;
-            }
-            if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            {
-                i += 2;
-                continue;
-            }
-            const size_t length = bigEndian16(p + i + 2);
-            const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-                                      && marker != 0xCC;
-            if (startOfFrame)
-            {
-                if (i + 9 > n)
-                    return false;
-                height = bigEndian16(p + i + 5);
-                width = bigEndian16(p + i + 7);
-                return true;
-            }
-            if (length < 2)
-                return false;
-            i += 2 + length;
-        }
-    }
-    return false;
-}
 
 bool containsElement(const juce::XmlElement& element, const juce::String& tag)
 {
@@ -246,6 +186,11 @@ private:
 
     juce::String readString()
     {
+        if (remaining() == 0)
+        {
+            ok = false;
+            return {};
+        }
         const auto* start = p + pos;
         const auto* end = static_cast<const uint8_t*>(std::memchr(start, 0, remaining()));
         if (end == nullptr)
@@ -506,8 +451,8 @@ juce::Result SkinManager::loadAssetsFromZip(juce::ZipFile& zip, Assets& assets)
             continue;
 
         juce::MemoryInputStream probe(data, false);
-        if (auto* format = juce::ImageFileFormat::findImageFormatForStream(probe))
-            addImage(name, *format, data, assets);
+        if (juce::ImageFileFormat::findImageFormatForStream(probe) != nullptr)
+            addImage(name, data, assets);
         else if (hasExtension(name, ".svg"))
             addDrawable(name, data, assets);
         else if (typefaceEntry)
@@ -516,15 +461,9 @@ juce::Result SkinManager::loadAssetsFromZip(juce::ZipFile& zip, Assets& assets)
     return juce::Result::ok();
 }
 
-void SkinManager::addImage(const juce::String& name, juce::ImageFileFormat& format, const juce::MemoryBlock& data,
-                           Assets& assets)
+void SkinManager::addImage(const juce::String& name, const juce::MemoryBlock& data, Assets& assets)
 {
-    int width = 0, height = 0;
-    if (!readImageSize(data, width, height) || width <= 0 || height <= 0 || width > kMaxImageSide
-        || height > kMaxImageSide)
-        return;
-    juce::MemoryInputStream in(data, false);
-    const auto image = format.decodeImage(in);
+    const auto image = ZELImage_Decode(data.getData(), data.getSize(), kMaxImageSide);
     if (!image.isValid())
         return;
     assets.imageNames.add(name);
@@ -559,6 +498,8 @@ void SkinManager::addTypeface(const juce::String& name, const juce::MemoryBlock&
         if (juce::int64(raw.getSize()) > kMaxTypefaceStreamBytes)
             return;
     }
+    if (raw.isEmpty())
+        return;
     if (auto typeface = TypefaceStreamReader(raw.getData(), raw.getSize()).read())
     {
         assets.typefaceNames.add(name);

@@ -104,8 +104,7 @@ private:
 
     void initialize();
     static juce::Result loadAssetsFromZip(juce::ZipFile& zip, Assets& assets);
-    static void addImage(const juce::String& name, juce::ImageFileFormat& format, const juce::MemoryBlock& data,
-                         Assets& assets);
+    static void addImage(const juce::String& name, const juce::MemoryBlock& data, Assets& assets);
     static void addDrawable(const juce::String& name, const juce::MemoryBlock& data, Assets& assets);
     static void addTypeface(const juce::String& name, const juce::MemoryBlock& data, Assets& assets);
     void clearXML();

@@ -260,10 +260,17 @@ TEST_F(SkinManagerTest, OversizedAndMalformedEntriesAreSkippedAsUndecodable)
         gz.writeShort(' ');
         gz.writeInt(0x7fffffff);
     }
+    // A typeface stream that holds nothing at all.
+    juce::MemoryOutputStream nothing;
+    {
+        juce::GZIPCompressorOutputStream gz(nothing);
+    }
     write(docFolder.getChildFile("bad.zip"),
           makeZip({ { "missing_image_release.png", makePng(4, 4, kMissingColour) },
                     { "huge.png", huge },
                     { "liar.stf", lying.getMemoryBlock() },
+                    { "empty.stf", nothing.getMemoryBlock() },
+                    { "notzip.stf", toBlock("plain text") },
                     { "bomb.svg", toBlock("<svg xmlns=\"http://www.w3.org/2000/svg\"><image width=\"9\" height=\"9\" "
                                           "href=\"data:image/png;base64,AAAA\"/></svg>") },
                     { "cut.svg", toBlock("<svg xmlns=\"http://www.w3.org/2000/svg\"><title>caf\xC3") },
@@ -274,7 +281,7 @@ TEST_F(SkinManagerTest, OversizedAndMalformedEntriesAreSkippedAsUndecodable)
     ASSERT_TRUE(load(document("skin=\"bad.zip\" skinEngineVersion=\"3.0\""), skin));
     EXPECT_EQ(skin.getImageByEntryName("huge.png").getPixelAt(0, 0), kMissingColour);
     EXPECT_EQ(skin.getImageByEntryName("fine.png").getPixelAt(0, 0), kGreen);
-    EXPECT_EQ(skin.getTypefaceAssetByFileName("liar.stf"), nullptr);
+    EXPECT_TRUE(skin.getTypefaceNames().isEmpty());
     EXPECT_EQ(skin.getDrawableNames(), juce::StringArray("shape.svg"));
 }
 
