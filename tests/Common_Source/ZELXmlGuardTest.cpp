@@ -46,6 +46,8 @@ TEST(ZELXmlGuardTest, RefusesWhatTheParserCannotTakeAndPassesOrdinaryDocuments)
         {"encoded surrogate", "<R n=\"\xED\xA0\x80\"/>", eZELXmlBadUtf8},
         {"past U+10FFFF", "<R n=\"\xF4\x90\x80\x80\"/>", eZELXmlBadUtf8},
         {"lone continuation byte", "<R n=\"\x80\"/>", eZELXmlBadUtf8},
+        // Found by the skin's fuzz target: the parser looped for ever past the stray comma.
+        {"stray character in a tag, markup after it", "<R><V,<?" "?>3</R>", eZELXmlNotWellFormed},
         {"nesting at the cap", nested(kZELXmlMaxNestingDepth), eZELXmlOk},
         {"nesting past the cap", nested(kZELXmlMaxNestingDepth + 1), eZELXmlTooDeep},
         // The parser reads a start tag that is not name="value" pairs differently from the
