@@ -1,8 +1,9 @@
 // Grid list: rebuilding the list for a folder of 1,000 and 10,000 files (DisplayItems with the
-// old cells taken down, then the first paint of the view), beside building the same number of
-// plain juce::Component children in a viewport of the same size in the same run: the ratio of
-// the two times is the figure. Each also reports the heap it keeps per cell or child
-// (bytes_per_cell), measured from the allocator's count of bytes in use.
+// old cells taken down, then the first paint of a 720 x 480 view), beside building the same
+// number of plain juce::Component children in a viewport of the same size in the same run: the
+// ratio of the two times with paint=1 is the figure. paint=0 times the rebuild alone on both
+// sides. Each also reports the heap it keeps per cell or child (bytes_per_cell), measured from
+// the allocator's count of bytes in use.
 
 #include <UI/SLCItem.h>
 #include <UI/ZelScrollableListCtrl.h>
@@ -40,6 +41,12 @@ struct Items
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
+void firstPaint(juce::Component& view)
+{
+    auto image = view.createComponentSnapshot(view.getLocalBounds(), false, 1.0f);
+    benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+}
+
 void configure(ZelScrollableListCtrl& list)
 {
     const juce::Font name(13.0f), bold(13.0f, juce::Font::bold);
@@ -60,11 +67,12 @@ void BM_GridList_DisplayItemsAndPaint(benchmark::State& state)
     configure(list);
     list.DisplayItems(items.pointers);
 
+    const bool paint = state.range(1) != 0;
     for (auto _ : state)
     {
         list.DisplayItems(items.pointers);
-        auto image = list.createComponentSnapshot(list.getLocalBounds(), false, 1.0f);
-        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+        if (paint)
+            firstPaint(list);
     }
 
     list.DisplayItems({});
@@ -74,7 +82,10 @@ void BM_GridList_DisplayItemsAndPaint(benchmark::State& state)
     state.counters["bytes_per_cell"] = static_cast<double>(after - before) / static_cast<double>(list.GetNumCells());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GridList_DisplayItemsAndPaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridList_DisplayItemsAndPaint)
+    ->ArgsProduct({ { 1000, 10000 }, { 1, 0 } })
+    ->ArgNames({ "items", "paint" })
+    ->Unit(benchmark::kMillisecond);
 
 // The reference: the same number of plain components, one per item at its row, in a viewport
 // of the same size; the old ones are deleted first, then the view is painted.
@@ -110,11 +121,12 @@ void BM_GridList_ReferencePlainComponents(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     PlainList plain;
     plain.build(count);
+    const bool paint = state.range(1) != 0;
     for (auto _ : state)
     {
         plain.build(count);
-        auto image = plain.createComponentSnapshot(plain.getLocalBounds(), false, 1.0f);
-        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+        if (paint)
+            firstPaint(plain);
     }
 
     plain.build(0);
@@ -124,5 +136,8 @@ void BM_GridList_ReferencePlainComponents(benchmark::State& state)
     state.counters["bytes_per_cell"] = static_cast<double>(after - before) / static_cast<double>(count);
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_GridList_ReferencePlainComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridList_ReferencePlainComponents)
+    ->ArgsProduct({ { 1000, 10000 }, { 1, 0 } })
+    ->ArgNames({ "items", "paint" })
+    ->Unit(benchmark::kMillisecond);
 } // namespace
