@@ -15,21 +15,40 @@ one="$WORK/one.wav"
 two="$WORK/two words.syx"
 touch "$one" "$two"
 
-# Drags the two files from the helper's window to (x, y) of the host window and drops them.
+# Waits for the line in the log.
+wait_line() {  # wait_line <file> <line> [tenths]
+    local _
+    for _ in $(seq 1 "${3:-100}"); do
+        grep -qxF "$2" "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Drags the two files from the helper's window to (x, y) of the host window and drops them
+# there once the host says that <where> would take them. The target learns the files only after
+# its first answer to the source, and hears of a new position only when the pointer moves after
+# that answer: the pointer is nudged until the host reports the place.
 drop_at() {
-    local x=$(($X + $1)) y=$(($Y + $2)) pid _
-    "$DRAG" 20 20 "$one" "$two" >>"$WORK/drag.log" 2>&1 &
+    local x=$(($X + $1)) y=$(($Y + $2)) where=$3 pid i
+    "$DRAG" 20 20 "$one" "$two" >"$WORK/drag.log" 2>&1 &
     pid=$!
     APP_PIDS="$APP_PIDS $pid"
     e2e_window '^xdnd_drag$' >/dev/null || fail "no drag source window"
-    xdotool mousemove --sync 50 50 mousedown 1
-    sleep 0.3
-    xdotool mousemove --sync $((x - 20)) $((y - 5))
-    sleep 0.2
-    xdotool mousemove --sync "$x" "$y"
-    sleep 0.3
+    for i in 1 2 3 4 5; do
+        xdotool mousemove --sync 50 50 mousedown 1
+        wait_line "$WORK/drag.log" started 20 && break
+        xdotool mouseup 1
+    done
+    grep -qx started "$WORK/drag.log" || fail "the drag did not start: $(cat "$WORK/drag.log")"
+    for i in $(seq 1 100); do
+        xdotool mousemove --sync $((x + i % 2)) "$y"
+        wait_line "$WORK/app.log" "$where" 1 && break
+    done
+    grep -qxF "$where" "$WORK/app.log" || fail "the host never saw the files over '$where'"
+    sleep 0.3 # the host's answer, sent before it printed, reaches the source
     xdotool mouseup 1
-    for _ in $(seq 1 100); do
+    for i in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -38,19 +57,14 @@ drop_at() {
 
 # Waits for the host to print the line.
 expect_line() {
-    local _
-    for _ in $(seq 1 50); do
-        grep -qxF "$1" "$WORK/app.log" && return 0
-        sleep 0.1
-    done
-    fail "the list did not report '$1'"
+    wait_line "$WORK/app.log" "$1" 50 || fail "the list did not report '$1'"
 }
 
 # On "Entry 2": cells start at y = 10 + 1 + 20 i in the window.
-drop_at 150 61
+drop_at 150 61 "over cell 2"
 expect_line "code 6 index 2 files $one|$two"
 # Below the five entries.
-drop_at 150 170
+drop_at 150 170 "over list"
 expect_line "code 7 index -1 files $one|$two"
 e2e_shot "$host" gridlist-after-drops >/dev/null
 [ "$(grep -c '^code ' "$WORK/app.log")" -eq 2 ] || fail "other codes: $(cat "$WORK/app.log")"

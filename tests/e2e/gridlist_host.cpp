@@ -5,8 +5,9 @@
 // Shows the window "Grid list host" at (200, 200), 320 x 240, holding a list at (10, 10) of
 // 300 x 200 with five entries in one column of 20-pixel cells ("Entry 0" to "Entry 4"; cell i
 // lies at y = 11 + 20 i), drag and drop on. Prints one line for each code the list reports:
-// "code <code> index <drop index> files <file>|<file>...", the files being those of the drop.
-// Runs until it is killed.
+// "code <code> index <drop index> files <file>|<file>...", the files being those of the drop;
+// and, while files are dragged over it, "over cell <index>" or "over list" each time the place
+// that would take them changes, so that a test knows when to let go. Runs until it is killed.
 
 #include <UI/ZelScrollableListCtrl.h>
 
@@ -18,6 +19,39 @@
 namespace
 {
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The list, telling where a file drag is.
+class HostList : public ZelScrollableListCtrl
+{
+public:
+    using ZelScrollableListCtrl::ZelScrollableListCtrl;
+
+    void DragNDrop_UpdateTargets(ScrollableListCell* cell, int count, bool on) override
+    {
+        if (on)
+            tell("over cell " + juce::String(GetCellIndex(cell)));
+        ZelScrollableListCtrl::DragNDrop_UpdateTargets(cell, count, on);
+    }
+    void fileDragMove(const juce::StringArray& files, int x, int y) override
+    {
+        tell("over list");
+        ZelScrollableListCtrl::fileDragMove(files, x, y);
+    }
+    void filesDropped(const juce::StringArray& files, int x, int y) override
+    {
+        last = {};
+        ZelScrollableListCtrl::filesDropped(files, x, y);
+    }
+
+private:
+    void tell(const juce::String& where)
+    {
+        if (where != last)
+            std::cout << where << std::endl;
+        last = where;
+    }
+    juce::String last;
+};
 
 class Host : public juce::Component, public juce::DragAndDropContainer, private juce::ChangeListener
 {
@@ -62,7 +96,7 @@ private:
     }
 
     std::vector<SLC_ITEM> items;
-    ZelScrollableListCtrl list { 10, 10, 300, 200 };
+    HostList list { 10, 10, 300, 200 };
 };
 } // namespace
 

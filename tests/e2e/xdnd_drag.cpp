@@ -5,9 +5,9 @@
 //
 // Shows a 60 x 60 window named "xdnd_drag" at (x, y). A press of the left button in it starts an
 // external drag of the files through the framework's XDND source; the test then moves the
-// pointer with the button held (xdotool) and releases it over the target. Prints "ended" when
-// the drag is over, dropped or not, and exits with status 0; status 1 when no drag ended within
-// 20 seconds.
+// pointer with the button held (xdotool) and releases it over the target. Prints "started" once
+// the drag runs and "ended" when it is over, dropped or not, and exits with status 0; status 1
+// when no drag ended within 20 seconds.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,8 +42,7 @@ public:
             g_status = 0;
             juce::MessageManager::getInstance()->stopDispatchLoop();
         });
-        if (!started)
-            std::cout << "the drag did not start" << std::endl;
+        std::cout << (started ? "started" : "the drag did not start") << std::endl;
     }
 
 private:
