@@ -4,13 +4,13 @@
 
 namespace
 {
-// A copy of the font at the height, kept by the list so that every cell shares it.
+// Takes a copy of the font when one is given; the stored font, new or kept, gets the height.
+// The cells share these fonts, already at their height.
 void storeFont(std::optional<juce::Font>& slot, const juce::Font* font, float height)
 {
-    if (font == nullptr)
-        return;
-    slot = *font;
-    if (slot->getHeight() != height)
+    if (font != nullptr)
+        slot = *font;
+    if (slot && slot->getHeight() != height)
         slot->setHeight(height);
 }
 
@@ -50,8 +50,6 @@ void ZelScrollableListCtrl::SetNumberFont(const juce::Font* font, float height, 
 {
     m_numberHeight = height;
     storeFont(m_numberFont, font, height);
-    if (m_numberFont && m_numberFont->getHeight() != height)
-        m_numberFont->setHeight(height);
     m_numberColour = colour;
     for (auto& cell : m_cells)
         cell->SetNumberFont(fontOrNull(m_numberFont), m_numberHeight, m_numberColour);
@@ -66,10 +64,6 @@ void ZelScrollableListCtrl::SetNameFont(const juce::Font* normal, const juce::Fo
     storeFont(m_nameFontDefault, defaultSelection, height);
     storeFont(m_nameFontItalic, italic, height);
     storeFont(m_nameFontItalicDefault, italicDefaultSelection, height);
-    // Fonts stored before at another height follow the new one.
-    for (auto* stored : { &m_nameFont, &m_nameFontDefault, &m_nameFontItalic, &m_nameFontItalicDefault })
-        if (*stored && (*stored)->getHeight() != height)
-            (*stored)->setHeight(height);
     m_nameColour = colour;
     for (auto& cell : m_cells)
         cell->SetNameFont(fontOrNull(m_nameFont), fontOrNull(m_nameFontDefault), fontOrNull(m_nameFontItalic),

@@ -54,16 +54,6 @@ inline void settle()
         runPendingMessages();
 }
 
-// Test windows of other processes on the same display take the X focus now and then, and the
-// framework then takes the focus from the window's components until the window has it again.
-// This gives it back, as the window's next focus would, when it has gone.
-inline void regainFocus(juce::Component& window)
-{
-    if (juce::Component::getCurrentlyFocusedComponent() == nullptr)
-        if (auto* peer = window.getPeer())
-            peer->handleFocusGain();
-}
-
 // The list's codes as its owner reads them, one per callback.
 inline std::unique_ptr<ChangeSpy> spyOn(ZelScrollableListCtrl& list)
 {

@@ -89,7 +89,6 @@ TEST_F(CellFixture, ReturnOnAFocusedCellChoosesIt)
     settle();
     EXPECT_EQ(cellSpy->codes(), (std::vector<int> { 3 }));
     EXPECT_EQ(listSpy->codes(), (std::vector<int> { 2 }));
-    regainFocus(window);
     EXPECT_FALSE(driver.key(juce::KeyPress('q', 0, 'q'))) << "other keys go on to the list and beyond";
 }
 
@@ -332,7 +331,6 @@ TEST_F(RenameFixture, ReturnTakesTheNewNameAndTheOwnerHearsCode9BeforeTheListRet
     type("Cab 7");
     EXPECT_TRUE(driver.key(juce::KeyPress(juce::KeyPress::returnKey)));
     settle();
-    regainFocus(window);
     EXPECT_TRUE(list.hasKeyboardFocus(false)) << "the focus goes back to the list";
     EXPECT_FALSE(list.GetCell(1)->GetRenameLabel()->isVisible());
 

@@ -454,7 +454,6 @@ TEST_P(GridListKeyTest, KeysReachTheFocusedListThroughThePeer)
     auto spy = spyOn(list);
     PeerDriver driver(window);
 
-    regainFocus(window);
     ASSERT_TRUE(list.hasKeyboardFocus(false));
     EXPECT_EQ(driver.key(c.key.press()), c.consumed);
     settle();
