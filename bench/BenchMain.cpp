@@ -44,6 +44,13 @@ std::vector<GOAL> goals()
                       "juce::dsp::Convolution", 1.0 });
     g.push_back({ "5  folder scan, 10000 mixed files (wall time)", "BM_ScanTree/real_time", "BM_ScanTreeReferenceReadingWalk/real_time",
                   "walk reading the same files", 1.5 });
+    for (const char* items : { "1000", "10000" })
+        for (const char* paint : { "1", "0" })
+            g.push_back({ std::string(paint == std::string("1") ? "6  " : "   ") + "grid list, " + items + " items: DisplayItems"
+                              + (paint == std::string("1") ? " + first paint" : " alone"),
+                          std::string("BM_GridList_DisplayItemsAndPaint/items:") + items + "/paint:" + paint,
+                          std::string("BM_GridList_ReferencePlainComponents/items:") + items + "/paint:" + paint,
+                          "plain juce::Component children", paint == std::string("1") ? 5.0 : 0.0 });
     for (const char* kind : { "complex", "real_input", "inverse" })
         for (const char* where : { "staggered", "separate" })
             g.push_back({ std::string("   fft_double 16384 ") + kind + ", " + where,

@@ -1,7 +1,8 @@
 // Grid list: rebuilding the list for a folder of 1,000 and 10,000 files (DisplayItems with the
 // old cells taken down, then the first paint of a 720 x 480 view), beside building the same
 // number of plain juce::Component children in a viewport of the same size in the same run: the
-// ratio of the two times with paint=1 is the figure. paint=0 times the rebuild alone on both
+// ratio of the two times with paint=1 is the figure. The paint goes into an image kept from one
+// paint to the next, as a window's is. paint=0 times the rebuild alone on both
 // sides. Each also reports the heap it keeps per cell or child (bytes_per_cell), measured from
 // the allocator's count of bytes in use.
 
@@ -41,11 +42,21 @@ struct Items
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
-void firstPaint(juce::Component& view)
+// The first paint of the view as a window does it: into the window's image, kept from paint to
+// paint, cleared first.
+struct WindowImage
 {
-    auto image = view.createComponentSnapshot(view.getLocalBounds(), false, 1.0f);
-    benchmark::DoNotOptimize(image.getPixelAt(10, 10));
-}
+    void paint(juce::Component& view)
+    {
+        if (image.getBounds() != view.getLocalBounds())
+            image = juce::Image(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        image.clear(image.getBounds());
+        juce::Graphics g(image);
+        view.paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+    }
+    juce::Image image;
+};
 
 void configure(ZelScrollableListCtrl& list)
 {
@@ -68,11 +79,12 @@ void BM_GridList_DisplayItemsAndPaint(benchmark::State& state)
     list.DisplayItems(items.pointers);
 
     const bool paint = state.range(1) != 0;
+    WindowImage window;
     for (auto _ : state)
     {
         list.DisplayItems(items.pointers);
         if (paint)
-            firstPaint(list);
+            window.paint(list);
     }
 
     list.DisplayItems({});
@@ -122,11 +134,12 @@ void BM_GridList_ReferencePlainComponents(benchmark::State& state)
     PlainList plain;
     plain.build(count);
     const bool paint = state.range(1) != 0;
+    WindowImage window;
     for (auto _ : state)
     {
         plain.build(count);
         if (paint)
-            firstPaint(plain);
+            window.paint(plain);
     }
 
     plain.build(0);
