@@ -2,6 +2,7 @@
 
 #include "TonmiraCommandTarget.h"
 #include "TonmiraDialog.h"
+#include "TonmiraLookAndFeel.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
@@ -35,6 +36,8 @@ MainAppWindow::MainAppWindow()
     commandTarget = central->getTonmiraCommandTarget();
 
     skinLoaded = InitSkinManager();
+    if (auto* look = central->getLookAndFeel(); look != nullptr && look->GetTitleBarHeight() > 0)
+        setTitleBarHeight(look->GetTitleBarHeight());
 
     central->initializeProcessing(&liveProcessor);
     central->initializeUIElements();
@@ -111,7 +114,11 @@ bool MainAppWindow::InitSkinManager()
     });
 }
 
-void MainAppWindow::setTitlebarIcon(int connectionState) { juce::ignoreUnused(connectionState); }
+void MainAppWindow::setTitlebarIcon(int connectionState)
+{
+    if (central != nullptr && central->getLookAndFeel() != nullptr)
+        central->getLookAndFeel()->SetDocumentWindowIcon(this, (CONNECTION_STATE) connectionState);
+}
 
 void MainAppWindow::resized()
 {

@@ -3,6 +3,7 @@
 #include "MainAppWindow.h"
 #include "TonmiraApplication.h"
 #include "TonmiraCommunicator.h"
+#include "TonmiraLookAndFeel.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
@@ -43,6 +44,7 @@ void TonmiraDialog::initializeClassVariables()
     communicator = new TonmiraCommunicator();
     commandTarget = new TonmiraCommandTarget();
     skinManager = new SkinManager();
+    lookAndFeel = new TonmiraLookAndFeel(skinManager);
     processing->addChangeListener(this);
 
     animationLengthMs = kAnimationLengthMs;
@@ -52,7 +54,7 @@ void TonmiraDialog::initializeClassVariables()
 TonmiraDialog::~TonmiraDialog()
 {
     // Nothing may draw with the look-and-feel once it is gone.
-    if (lookAndFeel != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == (juce::LookAndFeel*) lookAndFeel)
+    if (lookAndFeel != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 
     // The settings first, while every service they describe is still there.
@@ -85,6 +87,8 @@ TonmiraDialog::~TonmiraDialog()
     session.reset();
     delete communicator;
     communicator = nullptr;
+    delete lookAndFeel;
+    lookAndFeel = nullptr;
     delete skinManager;
     skinManager = nullptr;
     delete commandManager;
@@ -119,6 +123,11 @@ void TonmiraDialog::initializeUIElements()
     {
         commandManager->setFirstCommandTarget(commandTarget);
         commandManager->registerAllCommandsForTarget(commandTarget);
+    }
+    if (lookAndFeel != nullptr)
+    {
+        lookAndFeel->Initialize();
+        juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel);
     }
     menuBarModel.setCommandManager(commandManager);
     menuBarModel.setTonmiraLookAndFeel(lookAndFeel);
@@ -285,6 +294,8 @@ void TonmiraDialog::updateSessionName(bool modified)
     if (modified)
         name << "*";
     sessionTitle = name;
+    if (lookAndFeel != nullptr)
+        lookAndFeel->setSessionName(name);
     repaintMainWindow();
 }
 

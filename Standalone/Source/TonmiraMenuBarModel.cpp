@@ -1,5 +1,6 @@
 #include "TonmiraMenuBarModel.h"
 
+#include "TonmiraLookAndFeel.h"
 #include "TonmiraMenus.h"
 
 TonmiraMenuBarModel::~TonmiraMenuBarModel() = default;
@@ -27,7 +28,8 @@ void TonmiraMenuBarModel::UpdateAllMenus()
 
 void TonmiraMenuBarModel::GetMenuComponentBounds(juce::Rectangle<int>& bounds) const
 {
-    juce::ignoreUnused(bounds);
+    if (tonmiraLookAndFeel != nullptr)
+        tonmiraLookAndFeel->GetMenuBarBounds(bounds);
 }
 
 juce::StringArray TonmiraMenuBarModel::getMenuBarNames()

@@ -15,16 +15,38 @@ e2e_geometry "$wid"
 [ "$(xdotool search --onlyvisible --name "^$TITLE\$" | wc -l)" -eq 1 ] || fail "more than one main window"
 e2e_no_window '^Error$'
 
-# 2. Probes: the background, its top band and the mix mode buttons (content below a 26-pixel
-# title bar).
-probes=$(e2e_shot "$wid" start 500,46 800,326 470,112 534,112)
+# 2. Probes: the title bar's gradient and close button, the menu bar on the top band, the
+# window body and the mix mode buttons (the content starts below the 26-pixel title bar).
+probes=$(e2e_shot "$wid" start 600,2 600,24 1008,13 400,38 800,326 470,112 534,112)
 expect_probe() {  # expect_probe "<x,y>" "#RRGGBB" what
     echo "$probes" | grep -q "^$1 $2\$" || fail "$3 at $1: $(echo "$probes" | grep "^$1 "), not $2"
 }
-expect_probe 500,46 "#1F2328" "top band"
+expect_probe 600,2 "#24282E" "title bar, top"
+expect_probe 600,24 "#1A1D21" "title bar, bottom"
+expect_probe 1008,13 "#9BA4AE" "close button"
+expect_probe 400,38 "#1F2328" "menu bar on the top band"
 expect_probe 800,326 "#101215" "window body"
 expect_probe 470,112 "#24405C" "Parallel, lit"
 expect_probe 534,112 "#272C32" "Series, off"
+
+# 3. Every menu: a click on the first title opens it, the Right key the next one. Each menu's
+# popup lies under its title, and the one before it has closed.
+menu_x=(21 97 165 212 288)   # a point inside each popup, beside its title's left end
+xdotool mousemove --window "$wid" 44 38 click 1
+for k in 0 1 2 3 4; do
+    [ "$k" -gt 0 ] && xdotool key Right
+    at="$((X + menu_x[k])),$((Y + 70))"
+    before=""
+    [ "$k" -gt 0 ] && before="$((X + menu_x[k - 1])),$((Y + 70))"
+    for _ in $(seq 1 30); do
+        seen=$(e2e_shot root "menu-$k" "$at" $before)
+        echo "$seen" | grep -q "^$at #181B1F\$" && break
+        sleep 0.1
+    done
+    echo "$seen" | grep -q "^$at #181B1F\$" || fail "menu $k is not open: $seen"
+    [ -z "$before" ] || ! echo "$seen" | grep -q "^$before #181B1F\$" || fail "menu $((k - 1)) stayed open"
+done
+xdotool key Escape
 
 # 5. The About box opens from the wordmark and closes with Escape.
 xdotool mousemove --window "$wid" 962 38 click 1

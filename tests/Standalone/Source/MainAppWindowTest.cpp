@@ -7,6 +7,7 @@
 #include "ShellTestRig.h"
 #include "TonmiraCommandTarget.h"
 #include "TonmiraDialog.h"
+#include "TonmiraLookAndFeel.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
@@ -96,6 +97,35 @@ TEST(MainAppWindowTest, OpensSkinnedWithItsTitleAndExactSizeAndNoBorder)
     EXPECT_EQ(window.getWidth(), 1026);
     EXPECT_EQ(window.getHeight(), window.getTitleBarHeight() + 648);
     EXPECT_TRUE(rig.alerts.taken().empty());
+}
+
+TEST(MainAppWindowTest, TheLookDrawsTheTitleBarAndTheMenuBarForAsLongAsTheWindowLives)
+{
+    ShellTestRig rig;
+    {
+        MainAppWindow window;
+        auto* central = window.getCentralComponent();
+        auto* look = central->getLookAndFeel();
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), look);
+        EXPECT_EQ(window.getTitleBarHeight(), 26);
+        EXPECT_EQ(look->getStatusText(), "Not Connected");
+        EXPECT_EQ(look->getSessionName(), "New Session");
+
+        // The menu bar stands inside the content where the skin puts it.
+        juce::MenuBarComponent* bar = nullptr;
+        for (auto* c : central->getChildren())
+            if (auto* b = dynamic_cast<juce::MenuBarComponent*>(c))
+                bar = b;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->getBounds(), juce::Rectangle<int>(8, 0, 400, 24));
+        EXPECT_TRUE(bar->isVisible());
+
+        loadImpulses(*central, 1);
+        EXPECT_EQ(look->getSessionName(), "New Session*");
+    }
+    // The look went with the central component, and is no longer the default before it went.
+    EXPECT_EQ(dynamic_cast<TonmiraLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
 
 TEST(MainAppWindowTest, StartsWithCommandsKeysAndTheStoredPlace)
