@@ -1,11 +1,13 @@
 #include "IRUtilitiesDsp.h"
 
+#include "FFT/ZELFftArena.h"
 #include "FFT/fft_double.h"
 #include "FFT/fft_real.h"
+#include "ZELMultiTarget.h"
+#include "ZELVec4.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -23,20 +25,23 @@ constexpr double kMagnitudeFloor = 1e-12;
 constexpr int kHalf = kN / 2;
 
 // Working arrays of the minimum-phase transform, one set per thread, allocated on the thread's
-// first call and reused. Every signal in the transform is real, so its spectra are Hermitian and
-// only bins 0..kHalf are kept (re, im); the real transforms go through fft_real_forward and
-// fft_real_inverse. The smoothing coefficients are kept for the last amount and length used.
+// first call and reused, placed apart in the cache (the transforms read and write four of them
+// at once). Every signal in the transform is real, so its spectra are Hermitian and only bins
+// 0..kHalf are kept (re, im); the real transforms go through fft_real_forward_split and
+// fft_real_inverse_split. The smoothing coefficients are kept for the last amount and length
+// used.
 struct MinPhaseWork
 {
-    std::unique_ptr<double[]> time, re, im, scratch, mirror, forward, alpha;
+    ZELFftArena arena { 7, kN };
+    double* time = arena.take();
+    double* re = arena.take();
+    double* im = arena.take();
+    double* workRe = arena.take();
+    double* workIm = arena.take();
+    double* forward = arena.take();
+    double* alpha = arena.take();
     double alphaAmount = 0.0;
     int alphaLength = -1;
-
-    MinPhaseWork()
-        : time(new double[kN]), re(new double[kHalf + 1]), im(new double[kHalf + 1]), scratch(new double[kN]),
-          mirror(new double[kN]), forward(new double[kHalf + 1]), alpha(new double[kHalf + 1])
-    {
-    }
 };
 
 MinPhaseWork& minPhaseWork()
@@ -45,14 +50,86 @@ MinPhaseWork& minPhaseWork()
     return work;
 }
 
-// (re, im) := e^(re + i im) over the half spectrum.
-void expComplex(double* re, double* im)
+// The vector loops below run over groups of four values; the last values (n not a multiple of
+// four) go through a padded group, so that every value takes the same arithmetic.
+
+// Copies up to four values into a group (the rest 1.0) and back.
+inline __attribute__((always_inline)) ZELVec4 loadTail(const double* p, int count)
 {
-    for (int k = 0; k <= kHalf; ++k)
+    double v[4] = { 1.0, 1.0, 1.0, 1.0 };
+    for (int l = 0; l < count; ++l)
+        v[l] = p[l];
+    return zelvec::load(v);
+}
+
+inline __attribute__((always_inline)) void storeTail(double* p, ZELVec4 x, int count)
+{
+    double v[4];
+    zelvec::store(v, x);
+    for (int l = 0; l < count; ++l)
+        p[l] = v[l];
+}
+
+inline __attribute__((always_inline)) ZELVec4 logMagnitude(ZELVec4 r, ZELVec4 i)
+{
+    ZELVec4 p = r * r + i * i;
+    p = zelvec::select(p == 0.0, zelvec::splat(kPowerFloor), p);
+    return 0.5 * zelvec::log(p);
+}
+
+// The log magnitude of each bin from its power (a zero power taken as the floor); the
+// imaginary parts become 0.
+ZEL_MULTI_TARGET void logMagnitudes(double* re, double* im, int n)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
     {
-        const std::complex<double> v = std::polar(std::exp(re[k]), im[k]);
-        re[k] = v.real();
-        im[k] = v.imag();
+        zelvec::store(re + k, logMagnitude(zelvec::load(re + k), zelvec::load(im + k)));
+        zelvec::store(im + k, zelvec::splat(0.0));
+    }
+    if (k < n)
+    {
+        storeTail(re + k, logMagnitude(loadTail(re + k, n - k), loadTail(im + k, n - k)), n - k);
+        storeTail(im + k, zelvec::splat(0.0), n - k);
+    }
+}
+
+// x := ln x over n values (every one positive).
+ZEL_MULTI_TARGET void logInPlace(double* x, int n)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        zelvec::store(x + k, zelvec::log(zelvec::load(x + k)));
+    if (k < n)
+        storeTail(x + k, zelvec::log(loadTail(x + k, n - k)), n - k);
+}
+
+inline __attribute__((always_inline)) void expComplexGroup(ZELVec4& re, ZELVec4& im)
+{
+    const ZELVec4 m = zelvec::exp(re);
+    ZELVec4 s, c;
+    zelvec::sincos(im, s, c);
+    re = m * c;
+    im = m * s;
+}
+
+// (re, im) := e^(re + i im) over n values.
+ZEL_MULTI_TARGET void expComplex(double* re, double* im, int n)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        ZELVec4 r = zelvec::load(re + k), i = zelvec::load(im + k);
+        expComplexGroup(r, i);
+        zelvec::store(re + k, r);
+        zelvec::store(im + k, i);
+    }
+    if (k < n)
+    {
+        ZELVec4 r = loadTail(re + k, n - k), i = loadTail(im + k, n - k);
+        expComplexGroup(r, i);
+        storeTail(re + k, r, n - k);
+        storeTail(im + k, i, n - k);
     }
 }
 
@@ -61,16 +138,16 @@ void expComplex(double* re, double* im)
 // weights 1, 2, ..., 2, 1, transformed and exponentiated.
 void minimumPhaseFromLogMagnitude(MinPhaseWork& w, int foldEnd)
 {
-    double* re = w.re.get();
-    double* im = w.im.get();
-    double* cep = w.time.get();
+    double* re = w.re;
+    double* im = w.im;
+    double* cep = w.time;
     std::fill(im, im + kHalf + 1, 0.0);
-    fft_real_inverse(kN, re, im, cep, w.scratch.get());
+    fft_real_inverse_split(kN, re, im, cep, w.workRe, w.workIm);
     for (int k = 1; k < foldEnd; ++k)
         cep[k] *= 2.0;
     std::fill(cep + foldEnd + 1, cep + kN, 0.0);
-    fft_real_forward(kN, cep, re, im, w.scratch.get());
-    expComplex(re, im);
+    fft_real_forward_split(kN, cep, re, im, w.workRe, w.workIm);
+    expComplex(re, im, kHalf + 1);
 }
 
 void fadeAt(double* x, int end)
@@ -184,16 +261,74 @@ void IR_initIIRStereo(TONMIRA_IIRFILTER* filter)
     IR_setIIR(filter, &c, &c);
 }
 
-void IR_iirFilt(const TONMIRA_IIRFILTER* filter, const double* in, double* out, int n)
+namespace
 {
-    const double c0 = filter->coeffs[0][0], c1 = filter->coeffs[0][1], c2 = filter->coeffs[0][2];
-    double s = 0.0;
+// The section over one run of samples from the given state; returns the state after it.
+inline double iirRun(double c0, double c1, double c2, const double* in, double* out, int n, double s)
+{
     for (int i = 0; i < n; ++i)
     {
         const double x = in[i];
         const double y = c0 * x + s;
         s = c1 * x + c2 * y;
         out[i] = y;
+    }
+    return s;
+}
+
+constexpr int kIirChains = 8;
+constexpr int kIirMaxChain = IR_DSP_BUFFER_LENGTH / kIirChains;
+} // namespace
+
+// The recursion is one chain of dependent operations per sample, so a long buffer runs as eight
+// chunks side by side, each from a zero state; the state each chunk should have started from
+// then adds its decay c2^j s to the chunk's outputs (with no input the section's output is
+// y[j] = c2^j s). The result is the sequential one's to rounding.
+void IR_iirFilt(const TONMIRA_IIRFILTER* filter, const double* in, double* out, int n)
+{
+    const double c0 = filter->coeffs[0][0], c1 = filter->coeffs[0][1], c2 = filter->coeffs[0][2];
+    if (n < 64 * kIirChains || n % kIirChains != 0 || n / kIirChains > kIirMaxChain)
+    {
+        iirRun(c0, c1, c2, in, out, n, 0.0);
+        return;
+    }
+
+    const int len = n / kIirChains;
+    double s[kIirChains] = {};
+    for (int i = 0; i < len; ++i)
+    {
+        for (int k = 0; k < kIirChains; ++k)
+        {
+            const double x = in[k * len + i];
+            const double y = c0 * x + s[k];
+            s[k] = c1 * x + c2 * y;
+            out[k * len + i] = y;
+        }
+    }
+
+    // c2^j for j < len, in two levels so that no power takes more than a few dozen roundings.
+    double power[kIirMaxChain];
+    constexpr int kStep = 64;
+    power[0] = 1.0;
+    for (int j = 1; j < kStep && j < len; ++j)
+        power[j] = power[j - 1] * c2;
+    const double stepPower = power[kStep - 1] * c2;
+    double base = 1.0;
+    for (int j = kStep; j < len; j += kStep)
+    {
+        base *= stepPower;
+        for (int b = 0; b < kStep && j + b < len; ++b)
+            power[j + b] = base * power[b];
+    }
+    const double chainPower = power[len - 1] * c2;
+
+    double carried = s[0];
+    for (int k = 1; k < kIirChains; ++k)
+    {
+        double* y = out + k * len;
+        for (int j = 0; j < len; ++j)
+            y[j] += power[j] * carried;
+        carried = s[k] + chainPower * carried;
     }
 }
 
@@ -218,32 +353,32 @@ bool ir_min_phase(double* x, double amount, int n)
         return false;
 
     MinPhaseWork& w = minPhaseWork();
-    double* time = w.time.get();
-    double* re = w.re.get();
-    double* im = w.im.get();
-    std::copy(x, x + n, time);
-    std::fill(time + n, time + kN, 0.0);
-    fft_real_forward(kN, time, re, im, w.scratch.get());
+    double* re = w.re;
+    double* im = w.im;
+    fft_real_forward_split(kN, x, re, im, w.workRe, w.workIm);
 
     // The smoothing uses only the magnitude of the minimum-phase spectrum, which is that of the
     // input's spectrum: it starts from the magnitude itself, and the cepstrum is built once, from
     // the smoothed magnitude.
-    const bool smooth = amount > 0.0;
-    for (int k = 0; k <= kHalf; ++k)
+    if (amount > 0.0)
     {
-        double p = re[k] * re[k] + im[k] * im[k];
-        if (p == 0.0)
-            p = kPowerFloor;
-        re[k] = smooth ? std::sqrt(p) : 0.5 * std::log(p);
-        im[k] = 0.0;
-    }
-    if (smooth)
+        for (int k = 0; k <= kHalf; ++k)
+        {
+            double p = re[k] * re[k] + im[k] * im[k];
+            if (p == 0.0)
+                p = kPowerFloor;
+            re[k] = std::sqrt(p);
+            im[k] = 0.0;
+        }
         ir_smooth(amount, n);
+    }
     else
+    {
+        logMagnitudes(re, im, kHalf + 1);
         minimumPhaseFromLogMagnitude(w, kHalf);
+    }
 
-    fft_real_inverse(kN, re, im, time, w.scratch.get());
-    std::copy(time, time + n, x);
+    fft_real_inverse_split(kN, re, im, x, w.workRe, w.workIm);
     return true;
 }
 
@@ -252,10 +387,10 @@ void ir_smooth(double amount, int n)
     if (n != kN)
         return;
     MinPhaseWork& w = minPhaseWork();
-    double* re = w.re.get();
-    double* im = w.im.get();
-    double* f = w.forward.get();
-    double* alpha = w.alpha.get();
+    double* re = w.re;
+    double* im = w.im;
+    double* f = w.forward;
+    double* alpha = w.alpha;
     const int h = n / 2;
 
     if (w.alphaLength != n || w.alphaAmount != amount)
@@ -289,7 +424,8 @@ void ir_smooth(double amount, int n)
     // Log magnitude of bins 0..h; the cepstrum is then folded with the weights taken at every
     // second index, which also shortens it.
     for (int k = 0; k <= kHalf; ++k)
-        re[k] = std::log(f[k] == 0.0 ? kMagnitudeFloor : f[k]);
+        re[k] = f[k] == 0.0 ? kMagnitudeFloor : f[k];
+    logInPlace(re, kHalf + 1);
     minimumPhaseFromLogMagnitude(w, kN / 4);
 }
 

@@ -41,3 +41,8 @@ target_compile_options(tonmira_juce PRIVATE -w)
 
 add_library(tonmira_warnings INTERFACE)
 target_link_libraries(tonmira_warnings INTERFACE juce::juce_recommended_warning_flags)
+# The DSP code's four-double vectors (ZELVec4.h) live only in inlined functions, so the note
+# that passing them by value would differ between builds with and without AVX never applies.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(tonmira_warnings INTERFACE -Wno-psabi)
+endif()

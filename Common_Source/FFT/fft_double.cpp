@@ -104,7 +104,9 @@ FFT_INLINE void transpose4(const Vec4& a, const Vec4& b, const Vec4& c, const Ve
 // each b the pass reads the 8 x 8 tile of inputs over a and c (eight runs of eight contiguous
 // values), forms the first butterflies over a, and writes eight runs of eight contiguous outputs
 // over rev(a), one for each c. Whole cache lines are read and written, so the scattered access
-// of a plain bit reversal is avoided. Sizes below 64 points take the simple path.
+// of a plain bit reversal is avoided. Each run of eight outputs holds two 4-point transforms
+// (an even number of bits) or one 8-point transform (an odd number), so every later pass is
+// radix 4 on at least four points. Sizes below 64 points take the simple path.
 constexpr unsigned kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
 
 template <bool Forward, bool HasImag, bool Radix4>
@@ -168,14 +170,54 @@ FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri
             }
             else
             {
-                for (unsigned ra = 0; ra < 8; ra += 2)
+                // The 8-point transform of x[0..7]: the 4-point transforms E of the even and O
+                // of the odd inputs, then X[k] = E[k] + v^k O[k], X[k + 4] = E[k] - v^k O[k]
+                // with v = e^(+-i pi / 4).
+                const Vec4 a0r = xr[0][h] + xr[4][h], a0i = xi[0][h] + xi[4][h];
+                const Vec4 a1r = xr[0][h] - xr[4][h], a1i = xi[0][h] - xi[4][h];
+                const Vec4 b0r = xr[2][h] + xr[6][h], b0i = xi[2][h] + xi[6][h];
+                const Vec4 b1r = xr[2][h] - xr[6][h], b1i = xi[2][h] - xi[6][h];
+                const Vec4 c0r = xr[1][h] + xr[5][h], c0i = xi[1][h] + xi[5][h];
+                const Vec4 c1r = xr[1][h] - xr[5][h], c1i = xi[1][h] - xi[5][h];
+                const Vec4 d0r = xr[3][h] + xr[7][h], d0i = xi[3][h] + xi[7][h];
+                const Vec4 d1r = xr[3][h] - xr[7][h], d1i = xi[3][h] - xi[7][h];
+                // E1 = a1 + i b1, E3 = a1 - i b1 forward (conjugate roots inverse); O alike.
+                const Vec4 e0r = a0r + b0r, e0i = a0i + b0i, e2r = a0r - b0r, e2i = a0i - b0i;
+                const Vec4 o0r = c0r + d0r, o0i = c0i + d0i, o2r = c0r - d0r, o2i = c0i - d0i;
+                Vec4 e1r, e1i, e3r, e3i, o1r, o1i, o3r, o3i;
+                if (Forward)
                 {
-                    const unsigned a = kRev3[ra];
-                    yr[ra][h] = xr[a][h] + xr[a + 4][h];
-                    yi[ra][h] = xi[a][h] + xi[a + 4][h];
-                    yr[ra + 1][h] = xr[a][h] - xr[a + 4][h];
-                    yi[ra + 1][h] = xi[a][h] - xi[a + 4][h];
+                    e1r = a1r - b1i; e1i = a1i + b1r; e3r = a1r + b1i; e3i = a1i - b1r;
+                    o1r = c1r - d1i; o1i = c1i + d1r; o3r = c1r + d1i; o3i = c1i - d1r;
                 }
+                else
+                {
+                    e1r = a1r + b1i; e1i = a1i - b1r; e3r = a1r - b1i; e3i = a1i + b1r;
+                    o1r = c1r + d1i; o1i = c1i - d1r; o3r = c1r - d1i; o3i = c1i + d1r;
+                }
+                // v O1, v^2 O2 = +-i O2, v^3 O3.
+                constexpr double r2 = 0.70710678118654752440;
+                Vec4 t1r, t1i, t2r, t2i, t3r, t3i;
+                if (Forward)
+                {
+                    t1r = (o1r - o1i) * r2; t1i = (o1r + o1i) * r2;
+                    t2r = -o2i; t2i = o2r;
+                    t3r = -(o3r + o3i) * r2; t3i = (o3r - o3i) * r2;
+                }
+                else
+                {
+                    t1r = (o1r + o1i) * r2; t1i = (o1i - o1r) * r2;
+                    t2r = o2i; t2i = -o2r;
+                    t3r = (o3i - o3r) * r2; t3i = -(o3r + o3i) * r2;
+                }
+                yr[0][h] = e0r + o0r; yi[0][h] = e0i + o0i;
+                yr[4][h] = e0r - o0r; yi[4][h] = e0i - o0i;
+                yr[1][h] = e1r + t1r; yi[1][h] = e1i + t1i;
+                yr[5][h] = e1r - t1r; yi[5][h] = e1i - t1i;
+                yr[2][h] = e2r + t2r; yi[2][h] = e2i + t2i;
+                yr[6][h] = e2r - t2r; yi[6][h] = e2i - t2i;
+                yr[3][h] = e3r + t3r; yi[3][h] = e3i + t3i;
+                yr[7][h] = e3r - t3r; yi[7][h] = e3i - t3i;
             }
         }
 
@@ -423,7 +465,7 @@ void transform(unsigned n, unsigned numBits, const double* ri, const double* ii,
         return;
     }
     firstPassTiled(Forward, ii != nullptr, evenBits, numBits, ri, ii, ro, io);
-    laterPasses<Forward>(n, evenBits ? 4u : 2u, ro, io);
+    laterPasses<Forward>(n, evenBits ? 4u : 8u, ro, io);
 }
 } // namespace
 

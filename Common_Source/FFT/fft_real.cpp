@@ -1,6 +1,8 @@
 #include "fft_real.h"
 
 #include "fft_double.h"
+#include "ZELMultiTarget.h"
+#include "ZELVec4.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,63 +43,108 @@ const SplitTwiddles& splitTwiddles()
     return tables;
 }
 
-// The separating pass over the bin pairs (k, m - k), 0 < k < m/2; twiddle(k, c, s) gives W^k.
-// The two halves of each array are distinct pointers, so the pass vectorises.
-template <bool Inverse, typename TwiddleAt>
-void separate(unsigned m, double* re, double* im, TwiddleAt twiddle)
+// One bin pair (k, m - k) of the separating pass, on doubles or on four lanes at once; (ck, sk)
+// is W^k.
+template <typename T>
+struct BIN_PAIR
+{
+    T lr, li, hr, hi;
+};
+
+template <bool Inverse, typename T>
+inline __attribute__((always_inline)) BIN_PAIR<T> separateBins(T lr, T li, T hr, T hi, T ck, T sk)
+{
+    if (! Inverse)
+    {
+        const T er = 0.5 * (lr + hr), ei = 0.5 * (li - hi);
+        const T orr = 0.5 * (li + hi), oi = 0.5 * (hr - lr);
+        const T tr = ck * orr - sk * oi, ti = ck * oi + sk * orr;
+        return { er + tr, ei + ti, er - tr, ti - ei };
+    }
+    const T er = 0.5 * (lr + hr), ei = 0.5 * (li - hi);
+    const T dr = lr - hr, di = li + hi;
+    const T orr = 0.5 * (dr * ck + di * sk), oi = 0.5 * (di * ck - dr * sk);
+    return { er - oi, ei + orr, er + oi, orr - ei };
+}
+
+// The separating pass over the bin pairs (k, m - k), 0 < k < m/2, of a transform of size
+// n = 2m, with W^k the table's entry k times stride. Bins k and m - k lie in the two halves of
+// each array, so four pairs at a time are four lanes read forwards and four read backwards.
+template <bool Inverse>
+inline __attribute__((always_inline)) void separateImpl(unsigned m, double* re, double* im, const double* c,
+                                                        const double* s, unsigned stride)
 {
     const unsigned h = m / 2;
-    double* __restrict lr = re;
-    double* __restrict li = im;
-    double* __restrict hr = re + h; // bin m - k is hr[h - k]
-    double* __restrict hi = im + h;
-    for (unsigned k = 1; k < h; ++k)
+    unsigned k = 1;
+    if (stride == 1)
     {
-        const unsigned j = h - k;
-        double ck, sk;
-        twiddle(k, ck, sk);
-        if (! Inverse)
+        for (; k + 4 <= h; k += 4)
         {
-            const double ar = lr[k], ai = li[k], br = hr[j], bi = hi[j];
-            const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
-            const double orr = 0.5 * (ai + bi), oi = 0.5 * (br - ar);
-            const double tr = ck * orr - sk * oi, ti = ck * oi + sk * orr;
-            lr[k] = er + tr;
-            li[k] = ei + ti;
-            hr[j] = er - tr;
-            hi[j] = ti - ei;
+            const unsigned j = m - k - 3; // bins m - k - 3 .. m - k
+            const auto out = separateBins<Inverse, ZELVec4>(zelvec::load(re + k), zelvec::load(im + k),
+                                                            zelvec::reverse(zelvec::load(re + j)),
+                                                            zelvec::reverse(zelvec::load(im + j)),
+                                                            zelvec::load(c + k), zelvec::load(s + k));
+            zelvec::store(re + k, out.lr);
+            zelvec::store(im + k, out.li);
+            zelvec::store(re + j, zelvec::reverse(out.hr));
+            zelvec::store(im + j, zelvec::reverse(out.hi));
         }
-        else
-        {
-            const double pr = lr[k], pi = li[k], qr = hr[j], qi = hi[j];
-            const double er = 0.5 * (pr + qr), ei = 0.5 * (pi - qi);
-            const double dr = pr - qr, di = pi + qi;
-            const double orr = 0.5 * (dr * ck + di * sk), oi = 0.5 * (di * ck - dr * sk);
-            lr[k] = er - oi;
-            li[k] = ei + orr;
-            hr[j] = er + oi;
-            hi[j] = orr - ei;
-        }
+    }
+    for (; k < h; ++k)
+    {
+        const auto out = separateBins<Inverse, double>(re[k], im[k], re[m - k], im[m - k], c[k * stride], s[k * stride]);
+        re[k] = out.lr;
+        im[k] = out.li;
+        re[m - k] = out.hr;
+        im[m - k] = out.hi;
     }
 }
 
 // Runs the separating pass with the factors W^k of size n, from the table.
-template <bool Inverse>
-void separateForSize(unsigned n, double* re, double* im)
+ZEL_MULTI_TARGET void separateForSize(bool inverse, unsigned n, double* re, double* im, const double* c,
+                                      const double* s)
 {
-    const double* c = splitTwiddles().c;
-    const double* s = splitTwiddles().s;
     const unsigned stride = kMaxTableSize / n;
-    if (stride == 1)
-        separate<Inverse>(n / 2, re, im, [c, s](unsigned k, double& ck, double& sk) {
-            ck = c[k];
-            sk = s[k];
-        });
+    if (inverse)
+        separateImpl<true>(n / 2, re, im, c, s, stride);
     else
-        separate<Inverse>(n / 2, re, im, [c, s, stride](unsigned k, double& ck, double& sk) {
-            ck = c[k * stride];
-            sk = s[k * stride];
-        });
+        separateImpl<false>(n / 2, re, im, c, s, stride);
+}
+
+// zr[j] := in[2j], zi[j] := in[2j + 1], and back.
+ZEL_MULTI_TARGET void pack(unsigned m, const double* in, double* zr, double* zi)
+{
+    unsigned j = 0;
+    for (; j + 4 <= m; j += 4)
+    {
+        ZELVec4 even, odd;
+        zelvec::deinterleave(zelvec::load(in + 2 * j), zelvec::load(in + 2 * j + 4), even, odd);
+        zelvec::store(zr + j, even);
+        zelvec::store(zi + j, odd);
+    }
+    for (; j < m; ++j)
+    {
+        zr[j] = in[2 * j];
+        zi[j] = in[2 * j + 1];
+    }
+}
+
+ZEL_MULTI_TARGET void unpack(unsigned m, const double* zr, const double* zi, double* out)
+{
+    unsigned j = 0;
+    for (; j + 4 <= m; j += 4)
+    {
+        ZELVec4 a, b;
+        zelvec::interleave(zelvec::load(zr + j), zelvec::load(zi + j), a, b);
+        zelvec::store(out + 2 * j, a);
+        zelvec::store(out + 2 * j + 4, b);
+    }
+    for (; j < m; ++j)
+    {
+        out[2 * j] = zr[j];
+        out[2 * j + 1] = zi[j];
+    }
 }
 
 bool checkArguments(unsigned n, const void* a, const char* aName, const void* b, const char* bName,
@@ -127,6 +174,15 @@ bool fft_real_forward(unsigned numSamples, const double* in, double* re, double*
 {
     if (! checkArguments(numSamples, in, "In", re, "RealOut", im, "ImagOut", work))
         return false;
+    return fft_real_forward_split(numSamples, in, re, im, work, work + numSamples / 2);
+}
+
+bool fft_real_forward_split(unsigned numSamples, const double* in, double* re, double* im, double* workRe,
+                            double* workIm)
+{
+    if (! checkArguments(numSamples, in, "In", re, "RealOut", im, "ImagOut", workRe)
+        || ! CheckPointer(workIm, "WorkIm"))
+        return false;
     const unsigned n = numSamples, m = n / 2;
     if (n == 2)
     {
@@ -138,13 +194,9 @@ bool fft_real_forward(unsigned numSamples, const double* in, double* re, double*
     }
 
     // Out of place: the transform reads its input in bit-reversed order in one tiled pass.
-    double* zr = work;
-    double* zi = work + m;
-    for (unsigned j = 0; j < m; ++j)
-    {
-        zr[j] = in[2 * j];
-        zi[j] = in[2 * j + 1];
-    }
+    double* zr = workRe;
+    double* zi = workIm;
+    pack(m, in, zr, zi);
     fft_double(m, 0, zr, zi, re, im);
 
     const double z0r = re[0], z0i = im[0];
@@ -153,13 +205,22 @@ bool fft_real_forward(unsigned numSamples, const double* in, double* re, double*
     re[m] = z0r - z0i;
     im[m] = 0.0;
     // Bin m/2 is Z[m/2] itself (W^(m/2) = i); it stays where it is.
-    separateForSize<false>(n, re, im);
+    separateForSize(false, n, re, im, splitTwiddles().c, splitTwiddles().s);
     return true;
 }
 
 bool fft_real_inverse(unsigned numSamples, double* re, double* im, double* out, double* work)
 {
     if (! checkArguments(numSamples, re, "RealIn", im, "ImagIn", out, "Out", work))
+        return false;
+    return fft_real_inverse_split(numSamples, re, im, out, work, work + numSamples / 2);
+}
+
+bool fft_real_inverse_split(unsigned numSamples, double* re, double* im, double* out, double* workRe,
+                            double* workIm)
+{
+    if (! checkArguments(numSamples, re, "RealIn", im, "ImagIn", out, "Out", workRe)
+        || ! CheckPointer(workIm, "WorkIm"))
         return false;
     const unsigned n = numSamples, m = n / 2;
     if (n == 2)
@@ -173,14 +234,10 @@ bool fft_real_inverse(unsigned numSamples, double* re, double* im, double* out, 
     re[0] = 0.5 * (x0 + xm);
     im[0] = 0.5 * (x0 - xm);
     // Bin m/2 gives Z[m/2] unchanged.
-    separateForSize<true>(n, re, im);
-    double* zr = work;
-    double* zi = work + m;
+    separateForSize(true, n, re, im, splitTwiddles().c, splitTwiddles().s);
+    double* zr = workRe;
+    double* zi = workIm;
     fft_double(m, 1, re, im, zr, zi);
-    for (unsigned j = 0; j < m; ++j)
-    {
-        out[2 * j] = zr[j];
-        out[2 * j + 1] = zi[j];
-    }
+    unpack(m, zr, zi, out);
     return true;
 }

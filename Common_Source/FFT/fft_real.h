@@ -30,3 +30,11 @@ bool fft_real_forward(unsigned numSamples, const double* in, double* re, double*
     Returns false, with a message on the standard error stream, when n is not a power of two from
     2 to 16384 or a pointer is null. */
 bool fft_real_inverse(unsigned numSamples, double* re, double* im, double* out, double* work);
+
+/** The same transforms with the working space as two arrays of n/2 doubles each, which the
+    caller can place apart in the cache (see ZELFftArena); the one-array forms above split
+    their work array in two halves. */
+bool fft_real_forward_split(unsigned numSamples, const double* in, double* re, double* im, double* workRe,
+                            double* workIm);
+bool fft_real_inverse_split(unsigned numSamples, double* re, double* im, double* out, double* workRe,
+                            double* workIm);

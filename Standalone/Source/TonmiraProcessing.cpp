@@ -75,7 +75,7 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
         work.assign(9, std::vector<double>(kN, 0.0));
         for (auto& g : gains)
             g = 0.0;
-        for (auto* v : { &mix, &currentMix, &auditionCopy, &refRe, &refIm, &chain, &chainScratch, &plotScratch })
+        for (auto* v : { &mix, &currentMix, &auditionCopy, &refRe, &refIm, &chain, &plotScratch })
             v->assign(kN, 0.0);
         // Bins 0 to 8192 of the plot's real-input transform.
         plotRe.assign(kN / 2 + 1, 0.0);
@@ -308,9 +308,9 @@ void TonmiraProcessing::applyCut(TONMIRA_IIRFILTER& filter, double hz, uint32_t 
     filter.frequency = hz;
     filter.type = type;
     IR_initIIRStereo(&filter);
-    std::copy(x, x + kN, chainScratch.begin());
-    std::fill(x, x + kN, 0.0);
-    IR_iirFilt(&filter, chainScratch.data(), x, kN);
+    if (type == 0)
+        return; // the pass-through copies its input
+    IR_iirFilt(&filter, x, x, kN);
 }
 
 // The cut filters' records are the engine's: they change under the processing lock only.
@@ -448,6 +448,13 @@ void TonmiraProcessing::setSerialMix(bool series)
 }
 
 //==============================================================================
+// The power of bin k of the plot's transform, in dB; a silent bin reads as -300 dB rather than
+// minus infinity.
+static double plotBinDb(const double* re, const double* im, int k)
+{
+    return 10.0 * std::log10(std::max(re[k] * re[k] + im[k] * im[k], 1e-30));
+}
+
 void TonmiraProcessing::formatIRDataForPlot(const double* x, juce::MemoryBlock& out)
 {
     // The transform's scratch belongs to the engine.
@@ -459,11 +466,7 @@ void TonmiraProcessing::formatIRDataForPlot(const double* x, juce::MemoryBlock& 
 
     fft_real_forward(kN, x, plotRe.data(), plotIm.data(), plotScratch.data());
     for (int k = 0; k < kN / 2; ++k)
-    {
-        // A silent bin reads as -300 dB rather than minus infinity.
-        const double p = std::max(plotRe[(size_t) k] * plotRe[(size_t) k] + plotIm[(size_t) k] * plotIm[(size_t) k], 1e-30);
-        db[k] = 10.0 * std::log10(p);
-    }
+        db[k] = plotBinDb(plotRe.data(), plotIm.data(), k);
 }
 
 void TonmiraProcessing::plotIR(bool valid)
@@ -475,9 +478,9 @@ void TonmiraProcessing::plotIR(bool valid)
     }
 
     const juce::ScopedLock sl(processingLock);
-    juce::MemoryBlock spectrum;
-    formatIRDataForPlot(currentMix.data(), spectrum);
-    const auto* db = static_cast<const double*>(spectrum.getData());
+    // The spectrum in dB as formatIRDataForPlot gives it, taken only at the bins the plot's
+    // 400 points fall between.
+    fft_real_forward(kN, currentMix.data(), plotRe.data(), plotIm.data(), plotScratch.data());
 
     double logResponse[kPlotPoints], timeResponse[kPlotPoints];
     const double binWidth = kSampleRate / kN;
@@ -487,7 +490,8 @@ void TonmiraProcessing::plotIR(bool valid)
         const double p = f / binWidth;
         const int lo = (int) p;
         const int hi = (int) std::ceil(p);
-        logResponse[i] = linearInterpolate(db[lo], db[hi], p - lo);
+        logResponse[i] = linearInterpolate(plotBinDb(plotRe.data(), plotIm.data(), lo),
+                                           plotBinDb(plotRe.data(), plotIm.data(), hi), p - lo);
         timeResponse[i] = currentMix[(size_t) i];
     }
     const bool ok1 = ::normalizeFrequencyGraphData(kPlotPoints, logResponse, plotFrequency, -1.0f, 1.0f);

@@ -201,7 +201,7 @@ private:
 
     // Guarded by the processing lock.
     std::vector<std::vector<double>> work;
-    std::vector<double> mix, currentMix, auditionCopy, refRe, refIm, chain, chainScratch;
+    std::vector<double> mix, currentMix, auditionCopy, refRe, refIm, chain;
     double gains[kMixerSlots] = {};
     std::unique_ptr<TonmiraSeriesConvolver> seriesConvolver;
     std::vector<double> plotRe, plotIm, plotScratch;

@@ -1,0 +1,93 @@
+#include "ZELVec4.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+// Distance in units in the last place of the reference (rounded to double), measured with the
+// reference's spacing.
+double ulps(double got, double want)
+{
+    if (got == want)
+        return 0.0;
+    const double spacing = std::nextafter(std::abs(want), INFINITY) - std::abs(want);
+    return std::abs(got - want) / spacing;
+}
+
+template <typename Function, typename Reference>
+double worstUlps(double lo, double hi, unsigned seed, Function f, Reference ref)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> d(lo, hi);
+    double worst = 0.0;
+    for (int i = 0; i < 200000; i += 4)
+    {
+        double x[4];
+        for (double& v : x)
+            v = d(rng);
+        double y[4];
+        zelvec::store(y, f(zelvec::load(x)));
+        for (int l = 0; l < 4; ++l)
+            worst = std::max(worst, ulps(y[l], ref(x[l])));
+    }
+    return worst;
+}
+} // namespace
+
+// Each function against the C library over the ranges the DSP code uses, and beyond.
+TEST(ZELVec4Test, MatchesTheCLibraryWithinThreeUlps)
+{
+    EXPECT_LE(worstUlps(-700.0, 700.0, 1, [](ZELVec4 v) { return zelvec::exp(v); }, [](double x) { return std::exp(x); }), 3.0);
+    EXPECT_LE(worstUlps(-1.0, 1.0, 2, [](ZELVec4 v) { return zelvec::exp(v); }, [](double x) { return std::exp(x); }), 3.0);
+    EXPECT_LE(worstUlps(1e-30, 1e30, 3, [](ZELVec4 v) { return zelvec::log(v); }, [](double x) { return std::log(x); }), 3.0);
+    EXPECT_LE(worstUlps(0.5, 2.0, 4, [](ZELVec4 v) { return zelvec::log(v); }, [](double x) { return std::log(x); }), 3.0);
+    for (auto range : { 1.0, 100.0, 10000.0, 1e6 })
+    {
+        SCOPED_TRACE(range);
+        auto sine = [](ZELVec4 v) {
+            ZELVec4 s, c;
+            zelvec::sincos(v, s, c);
+            return s;
+        };
+        auto cosine = [](ZELVec4 v) {
+            ZELVec4 s, c;
+            zelvec::sincos(v, s, c);
+            return c;
+        };
+        EXPECT_LE(worstUlps(-range, range, 5, sine, [](double x) { return std::sin(x); }), 3.0);
+        EXPECT_LE(worstUlps(-range, range, 6, cosine, [](double x) { return std::cos(x); }), 3.0);
+    }
+}
+
+TEST(ZELVec4Test, EdgesOfTheRanges)
+{
+    double x[4] = { 0.0, -745.0, 800.0, -707.5 };
+    double y[4];
+    zelvec::store(y, zelvec::exp(zelvec::load(x)));
+    EXPECT_EQ(y[0], 1.0);
+    EXPECT_NEAR(y[1], std::exp(-708.0), std::exp(-708.0) * 1e-15); // clamped
+    EXPECT_NEAR(y[2], std::exp(709.0), std::exp(709.0) * 1e-15);   // clamped
+    EXPECT_NEAR(y[3], std::exp(-707.5), std::exp(-707.5) * 1e-15);
+
+    double l[4] = { 1.0, 2.0, 0.5, 1e-300 };
+    zelvec::store(y, zelvec::log(zelvec::load(l)));
+    EXPECT_EQ(y[0], 0.0);
+    EXPECT_NEAR(y[1], std::log(2.0), 1e-16);
+    EXPECT_NEAR(y[2], -std::log(2.0), 1e-16);
+    EXPECT_NEAR(y[3], std::log(1e-300), 1e-13);
+
+    double a[4] = { 0.0, 1.5707963267948966, -3.141592653589793, 4.71238898038469 };
+    double s[4], c[4];
+    ZELVec4 sv, cv;
+    zelvec::sincos(zelvec::load(a), sv, cv);
+    zelvec::store(s, sv);
+    zelvec::store(c, cv);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(s[i], std::sin(a[i]), 1e-16) << a[i];
+        EXPECT_NEAR(c[i], std::cos(a[i]), 1e-16) << a[i];
+    }
+}
