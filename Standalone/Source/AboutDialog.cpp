@@ -1,5 +1,6 @@
 #include "AboutDialog.h"
 
+#include "Panels/SaveExportDialog.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "ZELUtilities.h"
@@ -125,24 +126,16 @@ void AboutDialog::showAboutBox()
    #endif
 }
 
-void AboutDialog::exitModalDialog(juce::Component* component, int result)
-{
-    if (component == nullptr)
-        return;
-    if (auto* window = component->findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState(result);
-}
-
 void AboutDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (okButton != nullptr && source == okButton.get())
-        exitModalDialog(this, kOkResult);
+        SaveExportDialog::exitModalDialog(this, kOkResult);
 }
 
 void AboutDialog::buttonClicked(juce::Button* button)
 {
     if (button == plainOkButton.get())
-        exitModalDialog(this, kOkResult);
+        SaveExportDialog::exitModalDialog(this, kOkResult);
 }
 
 void AboutDialog::mouseDown(const juce::MouseEvent& e)

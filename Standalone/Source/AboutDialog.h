@@ -32,9 +32,6 @@ public:
     // "Version 3.3.2", with " beta 5", " RC 2" or " alpha 3" after it for such builds.
     static juce::String createVersionString(int buildNumber = kBuildNumber);
 
-    // Ends the modal state of the dialog window around the component with the result.
-    static void exitModalDialog(juce::Component* component, int result);
-
     // What the link opens: the README beside the application.
     juce::File getLinkTarget() const;
     // How the link is opened (the system's handler for the file unless replaced, e.g. by a test).
