@@ -3,8 +3,9 @@
 // Conversion of imported IRs to 48000 Hz: a windowed-sinc interpolator read from a table of
 // 2048 fractional phases of 64 taps each.
 //
-// The table is built once by its owner (calc_interpcoeffs) and only read afterwards; resample
-// keeps no state, so owners on different threads share nothing.
+// The import's table is built once per process (resample_importTable) and only read afterwards;
+// resample keeps no state between calls, so callers on different threads share only that
+// table. Any other table is built by its owner (calc_interpcoeffs).
 //
 // Converting a rate r to 48000 Hz, the input position advances by 1 - shift = r / 48000 input
 // samples per output sample (shift = 1 - r / 48000). When the input is faster than the output
@@ -29,6 +30,10 @@ struct INTERP_TABLE
 {
     double coeffs[RESAMPLER_PHASES][RESAMPLER_TAPS];
 };
+
+// The import's table (Blackman window, cut-off 0.8), built once per process on first use
+// (thread-safe) and shared by every importer.
+const INTERP_TABLE& resample_importTable();
 
 // Fills the table with a sinc low pass of the given cut-off (a fraction of the slower side's
 // Nyquist frequency) under the window type (RESAMPLER_WINDOW_TYPE), centred on tap 32 - phase.

@@ -5,9 +5,9 @@
 //
 // Built on the compiler's vector extension: inside a function built for AVX2 (ZEL_MULTI_TARGET)
 // each operation is one instruction on four lanes; elsewhere it runs as two SSE2 halves. The
-// functions use only additions, multiplications, divisions and bit operations in a fixed order
-// (no fused multiply-adds), so every build gives the same bits. Accuracy: within 3 units in the
-// last place of the C library's results over the ranges stated.
+// functions use only additions, multiplications, divisions and bit operations (which the
+// compiler may fuse into multiply-adds where the processor has them). Accuracy: within 3 units
+// in the last place of the C library's results over the ranges stated.
 
 #include <cstddef>
 #include <cstdint>

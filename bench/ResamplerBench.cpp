@@ -127,12 +127,7 @@ void run(benchmark::State& state, double rate, const Converter& convert)
 
 const INTERP_TABLE& table()
 {
-    static const auto t = [] {
-        auto p = std::make_unique<INTERP_TABLE>();
-        calc_interpcoeffs(0.8, eResamplerWindowBlackman, *p);
-        return p;
-    }();
-    return *t;
+    return resample_importTable();
 }
 
 void tonmira(const std::vector<double>& in, double rate, std::vector<double>& out)

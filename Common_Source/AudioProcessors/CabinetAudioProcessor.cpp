@@ -9,18 +9,12 @@
 namespace
 {
 // The shared windowed-sinc resampler, run from 48 kHz to the device's rate: the input advances
-// by 48000 / rate taps per output tap. Its table is built on the first conversion.
+// by 48000 / rate taps per output tap. Its table is the importer's, built once per process.
 CabinetAudioProcessor::TapRateConverter makeResamplingConverter()
 {
-    std::shared_ptr<INTERP_TABLE> table;
-    return [table](const double* in, int inCount, double* out, int outCount, double targetRate) mutable {
-        if (table == nullptr)
-        {
-            table = std::make_shared<INTERP_TABLE>();
-            calc_interpcoeffs(0.8, eResamplerWindowBlackman, *table);
-        }
+    return [](const double* in, int inCount, double* out, int outCount, double targetRate) {
         const double shift = 1.0 - CabinetAudioProcessor::kIrSampleRate / targetRate;
-        if (!resample(in, inCount, out, outCount, shift, *table))
+        if (!resample(in, inCount, out, outCount, shift, resample_importTable()))
             std::fill(out, out + outCount, 0.0);
     };
 }

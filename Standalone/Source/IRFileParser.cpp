@@ -47,10 +47,8 @@ IRFileParser::IRFileParser(const juce::StringArray& pathsIn)
       workLeft(IR_DATA::kBufferSize),
       workRight(IR_DATA::kBufferSize),
       resampledLeft(IR_DATA::kBufferSize),
-      resampledRight(IR_DATA::kBufferSize),
-      interpTable(std::make_unique<INTERP_TABLE>())
+      resampledRight(IR_DATA::kBufferSize)
 {
-    calc_interpcoeffs(0.8, eResamplerWindowBlackman, *interpTable);
 }
 
 IRFileParser::~IRFileParser()
@@ -321,7 +319,8 @@ uint32_t IRFileParser::readWavFile(const juce::File& file, IR_DATA* data)
         else
         {
             std::fill(resampled.begin(), resampled.end(), 0.0);
-            if (!resample(samples[c].data(), framesToRead, resampled.data(), kImportSamples, shift, *interpTable))
+            if (!resample(samples[c].data(), framesToRead, resampled.data(), kImportSamples, shift,
+                          resample_importTable()))
                 return eIrErrorUnreadable;
             std::copy(resampled.begin(), resampled.end(), work.begin());
         }

@@ -9,7 +9,6 @@ namespace juce
 {
 class AudioFormatReader;
 }
-struct INTERP_TABLE;
 struct IR_WAV_LAYOUT;
 
 // Why an imported file is not valid. The import notification shows a text for each.
@@ -96,7 +95,6 @@ private:
     std::vector<uint32_t> dumpWords;                 // one raw dump: 8192 words
     std::vector<double> workLeft, workRight;         // 16384 each
     std::vector<double> resampledLeft, resampledRight;
-    std::unique_ptr<INTERP_TABLE> interpTable;      // the resampler's coefficients, built once
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(IRFileParser)
 };

@@ -1,10 +1,13 @@
 #include "IRResampler.h"
 
+#include "DspTestData.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -14,12 +17,7 @@ constexpr int kOut = 8192;
 
 const INTERP_TABLE& importTable()
 {
-    static const auto table = [] {
-        auto t = std::make_unique<INTERP_TABLE>();
-        calc_interpcoeffs(0.8, eResamplerWindowBlackman, *t);
-        return t;
-    }();
-    return *table;
+    return resample_importTable();
 }
 
 std::vector<double> sine(double frequency, double rate, int count)
@@ -243,4 +241,36 @@ TEST(IRResamplerTest, StretchedKernelEndsAtItsLastTap)
     std::vector<double> out(2, 9.0);
     ASSERT_TRUE(resample(ones.data(), 100, out.data(), 2, 1.0 - step, *table));
     EXPECT_EQ(out[1], 0.0);
+}
+
+// The interpolator was rewritten for speed; its outputs must stay those of the straightforward
+// version (weights read from the table one by one and summed in order), captured once from
+// it, within 1e-13 of the output's peak: from slower, equal and faster rates, with all the
+// input the outputs use and with as many inputs as outputs (silence past the input).
+TEST(IRResamplerTest, OutputsStayThoseOfTheStraightforwardInterpolator)
+{
+    const double rates[] = { 22050, 44100, 48000, 50000, 88200, 96000, 176400, 192000, 352800 };
+    const int nOut = 4096;
+    for (double rate : rates)
+    {
+        for (int variant = 0; variant < 2; ++variant)
+        {
+            const std::string name = "resampler/resample_" + std::to_string((int) rate) + (variant == 0 ? "_full" : "_short") + ".f64";
+            SCOPED_TRACE(name);
+            const auto golden = dsptest::readGolden(name);
+            ASSERT_EQ(golden.size(), (size_t) nOut);
+            const double shift = resample_shiftForRate(rate);
+            const int nIn = variant == 0 ? resample_inputFramesNeeded(shift, nOut) : nOut;
+            const auto in = dsptest::noise(1000 + (uint64_t) rate + (uint64_t) variant, (size_t) nIn);
+            std::vector<double> out(nOut);
+            ASSERT_TRUE(resample(in.data(), nIn, out.data(), nOut, shift, resample_importTable()));
+            double peak = 0.0, diff = 0.0;
+            for (int i = 0; i < nOut; ++i)
+            {
+                peak = std::max(peak, std::abs(golden[(size_t) i]));
+                diff = std::max(diff, std::abs(out[(size_t) i] - golden[(size_t) i]));
+            }
+            EXPECT_LE(diff, 1e-13 * peak);
+        }
+    }
 }
