@@ -18,4 +18,5 @@ SkinSection textEditorSection();  // SectionTextEditor.cpp
 SkinSection inputMeterSection();  // SectionInputMeter.cpp
 SkinSection mainSkinSection();    // SectionMainSkin.cpp
 SkinSection aboutSkinSection();   // SectionAboutSkin.cpp
+SkinSection cabEasySetupDialogSection(); // SectionCabEasySetupDialog.cpp
 } // namespace skingen
