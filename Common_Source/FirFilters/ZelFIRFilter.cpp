@@ -1,5 +1,8 @@
 #include "ZelFIRFilter.h"
 
+#include "FFT/fft_real.h"
+#include "ZELMultiTarget.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -8,8 +11,8 @@
 namespace
 {
 constexpr std::size_t kAlign = 64;
-constexpr int kHistory = ZelFIRFilter::kMaxTaps - 1;
-constexpr int kOutputsPerPass = 16; // outputs computed together by the kernel
+constexpr int kP = ZelFIRFilter::kPartition;
+constexpr int kOutputsPerPass = 16; // outputs computed together by the direct kernel
 
 double* allocDoubles(int count)
 {
@@ -71,18 +74,61 @@ __attribute__((target("avx2"))) void firKernelAvx2(const double* r, int taps, co
     firKernelBody(r, taps, x, out, n);
 }
 #endif
+
+// acc (+)= h x over n complex bins.
+ZEL_MULTI_TARGET void multiplyAccumulate(const double* __restrict hRe, const double* __restrict hIm,
+                                         const double* __restrict xRe, const double* __restrict xIm,
+                                         double* __restrict accRe, double* __restrict accIm, int n, bool first)
+{
+    if (first)
+    {
+        for (int b = 0; b < n; ++b)
+        {
+            accRe[b] = hRe[b] * xRe[b] - hIm[b] * xIm[b];
+            accIm[b] = hRe[b] * xIm[b] + hIm[b] * xRe[b];
+        }
+        return;
+    }
+    for (int b = 0; b < n; ++b)
+    {
+        accRe[b] += hRe[b] * xRe[b] - hIm[b] * xIm[b];
+        accIm[b] += hRe[b] * xIm[b] + hIm[b] * xRe[b];
+    }
+}
+
+int paddedOutputs(int n)
+{
+    return (n + kOutputsPerPass - 1) / kOutputsPerPass * kOutputsPerPass;
+}
 } // namespace
 
 ZelFIRFilter::ZelFIRFilter()
 {
+    auto allocScratch = [](TRANSFORM_SCRATCH& t) {
+        t.time = allocDoubles(2 * kP);
+        t.workRe = allocDoubles(kP);
+        t.workIm = allocDoubles(kP);
+    };
     for (auto& s : sets)
-        s.reversed = allocDoubles(kMaxTaps);
-
+    {
+        s.head = allocDoubles(kP);
+        s.spectraRe = allocDoubles(kMaxPartitions * kBins);
+        s.spectraIm = allocDoubles(kMaxPartitions * kBins);
+    }
     for (auto& ch : channels)
     {
-        ch.line = allocDoubles(kHistory + kStepSamples);
-        ch.out = allocDoubles(kStepSamples);
+        ch.line = allocDoubles(2 * kP + 2 * kOutputsPerPass);
+        ch.spectraRe = allocDoubles(kMaxPartitions * kBins);
+        ch.spectraIm = allocDoubles(kMaxPartitions * kBins);
+        ch.accRe = allocDoubles(kBins);
+        ch.accIm = allocDoubles(kBins);
+        ch.tail = allocDoubles(kP);
+        ch.out = allocDoubles(kP + kOutputsPerPass);
+        allocScratch(ch.scratch);
     }
+    allocScratch(writerScratch);
+    writerRe = allocDoubles(kBins);
+    writerIm = allocDoubles(kBins);
 
     kernel = firKernelGeneric;
 #if defined(__x86_64__) || defined(__i386__)
@@ -90,18 +136,40 @@ ZelFIRFilter::ZelFIRFilter()
         kernel = firKernelAvx2;
 #endif
 
+    // The transforms' tables are built on their first use: here, not on the audio thread.
+    fft_real_forward_split(2 * kP, writerScratch.time, writerRe, writerIm, writerScratch.workRe, writerScratch.workIm);
+    fft_real_inverse_split(2 * kP, writerRe, writerIm, writerScratch.time, writerScratch.workRe, writerScratch.workIm);
+
     ClearIrCoefficients();
 }
 
 ZelFIRFilter::~ZelFIRFilter()
 {
+    auto freeScratch = [](TRANSFORM_SCRATCH& t) {
+        freeDoubles(t.time);
+        freeDoubles(t.workRe);
+        freeDoubles(t.workIm);
+    };
     for (auto& s : sets)
-        freeDoubles(s.reversed);
+    {
+        freeDoubles(s.head);
+        freeDoubles(s.spectraRe);
+        freeDoubles(s.spectraIm);
+    }
     for (auto& ch : channels)
     {
         freeDoubles(ch.line);
+        freeDoubles(ch.spectraRe);
+        freeDoubles(ch.spectraIm);
+        freeDoubles(ch.accRe);
+        freeDoubles(ch.accIm);
+        freeDoubles(ch.tail);
         freeDoubles(ch.out);
+        freeScratch(ch.scratch);
     }
+    freeScratch(writerScratch);
+    freeDoubles(writerRe);
+    freeDoubles(writerIm);
     freeDoubles(coefficients);
 }
 
@@ -152,10 +220,22 @@ int ZelFIRFilter::SetCoefficientsCount(int n)
         std::this_thread::yield();
 
     TAP_SET& s = sets[target];
-    for (int j = 0; j < count; ++j)
-        s.reversed[j] = coefficients[count - 1 - j];
+    s.headTaps = std::min(count, kP);
+    for (int j = 0; j < s.headTaps; ++j)
+        s.head[j] = coefficients[s.headTaps - 1 - j];
+    s.partitions = (count + kP - 1) / kP;
+    for (int k = 0; k < s.partitions; ++k)
+    {
+        double* t = writerScratch.time;
+        const int first = k * kP, taps = std::min(kP, count - first);
+        std::copy(coefficients + first, coefficients + first + taps, t);
+        std::fill(t + taps, t + 2 * kP, 0.0);
+        fft_real_forward_split(2 * kP, t, s.spectraRe + k * kBins, s.spectraIm + k * kBins, writerScratch.workRe,
+                               writerScratch.workIm);
+    }
     s.count = count;
     s.delayEpoch = epoch;
+    s.generation = ++generation;
     published.store(target);
     return activeTaps;
 }
@@ -181,14 +261,80 @@ void ZelFIRFilter::process(juce::AudioBuffer<float>& buffer, int channel) noexce
     process(buffer.getWritePointer(channel), buffer.getNumSamples(), channel);
 }
 
-void ZelFIRFilter::filterStep(const TAP_SET& taps, CHANNEL_STATE& ch, int n) noexcept
+void ZelFIRFilter::resetChannel(CHANNEL_STATE& ch) noexcept
 {
-    const int t = taps.count;
-    const int padded = (n + kOutputsPerPass - 1) / kOutputsPerPass * kOutputsPerPass;
-    kernel(taps.reversed, t, ch.line + kHistory - (t - 1), ch.out, padded);
+    std::fill(ch.line, ch.line + 2 * kP + 2 * kOutputsPerPass, 0.0);
+    std::fill(ch.spectraRe, ch.spectraRe + kMaxPartitions * kBins, 0.0);
+    std::fill(ch.spectraIm, ch.spectraIm + kMaxPartitions * kBins, 0.0);
+    ch.newest = 0;
+    ch.filled = 0;
+    ch.tailReady = false;
+}
 
-    // Keep the last t - 1 inputs as the history of the next step.
-    std::memmove(ch.line + kHistory - (t - 1), ch.line + kHistory + n - (t - 1), sizeof(double) * (std::size_t) (t - 1));
+// The spectrum of the newest two chunks (the one just completed last) into the next ring
+// slot; the completed chunk becomes the previous one.
+void ZelFIRFilter::pushChunkSpectrum(CHANNEL_STATE& ch) noexcept
+{
+    ch.newest = (ch.newest + 1) % kMaxPartitions;
+    fft_real_forward_split(2 * kP, ch.line, ch.spectraRe + ch.newest * kBins, ch.spectraIm + ch.newest * kBins,
+                           ch.scratch.workRe, ch.scratch.workIm);
+    std::copy(ch.line + kP, ch.line + 2 * kP, ch.line);
+}
+
+// acc := the sum over partitions k from firstPartition of partition k's spectrum times the
+// spectrum k - firstPartition chunks before the newest; then its inverse transform, whose
+// second half is the chunk's output (overlap and save).
+void ZelFIRFilter::sumProducts(const TAP_SET& taps, CHANNEL_STATE& ch, int firstPartition) noexcept
+{
+    for (int k = firstPartition; k < taps.partitions; ++k)
+    {
+        const int slot = (ch.newest - (k - firstPartition) + kMaxPartitions) % kMaxPartitions;
+        multiplyAccumulate(taps.spectraRe + k * kBins, taps.spectraIm + k * kBins, ch.spectraRe + slot * kBins,
+                           ch.spectraIm + slot * kBins, ch.accRe, ch.accIm, kBins, k == firstPartition);
+    }
+    fft_real_inverse_split(2 * kP, ch.accRe, ch.accIm, ch.scratch.time, ch.scratch.workRe, ch.scratch.workIm);
+}
+
+// A whole chunk handed over at once (it fills line[kP..2 kP)): its outputs from the spectra.
+void ZelFIRFilter::wholeChunk(const TAP_SET& taps, CHANNEL_STATE& ch, double* outputs) noexcept
+{
+    pushChunkSpectrum(ch);
+    sumProducts(taps, ch, 0);
+    std::copy(ch.scratch.time + kP, ch.scratch.time + 2 * kP, outputs);
+    ch.tailReady = false;
+}
+
+// n samples of the chunk being filled (placed at line[kP + filled ..]): every partition but the
+// first from the spectra of the chunks before, the first directly.
+void ZelFIRFilter::partOfChunk(const TAP_SET& taps, CHANNEL_STATE& ch, int n, double* outputs) noexcept
+{
+    if (!ch.tailReady)
+    {
+        if (taps.partitions > 1)
+        {
+            sumProducts(taps, ch, 1);
+            std::copy(ch.scratch.time + kP, ch.scratch.time + 2 * kP, ch.tail);
+        }
+        else
+        {
+            std::fill(ch.tail, ch.tail + kP, 0.0);
+        }
+        ch.tailReady = true;
+        ch.tailGeneration = taps.generation;
+    }
+
+    const int h = taps.headTaps;
+    kernel(taps.head, h, ch.line + kP + ch.filled - (h - 1), ch.out, paddedOutputs(n));
+    for (int i = 0; i < n; ++i)
+        outputs[i] = ch.tail[ch.filled + i] + ch.out[i];
+
+    ch.filled += n;
+    if (ch.filled == kP)
+    {
+        pushChunkSpectrum(ch);
+        ch.filled = 0;
+        ch.tailReady = false;
+    }
 }
 
 template <typename Sample>
@@ -207,19 +353,26 @@ void ZelFIRFilter::processSamples(Sample* samples, int numSamples, int channel) 
     {
         if (ch.seenEpoch != taps.delayEpoch)
         {
-            std::fill(ch.line, ch.line + kHistory, 0.0);
+            resetChannel(ch);
             ch.seenEpoch = taps.delayEpoch;
         }
+        if (ch.tailGeneration != taps.generation)
+            ch.tailReady = false; // made with other taps
 
         for (int done = 0; done < numSamples;)
         {
-            const int n = std::min(kStepSamples, numSamples - done);
-            double* in = ch.line + kHistory;
+            const int n = ch.filled == 0 && numSamples - done >= kP ? kP : std::min(numSamples - done, kP - ch.filled);
+            double* in = ch.line + kP + ch.filled;
             for (int i = 0; i < n; ++i)
                 in[i] = (double) samples[done + i];
-            filterStep(taps, ch, n);
+            // A whole chunk's outputs go where the tail is kept: no chunk is part-filled then.
+            double* result = n == kP ? ch.tail : ch.out;
+            if (n == kP)
+                wholeChunk(taps, ch, result);
+            else
+                partOfChunk(taps, ch, n, result);
             for (int i = 0; i < n; ++i)
-                samples[done + i] = (Sample) ch.out[i];
+                samples[done + i] = (Sample) result[i];
             done += n;
         }
     }

@@ -5,14 +5,23 @@
 #include <atomic>
 #include <cstdint>
 
-// The live FIR filter: a double-precision direct-form FIR with one delay line per channel
-// (two channels) that carries its state from block to block.
+// The live FIR filter: a double-precision FIR with one delay line per channel (two channels)
+// that carries its state from block to block, without added latency.
+//
+// How it filters: the taps are cut into partitions of kPartition taps, each kept as its
+// spectrum; every kPartition input samples (a chunk) the delay line's newest two chunks are
+// transformed once, and a chunk's output is the inverse transform of the sum of each
+// partition's spectrum times the spectrum it meets (uniformly partitioned convolution, overlap
+// and save). A call that hands over a whole chunk gets its output straight from that sum. A
+// chunk that arrives in several calls gets the contribution of every partition but the first
+// from the previous chunks, once, and the first partition's taps directly, sample by sample,
+// as the samples come in. Either way each output is the direct convolution's to rounding.
 //
 // Threads: the engine (or any non-audio thread) loads coefficients; the audio callback
-// filters. The audio side never allocates and never waits: taps live in two preallocated
-// sets, the writer fills the set the audio thread is not reading and publishes it with one
-// atomic store; the audio thread picks up the published set at its next call. Writers are
-// serialised among themselves by a lock that the audio thread never takes.
+// filters. The audio side never allocates and never waits: taps and their spectra live in two
+// preallocated sets, the writer fills the set the audio thread is not reading and publishes it
+// with one atomic store; the audio thread picks up the published set at its next call. Writers
+// are serialised among themselves by a lock that the audio thread never takes.
 class ZelFIRFilter
 {
 public:
@@ -20,8 +29,9 @@ public:
     static constexpr int kDefaultTaps = 2048;
     // Most taps the filter can run: the default duration at up to 192 kHz.
     static constexpr int kMaxTaps = 8192;
-    // Samples converted and filtered per inner step; longer blocks are filtered in steps.
-    static constexpr int kStepSamples = 1024;
+    // Taps per partition, and samples per chunk.
+    static constexpr int kPartition = 256;
+    static constexpr int kMaxPartitions = kMaxTaps / kPartition;
 
     ZelFIRFilter();
     ~ZelFIRFilter();
@@ -56,23 +66,50 @@ public:
     void process(double* samples, int numSamples, int channel) noexcept;
 
 private:
+    // The real transforms of 2 kPartition points: their scratch, and the kPartition + 1 bins
+    // they keep.
+    static constexpr int kBins = kPartition + 1;
+    struct TRANSFORM_SCRATCH
+    {
+        double* time = nullptr; // 2 kPartition
+        double* workRe = nullptr;
+        double* workIm = nullptr;
+    };
+
     struct TAP_SET
     {
-        double* reversed = nullptr; // the taps in reverse order, kMaxTaps capacity
-        int count = 0;
-        uint32_t delayEpoch = 0;    // changes whenever the tap count changes
+        double* head = nullptr;      // the first partition's taps in reverse order
+        double* spectraRe = nullptr; // partition k's spectrum from k * kBins
+        double* spectraIm = nullptr;
+        int count = 0, partitions = 0, headTaps = 0;
+        uint32_t delayEpoch = 0;     // changes whenever the tap count changes
+        uint32_t generation = 0;     // changes with every set of taps published
     };
 
     struct CHANNEL_STATE
     {
-        double* line = nullptr;     // history (kMaxTaps - 1) followed by one step of input
-        double* out = nullptr;      // one step of output
-        uint32_t seenEpoch = 0;     // the set's epoch the history was kept for
+        double* line = nullptr;      // the previous chunk, then the chunk being filled (and slack)
+        double* spectraRe = nullptr; // the spectra of the newest chunks, kMaxPartitions in a ring
+        double* spectraIm = nullptr;
+        double* accRe = nullptr;     // a sum of products, kBins
+        double* accIm = nullptr;
+        double* tail = nullptr;      // every partition but the first's share of the chunk being filled
+        double* out = nullptr;       // one run of direct outputs
+        TRANSFORM_SCRATCH scratch;
+        int newest = 0;              // ring slot of the newest chunk's spectrum
+        int filled = 0;              // samples of the chunk being filled
+        bool tailReady = false;
+        uint32_t tailGeneration = 0; // the taps the tail was made with
+        uint32_t seenEpoch = 0;      // the set's epoch the history was kept for
     };
 
     int acquireTapSet() noexcept;
     void releaseTapSet() noexcept { audioInUse.store(-1); }
-    void filterStep(const TAP_SET& taps, CHANNEL_STATE& ch, int n) noexcept;
+    void resetChannel(CHANNEL_STATE& ch) noexcept;
+    void pushChunkSpectrum(CHANNEL_STATE& ch) noexcept;
+    void sumProducts(const TAP_SET& taps, CHANNEL_STATE& ch, int firstPartition) noexcept;
+    void wholeChunk(const TAP_SET& taps, CHANNEL_STATE& ch, double* outputs) noexcept;
+    void partOfChunk(const TAP_SET& taps, CHANNEL_STATE& ch, int n, double* outputs) noexcept;
     template <typename Sample>
     void processSamples(Sample* samples, int numSamples, int channel) noexcept;
 
@@ -84,6 +121,10 @@ private:
     int storedCount = 0;
     int activeTaps = 0;
     uint32_t epoch = 0;
+    uint32_t generation = 0;
+    TRANSFORM_SCRATCH writerScratch;
+    double* writerRe = nullptr;
+    double* writerIm = nullptr;
 
     TAP_SET sets[2];
     std::atomic<int> published { -1 };  // the set in force, -1 before the first

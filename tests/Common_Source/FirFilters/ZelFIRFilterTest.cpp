@@ -60,8 +60,10 @@ TEST_P(ZelFIRFilterBlockTest, ImpulseAcrossBlocksGivesTheTaps)
     const auto y = filterInBlocks(f, x, block);
     const auto expected = directConvolution(x, h);
     EXPECT_LT(maxError(y, expected), 1e-6);
+    // Past the taps, silence to double rounding (the partitions' transforms leave a residue of
+    // about 1e-16, far below anything a float sample can hold but zero).
     for (size_t i = 2048; i < y.size(); ++i)
-        ASSERT_EQ(y[i], 0.0f) << i;
+        ASSERT_LE(std::abs(y[i]), 1e-12f) << i;
 }
 
 TEST_P(ZelFIRFilterBlockTest, NoiseAcrossBlocksEqualsDirectConvolution)
@@ -93,6 +95,49 @@ TEST_P(ZelFIRFilterBlockTest, NoiseAcrossBlocksEqualsDirectConvolution)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, ZelFIRFilterBlockTest, ::testing::Values(1, 37, 64, 512, 1000, 4096, 5000));
+
+// Blocks of every length in turn (parts of a partition, whole partitions, several, with and
+// without a part-filled partition before them), the longest tap count, and new taps of the
+// same count arriving in the middle of a partition: every output is the direct convolution's
+// with the taps in force, in double precision.
+TEST(ZelFIRFilterTest, VaryingBlocksAndTapChangesStayExact)
+{
+    for (int taps : { 100, 2048, 2100, ZelFIRFilter::kMaxTaps })
+    {
+        SCOPED_TRACE(taps);
+        const auto a = randomSignal(taps, 20);
+        const auto b = randomSignal(taps, 21);
+        const auto x = randomSignal(20000, 22);
+        ZelFIRFilter f;
+        f.LoadIrCoefficients(a.data(), taps, taps);
+        ASSERT_EQ(f.getActiveTapCount(), taps);
+
+        const int blocks[] = { 100, 300, 256, 17, 600, 1, 255, 512, 1024, 64, 333 };
+        std::vector<double> y = x;
+        size_t at = 0, changeAt = 0;
+        for (int round = 0; at < y.size(); ++round)
+        {
+            const int n = (int) std::min<size_t>((size_t) blocks[round % 11], y.size() - at);
+            if (round == 7)
+            {
+                f.LoadIrCoefficients(b.data(), taps, taps); // same count: the history carries over
+                changeAt = at;
+            }
+            f.process(y.data() + at, n, 0);
+            at += (size_t) n;
+        }
+        ASSERT_GT(changeAt, 0u);
+        const auto before = directConvolution(x, a), after = directConvolution(x, b);
+        double e = 0, scale = 0;
+        for (size_t i = 0; i < y.size(); ++i)
+        {
+            const double want = i < changeAt ? before[i] : after[i];
+            e = std::max(e, std::abs(y[i] - want));
+            scale = std::max(scale, std::abs(want));
+        }
+        EXPECT_LT(e / scale, 1e-12);
+    }
+}
 
 TEST(ZelFIRFilterTest, LongLoadUsesTheFirst2048Taps)
 {
