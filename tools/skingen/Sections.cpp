@@ -20,6 +20,7 @@ const std::vector<SkinSection>& allSections()
         mainSkinSection(),
         aboutSkinSection(),
         cabEasySetupDialogSection(),
+        cabListSection(),
     };
     return sections;
 }

@@ -19,4 +19,5 @@ SkinSection inputMeterSection();  // SectionInputMeter.cpp
 SkinSection mainSkinSection();    // SectionMainSkin.cpp
 SkinSection aboutSkinSection();   // SectionAboutSkin.cpp
 SkinSection cabEasySetupDialogSection(); // SectionCabEasySetupDialog.cpp
+SkinSection cabListSection();     // SectionCabList.cpp
 } // namespace skingen
