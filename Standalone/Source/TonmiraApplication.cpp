@@ -1,6 +1,7 @@
 #include "TonmiraApplication.h"
 
 #include "MainAppWindow.h"
+#include "TestDevice.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraQuitSignals.h"
 #include "TonmiraSingleInstance.h"
@@ -8,6 +9,9 @@
 #include "ZELFileChoosers.h"
 #include "ZELMidiProcessing.h"
 #include "ZELSysexMsg.h"
+
+#include <cstdlib>
+#include <iostream>
 
 TonmiraApplication::TonmiraApplication() { ZELSysexMsg::g_deviceId = 254; }
 
@@ -23,6 +27,13 @@ bool TonmiraApplication::moreThanOneInstanceAllowed() { return true; }
 
 void TonmiraApplication::initialise(const juce::String& commandLine)
 {
+    if (! startTestDevice())
+    {
+        setApplicationReturnValue(2);
+        quit();
+        return;
+    }
+
     instance = std::make_unique<TonmiraSingleInstance>(TonmiraPreferences::getSettingsFolder(),
                                                        [this] { anotherInstanceStarted({}); });
     if (instance->claim() == TonmiraSingleInstance::Claim::Announced)
@@ -57,6 +68,20 @@ void TonmiraApplication::applyTestOptions(const juce::String& commandLine)
             ZELFileChoosers_Set(scriptedChoosers.get());
         }
     }
+}
+
+bool TonmiraApplication::startTestDevice()
+{
+    // Test-only (the README's testing section): the device emulator answers in place of a
+    // device. Without the variable no emulator code runs.
+    const char* options = std::getenv(TestDevice::kVariable);
+    if (options == nullptr)
+        return true;
+    juce::String reason;
+    testDevice = TestDevice::start(juce::String::fromUTF8(options), reason);
+    if (testDevice == nullptr)
+        std::cerr << reason.replaceCharacters("\r\n", "  ") << std::endl;
+    return testDevice != nullptr;
 }
 
 void TonmiraApplication::shutdown()

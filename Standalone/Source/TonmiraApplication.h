@@ -5,6 +5,7 @@
 #include <memory>
 
 class MainAppWindow;
+class TestDevice;
 class TonmiraQuitSignals;
 class TonmiraSingleInstance;
 class ZELScriptedFileChoosers;
@@ -37,7 +38,11 @@ public:
 
 private:
     void applyTestOptions(const juce::String& commandLine);
+    bool startTestDevice();
 
+    // A test's device emulator behind the MIDI ports (README, testing section). Declared first,
+    // so that it goes last: after the MIDI processing that holds its ports.
+    std::unique_ptr<TestDevice> testDevice;
     std::unique_ptr<TonmiraSingleInstance> instance;
     std::unique_ptr<TonmiraQuitSignals> quitSignals;
     std::unique_ptr<ZELScriptedFileChoosers> scriptedChoosers;

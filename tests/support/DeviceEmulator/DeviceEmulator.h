@@ -9,7 +9,8 @@
 #include <optional>
 #include <vector>
 
-// A device of the Vantor family behind the MIDI port seam, for tests and benchmarks.
+// A device of the Vantor family behind the MIDI port seam, for tests and benchmarks, and for
+// the application when a test starts it against the emulator (TestDevice.h).
 //
 // While it lives it is the process's port provider (ZELMidiPorts_Set). It lists one input
 // and one output port for the device ("VANTOR MIDI In"/"VANTOR MIDI Out", or "Brevik MIDI
@@ -180,6 +181,12 @@ public:
     // Waits (bounded, in real time) until the device has been sent at least `count` messages.
     bool waitForReceived(int count, int timeoutMs = 5000);
 
+    // Called with every message the device is sent (before it answers), and with every dump
+    // stored in a slot, on the thread that sent it and under the emulator's lock: keep them
+    // short. Null removes an observer.
+    void setReceiveObserver(std::function<void(const juce::MidiMessage&)> observer);
+    void setStoreObserver(std::function<void(const StoredDump&)> observer);
+
     // ZELMidiPorts
     juce::StringArray getInputNames() override;
     juce::StringArray getOutputNames() override;
@@ -217,6 +224,7 @@ private:
     juce::MidiMessage reply(uint8_t function, const std::vector<uint8_t>& payload) const;
     void appendCabDump(std::vector<juce::MidiMessage>& out, uint32_t cabNumber, const std::vector<uint32_t>& words) const;
     void appendRawDump(std::vector<juce::MidiMessage>& out) const;
+    void store(const StoredDump& dump);
     void queue(const juce::MidiMessage& message, uint32_t delayMs);
     void deliverLocked(bool all);
     std::vector<Port> portList(bool inputs) const;
@@ -271,4 +279,6 @@ private:
     std::map<int, int> functionCounts;
     std::vector<juce::MidiMessage> log;
     juce::WaitableEvent receivedEvent;
+    std::function<void(const juce::MidiMessage&)> receiveObserver;
+    std::function<void(const StoredDump&)> storeObserver;
 };

@@ -354,6 +354,25 @@ int DeviceEmulator::receivedCount(uint8_t function) const
     }));
 }
 
+void DeviceEmulator::setReceiveObserver(std::function<void(const juce::MidiMessage&)> observer)
+{
+    const juce::ScopedLock sl(lock);
+    receiveObserver = std::move(observer);
+}
+
+void DeviceEmulator::setStoreObserver(std::function<void(const StoredDump&)> observer)
+{
+    const juce::ScopedLock sl(lock);
+    storeObserver = std::move(observer);
+}
+
+void DeviceEmulator::store(const StoredDump& dump)
+{
+    stored[dump.cabNumber] = dump;
+    if (storeObserver)
+        storeObserver(dump);
+}
+
 bool DeviceEmulator::waitForReceived(int count, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
@@ -544,6 +563,8 @@ void DeviceEmulator::appendRawDump(std::vector<juce::MidiMessage>& out) const
 void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
 {
     log.push_back(message);
+    if (receiveObserver)
+        receiveObserver(message);
     receivedEvent.signal();
 
     const auto* d = message.getRawData();
@@ -944,7 +965,7 @@ std::vector<juce::MidiMessage> DeviceEmulator::answer(const uint8_t* d, int size
             dump.words = captureCabWords;
             for (auto w : dump.words)
                 dump.checkWord ^= w;
-            stored[captureSlot] = dump;
+            store(dump);
         }
         else if (op == 4)
             appendCabDump(out, captureSlot, captureCabWords);
@@ -1009,7 +1030,7 @@ std::vector<juce::MidiMessage> DeviceEmulator::answer(const uint8_t* d, int size
             out.push_back(status(fn, kStatusBadData));
             break;
         }
-        stored[incoming.cabNumber] = incoming;
+        store(incoming);
         out.push_back(status(fn, kStatusOk));
         break;
     }

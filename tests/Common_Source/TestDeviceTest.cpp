@@ -1,0 +1,166 @@
+#include "LinkTestSupport.h"
+#include "ScopedTempFolder.h"
+#include "TestDevice.h"
+
+#include <gtest/gtest.h>
+
+// The emulator as the application starts it from TONMIRA_TEST_DEVICE: its options, its log and
+// the files of the dumps it stores.
+namespace
+{
+// Sends each message to the emulator through a MIDI processing thread of its own and waits
+// (bounded) until its one reply has come back from the emulator's delivery thread.
+class ThreadedExchange
+{
+public:
+    explicit ThreadedExchange(const juce::String& port)
+    {
+        EXPECT_TRUE(proc.openMidiIn(port));
+        EXPECT_TRUE(proc.openMidiOut(port));
+        EXPECT_TRUE(proc.startProcessing(true, true));
+    }
+    ~ThreadedExchange() { proc.closeMidi(); }
+
+    juce::MidiMessage send(const juce::MidiMessage& m)
+    {
+        auto r = std::make_shared<ZELMidiMessage>(m, ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+        proc.EnqueueOutgoingMessage(r);
+        for (int pass = 0; pass < 2000 && r->GetMessageState() == eZELMsgPending; ++pass)
+            proc.waitForLoopPasses(1);
+        EXPECT_EQ(r->GetMessageState(), eZELMsgComplete);
+        juce::MidiMessage reply;
+        EXPECT_TRUE(r->getReceivedMessage(reply, 0));
+        return reply;
+    }
+
+    ZELMidiProcessing proc;
+};
+
+juce::StringArray logLines(const juce::File& folder)
+{
+    juce::StringArray lines;
+    lines.addLines(folder.getChildFile(TestDevice::kRequestLog).loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines;
+}
+} // namespace
+
+TEST(TestDeviceTest, MalformedOptionsAreRefusedWithOneLineThatSaysWhy)
+{
+    const struct
+    {
+        const char* options;
+        const char* says;
+    } cases[] = {
+        { "", "no options given" },
+        { "   ", "no options given" },
+        { "model", "'model' is not key=value" },
+        { "model=5", "model='5' is not 3, 6, 7 or 8" },
+        { "model=three", "model='three' is not 3, 6, 7 or 8" },
+        { "model=-3", "model='-3' is not 3, 6, 7 or 8" },
+        { "model=3,,usercabs=4", "'' is not key=value" },
+        { "model=3,", "'' is not key=value" },
+        { "firmware=20.", "firmware='20.' is not MAJOR or MAJOR.MINOR" },
+        { "firmware=x.1", "firmware='x.1' is not MAJOR or MAJOR.MINOR" },
+        { "firmware=128", "firmware='128' is not MAJOR or MAJOR.MINOR" },
+        { "firmware=20.1.2", "firmware='20.1.2' is not MAJOR or MAJOR.MINOR" },
+        { "usercabs=4097", "usercabs='4097' is not a number from 0 to 4096" },
+        { "usercabs=1e3", "usercabs='1e3' is not a number from 0 to 4096" },
+        { "log=", "log='' is not a folder" },
+        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, log)" },
+        { "model=3,model=6", "model is given twice" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String reason;
+        EXPECT_EQ(TestDevice::start(c.options, reason), nullptr) << c.options;
+        EXPECT_TRUE(reason.startsWith("TONMIRA_TEST_DEVICE: ")) << reason;
+        EXPECT_TRUE(reason.contains(c.says)) << c.options << ": " << reason;
+        EXPECT_FALSE(reason.containsAnyOf("\r\n")) << reason;
+    }
+
+    // A log folder that cannot be made.
+    ScopedTempFolder temp;
+    ASSERT_TRUE(temp.child("file").replaceWithText("in the way"));
+    juce::String reason;
+    EXPECT_EQ(TestDevice::start("log=" + temp.child("file/log").getFullPathName(), reason), nullptr);
+    EXPECT_TRUE(reason.startsWith("TONMIRA_TEST_DEVICE: cannot make the log folder")) << reason;
+}
+
+TEST(TestDeviceTest, AnswersFromItsOwnThreadAsTheOptionsSayAndLogsEveryRequestAndStoredDump)
+{
+    ScopedTempFolder temp;
+    const auto logFolder = temp.child("run/log"); // made when missing
+    juce::String reason;
+    auto device = TestDevice::start("model=8, firmware=12.7,usercabs=512,log=" + logFolder.getFullPathName(), reason);
+    ASSERT_NE(device, nullptr) << reason;
+    EXPECT_TRUE(logFolder.isDirectory());
+    EXPECT_EQ(device->getEmulator().getModel(), 8);
+    EXPECT_EQ(device->getEmulator().getUserCabCount(), 512);
+    EXPECT_EQ(ZELMidiPorts_Get().getInputNames(), juce::StringArray("Brevik MIDI In"));
+
+    ThreadedExchange link("Brevik MIDI");
+    juce::MidiMessage m;
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_WhoAmI(&m));
+    EXPECT_EQ(link.send(m).getRawData()[4], 8) << "the model answers the broadcast";
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Query_Version(&m, 8));
+    const auto version = link.send(m);
+    EXPECT_EQ(version.getRawData()[6], 12);
+    EXPECT_EQ(version.getRawData()[7], 7);
+
+    // A dump to user cab 1 (number 0) and one to scratchpad 2 (number 512 + 1).
+    const auto userWords = LinkTest_Words(5), padWords = LinkTest_Words(6);
+    const auto userDump = DeviceEmulator::dumpMessages(8, 0, userWords);
+    const auto padDump = DeviceEmulator::dumpMessages(8, 513, padWords);
+    juce::MemoryBlock userBytes, padBytes;
+    for (const auto& msg : userDump)
+    {
+        EXPECT_EQ(link.send(msg).getRawData()[7], 0) << "STATUS ok";
+        userBytes.append(msg.getRawData(), static_cast<size_t>(msg.getRawDataSize()));
+    }
+    for (const auto& msg : padDump)
+    {
+        link.send(msg);
+        padBytes.append(msg.getRawData(), static_cast<size_t>(msg.getRawDataSize()));
+    }
+
+    // One line per request: function byte and payload in hex, worked out by hand.
+    const auto lines = logLines(logFolder);
+    ASSERT_EQ(lines.size(), 2 + 66 + 66);
+    EXPECT_EQ(lines[0], "00");
+    EXPECT_EQ(lines[1], "08");
+    EXPECT_EQ(lines[2], "7A 00 00 00 10");  // cab 0 in two bytes, high first; 2048 words, low 7 bits first
+    EXPECT_EQ(lines[3].substring(0, 9), "7B 20 00 ");
+    EXPECT_EQ(lines[3].length(), 3 * 163 - 1); // function + 162 payload bytes
+    EXPECT_EQ(lines[68], "7A 04 01 00 10"); // cab 513 = 4 * 128 + 1
+
+    // Each stored dump as it arrived, named as the user numbers the slot.
+    juce::MemoryBlock userFile, padFile;
+    ASSERT_TRUE(logFolder.getChildFile("usercab-001.syx").loadFileAsData(userFile));
+    EXPECT_EQ(userFile, userBytes);
+    EXPECT_EQ(userFile.getSize(), 10905u);
+    ASSERT_TRUE(logFolder.getChildFile("scratchpad-2.syx").loadFileAsData(padFile));
+    EXPECT_EQ(padFile, padBytes);
+    EXPECT_EQ(device->getEmulator().storedDumpCount(), 2);
+}
+
+TEST(TestDeviceTest, DumpFilesAreNamedAsTheUserNumbersTheSlots)
+{
+    EXPECT_EQ(TestDevice::dumpFileName(0, 100), "usercab-001.syx");
+    EXPECT_EQ(TestDevice::dumpFileName(99, 100), "usercab-100.syx");
+    EXPECT_EQ(TestDevice::dumpFileName(100, 100), "scratchpad-1.syx");
+    EXPECT_EQ(TestDevice::dumpFileName(103, 100), "scratchpad-4.syx");
+    EXPECT_EQ(TestDevice::dumpFileName(1023, 1024), "usercab-1024.syx");
+}
+
+TEST(TestDeviceTest, WithoutALogNothingIsWrittenAndTheDefaultsHold)
+{
+    juce::String reason;
+    auto device = TestDevice::start("usercabs=0", reason);
+    ASSERT_NE(device, nullptr) << reason;
+    EXPECT_EQ(device->getEmulator().getModel(), 3);
+    EXPECT_EQ(device->getEmulator().getUserCabCount(), 0);
+    EXPECT_EQ(device->getLogFolder(), juce::File());
+    device.reset();
+    EXPECT_EQ(dynamic_cast<DeviceEmulator*>(&ZELMidiPorts_Get()), nullptr) << "the framework's ports are back";
+}

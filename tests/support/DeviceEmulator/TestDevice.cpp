@@ -1,0 +1,216 @@
+#include "TestDevice.h"
+
+namespace
+{
+// How often a key may be given.
+enum class Repeat
+{
+    Once,
+    Many,
+};
+
+struct Option
+{
+    const char* key;
+    Repeat repeat;
+    // Reads the value into the set-up; returns what a valid value looks like when it is not one.
+    juce::String (*apply)(const juce::String& value, TestDeviceSetup& setup);
+};
+
+const Option kOptions[] = {
+    { "model", Repeat::Once,
+      [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
+          int model = 0;
+          if (! TestDevice::parseInt(v, 0, 127, model) || (model != 3 && model != 6 && model != 7 && model != 8))
+              return "3, 6, 7 or 8";
+          s.model = static_cast<uint8_t>(model);
+          return {};
+      } },
+    { "firmware", Repeat::Once,
+      [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
+          int major = 0, minor = 0;
+          const bool dotted = v.containsChar('.');
+          if (! TestDevice::parseInt(v.upToFirstOccurrenceOf(".", false, false), 0, 127, major)
+              || (dotted && ! TestDevice::parseInt(v.fromFirstOccurrenceOf(".", false, false), 0, 127, minor)))
+              return "MAJOR or MAJOR.MINOR, each 0 to 127";
+          s.steps.push_back([major, minor](DeviceEmulator& d) {
+              d.setFirmware(static_cast<uint32_t>(major), static_cast<uint32_t>(minor));
+          });
+          return {};
+      } },
+    { "usercabs", Repeat::Once,
+      [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
+          int count = 0;
+          if (! TestDevice::parseInt(v, 0, 4096, count))
+              return "a number from 0 to 4096";
+          s.steps.push_back([count](DeviceEmulator& d) { d.setUserCabCount(count); });
+          return {};
+      } },
+    { "log", Repeat::Once,
+      [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
+          if (v.isEmpty())
+              return "a folder";
+          s.logFolder = juce::File::getCurrentWorkingDirectory().getChildFile(v);
+          return {};
+      } },
+};
+
+juce::String knownKeys()
+{
+    juce::StringArray keys;
+    for (const auto& o : kOptions)
+        keys.add(o.key);
+    return keys.joinIntoString(", ");
+}
+
+// The family's own framing: F0 00 7D 51, model, function, payload, checksum, F7.
+bool isFamilyMessage(const juce::MidiMessage& m)
+{
+    const auto* d = m.getRawData();
+    const int size = m.getRawDataSize();
+    return size >= 8 && d[0] == 0xF0 && d[1] == 0x00 && d[2] == 0x7D && d[3] == 0x51 && d[size - 1] == 0xF7;
+}
+} // namespace
+
+bool TestDevice::parseInt(const juce::String& text, int min, int max, int& value)
+{
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly("0123456789"))
+        return false;
+    const int v = text.getIntValue();
+    if (v < min || v > max)
+        return false;
+    value = v;
+    return true;
+}
+
+bool TestDevice::parse(const juce::String& options, TestDeviceSetup& setup, juce::String& reason)
+{
+    const juce::String prefix = juce::String(kVariable) + ": ";
+    if (options.trim().isEmpty())
+    {
+        reason = prefix + "no options given (" + knownKeys() + ")";
+        return false;
+    }
+    juce::StringArray seen;
+    for (const auto& item : juce::StringArray::fromTokens(options, ",", ""))
+    {
+        const auto key = item.upToFirstOccurrenceOf("=", false, false).trim();
+        const auto value = item.fromFirstOccurrenceOf("=", false, false).trim();
+        if (! item.containsChar('='))
+        {
+            reason = prefix + "'" + item + "' is not key=value";
+            return false;
+        }
+        const Option* option = nullptr;
+        for (const auto& o : kOptions)
+            if (key == o.key)
+                option = &o;
+        if (option == nullptr)
+        {
+            reason = prefix + "unknown key '" + key + "' (known: " + knownKeys() + ")";
+            return false;
+        }
+        if (option->repeat == Repeat::Once && seen.contains(key))
+        {
+            reason = prefix + key + " is given twice";
+            return false;
+        }
+        seen.add(key);
+        if (const auto expected = option->apply(value, setup); expected.isNotEmpty())
+        {
+            reason = prefix + key + "='" + value + "' is not " + expected;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<TestDevice> TestDevice::start(const juce::String& options, juce::String& reason)
+{
+    TestDeviceSetup setup;
+    if (! parse(options, setup, reason))
+        return nullptr;
+    std::unique_ptr<TestDevice> device(new TestDevice(setup));
+    if (! device->openLog(reason))
+        return nullptr;
+    device->emulator->setThreadedDelivery(true);
+    return device;
+}
+
+TestDevice::TestDevice(const TestDeviceSetup& setup) : logFolder(setup.logFolder)
+{
+    emulator = std::make_unique<DeviceEmulator>(setup.model);
+    for (const auto& step : setup.steps)
+        step(*emulator);
+}
+
+TestDevice::~TestDevice()
+{
+    if (emulator != nullptr)
+    {
+        emulator->setReceiveObserver(nullptr);
+        emulator->setStoreObserver(nullptr);
+    }
+    emulator.reset();
+    requestLog.reset();
+}
+
+bool TestDevice::openLog(juce::String& reason)
+{
+    if (logFolder == juce::File())
+        return true;
+    const auto failed = [&reason, this](const juce::String& what) {
+        reason = juce::String(kVariable) + ": " + what + " " + logFolder.getFullPathName();
+        return false;
+    };
+    if (! logFolder.isDirectory() && ! logFolder.createDirectory().wasOk())
+        return failed("cannot make the log folder");
+    const auto file = logFolder.getChildFile(kRequestLog);
+    file.deleteFile();
+    requestLog = std::make_unique<juce::FileOutputStream>(file);
+    if (! requestLog->openedOk())
+    {
+        requestLog.reset();
+        return failed("cannot write into the log folder");
+    }
+    emulator->setReceiveObserver([this](const juce::MidiMessage& m) { logReceived(m); });
+    emulator->setStoreObserver([this](const DeviceEmulator::StoredDump& d) { logStored(d); });
+    return true;
+}
+
+void TestDevice::logReceived(const juce::MidiMessage& message)
+{
+    if (requestLog == nullptr || ! isFamilyMessage(message))
+        return;
+    const auto* d = message.getRawData();
+    const int size = message.getRawDataSize();
+    // The function byte and the payload: everything between the model byte and the checksum.
+    const auto line = juce::String::toHexString(d + 5, size - 7, 1).toUpperCase();
+    requestLog->writeText(line + "\n", false, false, "\n");
+    requestLog->flush();
+}
+
+juce::String TestDevice::dumpFileName(uint32_t cabNumber, int userCabCount)
+{
+    const auto user = static_cast<uint32_t>(std::max(0, userCabCount));
+    if (cabNumber < user)
+        return "usercab-" + juce::String(cabNumber + 1).paddedLeft('0', 3) + ".syx";
+    return "scratchpad-" + juce::String(cabNumber - user + 1) + ".syx";
+}
+
+void TestDevice::logStored(const DeviceEmulator::StoredDump& dump)
+{
+    // A dump that arrived as messages is written as it arrived; one the device made itself (a
+    // capture saved to a slot) as the device would send it.
+    auto messages = dump.messages;
+    if (messages.empty())
+        messages = DeviceEmulator::dumpMessages(emulator->getModel(), dump.cabNumber, dump.words);
+    juce::MemoryBlock bytes;
+    for (const auto& m : messages)
+        bytes.append(m.getRawData(), static_cast<size_t>(m.getRawDataSize()));
+
+    const auto file = logFolder.getChildFile(dumpFileName(dump.cabNumber, emulator->getUserCabCount()));
+    juce::TemporaryFile temp(file);
+    if (temp.getFile().replaceWithData(bytes.getData(), bytes.getSize()))
+        temp.overwriteTargetFileWithTemporary();
+}
