@@ -145,6 +145,8 @@ bool TonmiraCommandTarget::ExecuteCommand(int id)
 {
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
+        if (commandObserver != nullptr)
+            commandObserver(id);
         InvocationInfo info(id);
         info.invocationMethod = InvocationInfo::fromMenu;
         return perform(info);

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class MainAppWindow;
@@ -40,6 +41,9 @@ public:
     // Whether the id has a command (1017, 1020 and ids outside 1000 to 1105 have none).
     static bool hasCommand(int id);
 
+    // Hears every command that the bus runs on the message thread, before it runs (for tests).
+    void setCommandObserver(std::function<void(int)> observer) { commandObserver = std::move(observer); }
+
     // The box of command 1065.
     void HandleVstToolsPrompt();
 
@@ -49,6 +53,7 @@ private:
 
     TonmiraDialog* central = nullptr;
     MainAppWindow* mainWindow = nullptr;
+    std::function<void(int)> commandObserver;
 
     // Cleared when the target goes, so that a command posted from another thread and not
     // yet run finds no target.

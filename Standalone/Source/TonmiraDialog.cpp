@@ -1,6 +1,10 @@
 #include "TonmiraDialog.h"
 
 #include "MainAppWindow.h"
+#include "Panels/CabPicker.h"
+#include "Panels/IRImportNotification.h"
+#include "Panels/MixDialog.h"
+#include "Panels/SelectDialog.h"
 #include "TonmiraApplication.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraLookAndFeel.h"
@@ -48,6 +52,9 @@ void TonmiraDialog::initializeClassVariables()
     processing->addChangeListener(this);
 
     animationLengthMs = kAnimationLengthMs;
+    lastDrawerStrip = -1;
+    remainingScroll = 0;
+    drawerOpen.fill(false);
     progressValue = 1.0;
 }
 
@@ -68,7 +75,14 @@ TonmiraDialog::~TonmiraDialog()
 
     // Panels and widgets, then the services in the order they depend on each other: the
     // engine reads the session, the session and the communicator send commands, the command
-    // target goes last.
+    // target goes last. An import report still open goes first: it would load into the panels.
+    IRImportNotification::closeAll();
+    stopTimer(eTimerAutoScrollStart);
+    stopTimer(eTimerAutoScrollStep);
+    animator.cancelAllAnimations(false);
+    selectDialog.reset();
+    mixDialog.reset();
+    cabPicker.reset();
     menuBar.reset();
     menuBarModel.setCommandManager(nullptr);
     progressBar.reset();
@@ -131,11 +145,19 @@ void TonmiraDialog::initializeUIElements()
     }
     menuBarModel.setCommandManager(commandManager);
     menuBarModel.setTonmiraLookAndFeel(lookAndFeel);
+    cabPicker = std::make_unique<CabPicker>(this);
 
     initializeSkin();
     initializeViewport();
     initializeMenus();
     initializeChangeListeners();
+    if (selectDialog != nullptr)
+        selectDialog->initializeSkin();
+    if (mixDialog != nullptr)
+    {
+        mixDialog->initializeSkin();
+        mixDialog->initializeSoloMode();
+    }
     updateSessionName(false);
 }
 
@@ -144,6 +166,8 @@ void TonmiraDialog::initializeChangeListeners()
     if (communicator != nullptr)
     {
         communicator->addChangeListener(this);
+        if (selectDialog != nullptr)
+            communicator->addChangeListener(selectDialog.get());
         if (processing != nullptr)
             communicator->addChangeListener(processing);
     }
@@ -200,15 +224,30 @@ bool TonmiraDialog::hasSessionBeenModified() const { return session != nullptr &
 //==============================================================================
 void TonmiraDialog::removeIR(int slot, bool requestLiveMix, bool closeDrawer)
 {
-    juce::ignoreUnused(closeDrawer);
     if (session == nullptr || processing == nullptr || slot < 0 || slot >= TonmiraSession::kMaxSlots)
         return;
     juce::String path;
     session->getPath(slot, path);
     if (path.isEmpty())
         return;
+    const bool mixerSlot = slot < TonmiraProcessing::kMixerSlots;
+    if (mixerSlot && selectDialog != nullptr)
+        selectDialog->removeIR(slot);
     processing->session_ClearIr(slot);
     processing->removeIR(slot);
+    if (mixerSlot && mixDialog != nullptr)
+    {
+        mixDialog->initializeSliderValue(0.0, slot);
+        mixDialog->setSliderEnabled(slot, false);
+        mixDialog->resetTools(slot);
+        if (drawerOpen[(size_t) slot] && closeDrawer)
+        {
+            mixDialog->closeToolsDrawer(slot);
+            drawerOpen[(size_t) slot] = false;
+        }
+    }
+    if (mixDialog != nullptr && !mixDialog->isMixerEnabled())
+        UpdateEditLED(false);
     if (requestLiveMix)
         processing->requestLiveMix();
 }
@@ -219,6 +258,7 @@ void TonmiraDialog::removeAllIRs()
         removeIR(slot, false, false);
     if (processing != nullptr)
         processing->requestLiveMix();
+    resetLayoutAfterRemovingAllIRs();
 }
 
 void TonmiraDialog::handleProcessIr(int slot)
@@ -237,6 +277,10 @@ void TonmiraDialog::processAllIrs()
 
 void TonmiraDialog::refreshUIFromSession()
 {
+    if (selectDialog != nullptr)
+        selectDialog->refreshFromSession(session.get());
+    if (mixDialog != nullptr)
+        mixDialog->refreshFromSession(session.get());
     if (processing != nullptr)
         processing->requestLiveMix();
     if (session != nullptr)
@@ -259,15 +303,34 @@ void TonmiraDialog::setDefaultProcessingMode(int mode)
 
 void TonmiraDialog::toggleSingleSoloMode()
 {
-    if (preferences != nullptr)
-        preferences->singleSoloMode = !preferences->singleSoloMode;
+    if (preferences == nullptr)
+        return;
+    preferences->singleSoloMode = !preferences->singleSoloMode;
+    if (mixDialog != nullptr)
+        mixDialog->handleSingleSoloMode(preferences->singleSoloMode);
 }
 
-void TonmiraDialog::setSingleSolo(int) {}
+void TonmiraDialog::setSingleSolo(int strip)
+{
+    if (mixDialog != nullptr)
+        mixDialog->setSingleSolo(strip);
+}
 
-void TonmiraDialog::setSelectedSlotAndContainer(int, SELECTED_PARAM_CONTAINER) {}
+void TonmiraDialog::setSelectedSlotAndContainer(int slot, SELECTED_PARAM_CONTAINER container)
+{
+    if (mixDialog != nullptr)
+        mixDialog->setSelectedSlotIndex(slot, container);
+    if (selectDialog != nullptr)
+        selectDialog->setSelectedSlotIndex(slot, container);
+}
 
-void TonmiraDialog::clearSelectedParam() {}
+void TonmiraDialog::clearSelectedParam()
+{
+    if (selectDialog != nullptr)
+        selectDialog->clearSelectedControl();
+    if (mixDialog != nullptr)
+        mixDialog->clearSelectedControl();
+}
 
 void TonmiraDialog::updatePlot(bool) {}
 
@@ -324,7 +387,11 @@ void TonmiraDialog::showWaitCursor(bool show)
         juce::MouseCursor::hideWaitCursor();
 }
 
-void TonmiraDialog::handleResetButtonForBubbleMsg() {}
+void TonmiraDialog::handleResetButtonForBubbleMsg()
+{
+    if (selectDialog != nullptr)
+        selectDialog->resetButtonForBubbleMsg();
+}
 
 void TonmiraDialog::repaintMainWindow()
 {
@@ -334,7 +401,11 @@ void TonmiraDialog::repaintMainWindow()
 
 void TonmiraDialog::updateAllMenus() { menuBarModel.UpdateAllMenus(); }
 
-void TonmiraDialog::hotKeyChooseIRs(int) {}
+void TonmiraDialog::hotKeyChooseIRs(int slot)
+{
+    if (selectDialog != nullptr)
+        selectDialog->hotKeyChooseIRs(slot);
+}
 
 //==============================================================================
 bool TonmiraDialog::saveChangesIfWanted()
@@ -440,16 +511,6 @@ void TonmiraDialog::handleMenuBarConnectToDevice(int model)
 }
 
 //==============================================================================
-void TonmiraDialog::handleToolsDrawer(int, bool) {}
-
-void TonmiraDialog::toggleAnimationLength()
-{
-    animationLengthMs = animationLengthMs == 0 ? kAnimationLengthMs : 0;
-    if (preferences != nullptr)
-        preferences->enableAnimation = animationLengthMs == kAnimationLengthMs;
-}
-
-//==============================================================================
 void TonmiraDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == nullptr)
@@ -482,4 +543,3 @@ void TonmiraDialog::handleProcessingCallback()
     }
 }
 
-void TonmiraDialog::timerCallback(int) {}

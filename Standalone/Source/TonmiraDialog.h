@@ -6,6 +6,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <array>
 #include <memory>
 
 class CabinetAudioProcessor;
@@ -93,11 +94,11 @@ public:
     TonmiraMenuBarModel& getMenuBarModel() { return menuBarModel; }
 
     // Panels: null before the skin is read (and until each panel is part of the build).
-    SelectDialog* getSelectDialog() const { return nullptr; }
-    MixDialog* getMixDialog() const { return nullptr; }
+    SelectDialog* getSelectDialog() const { return selectDialog.get(); }
+    MixDialog* getMixDialog() const { return mixDialog.get(); }
     BrowseDialog* getBrowseDialog() const { return nullptr; }
     SaveExportDialog* getSaveExportDialog() const { return nullptr; }
-    CabPicker* getCabPicker() const { return nullptr; }
+    CabPicker* getCabPicker() const { return cabPicker.get(); }
 
     // Settings the menus tick.
     int getDeviceId() const;
@@ -142,11 +143,29 @@ public:
     void checkForSoftwareUpdate(bool askedByUser);
     void handleMenuBarConnectToDevice(int model);
 
-    // Drawers and animation.
+    // Drawers and animation. A mixer strip's tools drawer opens below it and pushes the rows
+    // beneath it down by one drawer; the viewport's content grows with it, and a drawer that
+    // opens near the bottom of the view is scrolled into view. In the browser view the change is
+    // only recorded for the return to the mixer view.
+    static constexpr int kDrawerHeight = 64;
+    static constexpr int kAutoScrollStepMs = 16, kAutoScrollStep = 16, kAutoScrollVisible = 128;
+    enum { eTimerAutoScrollStart = 0, eTimerAutoScrollStep = 1 };
     void handleToolsDrawer(int strip, bool open);
+    bool isToolsDrawerOpen(int strip) const { return strip >= 0 && strip < 8 && drawerOpen[(size_t) strip]; }
     void toggleAnimationLength();
     bool isAnimationEnabled() const { return animationLengthMs == kAnimationLengthMs; }
     int getAnimationLength() const { return animationLengthMs; }
+    // Animates the viewport's content to the height (at once with the animation off).
+    void resetViewportContainerHeight(int height);
+    // The content height the mixer view gets back: a non-zero height replaces it, 0 adds or
+    // takes away one drawer's height.
+    void updateSelectMixContainerSavedHeight(int strip, bool open, int height);
+    int getSelectMixContainerSavedHeight() const { return savedContentHeight; }
+    void initiateAutoScroll();
+    void performAutoScroll();
+    int getRemainingAutoScroll() const { return remainingScroll; }
+    bool isAutoScrollPending() const { return autoScrollPending; }
+    juce::ComponentAnimator& getAnimator() { return animator; }
 
     // The communication progress: the share of an IR transfer's messages acknowledged while
     // one is sent, else a busy bar. Called by the main window's tick; idle while hidden.
@@ -166,9 +185,9 @@ public:
     // Series or parallel mixing, as the two buttons show it.
     void setCombineInSeries(bool series);
     bool getBtnSeriesState() const;
-    // The mixer view or the IR browser view (the browser is not part of this build: the mixer
-    // view stays).
+    // The mixer view or the IR browser view. Without an IR browser the mixer view stays.
     void toggleMixerBrowser(bool showMixer);
+    bool isBrowserViewShown() const;
 
     void showAboutBox();
     void showQuelvarInfoBox();
@@ -191,6 +210,11 @@ private:
     void handleProcessingCallback();
     void handleLiveModeBypassButton();
     void handleMixModeButton(bool series);
+    // After every IR went: every drawer closed at once and every row back at its place.
+    void resetLayoutAfterRemovingAllIRs();
+    void setContentHeight(int height, bool animate);
+    // The IR browser's view, or null while there is none.
+    juce::Component* browserView() const { return nullptr; }
     MainAppWindow* getMainWindow() const;
     // Offers to save the session's unsaved changes; false when the user cancels.
     bool saveChangesIfWanted();
@@ -221,6 +245,9 @@ private:
     std::unique_ptr<ZELPaintedButton> liveModeButton, liveModeBypassButton, mixerButton, browserButton;
     std::unique_ptr<ZELPaintedButton> seriesButton, parallelButton;
     std::unique_ptr<ZELLabelComponent> quelvarLabel, mixModeLabel;
+    std::unique_ptr<SelectDialog> selectDialog;
+    std::unique_ptr<MixDialog> mixDialog;
+    std::unique_ptr<CabPicker> cabPicker;
 
     TonmiraMenuBarModel menuBarModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
@@ -229,7 +256,13 @@ private:
     juce::BubbleMessageComponent bubble { 150 };
 
     juce::String sessionTitle;
+    juce::ComponentAnimator animator;
     int animationLengthMs = kAnimationLengthMs;
+    std::array<bool, 8> drawerOpen {};
+    int lastDrawerStrip = -1;
+    bool autoScrollPending = false;
+    int remainingScroll = 0;
+    int savedContentHeight = 0;
     double progressValue = 1.0;
     bool workersStopped = false;
 

@@ -5,6 +5,8 @@
 
 #include "AboutDialog.h"
 #include "MainAppWindow.h"
+#include "Panels/MixDialog.h"
+#include "Panels/SelectDialog.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraMarks.h"
 #include "TonmiraProcessing.h"
@@ -148,9 +150,29 @@ void TonmiraDialog::initializeSkin()
             viewportContent = std::make_unique<juce::Component>();
         }
         else if (name == "SelectorBox")
+        {
             selectorBoxPosition = positionOf(w);
+            selectDialog = std::make_unique<SelectDialog>(this);
+            if (viewportContent != nullptr)
+            {
+                viewportContent->addAndMakeVisible(*selectDialog);
+                selectDialog->initializeClassVariables();
+                selectDialog->setBounds(selectorBoxPosition.x, selectorBoxPosition.y, w.getIntAttribute("width", 0),
+                                        w.getIntAttribute("height", 0));
+                selectDialog->addChangeListener(this);
+            }
+        }
         else if (name == "MixerBox")
+        {
             mixerBoxPosition = positionOf(w);
+            mixDialog = std::make_unique<MixDialog>(this);
+            if (viewportContent != nullptr)
+            {
+                viewportContent->addAndMakeVisible(*mixDialog);
+                mixDialog->setBounds(mixerBoxPosition.x, mixerBoxPosition.y, w.getIntAttribute("width", 0),
+                                     w.getIntAttribute("height", 0));
+            }
+        }
         else if (name == "BrowserBox")
         {
             browserImage = image(w);
@@ -188,7 +210,8 @@ void TonmiraDialog::initializeSkin()
 void TonmiraDialog::initializeViewport()
 {
     // The select panel and the mix panel stand side by side, 12 apart.
-    const int contentWidth = 12;
+    const int contentWidth = (selectDialog != nullptr ? selectDialog->getWidth() : 0)
+                             + (mixDialog != nullptr ? mixDialog->getWidth() : 0) + 12;
     if (viewport != nullptr)
     {
         viewport->setBounds(viewportPosition.x, viewportPosition.y, contentWidth + viewportScrollBarPadding,
@@ -302,15 +325,6 @@ void TonmiraDialog::handleMixModeButton(bool series)
     setCombineInSeries(series);
     if (processing != nullptr)
         processing->requestLiveMix();
-}
-
-void TonmiraDialog::toggleMixerBrowser(bool showMixer)
-{
-    juce::ignoreUnused(showMixer);
-    if (mixerButton != nullptr)
-        setEnabledZELPaintedButton(mixerButton.get(), false, ZELPaintedButton::eToggleOn);
-    if (browserButton != nullptr)
-        setEnabledZELPaintedButton(browserButton.get(), true, ZELPaintedButton::eToggleOff);
 }
 
 void TonmiraDialog::paint(juce::Graphics& g)

@@ -1,5 +1,6 @@
 // The skin's typefaces: DejaVu Sans converted into the framework's custom-typeface format,
-// printable ASCII and Latin-1, with the application's own marks at three code points.
+// printable ASCII and Latin-1, with the application's own marks at three code points; and a small
+// icon typeface that holds only the marks that buttons show as their whole label.
 
 #include "SkinGen.h"
 
@@ -138,6 +139,18 @@ juce::ReferenceCountedObjectPtr<juce::CustomTypeface> convert(juce::Typeface& so
     return out;
 }
 
+// The icon typeface: the glyphs are the generator's own paths, at the code points the application
+// gives its icon buttons as their label text. The Send button's label is 199.
+juce::ReferenceCountedObjectPtr<juce::CustomTypeface> iconTypeface(const juce::Typeface& metrics)
+{
+    juce::ReferenceCountedObjectPtr<juce::CustomTypeface> out(new juce::CustomTypeface());
+    out->setCharacteristics(kIconFamily, metrics.getAscent(), false, false, ' ');
+    out->addGlyph(' ', juce::Path(), 0.3f);
+    float advance = 0.0f;
+    out->addGlyph(kSendMark, sendMark(advance), advance);
+    return out;
+}
+
 juce::MemoryBlock serialise(juce::CustomTypeface& typeface)
 {
     juce::MemoryOutputStream out;
@@ -182,6 +195,13 @@ bool addFonts(Package& package, const juce::File& fontFolder, const juce::File& 
         // The typeface painted with is the one read back from the bytes the package holds.
         juce::MemoryInputStream in(bytes, false);
         package.addTypeface(face.entry, new juce::CustomTypeface(in));
+    }
+    {
+        auto icons = iconTypeface(*regular);
+        const auto bytes = serialise(*icons);
+        package.addFile(kIconFont, bytes);
+        juce::MemoryInputStream in(bytes, false);
+        package.addTypeface(kIconFont, new juce::CustomTypeface(in));
     }
     // The fallback of every font name the package lacks is the regular face.
     package.addFile("_missing_font.stf", package.entries().at(kRegularFont));

@@ -1,5 +1,7 @@
 #include "Paint.h"
 
+#include "SkinGen.h"
+
 namespace skingen::paint
 {
 juce::Image canvas(int width, int height)
@@ -51,5 +53,30 @@ void text(juce::Graphics& g, const juce::Font& font, const juce::String& s, juce
 juce::uint32 mix(juce::uint32 a, juce::uint32 b, float t)
 {
     return juce::Colour(a).interpolatedWith(juce::Colour(b), t).getARGB();
+}
+juce::Image rowBackground(int width, int rowHeight)
+{
+    using namespace palette;
+    auto image = canvas(width, 2 * rowHeight);
+    juce::Graphics g(image);
+    g.fillAll(juce::Colour(line));
+    g.setColour(juce::Colour(bg1));
+    g.fillRect(1, 0, width - 2, rowHeight);
+    g.setColour(juce::Colour(drawer));
+    g.fillRect(1, rowHeight, width - 2, rowHeight);
+    // The drawer lies under the row: a dark edge and a soft shadow below it.
+    g.setColour(juce::Colour(0xff0a0c0e));
+    g.fillRect(1, rowHeight, width - 2, 1);
+    g.setColour(juce::Colour(0x28000000));
+    g.fillRect(1, rowHeight + 1, width - 2, 3);
+    return image;
+}
+
+juce::Image rowDivider(int width)
+{
+    auto image = canvas(width - 2, 1);
+    juce::Graphics g(image);
+    g.fillAll(juce::Colour(palette::line));
+    return image;
 }
 } // namespace skingen::paint

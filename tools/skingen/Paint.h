@@ -27,6 +27,13 @@ void plus(juce::Graphics& g, juce::Point<float> centre, float size, juce::uint32
 void text(juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
           juce::uint32 colour, juce::Justification justification = juce::Justification::centred);
 
+// The background of an IR slot or a mixer strip: the row of rowHeight pixels over its drawer's
+// band of the same height, with the column's edges on both sides.
+juce::Image rowBackground(int width, int rowHeight);
+
+// The hairline between two rows, drawn at (1, 0) of every row but the first.
+juce::Image rowDivider(int width);
+
 // The colour a fraction t of the way from a to b.
 juce::uint32 mix(juce::uint32 a, juce::uint32 b, float t);
 } // namespace skingen::paint

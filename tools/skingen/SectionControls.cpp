@@ -263,10 +263,11 @@ juce::Image phaseButton(const Package& package, Look look, bool on)
 }
 
 // A drop-down's picture: the box and its arrow. The chosen text is a label laid over it.
+template <int width, int height>
 juce::Image dropdownButton(const Package&, Look look, bool on)
 {
-    return framedButton(120, 24, look, on, [&](juce::Graphics& g, const ButtonLook& l) {
-        chevron(g, { 108.0f, 12.0f }, 8.0f, l.glyph == text1 ? text2 : l.glyph, on);
+    return framedButton(width, height, look, on, [&](juce::Graphics& g, const ButtonLook& l) {
+        chevron(g, { float(width - 12), float(height) / 2.0f }, 8.0f, l.glyph == text1 ? text2 : l.glyph, on);
     });
 }
 
@@ -397,7 +398,8 @@ void paintControls(Package& package)
     addButtonSet(package, "remove", removeButton);
     addButtonSet(package, "tools", toolsButton);
     addButtonSet(package, "phase", phaseButton);
-    addButtonSet(package, "dropdown", dropdownButton);
+    addButtonSet(package, "dropdown", dropdownButton<120, 24>);
+    addButtonSet(package, "dropdown-compact", dropdownButton<108, 20>); // in 20-pixel rows
     addButtonSet(package, "box", boxButton);
     package.addImage("controls/graph-frequency.png", frequencyPlot(package));
     package.addImage("controls/graph-time.png", timePlot(package));

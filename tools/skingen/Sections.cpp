@@ -21,6 +21,10 @@ const std::vector<SkinSection>& allSections()
         aboutSkinSection(),
         cabEasySetupDialogSection(),
         cabListSection(),
+        selectorSkinSection(),
+        slotSkinSection(),
+        mixerSlotSkinSection(),
+        mixerSkinSection(),
     };
     return sections;
 }

@@ -20,4 +20,8 @@ SkinSection mainSkinSection();    // SectionMainSkin.cpp
 SkinSection aboutSkinSection();   // SectionAboutSkin.cpp
 SkinSection cabEasySetupDialogSection(); // SectionCabEasySetupDialog.cpp
 SkinSection cabListSection();     // SectionCabList.cpp
+SkinSection selectorSkinSection();  // SectionSelectorSkin.cpp
+SkinSection slotSkinSection();      // SectionSlotSkin.cpp
+SkinSection mixerSlotSkinSection(); // SectionMixerSlotSkin.cpp
+SkinSection mixerSkinSection();     // SectionMixerSkin.cpp
 } // namespace skingen

@@ -105,6 +105,8 @@ constexpr const char* kRegularFont = "fonts/TonmiraSans.stf";
 constexpr const char* kBoldFont = "fonts/TonmiraSans-Bold.stf";
 constexpr const char* kItalicFont = "fonts/TonmiraSans-Italic.stf";
 constexpr const char* kBoldItalicFont = "fonts/TonmiraSans-BoldItalic.stf";
+constexpr const char* kIconFamily = "Tonmira Icons";
+constexpr const char* kIconFont = "fonts/TonmiraIcons.stf"; // the marks that icon buttons show
 constexpr const char* kFontLicenceEntry = "fonts/LICENSE-DejaVu.txt";
 
 // The entries of the asset package, sorted by name, and the skin's typefaces for painting text

@@ -116,13 +116,13 @@ TEST(SkinGenTest, ASourceFileOutsideTheSectionTableFailsTheBuild)
 {
     const auto copy = juce::File::createTempFile("skin-sources");
     ASSERT_TRUE(kSources.copyDirectoryTo(copy));
-    copy.getChildFile("MixerSkin.xml").replaceWithText("<MixerSkin/>");
+    copy.getChildFile("UnknownSkin.xml").replaceWithText("<UnknownSkin/>");
     skingen::BuiltSkin skin;
     juce::StringArray errors;
     EXPECT_FALSE(skingen::buildSkin(copy, kFonts, skin, errors));
     copy.deleteRecursively();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].endsWith("MixerSkin.xml: no section of that name in the generator's section table"));
+    EXPECT_TRUE(errors[0].endsWith("UnknownSkin.xml: no section of that name in the generator's section table"));
 }
 
 TEST(SkinGenTest, EveryTypefaceHasPrintableAsciiTheMarksAndItsStyle)

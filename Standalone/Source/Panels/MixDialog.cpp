@@ -1,0 +1,227 @@
+#include "MixDialog.h"
+
+#include "TonmiraProcessing.h"
+#include "UI/SkinManager.h"
+
+MixDialog::MixDialog(TonmiraDialog* dialog) : central(dialog)
+{
+    if (central != nullptr)
+    {
+        processing = central->getTonmiraProcessing();
+        skin = central->getTonmiraSkin();
+    }
+    setOpaque(false);
+}
+
+MixDialog::~MixDialog() { animator.cancelAllAnimations(false); }
+
+void MixDialog::initializeSkin()
+{
+    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+        return;
+    auto* section = skin->getSkinXML()->getChildByName("MixerSlotSkin");
+    if (section == nullptr)
+        return;
+    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
+    {
+        const auto name = widget->getStringAttribute("name");
+        for (int n = 1; n <= kStripCount; ++n)
+        {
+            if (name != "slider" + juce::String(n))
+                continue;
+            auto& holder = strips[(size_t) n - 1];
+            holder = std::make_unique<TonmiraMixerSlotComponent>(central, (IR_INDEX) (n - 1));
+            holder->setComponentID(name);
+            addAndMakeVisible(*holder);
+            const juce::Point<int> position(widget->getIntAttribute("positionX", 0),
+                                            widget->getIntAttribute("positionY", 0));
+            holder->setTopLeftPosition(position);
+            defaultPositions[(size_t) n - 1] = position;
+            holder->setEnabled(false);
+        }
+    }
+}
+
+void MixDialog::initializeSoloMode()
+{
+    if (central != nullptr && central->isSingleSoloModeEnabled())
+        handleSingleSoloMode(true);
+}
+
+TonmiraMixerSlotComponent* MixDialog::getStrip(int slot) const
+{
+    return slot >= 0 && slot < kStripCount ? strips[(size_t) slot].get() : nullptr;
+}
+
+void MixDialog::refreshFromSession(TonmiraSession* session)
+{
+    for (int i = 0; i < kStripCount; ++i)
+    {
+        initializeSliderValue(0.0, i);
+        setSliderEnabled(i, false);
+    }
+    if (session == nullptr || session->getSessionIrs() == nullptr)
+        return;
+    const auto* records = session->getSessionIrs();
+    for (int r = 0; r < TonmiraSession::getSessionIrsMaxCount(); ++r)
+    {
+        const auto& record = records[r];
+        if (record.index >= (uint32_t) kStripCount || record.path.isEmpty())
+            continue;
+        const int i = (int) record.index;
+        setSliderEnabled(i, true);
+        initializeSliderValue(record.level, i);
+        setMuteEnabled(i, record.mute);
+        setSoloEnabled(i, record.solo);
+        setPhaseInvert(i, record.phaseInvert);
+        setDelayValue(i, session->getDelay(i));
+        setHiCutValue(i, session->getHighCut(i));
+        setLowCutValue(i, session->getLowCut(i));
+    }
+}
+
+void MixDialog::initializeSliderValue(double dB, int slot)
+{
+    if (auto* s = getStrip(slot))
+        s->initializeSliderValue(dB);
+}
+
+void MixDialog::setSliderEnabled(int slot, bool enabled)
+{
+    if (auto* s = getStrip(slot))
+        s->setEnabled(enabled);
+    if (enabled)
+        mixerEnabled = true;
+    bool any = false;
+    for (auto& s : strips)
+        any = any || (s != nullptr && s->isEnabled());
+    if (!any)
+        mixerEnabled = false;
+}
+
+void MixDialog::setMuteEnabled(int slot, bool on)
+{
+    if (auto* s = getStrip(slot))
+        s->setMuteEnabled(on);
+}
+
+void MixDialog::setSoloEnabled(int slot, bool on)
+{
+    if (auto* s = getStrip(slot))
+        s->setSoloEnabled(on);
+}
+
+void MixDialog::setPhaseInvert(int slot, bool inverted)
+{
+    if (auto* s = getStrip(slot))
+        s->setPhaseInvert(inverted);
+}
+
+void MixDialog::setDelayValue(int slot, double ms)
+{
+    if (auto* s = getStrip(slot))
+        s->setDelayValue(ms);
+}
+
+void MixDialog::setHiCutValue(int slot, double hz)
+{
+    if (auto* s = getStrip(slot))
+        s->setHiCutValue(hz);
+}
+
+void MixDialog::setLowCutValue(int slot, double hz)
+{
+    if (auto* s = getStrip(slot))
+        s->setLowCutValue(hz);
+}
+
+void MixDialog::resetTools(int slot)
+{
+    if (auto* s = getStrip(slot))
+        s->resetTools();
+}
+
+void MixDialog::closeToolsDrawer(int slot)
+{
+    if (auto* s = getStrip(slot))
+        s->handleBtnToolsClose();
+}
+
+void MixDialog::moveStrip(TonmiraMixerSlotComponent& strip, int y)
+{
+    const auto target = strip.getBounds().withY(y);
+    if (animationLengthMs <= 0)
+    {
+        animator.cancelAnimation(&strip, false);
+        strip.setBounds(target);
+        return;
+    }
+    animator.animateComponent(&strip, target, 1.0f, animationLengthMs, false, 1.0, 1.0);
+}
+
+void MixDialog::handleToolsDrawer(int slot, bool open)
+{
+    const int d = open ? kDrawerHeight : -kDrawerHeight;
+    for (int j = slot + 1; j < kStripCount; ++j)
+        if (auto* s = getStrip(j))
+        {
+            // The target counts from where an animation still running would end.
+            const auto from = animator.isAnimating(s) ? animator.getComponentDestination(s) : s->getBounds();
+            moveStrip(*s, from.getY() + d);
+        }
+}
+
+void MixDialog::moveSlotsToDefaultLocations()
+{
+    for (int j = 0; j < kStripCount; ++j)
+        if (auto* s = getStrip(j))
+        {
+            moveStrip(*s, defaultPositions[(size_t) j].y);
+            s->setToolsButtonState(false);
+        }
+}
+
+juce::Point<int> MixDialog::getSlotTopLeftPosition(int slot) const
+{
+    auto* s = getStrip(slot);
+    return s != nullptr ? s->getPosition() : juce::Point<int>();
+}
+
+int MixDialog::getSlotHeight(bool half) const
+{
+    auto* s = getStrip(0);
+    if (s == nullptr)
+        return 0;
+    return half ? s->getHeight() / 2 : s->getHeight();
+}
+
+void MixDialog::setSelectedSlotIndex(int slot, SELECTED_PARAM_CONTAINER container)
+{
+    for (auto& s : strips)
+        if (s != nullptr)
+            s->setSelectedControlIndex(slot, container);
+}
+
+void MixDialog::handleSingleSoloMode(bool on)
+{
+    for (auto& s : strips)
+        if (s != nullptr)
+            s->setSingleSoloModeEnabled(on);
+}
+
+void MixDialog::setSingleSolo(int slot)
+{
+    for (int j = 0; j < kStripCount; ++j)
+        if (auto* s = getStrip(j); s != nullptr && j != slot)
+            s->handleSingleSolo(false);
+    if (processing != nullptr)
+        processing->requestLiveMix();
+}
+
+void MixDialog::clearSelectedControl()
+{
+    for (auto& s : strips)
+        if (s != nullptr)
+            s->clearSelectedControl();
+    repaint();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Panels/TonmiraMixerSlotComponent.h"
+
+#include <array>
+#include <memory>
+
+// The panel of the eight mixer strips, beside the IR slots. It builds the strips from its skin
+// section and relays the central component's requests to them: refreshes from the session,
+// enabling, single-solo mode, the selection outline and the drawer movement (every strip below an
+// opening drawer moves down 64 pixels, and back up when it closes). It draws nothing itself.
+class MixDialog : public juce::Component, public juce::ChangeListener
+{
+public:
+    static constexpr int kStripCount = 8;
+    static constexpr int kDrawerHeight = 64;
+
+    explicit MixDialog(TonmiraDialog* central);
+    ~MixDialog() override;
+
+    void initializeSkin();
+    void initializeSoloMode();
+    void refreshFromSession(TonmiraSession* session);
+
+    void initializeSliderValue(double dB, int slot);
+    void setSliderEnabled(int slot, bool enabled);
+    void setMuteEnabled(int slot, bool on);
+    void setSoloEnabled(int slot, bool on);
+    void setPhaseInvert(int slot, bool inverted);
+    void setDelayValue(int slot, double ms);
+    void setHiCutValue(int slot, double hz);
+    void setLowCutValue(int slot, double hz);
+    void resetTools(int slot);
+    void handleToolsDrawer(int slot, bool open);
+    void closeToolsDrawer(int slot);
+    bool isMixerEnabled() const { return mixerEnabled; }
+    void moveSlotsToDefaultLocations();
+    void setAnimationLength(int ms) { animationLengthMs = ms; }
+    int getAnimationLength() const { return animationLengthMs; }
+    juce::Point<int> getSlotTopLeftPosition(int slot) const;
+    int getSlotHeight(bool half) const;
+    void setSelectedSlotIndex(int slot, SELECTED_PARAM_CONTAINER container);
+    void handleSingleSoloMode(bool on);
+    void setSingleSolo(int slot);
+    void clearSelectedControl();
+
+    TonmiraMixerSlotComponent* getStrip(int slot) const;
+    juce::Point<int> getDefaultPosition(int slot) const { return defaultPositions[(size_t) slot]; }
+    juce::ComponentAnimator& getAnimator() { return animator; }
+
+    void paint(juce::Graphics&) override {}
+    void changeListenerCallback(juce::ChangeBroadcaster*) override {}
+
+private:
+    void moveStrip(TonmiraMixerSlotComponent& strip, int y);
+
+    TonmiraDialog* central = nullptr;
+    TonmiraProcessing* processing = nullptr;
+    SkinManager* skin = nullptr;
+    std::array<std::unique_ptr<TonmiraMixerSlotComponent>, kStripCount> strips;
+    bool mixerEnabled = false;
+    juce::ComponentAnimator animator;
+    std::array<juce::Point<int>, kStripCount> defaultPositions {};
+    int animationLengthMs = TonmiraDialog::kAnimationLengthMs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MixDialog)
+};

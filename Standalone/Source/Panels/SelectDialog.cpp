@@ -1,0 +1,292 @@
+#include "SelectDialog.h"
+
+#include "TonmiraCommunicator.h"
+#include "UI/SkinManager.h"
+#include "ZELMidiProcessing.h"
+
+namespace
+{
+// The communicator's codes that the panel reacts to.
+enum
+{
+    eCodeError = 1,
+    eCodeQueryStart = 4,
+    eCodeQueryEnd = 5,
+    eCodeSendStart = 6,
+    eCodeSendEnd = 7,
+    eCodeCabNamesStart = 34,
+    eCodeCabNamesEnd = 35,
+};
+} // namespace
+
+SelectDialog::SelectDialog(TonmiraDialog* dialog) : central(dialog)
+{
+    if (central != nullptr)
+    {
+        preferences = central->getPreferencesFile();
+        communicator = central->getTonmiraCommunicator();
+        processing = central->getTonmiraProcessing();
+        commandTarget = central->getTonmiraCommandTarget();
+        skin = central->getTonmiraSkin();
+    }
+}
+
+SelectDialog::~SelectDialog()
+{
+    animator.cancelAllAnimations(false);
+    if (communicator != nullptr)
+        communicator->removeChangeListener(this);
+}
+
+void SelectDialog::initializeClassVariables()
+{
+    holds.fill(false);
+    sendingBlocked = transferring = querying = false;
+    setOpaque(false);
+    animationLengthMs = TonmiraDialog::kAnimationLengthMs;
+}
+
+void SelectDialog::initializeSkin()
+{
+    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+        return;
+    auto* section = skin->getSkinXML()->getChildByName("SelectorSkin");
+    if (section == nullptr)
+        return;
+    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
+    {
+        const auto name = widget->getStringAttribute("name");
+        for (int n = 1; n <= kSlotCount; ++n)
+        {
+            if (name != "slot" + juce::String(n) || central == nullptr)
+                continue;
+            auto& holder = slots[(size_t) n - 1];
+            holder = std::make_unique<TonmiraSlotComponent>(central, (IR_INDEX) (n - 1));
+            holder->setComponentID(name);
+            const juce::Point<int> position(widget->getIntAttribute("positionX", 0),
+                                            widget->getIntAttribute("positionY", 0));
+            holder->setTopLeftPosition(position);
+            defaultPositions[(size_t) n - 1] = position;
+            savedPositions[(size_t) n - 1] = position;
+            addAndMakeVisible(*holder);
+        }
+    }
+}
+
+TonmiraSlotComponent* SelectDialog::getSlot(int slot) const
+{
+    return slot >= 0 && slot < kSlotCount ? slots[(size_t) slot].get() : nullptr;
+}
+
+void SelectDialog::hotKeyChooseIRs(int slot)
+{
+    if (auto* s = getSlot(slot))
+        s->handleBrowseButton();
+}
+
+void SelectDialog::updateSlotInfo(int slot, bool clear)
+{
+    if (auto* s = getSlot(slot))
+        s->updateSlotInfo(clear);
+    // A slot cleared here holds nothing.
+    if (slot >= 0 && slot < kSlotCount)
+        holds[(size_t) slot] = !clear;
+}
+
+void SelectDialog::setIRSelectedFlag(int slot, bool flag)
+{
+    if (slot >= 0 && slot < kSlotCount)
+        holds[(size_t) slot] = flag;
+}
+
+void SelectDialog::removeIR(int slot)
+{
+    if (auto* s = getSlot(slot))
+        s->removeIr();
+    if (slot >= 0 && slot < kSlotCount)
+        holds[(size_t) slot] = false;
+}
+
+void SelectDialog::clearSession()
+{
+    for (int i = 0; i < kSlotCount; ++i)
+        removeIR(i);
+    irSendButtonsSetEnabled(false, true);
+}
+
+void SelectDialog::refreshFromSession(TonmiraSession* session)
+{
+    clearSession();
+    if (session == nullptr || session->getSessionIrs() == nullptr)
+        return;
+    const auto* records = session->getSessionIrs();
+    for (int i = 0; i < TonmiraSession::getSessionIrsMaxCount(); ++i)
+    {
+        const auto& record = records[i];
+        if (record.index >= (uint32_t) kSlotCount || record.path.isEmpty())
+            continue;
+        removeIR((int) record.index);
+        updateSlotInfo((int) record.index, false);
+    }
+}
+
+bool SelectDialog::isLinkBusy() const
+{
+    if (sendingBlocked || transferring || querying)
+        return true;
+    // The streamer is the transfer itself: it may run or pause before its start code arrives.
+    auto* midi = communicator != nullptr ? communicator->getMidiProc() : nullptr;
+    if (midi == nullptr)
+        return false;
+    const auto state = midi->streamer.GetTimerState();
+    return state == eSysexTimerRunning || state == eSysexTimerPaused;
+}
+
+void SelectDialog::irSendButtonsSetEnabled(bool enable, bool force)
+{
+    const bool e = enable && !isLinkBusy();
+    for (int j = 0; j < kSlotCount; ++j)
+        if (auto* s = getSlot(j); s != nullptr && (holds[(size_t) j] || force))
+            s->irSendButtonSetEnabled(e, force);
+}
+
+void SelectDialog::showBubbleMessage(const juce::String& text)
+{
+    for (auto& s : slots)
+        if (s != nullptr)
+            s->showBubbleMessage(text);
+}
+
+void SelectDialog::handleIRHasBeenSentToHardware()
+{
+    irSendButtonsSetEnabled(true, false);
+    // Only a transfer that every message of reached the device is reported as done; for any
+    // other end the communicator has told the user already.
+    if (communicator != nullptr && communicator->getSendIROutcome() == eSendIRComplete)
+        showBubbleMessage("Transfer complete!");
+    else
+        resetButtonForBubbleMsg();
+}
+
+void SelectDialog::resetButtonForBubbleMsg()
+{
+    for (auto& s : slots)
+        if (s != nullptr)
+            s->resetButtonForBubbleMsg();
+}
+
+void SelectDialog::handleLinkLost()
+{
+    sendingBlocked = transferring = querying = false;
+    resetButtonForBubbleMsg();
+}
+
+void SelectDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (communicator == nullptr || source != communicator)
+        return;
+    switch (communicator->getChangeMessage())
+    {
+        case eCodeError:
+            // The operation under way has ended: whatever it blocked is free again.
+            sendingBlocked = transferring = querying = false;
+            resetButtonForBubbleMsg();
+            break;
+        case eCodeQueryStart:
+            querying = true;
+            irSendButtonsSetEnabled(false, true);
+            break;
+        case eCodeQueryEnd:
+            querying = false;
+            irSendButtonsSetEnabled(true, false);
+            break;
+        case eCodeSendStart:
+            transferring = true;
+            irSendButtonsSetEnabled(false, true);
+            break;
+        case eCodeSendEnd:
+            transferring = false;
+            handleIRHasBeenSentToHardware();
+            break;
+        case eCodeCabNamesStart: sendingBlocked = true; break;
+        case eCodeCabNamesEnd: sendingBlocked = false; break;
+        default: break;
+    }
+}
+
+//==============================================================================
+void SelectDialog::moveSlot(TonmiraSlotComponent& slot, int y)
+{
+    // From where the slot is now, also in the middle of an earlier movement.
+    const auto target = slot.getBounds().withY(y);
+    if (animationLengthMs <= 0)
+    {
+        animator.cancelAnimation(&slot, false);
+        slot.setBounds(target);
+        return;
+    }
+    animator.animateComponent(&slot, target, 1.0f, animationLengthMs, false, 1.0, 1.0);
+}
+
+void SelectDialog::handleToolsDrawer(int slot, bool open)
+{
+    const int d = open ? kDrawerHeight : -kDrawerHeight;
+    for (int j = slot + 1; j < kSlotCount; ++j)
+        if (auto* s = getSlot(j))
+        {
+            // The target counts from where an animation still running would end.
+            const auto from = animator.isAnimating(s) ? animator.getComponentDestination(s) : s->getBounds();
+            moveSlot(*s, from.getY() + d);
+        }
+    if (auto* s = getSlot(slot))
+        s->setToolsDrawerOpen(open);
+}
+
+void SelectDialog::moveSlotsToDefaultLocations()
+{
+    for (int j = 0; j < kSlotCount; ++j)
+        if (auto* s = getSlot(j))
+            moveSlot(*s, defaultPositions[(size_t) j].y);
+}
+
+void SelectDialog::saveCurrentSlotLocations()
+{
+    for (int j = 0; j < kSlotCount; ++j)
+        if (auto* s = getSlot(j))
+            savedPositions[(size_t) j] = animator.isAnimating(s) ? animator.getComponentDestination(s).getPosition()
+                                                                  : s->getPosition();
+}
+
+void SelectDialog::updateSavedSlotLocations(int slot, bool open, bool reset)
+{
+    if (reset)
+    {
+        savedPositions = defaultPositions;
+        return;
+    }
+    for (int j = slot + 1; j < kSlotCount; ++j)
+        if (getSlot(j) != nullptr)
+            savedPositions[(size_t) j].y += open ? kDrawerHeight : -kDrawerHeight;
+}
+
+void SelectDialog::moveSlotsToSavedLocations()
+{
+    for (int j = 0; j < kSlotCount; ++j)
+        if (auto* s = getSlot(j))
+            moveSlot(*s, savedPositions[(size_t) j].y);
+}
+
+void SelectDialog::setSelectedSlotIndex(int slot, SELECTED_PARAM_CONTAINER container)
+{
+    for (auto& s : slots)
+        if (s != nullptr)
+            s->setSelectedControlIndex(slot, container);
+}
+
+void SelectDialog::clearSelectedControl()
+{
+    for (auto& s : slots)
+        if (s != nullptr)
+            s->clearSelectedControl();
+    repaint();
+}

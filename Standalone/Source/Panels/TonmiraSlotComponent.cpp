@@ -1,0 +1,627 @@
+#include "TonmiraSlotComponent.h"
+
+#include "IRImportNotification.h"
+#include "Panels/CabPicker.h"
+#include "TonmiraCommandTarget.h"
+#include "TonmiraPreferences.h"
+#include "TonmiraProcessing.h"
+#include "UI/SkinManager.h"
+#include "UI/ZelScrollableListCtrl.h"
+#include "ZELAlerts.h"
+#include "ZELFileChoosers.h"
+
+namespace
+{
+// The 95 printable ASCII characters, the only ones an IR name may hold.
+juce::String printableAscii()
+{
+    juce::String s;
+    for (juce::juce_wchar c = 0x20; c <= 0x7e; ++c)
+        s << juce::String::charToString(c);
+    return s;
+}
+
+constexpr int kSyxNameLength = 31, kIrNameLength = 64;
+constexpr int kModeMenuNone = 1, kModeMenuMinPhase = 2, kModeMenuAutoTrim = 3;
+
+juce::Colour colourAttribute(const juce::XmlElement& e, const char* name)
+{
+    return juce::Colour((juce::uint32) e.getStringAttribute(name).getHexValue64());
+}
+
+juce::Point<int> positionOf(const juce::XmlElement& e)
+{
+    return { e.getIntAttribute("positionX", 0), e.getIntAttribute("positionY", 0) };
+}
+
+// The number a typed readout holds; false for no readout.
+juce::String formatted(double v) { return juce::String::formatted("%.2f", v); }
+} // namespace
+
+void drawSelectedControlOutline(juce::Graphics& g, const juce::Component* control)
+{
+    if (control == nullptr || !control->isVisible())
+        return;
+    const auto r = control->getBounds().expanded(2).toFloat();
+    juce::Path outline;
+    outline.startNewSubPath(r.getTopLeft());
+    outline.lineTo(r.getTopRight());
+    outline.lineTo(r.getBottomRight());
+    outline.lineTo(r.getBottomLeft());
+    outline.closeSubPath();
+    const float dashes[] = { 3.0f, 3.0f };
+    juce::Path dashed;
+    juce::PathStrokeType(0.25f).createDashedStroke(dashed, outline, dashes, 2);
+    g.setColour(juce::Colours::white);
+    g.fillPath(dashed);
+}
+
+//==============================================================================
+TonmiraSlotComponent::TonmiraSlotComponent(TonmiraDialog* dialog, IR_INDEX slot) : slotIndex(slot), central(dialog)
+{
+    if (central != nullptr)
+    {
+        preferences = central->getPreferencesFile();
+        processing = central->getTonmiraProcessing();
+        commandTarget = central->getTonmiraCommandTarget();
+        skin = central->getTonmiraSkin();
+    }
+    setOpaque(false);
+    bubbleStyle.fontHeight = 12.0f;
+    bubbleStyle.textColour = juce::Colours::black;
+    bubbleStyle.backgroundColour = juce::Colours::white;
+    bubbleStyle.popTimeMs = 2000;
+    // Above the panels, so that the rows below do not cover it.
+    if (central != nullptr)
+        central->addChildComponent(bubble);
+    else
+        addChildComponent(bubble);
+    bubble.setAlwaysOnTop(true);
+    initializeSkin();
+}
+
+TonmiraSlotComponent::~TonmiraSlotComponent()
+{
+    if (auto* parent = bubble.getParentComponent())
+        parent->removeChildComponent(&bubble);
+    if (modeDropdownLabel != nullptr)
+        modeDropdownLabel->removeMouseListener(this);
+}
+
+void TonmiraSlotComponent::initializeSkin()
+{
+    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+        return;
+    auto* section = skin->getSkinXML()->getChildByName("SlotSkin");
+    if (section == nullptr)
+        return;
+    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
+        readSkinWidget(*widget);
+}
+
+void TonmiraSlotComponent::readSkinWidget(juce::XmlElement& w)
+{
+    const auto name = w.getStringAttribute("name");
+    auto image = [this, &w] { return skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64()); };
+    auto place = [&name](juce::Component& c) {
+        c.setName(name);
+        c.setComponentID(name);
+    };
+
+    if (name == "background")
+    {
+        backgroundImage = image();
+        backgroundPosition = positionOf(w);
+        setSize(backgroundImage.getWidth(), backgroundImage.getHeight());
+    }
+    else if (name == "divider")
+    {
+        dividerImage = image();
+        dividerPosition = positionOf(w);
+    }
+    else if (name == "SlotNumber" + juce::String((int) slotIndex + 1))
+    {
+        slotNumberImage = image();
+        slotNumberPosition = positionOf(w);
+    }
+    else if (name == "Browse")
+    {
+        browseButton.reset(CreatePaintedButton(skin, &w, false));
+        place(*browseButton);
+        addAndMakeVisible(*browseButton);
+        browseButton->addChangeListener(this);
+    }
+    else if (name == "IRName")
+    {
+        nameLabel.reset(CreateLabel(skin, &w, name));
+        place(*nameLabel);
+        nameLabel->setEditable(false, false, false);
+        nameLabel->setInputRestrictions(kSyxNameLength, printableAscii());
+        nameLabel->setMinimumHorizontalScale(1.0f);
+        nameLabel->setColour(juce::TextEditor::outlineColourId, colourAttribute(w, "outlineColourId"));
+        nameLabel->setColour(juce::TextEditor::focusedOutlineColourId, colourAttribute(w, "focusedOutlineColourId"));
+        nameLabel->setColour(juce::TextEditor::textColourId, colourAttribute(w, "textColourId"));
+        nameLabel->setColour(juce::TextEditor::highlightColourId, colourAttribute(w, "highlightColourId"));
+        nameLabel->setColour(juce::TextEditor::highlightedTextColourId, colourAttribute(w, "highlightedTextColourId"));
+        nameLabel->setColour(juce::CaretComponent::caretColourId, colourAttribute(w, "caretColourId"));
+        nameLabel->addListener(this);
+        addAndMakeVisible(*nameLabel);
+    }
+    else if (name == "RemoveIR")
+    {
+        removeButton.reset(CreateZelDrawableButton(skin, &w, name, nullptr, false));
+        place(*removeButton);
+        removeButton->addListener(this);
+        addAndMakeVisible(*removeButton);
+    }
+    else if (name == "Send")
+    {
+        sendButton.reset(CreatePaintedButton(skin, &w, false));
+        place(*sendButton);
+        sendButton->SetLabelText(juce::String::charToString(199));
+        sendButton->addChangeListener(this);
+        sendButton->setEnabled(false);
+        addAndMakeVisible(*sendButton);
+    }
+    else if (name == "QuelvarIcon")
+    {
+        quelvarIcon.reset(CreateZelDrawableButton(skin, &w, name, nullptr, false));
+        place(*quelvarIcon);
+        quelvarIcon->setEnabled(true, true);
+        addChildComponent(*quelvarIcon);
+    }
+    else if (name == "processingModeLabel")
+    {
+        modeCaption.reset(CreateLabel(skin, &w, name));
+        place(*modeCaption);
+        modeCaption->setText("Processing Mode", juce::dontSendNotification);
+        addAndMakeVisible(*modeCaption);
+    }
+    else if (name == "processingModeDropdown")
+    {
+        modeDropdown.reset(CreateZelDrawableButton(skin, &w, name, nullptr, false));
+        place(*modeDropdown);
+        addAndMakeVisible(*modeDropdown);
+    }
+    else if (name == "processingModeDropdownLabel")
+    {
+        modeDropdownLabel.reset(CreateLabel(skin, &w, name));
+        place(*modeDropdownLabel);
+        modeDropdownLabel->addMouseListener(this, false);
+        addAndMakeVisible(*modeDropdownLabel);
+    }
+    else if (name == "dephaseKnob")
+    {
+        ReadRotaryKnob(skin, &w, dephaseKnobLayout);
+        dephaseKnob.reset(createRotaryKnob(skin, dephaseKnobLayout, false));
+        if (dephaseKnob == nullptr)
+            return;
+        place(*dephaseKnob);
+        dephaseKnob->SetKnobRotation(eKnobRotationLinear);
+        dephaseKnob->setTopLeftPosition(positionOf(w));
+        dephaseKnob->SetLabelText(w.getStringAttribute("labelText"));
+        dephaseKnob->SetUnits(eUnitsNone);
+        dephaseKnob->SetKnobPositionPercent(0.0f);
+        dephaseKnob->SetReadoutText(formatted(0.0));
+        dephaseKnob->addChangeListener(this);
+        addAndMakeVisible(*dephaseKnob);
+    }
+    else if (name == "bubbleMessage")
+    {
+        const auto style = w.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
+        bubbleStyle.font = skin->getFont(w.getStringAttribute("font"), (float) w.getDoubleAttribute("fontSize", 0.0),
+                                         style);
+        bubbleStyle.textColour = colourAttribute(w, "fontColor");
+        bubbleStyle.backgroundColour = colourAttribute(w, "backgroundColor");
+        bubbleStyle.popTimeMs = w.getIntAttribute("bubblePopTime", 0);
+    }
+}
+
+//==============================================================================
+void TonmiraSlotComponent::paint(juce::Graphics& g)
+{
+    if (backgroundImage.isValid())
+        g.drawImageAt(backgroundImage, backgroundPosition.x, backgroundPosition.y);
+    if (slotNumberImage.isValid())
+        g.drawImageAt(slotNumberImage, slotNumberPosition.x, slotNumberPosition.y);
+    if (dividerImage.isValid() && slotIndex != 0)
+        g.drawImageAt(dividerImage, dividerPosition.x, dividerPosition.y);
+
+    if (selectedSlotIndex != (int) slotIndex || selectedContainer != eSelectedParamSlot || selectedControl == nullptr)
+        return;
+    // The dephase knob lies in the drawer band: it shows as selected only while the drawer is open.
+    if (toolsDrawerOpen || selectedControl != dephaseKnob.get())
+        drawSelectedControlOutline(g, selectedControl);
+}
+
+void TonmiraSlotComponent::setSelectedControlIndex(int slot, SELECTED_PARAM_CONTAINER container)
+{
+    selectedSlotIndex = slot;
+    selectedContainer = container;
+    repaint();
+}
+
+void TonmiraSlotComponent::setSelectedControl(juce::Component* control)
+{
+    juce::Component* editing = dephaseKnob != nullptr && dephaseKnob->IsReadoutEditing() ? dephaseKnob.get() : nullptr;
+    juce::Component* next = editing == nullptr ? control : editing;
+    if (next != selectedControl)
+    {
+        selectedControl = next;
+        if (selectedControl != nullptr && editing == nullptr && selectedControl->isShowing())
+            selectedControl->grabKeyboardFocus();
+        repaint();
+    }
+    if (central != nullptr)
+        central->setSelectedSlotAndContainer((int) slotIndex, eSelectedParamSlot);
+}
+
+//==============================================================================
+void TonmiraSlotComponent::updateSlotInfo(bool clear)
+{
+    if (clear)
+    {
+        if (nameLabel != nullptr)
+        {
+            nameLabel->setText({}, juce::dontSendNotification);
+            nameLabel->setTooltip({});
+        }
+        if (quelvarIcon != nullptr)
+            quelvarIcon->setVisible(false);
+        return;
+    }
+    auto* session = central != nullptr ? central->getSession() : nullptr;
+    if (session == nullptr)
+        return;
+    juce::String name, path;
+    session->getName((int) slotIndex, name);
+    session->getPath((int) slotIndex, path);
+    if (nameLabel != nullptr)
+    {
+        nameLabel->setText(name.trimEnd(), juce::dontSendNotification);
+        nameLabel->setTooltip(name.length() >= 32 ? name : juce::String());
+    }
+    applyNameRules(path);
+    if (quelvarIcon != nullptr && session->isQuelvar((int) slotIndex))
+        quelvarIcon->setVisible(true);
+    lastDephase = session->getDephase((int) slotIndex);
+    showMode((int) session->getIrProcessingMode((int) slotIndex));
+    holdsIr = true;
+    setIRNameEditableState(session->isNameEditable((int) slotIndex));
+}
+
+void TonmiraSlotComponent::applyNameRules(const juce::String& path)
+{
+    if (nameLabel == nullptr)
+        return;
+    const auto extension = path.fromLastOccurrenceOf(".", true, false);
+    if (extension == ".syx")
+        nameLabel->setInputRestrictions(kSyxNameLength, printableAscii());
+    else if (extension == ".ir")
+        nameLabel->setInputRestrictions(kIrNameLength, printableAscii());
+}
+
+void TonmiraSlotComponent::removeIr()
+{
+    updateSlotInfo(true);
+    setIRNameEditableState(false);
+    if (sendButton != nullptr)
+        sendButton->setEnabled(false);
+    holdsIr = false;
+}
+
+void TonmiraSlotComponent::irSendButtonSetEnabled(bool enable, bool force)
+{
+    if (sendButton != nullptr && (holdsIr || force))
+        sendButton->setEnabled(enable);
+}
+
+void TonmiraSlotComponent::setIRNameEditableState(bool editable)
+{
+    if (nameLabel != nullptr)
+        nameLabel->setEditable(false, editable, false);
+}
+
+void TonmiraSlotComponent::showBubbleMessage(const juce::String& text)
+{
+    if (sendButton == nullptr || bubbleAnchor != sendButton.get())
+        return;
+    juce::AttributedString message;
+    message.append(text, bubbleStyle.font, bubbleStyle.textColour);
+    bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleStyle.backgroundColour);
+    bubble.showAt(sendButton.get(), message, bubbleStyle.popTimeMs, true, false);
+    bubbleAnchor = nullptr;
+}
+
+//==============================================================================
+void TonmiraSlotComponent::showMode(int mode)
+{
+    juce::String text = "None";
+    if (mode == kModeMenuAutoTrim)
+        text = "Auto Trim";
+    else if (mode == kModeMenuMinPhase)
+        text = "Min Phase";
+    if (modeDropdownLabel != nullptr)
+        modeDropdownLabel->setText(text, juce::dontSendNotification);
+    setEnabledDephase(mode == kModeMenuMinPhase);
+}
+
+void TonmiraSlotComponent::setEnabledDephase(bool enabled)
+{
+    if (dephaseKnob == nullptr)
+        return;
+    dephaseKnob->setEnabled(enabled);
+    changeDephaseKnobValueDirect(enabled ? lastDephase : 0.0);
+    if (!enabled && selectedControl == dephaseKnob.get())
+    {
+        selectedControl = nullptr;
+        repaint();
+    }
+}
+
+double TonmiraSlotComponent::changeDephaseKnobValueDirect(double v)
+{
+    v = juce::jlimit(0.0, kMaxDephase, v);
+    if (dephaseKnob != nullptr)
+    {
+        dephaseKnob->SetKnobPositionPercent((float) (v / kMaxDephase));
+        dephaseKnob->SetReadoutText(formatted(v));
+    }
+    return v;
+}
+
+void TonmiraSlotComponent::mouseDown(const juce::MouseEvent& e)
+{
+    if (modeDropdownLabel != nullptr && e.eventComponent == modeDropdownLabel.get() && modeDropdownLabel->isEnabled())
+        showModeMenu();
+}
+
+void TonmiraSlotComponent::showModeMenu()
+{
+    runCommand(eCmdClearSelectedParam);
+    if (modeMenu == nullptr)
+    {
+        modeMenu = std::make_unique<juce::PopupMenu>();
+        modeMenu->addItem(kModeMenuNone, "None");
+        modeMenu->addItem(kModeMenuMinPhase, "Min Phase");
+        modeMenu->addItem(kModeMenuAutoTrim, "Auto Trim");
+    }
+    juce::WeakReference<TonmiraSlotComponent> self(this);
+    modeMenu->showMenuAsync(juce::PopupMenu::Options().withTargetComponent(modeDropdownLabel.get()),
+                            [self](int chosen) {
+                                if (self != nullptr && chosen != 0)
+                                    self->setProcessingMode(chosen);
+                            });
+}
+
+void TonmiraSlotComponent::setProcessingMode(int mode)
+{
+    chosenMode = mode;
+    showMode(mode);
+    if (processing != nullptr)
+    {
+        processing->session_SetProcessingMode((int) slotIndex, (IR_PROCESSING_MODE) (mode == kModeMenuMinPhase ? 2
+                                                                                    : mode == kModeMenuAutoTrim ? 3
+                                                                                                                : 1));
+    }
+    runCommand(eCmdProcessIr + (int) slotIndex);
+    if (processing != nullptr)
+        processing->requestLiveMix();
+}
+
+void TonmiraSlotComponent::handleDephaseChange()
+{
+    if (dephaseKnob == nullptr || !dephaseKnob->isEnabled())
+        return;
+    const double current = processing != nullptr ? processing->session_GetDephase((int) slotIndex) : 0.0;
+    bool changed = true;
+    double amount = current;
+    switch (dephaseKnob->getChangeCode())
+    {
+        case eParamDragged:
+            amount = kMaxDephase * dephaseKnob->GetKnobPositionPercent();
+            dephaseKnob->SetReadoutText(formatted(amount));
+            break;
+        case eParamStepUp: amount = changeDephaseKnobValueDirect(current + 1.0); break;
+        case eParamStepUpSwapped: amount = changeDephaseKnobValueDirect(current + 0.1); break;
+        case eParamStepDown: amount = changeDephaseKnobValueDirect(current - 1.0); break;
+        case eParamStepDownSwapped: amount = changeDephaseKnobValueDirect(current - 0.1); break;
+        case eParamSetToDefault: amount = changeDephaseKnobValueDirect(0.0); break;
+        case eParamTypedValue: amount = changeDephaseKnobValueDirect(dephaseKnob->GetValueDirect()); break;
+        case eParamEditCancelled:
+        case eParamFocused:
+        case eParamPressed:
+        case eParamModifierMenu:
+        case eParamSecondaryButton:
+        default: changed = false; break;
+    }
+    if (changed && processing != nullptr)
+    {
+        processing->session_SetDephase((int) slotIndex, amount);
+        lastDephase = amount;
+        runCommand(eCmdProcessIr + (int) slotIndex);
+        processing->requestLiveMix();
+    }
+    setSelectedControl(dephaseKnob.get());
+}
+
+//==============================================================================
+void TonmiraSlotComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == nullptr)
+        return;
+    if (browseButton != nullptr && source == browseButton.get())
+        handleBrowseButton();
+    else if (sendButton != nullptr && source == sendButton.get())
+    {
+        bubbleAnchor = sendButton.get();
+        sendIr();
+    }
+    else if (dephaseKnob != nullptr && source == dephaseKnob.get())
+        handleDephaseChange();
+}
+
+void TonmiraSlotComponent::buttonClicked(juce::Button* button)
+{
+    if (button != nullptr && button == removeButton.get())
+        runCommand(eCmdRemoveIr + (int) slotIndex);
+}
+
+void TonmiraSlotComponent::sendIr()
+{
+    auto* session = central != nullptr ? central->getSession() : nullptr;
+    if (session == nullptr)
+        return;
+    juce::String path, name;
+    session->getPath((int) slotIndex, path);
+    const auto extension = path.fromLastOccurrenceOf(".", true, false);
+    if ((extension == ".syx" || extension == ".ir") && !session->isRawSyx((int) slotIndex))
+        session->getName((int) slotIndex, name);
+    else
+        name = path.fromLastOccurrenceOf("/", false, false).upToLastOccurrenceOf(".", false, false);
+    if (auto* picker = central->getCabPicker())
+        picker->sendIR((int) slotIndex, name);
+}
+
+void TonmiraSlotComponent::runCommand(int id)
+{
+    if (commandTarget != nullptr)
+        commandTarget->ExecuteCommand(id);
+}
+
+//==============================================================================
+void TonmiraSlotComponent::labelTextChanged(juce::Label* label)
+{
+    if (label == nullptr || label != nameLabel.get())
+        return;
+    auto* session = central != nullptr ? central->getSession() : nullptr;
+    if (session == nullptr)
+        return;
+    const auto typed = nameLabel->getText();
+    juce::String old;
+    session->getName((int) slotIndex, old);
+
+    if (typed.isEmpty())
+    {
+        nameLabel->setText(old.trimEnd(), juce::dontSendNotification);
+        // The editor opens again once the user has read why.
+        juce::Component::SafePointer<ZELLabelComponent> safeLabel(nameLabel.get());
+        ZELAlerts_Get().showMessageAndThen(ZELAlerts::Icon::Warning, "Error", "You must enter a new name for the IR.",
+                                           [safeLabel] {
+                                               if (safeLabel != nullptr && safeLabel->isShowing())
+                                                   safeLabel->showEditor();
+                                           });
+        return;
+    }
+
+    // The file first, in one step: the session takes the name only once the file has it.
+    juce::String path;
+    session->getPath((int) slotIndex, path);
+    juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+    if (processing != nullptr && processing->renameIr((int) slotIndex, typed, file))
+    {
+        session->setName((int) slotIndex, typed);
+        nameLabel->setTooltip(typed.length() >= 32 ? typed : juce::String());
+    }
+    else
+        nameLabel->setText(old.trimEnd(), juce::dontSendNotification);
+}
+
+//==============================================================================
+void TonmiraSlotComponent::handleBrowseButton()
+{
+    if (preferences == nullptr)
+        return;
+    auto start = preferences->browseDir;
+    TonmiraPreferences::validateDirectory(start);
+    juce::Array<juce::File> chosen;
+    if (!ZELFileChooser_OpenFiles("Select file(s)...", juce::File(start), "*.syx;*.wav;*.ir", chosen))
+        return;
+    preferences->browseDir = chosen.getFirst().getParentDirectory().getFullPathName();
+    juce::StringArray paths;
+    for (const auto& f : chosen)
+        paths.add(f.getFullPathName());
+    loadFiles(paths, LoadPath::Chooser);
+}
+
+bool TonmiraSlotComponent::isInDropArea(juce::Point<int> position) const { return dropArea.contains(position); }
+
+bool TonmiraSlotComponent::isInterestedInFileDrag(const juce::StringArray&) { return true; }
+
+void TonmiraSlotComponent::filesDropped(const juce::StringArray& files, int x, int y)
+{
+    loadDroppedFiles(files, { x, y });
+}
+
+void TonmiraSlotComponent::loadDroppedFiles(const juce::StringArray& files, juce::Point<int> position)
+{
+    // A drop on the drawer band is no drop on this slot: nothing is read or reported.
+    if (!isInDropArea(position) || files.isEmpty())
+        return;
+    loadFiles(files, LoadPath::Drop);
+}
+
+bool TonmiraSlotComponent::isInterestedInDragSource(const SourceDetails& source)
+{
+    return source.description.toString() == kBrowserDragDescription;
+}
+
+void TonmiraSlotComponent::itemDropped(const SourceDetails& source)
+{
+    auto* from = source.sourceComponent.get();
+    if (from == nullptr || !isInterestedInDragSource(source))
+        return;
+    // The entries selected in the list the drag came from; each cell's tooltip is its file's path.
+    auto* list = dynamic_cast<ZelScrollableListCtrl*>(from);
+    if (list == nullptr)
+        list = from->findParentComponentOfClass<ZelScrollableListCtrl>();
+    if (list == nullptr)
+        return;
+    juce::Array<ScrollableListCell*> cells;
+    list->GetSelectedCells(cells);
+    juce::StringArray paths;
+    for (auto* cell : cells)
+        if (cell != nullptr && cell->getTooltip().isNotEmpty())
+            paths.add(cell->getTooltip());
+    if (!paths.isEmpty())
+        loadDroppedFiles(paths, source.localPosition.toInt());
+}
+
+void TonmiraSlotComponent::loadFiles(const juce::StringArray& paths, LoadPath path)
+{
+    // Files past the last slot are not read; the report names them.
+    const int room = TonmiraProcessing::kMixerSlots - (int) slotIndex;
+    juce::StringArray placed, notPlaced;
+    for (int i = 0; i < paths.size(); ++i)
+        (i < room ? placed : notPlaced).add(paths[i]);
+
+    auto parser = std::make_shared<IRFileParser>(placed);
+    parser->parseFiles();
+    juce::Array<IR_DATA*> records;
+    parser->getIrData(records);
+
+    // Nothing loads before the report has been closed; the parser keeps the records till then.
+    juce::WeakReference<TonmiraSlotComponent> self(this);
+    IRImportNotification::show(records, eImportNotificationImport, notPlaced, [self, parser, records, path](bool) {
+        if (self != nullptr)
+            self->finishLoading(records, path);
+    });
+}
+
+void TonmiraSlotComponent::finishLoading(const juce::Array<IR_DATA*>& records, LoadPath path)
+{
+    juce::Array<IR_DATA*> valid;
+    for (auto* record : records)
+        if (record != nullptr && record->valid)
+            valid.add(record);
+    auto* session = central != nullptr ? central->getSession() : nullptr;
+    if (session == nullptr)
+        return;
+    // A chooser that brought nothing valid runs no command; a drop always refreshes.
+    if (path == LoadPath::Chooser && valid.isEmpty())
+        return;
+    if (!valid.isEmpty())
+        session->loadIrs(valid, (int) slotIndex);
+    runCommand(eCmdProcessIrs);
+    runCommand(eCmdRefreshUiFromSession);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "TonmiraDialog.h"
+#include "TonmiraSession.h"
+#include "UI/SkinWidgetFactories.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class CabPicker;
+class TonmiraCommandTarget;
+
+// One of the eight IR slots of the select panel, bound for its life to one mixer slot of the
+// session. It shows what the session holds there (the IR name, the Quelvar badge, the processing
+// mode and the dephase amount) and is the user's way into that slot: IR files chosen with Browse
+// or its hot key, dropped from the desktop or dragged from the IR browser load from this slot on;
+// the name label renames the IR inside the slot's .syx or .ir file; the drawer band sets the
+// processing mode and the dephase; Remove empties the slot and Send hands it to the cab picker.
+//
+// The slot keeps no IR data of its own: every display comes from the session, and every change
+// goes into the session followed by the commands that reprocess and remix.
+class TonmiraSlotComponent : public juce::Component,
+                             public juce::Button::Listener,
+                             public juce::ChangeListener,
+                             public juce::Label::Listener,
+                             public juce::ChangeBroadcaster,
+                             public juce::FileDragAndDropTarget,
+                             public juce::DragAndDropTarget
+{
+public:
+    // The drag description of IR browser entries, the only drag source a slot takes.
+    static constexpr const char* kBrowserDragDescription = "Tonmira 3 Browser";
+    static constexpr int kDropAreaWidth = 268, kDropAreaHeight = 64;
+    static constexpr double kMaxDephase = 10.0;
+
+    TonmiraSlotComponent(TonmiraDialog* central, IR_INDEX slot);
+    ~TonmiraSlotComponent() override;
+
+    IR_INDEX getSlotIndex() const { return slotIndex; }
+
+    // Called by the select panel.
+    void updateSlotInfo(bool clear);
+    void removeIr();
+    void irSendButtonSetEnabled(bool enable, bool force);
+    void showBubbleMessage(const juce::String& text);
+    void resetButtonForBubbleMsg() { bubbleAnchor = nullptr; }
+    void handleBrowseButton();
+    void setToolsDrawerOpen(bool open) { toolsDrawerOpen = open; }
+    void setSelectedControlIndex(int slot, SELECTED_PARAM_CONTAINER container);
+    void clearSelectedControl() { selectedControl = nullptr; }
+    void setIRSelectedFlag(bool holds) { holdsIr = holds; }
+    void setIRNameEditableState(bool editable);
+
+    // Loads the files from this slot on, as a drop at the position in slot coordinates does; a
+    // drop outside the top 64 pixels (the drawer band) is no drop on this slot and loads nothing.
+    void loadDroppedFiles(const juce::StringArray& files, juce::Point<int> position);
+
+    bool holdsAnIr() const { return holdsIr; }
+    bool isToolsDrawerOpen() const { return toolsDrawerOpen; }
+    juce::Component* getSelectedControl() const { return selectedControl; }
+    juce::Component* getBubbleAnchor() const { return bubbleAnchor; }
+    const juce::BubbleMessageComponent& getBubble() const { return bubble; }
+    double getLastDephase() const { return lastDephase; }
+
+    // The widgets (null when the skin lacks them).
+    ZELPaintedButton* getBrowseButton() const { return browseButton.get(); }
+    ZELLabelComponent* getNameLabel() const { return nameLabel.get(); }
+    ZELDrawableButton* getRemoveButton() const { return removeButton.get(); }
+    ZELPaintedButton* getSendButton() const { return sendButton.get(); }
+    ZELDrawableButton* getQuelvarIcon() const { return quelvarIcon.get(); }
+    ZELLabelComponent* getModeLabel() const { return modeDropdownLabel.get(); }
+    TonmiraRotaryKnob* getDephaseKnob() const { return dephaseKnob.get(); }
+
+    // The dephase knob's display: v is shown (clamped to 0 to 10) and returned.
+    double changeDephaseKnobValueDirect(double v);
+    void setEnabledDephase(bool enabled);
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    void buttonClicked(juce::Button* button) override;
+    void labelTextChanged(juce::Label* label) override;
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray&, int, int) override {}
+    void fileDragMove(const juce::StringArray&, int, int) override {}
+    void fileDragExit(const juce::StringArray&) override {}
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    bool isInterestedInDragSource(const SourceDetails& source) override;
+    void itemDropped(const SourceDetails& source) override;
+    bool shouldDrawDragImageWhenOver() override { return true; }
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+private:
+    enum class LoadPath { Chooser, Drop };
+
+    void initializeSkin();
+    void readSkinWidget(juce::XmlElement& widget);
+    void loadFiles(const juce::StringArray& paths, LoadPath path);
+    void finishLoading(const juce::Array<IR_DATA*>& records, LoadPath path);
+    void showModeMenu();
+    void setProcessingMode(int mode);
+    void showMode(int mode);
+    void handleDephaseChange();
+    void sendIr();
+    void setSelectedControl(juce::Component* control);
+    void runCommand(int id);
+    bool isInDropArea(juce::Point<int> position) const;
+    void applyNameRules(const juce::String& path);
+
+    const IR_INDEX slotIndex;
+    TonmiraDialog* central = nullptr;
+    TonmiraPreferences* preferences = nullptr;
+    TonmiraProcessing* processing = nullptr;
+    TonmiraCommandTarget* commandTarget = nullptr;
+    SkinManager* skin = nullptr;
+
+    juce::Image backgroundImage, slotNumberImage, dividerImage;
+    juce::Point<int> backgroundPosition, slotNumberPosition, dividerPosition;
+    std::unique_ptr<ZELPaintedButton> browseButton, sendButton;
+    std::unique_ptr<ZELLabelComponent> nameLabel, modeCaption, modeDropdownLabel;
+    std::unique_ptr<ZELDrawableButton> removeButton, quelvarIcon, modeDropdown;
+    std::unique_ptr<TonmiraRotaryKnob> dephaseKnob;
+    CONTROL_LAYOUT_KNOB dephaseKnobLayout;
+    std::unique_ptr<juce::PopupMenu> modeMenu;
+    int chosenMode = 0;
+
+    bool holdsIr = false;
+    bool toolsDrawerOpen = false;
+    juce::Component* bubbleAnchor = nullptr;
+    juce::BubbleMessageComponent bubble { 150 };
+    BUBBLE_MSG bubbleStyle;
+    juce::Rectangle<int> dropArea { 0, 0, kDropAreaWidth, kDropAreaHeight };
+    juce::Component* selectedControl = nullptr;
+    int selectedSlotIndex = -1;
+    SELECTED_PARAM_CONTAINER selectedContainer = eSelectedParamNone;
+    double lastDephase = 0.0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(TonmiraSlotComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraSlotComponent)
+};
+
+// Draws the selection outline of a parameter control: its bounds grown by 2 pixels, a white
+// dashed hairline (dashes of 3, gaps of 3). Shared by the IR slots and the mixer strips.
+void drawSelectedControlOutline(juce::Graphics& g, const juce::Component* control);
