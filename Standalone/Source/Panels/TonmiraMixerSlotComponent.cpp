@@ -568,7 +568,12 @@ void TonmiraMixerSlotComponent::showOverlay(bool show)
 void TonmiraMixerSlotComponent::setEnabled(bool enabled)
 {
     if (levelSlider != nullptr)
+    {
+        // An empty strip's field shows "----" alone; the next level shown brings the units back.
+        if (!enabled)
+            levelSlider->SetUnits(eUnitsNone);
         levelSlider->setEnabled(enabled);
+    }
     if (!enabled)
     {
         setMuteEnabled(false);
