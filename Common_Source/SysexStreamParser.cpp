@@ -35,23 +35,35 @@ bool SysexStreamParser::matchesAt(size_t position) const
            == 0;
 }
 
+// The first position from `from` on where the header pattern starts, or the stream's size.
+// Every header begins with the SysEx start byte: the search jumps from one such byte to the
+// next.
+size_t SysexStreamParser::findHeader(size_t from) const
+{
+    const size_t size = stream.getSize();
+    const auto* bytes = static_cast<const uint8_t*>(stream.getData());
+    while (from < size)
+    {
+        const auto* start = static_cast<const uint8_t*>(std::memchr(bytes + from, SYSEX_START, size - from));
+        if (start == nullptr)
+            return size;
+        from = static_cast<size_t>(start - bytes);
+        if (matchesAt(from))
+            return from;
+        ++from;
+    }
+    return size;
+}
+
 uint32_t SysexStreamParser::GetMessageHeaderCount() const
 {
     uint32_t count = 0;
     const size_t size = stream.getSize();
     const size_t patternSize = headerPattern.getSize();
-    for (size_t position = 0; position < size;)
-    {
-        if (matchesAt(position))
-        {
-            ++count;
-            position += patternSize;
-        }
-        else
-        {
-            ++position;
-        }
-    }
+    if (patternSize == 0)
+        return 0;
+    for (size_t position = findHeader(0); position < size; position = findHeader(position + patternSize))
+        ++count;
     return count;
 }
 
@@ -60,17 +72,27 @@ bool SysexStreamParser::GetNextMessage(juce::MidiMessage& out)
     const size_t size = stream.getSize();
     const auto* bytes = static_cast<const uint8_t*>(stream.getData());
 
-    size_t start = readPosition;
-    while (start < size && !matchesAt(start))
-        ++start;
+    const size_t start = headerPattern.getSize() == 0 ? size : findHeader(readPosition);
     if (start >= size)
         return false;
 
+    // The message ends at the last byte, or at an end byte that the next header follows.
     size_t end = start + headerPattern.getSize();
     if (end >= size)
         end = size - 1;
-    while (end < size - 1 && !(bytes[end] == SYSEX_END && matchesAt(end + 1)))
+    while (end < size - 1)
+    {
+        const auto* endByte = static_cast<const uint8_t*>(std::memchr(bytes + end, SYSEX_END, size - 1 - end));
+        if (endByte == nullptr)
+        {
+            end = size - 1;
+            break;
+        }
+        end = static_cast<size_t>(endByte - bytes);
+        if (matchesAt(end + 1))
+            break;
         ++end;
+    }
 
     const size_t length = end - start + 1;
     SysExHelper_SetMessage(out, bytes + start, length);

@@ -35,6 +35,7 @@ public:
 
 private:
     bool matchesAt(size_t position) const;
+    size_t findHeader(size_t from) const;
 
     juce::MemoryBlock headerPattern;
     juce::MemoryBlock stream;

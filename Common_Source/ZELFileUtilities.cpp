@@ -208,26 +208,37 @@ ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const ju
 
 bool ZELFile_IsRegularFile(const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File())
         return false;
 #if ! JUCE_WINDOWS
     // Devices and pipes are not files: a pipe would block the reader until someone writes
-    // to it, and a device reads as whatever it produces.
+    // to it, and a device reads as whatever it produces. One stat answers both questions.
     struct stat info;
     return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
 #else
-    return true;
+    return file.existsAsFile();
 #endif
 }
 
 ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes)
 {
-    if (file == juce::File() || ! file.exists())
+    if (file == juce::File())
+        return eZELFileLoadMissing;
+#if ! JUCE_WINDOWS
+    // One stat for whether it is there, whether it is a file and how long it is.
+    struct stat info;
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return eZELFileLoadMissing;
+    if (! S_ISREG(info.st_mode))
+        return eZELFileLoadNotAFile;
+    const auto size = static_cast<juce::int64>(info.st_size);
+#else
+    if (! file.exists())
         return eZELFileLoadMissing;
     if (! ZELFile_IsRegularFile(file))
         return eZELFileLoadNotAFile;
-
     const auto size = file.getSize();
+#endif
     if (size > maxBytes || size >= std::numeric_limits<int>::max())
         return eZELFileLoadTooLarge;
 

@@ -44,3 +44,122 @@ bool ZELName_IsPrintableAscii(const juce::String& name)
             return false;
     return true;
 }
+
+namespace
+{
+// Character classes of ASCII, as the C library's wide-character functions give them.
+bool asciiSpace(unsigned c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool asciiDigit(unsigned c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool asciiAlnum(unsigned c)
+{
+    return asciiDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+unsigned asciiUpper(unsigned c)
+{
+    return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+}
+
+// Two runs of digits that both start here. A run with a leading zero compares digit by digit
+// from the left (a fraction-like order); otherwise the longer run is the larger number and
+// runs of one length compare by their first differing digit.
+int compareDigitRuns(const unsigned char*& a, const unsigned char*& b)
+{
+    const bool fromLeft = *a == '0' || *b == '0';
+    for (int bias = 0;;)
+    {
+        const unsigned c1 = *a, c2 = *b;
+        const bool d1 = asciiDigit(c1), d2 = asciiDigit(c2);
+        if (! d1 && ! d2)
+            return bias;
+        if (! d1)
+            return -1;
+        if (! d2)
+            return 1;
+        if (fromLeft)
+        {
+            if (c1 != c2)
+                return c1 < c2 ? -1 : 1;
+        }
+        else if (c1 != c2 && bias == 0)
+        {
+            bias = c1 < c2 ? -1 : 1;
+        }
+        ++a;
+        ++b;
+    }
+}
+} // namespace
+
+int ZELName_CompareNatural(const juce::String& a, const juce::String& b)
+{
+    const auto* s1 = reinterpret_cast<const unsigned char*>(a.getCharPointer().getAddress());
+    const auto* s2 = reinterpret_cast<const unsigned char*>(b.getCharPointer().getAddress());
+    // A character beyond ASCII (whose classes this rule does not know) hands the whole
+    // comparison to compareNatural; up to there both rules take the same steps. Digit runs
+    // read ahead only over digits, which are ASCII.
+    auto beyondAscii = [](unsigned c) { return c >= 0x80; };
+
+    for (bool first = true;; first = false)
+    {
+        if (beyondAscii(*s1) || beyondAscii(*s2))
+            return a.compareNatural(b);
+        const bool space1 = asciiSpace(*s1), space2 = asciiSpace(*s2);
+        // Past the start, whitespace on one side only decides, unless a name has ended.
+        if (! first && space1 != space2)
+        {
+            if (*s1 == 0)
+                return -1;
+            if (*s2 == 0)
+                return 1;
+            return space2 ? 1 : -1;
+        }
+        while (asciiSpace(*s1))
+            ++s1;
+        while (asciiSpace(*s2))
+            ++s2;
+        if (beyondAscii(*s1) || beyondAscii(*s2))
+            return a.compareNatural(b);
+
+        if (asciiDigit(*s1) && asciiDigit(*s2))
+        {
+            // The runs are compared from where they start; when they are equal, the loop goes
+            // on from the same places, character by character.
+            const auto* r1 = s1;
+            const auto* r2 = s2;
+            if (const int result = compareDigitRuns(r1, r2))
+                return result;
+        }
+
+        unsigned c1 = *s1, c2 = *s2;
+        if (c1 != 0)
+            ++s1;
+        if (c2 != 0)
+            ++s2;
+        if (c1 != c2)
+        {
+            c1 = asciiUpper(c1);
+            c2 = asciiUpper(c2);
+        }
+        if (c1 == c2)
+        {
+            if (c1 == 0)
+                return 0;
+            continue;
+        }
+        const bool alnum1 = asciiAlnum(c1), alnum2 = asciiAlnum(c2);
+        if (alnum2 && ! alnum1)
+            return -1;
+        if (alnum1 && ! alnum2)
+            return 1;
+        return c1 < c2 ? -1 : 1;
+    }
+}

@@ -18,3 +18,9 @@ bool ZELName_IsPrintableAscii(const juce::String& name);
 // escape and the other C0 and C1 codes) become '_', one for one; every other character
 // stays, so names in any script show as they are.
 juce::String ZELName_ForDisplay(const juce::String& name);
+
+// The natural order of two names, the same as a.compareNatural(b) (letter case ignored,
+// runs of digits by their value, whitespace runs as one), in fewer steps for names of ASCII
+// characters: the browser sorts thousands of file names with it. Names with other characters
+// go to compareNatural itself.
+int ZELName_CompareNatural(const juce::String& a, const juce::String& b);

@@ -178,23 +178,6 @@ bool EncodeIntegerToBuffer(juce::MemoryBlock& block, uint32_t index, uint32_t va
     return true;
 }
 
-uint32_t DecodeIntegerFromBytes(const uint8_t* bytes, size_t size, uint32_t index, uint32_t count)
-{
-    if (bytes == nullptr || size == 0)
-        return 0;
-    if (static_cast<uint64_t>(index) + count > size)
-        return 0;
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint32_t shift = 7 * i;
-        if (shift >= 32)
-            break;
-        value |= static_cast<uint32_t>(bytes[index + i] & 0x7F) << shift;
-    }
-    return value;
-}
-
 uint32_t DecodeIntegerFromBuffer(const juce::MidiMessage* msg, uint32_t index, uint32_t count)
 {
     if (msg == nullptr)

@@ -163,7 +163,24 @@ bool EncodeIntegerToBuffer(juce::MemoryBlock& block, uint32_t index, uint32_t va
 // Value of count 7-bit groups from index (each byte masked to 7 bits, least significant
 // first). 0 for a null or empty message, or when the field would end past the message.
 uint32_t DecodeIntegerFromBuffer(const juce::MidiMessage* msg, uint32_t index, uint32_t count);
-uint32_t DecodeIntegerFromBytes(const uint8_t* bytes, size_t size, uint32_t index, uint32_t count);
+
+// The same from a run of bytes of the given size.
+inline uint32_t DecodeIntegerFromBytes(const uint8_t* bytes, size_t size, uint32_t index, uint32_t count)
+{
+    if (bytes == nullptr || size == 0)
+        return 0;
+    if (static_cast<uint64_t>(index) + count > size)
+        return 0;
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t shift = 7 * i;
+        if (shift >= 32)
+            break;
+        value |= static_cast<uint32_t>(bytes[index + i] & 0x7F) << shift;
+    }
+    return value;
+}
 
 // Text from index up to the first zero byte, never past the message's last byte; each
 // byte is one character (0x80..0xFF read as Latin-1). Empty for a null message or an index

@@ -681,8 +681,20 @@ bool parseWords(const juce::MidiMessage* msg, uint8_t function, const SYSEX_MSG_
         return false;
     const uint32_t index = SysExTable_GetIndex(table, 1);
     const uint32_t wordSize = SysExTable_GetByteCount(table, 1) / ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
+    const auto* bytes = SysExHelper_Bytes(*msg);
+    const size_t size = SysExHelper_Size(*msg);
+    if (wordSize == 5 && static_cast<uint64_t>(index) + 5u * count <= size)
+    {
+        // Five 7-bit groups a word, least significant first (the top group's high bits fall off).
+        const uint8_t* p = bytes + index;
+        for (uint32_t i = 0; i < count; ++i, p += 5)
+            words[i] = static_cast<uint32_t>(p[0] & 0x7F) | static_cast<uint32_t>(p[1] & 0x7F) << 7
+                       | static_cast<uint32_t>(p[2] & 0x7F) << 14 | static_cast<uint32_t>(p[3] & 0x7F) << 21
+                       | static_cast<uint32_t>(p[4] & 0x7F) << 28;
+        return true;
+    }
     for (uint32_t i = 0; i < count; ++i)
-        words[i] = DecodeIntegerFromBuffer(msg, index + i * wordSize, wordSize);
+        words[i] = DecodeIntegerFromBytes(bytes, size, index + i * wordSize, wordSize);
     return true;
 }
 

@@ -3,12 +3,18 @@
 #include "TonmiraIrFiles.h"
 #include "TonmiraServices.h"
 #include "ZELFileUtilities.h"
+#include "ZELNameUtilities.h"
 
 BrowseDialogThread::BrowseDialogThread(TonmiraServices* d)
     : TonmiraWorkerThread("BrowseDialogThread"), dialog(d)
 {
     if (dialog != nullptr)
         processing = dialog->getTonmiraProcessing();
+}
+
+int BrowseDialogThread::SORT_BY_NAME::compareElements(const SLC_ITEM* a, const SLC_ITEM* b)
+{
+    return ZELName_CompareNatural(a->name, b->name);
 }
 
 BrowseDialogThread::~BrowseDialogThread()
@@ -51,14 +57,15 @@ void BrowseDialogThread::getCurrentFilename(juce::String& out) const
 
 bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
 {
-    // Only regular files: a pipe or a device named like an IR is no IR file.
-    if (processing == nullptr || !ZELFile_IsRegularFile(file))
+    if (processing == nullptr)
         return false;
 
     const auto extension = file.getFileExtension();
 
+    // Only regular files: a pipe or a device named like an IR is no IR file. (The loader
+    // checks that for the files it reads.)
     if (extension == ".wav")
-        return true;
+        return ZELFile_IsRegularFile(file);
 
     if (extension == ".syx")
     {

@@ -61,7 +61,12 @@ private:
     juce::String currentFileName;
     juce::CriticalSection itemLock, searchDataLock;
     mutable juce::CriticalSection fileNameLock;
-    SLCItemSortByName comparator;
+    // The items' natural order by name, as SLCItemSortByName gives it.
+    struct SORT_BY_NAME
+    {
+        static int compareElements(const SLC_ITEM* a, const SLC_ITEM* b);
+    };
+    SORT_BY_NAME comparator;
     TonmiraServices* dialog = nullptr;
     TonmiraProcessing* processing = nullptr;
     std::function<void(const juce::File&)> fileExamined;
