@@ -16,8 +16,9 @@ constexpr const char* kAppName = "Tonmira 3";
 // The firmware that the time-out alert of the version query names.
 constexpr int kRequiredFirmwareMajor = 13;
 constexpr int kRequiredFirmwareMinor = 0;
+} // namespace
 
-const char* sendIRFailureText(SEND_IR_OUTCOME outcome)
+const char* TonmiraCommunicator::sendIRFailureText(SEND_IR_OUTCOME outcome)
 {
     switch (outcome)
     {
@@ -32,7 +33,6 @@ const char* sendIRFailureText(SEND_IR_OUTCOME outcome)
     }
     return nullptr;
 }
-} // namespace
 
 TonmiraCommunicator::TonmiraCommunicator() : TonmiraCommunicator(ZELMidiProcessing::getInstance()) {}
 

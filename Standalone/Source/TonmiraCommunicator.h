@@ -82,6 +82,10 @@ public:
     // The outcome of the last Send IR; read it at Send IR's end code before telling the
     // user that the IR has arrived.
     SEND_IR_OUTCOME getSendIROutcome() const { return m_sendIROutcome; }
+    // True from the start of Send IR to its end code.
+    bool isSendIRActive() const { return m_sendIR.IsEnabled(); }
+    // What the user is told of an outcome that is a failure; null for the others.
+    static const char* sendIRFailureText(SEND_IR_OUTCOME outcome);
 
     // Connection state.
     void closeMidiPorts();

@@ -5,6 +5,7 @@
 #include "Panels/IRImportNotification.h"
 #include "Panels/MixDialog.h"
 #include "Panels/SelectDialog.h"
+#include "Panels/SaveExportDialog.h"
 #include "TonmiraApplication.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraLookAndFeel.h"
@@ -83,6 +84,7 @@ TonmiraDialog::~TonmiraDialog()
     selectDialog.reset();
     mixDialog.reset();
     cabPicker.reset();
+    saveExportDialog.reset();
     menuBar.reset();
     menuBarModel.setCommandManager(nullptr);
     progressBar.reset();
@@ -158,6 +160,9 @@ void TonmiraDialog::initializeUIElements()
         mixDialog->initializeSkin();
         mixDialog->initializeSoloMode();
     }
+    if (saveExportDialog != nullptr)
+        saveExportDialog->initializeSkin();
+    cabPicker->addContentComponents();
     updateSessionName(false);
 }
 
@@ -246,8 +251,14 @@ void TonmiraDialog::removeIR(int slot, bool requestLiveMix, bool closeDrawer)
             drawerOpen[(size_t) slot] = false;
         }
     }
+    if (slot == eIrIndexReference && saveExportDialog != nullptr)
+        saveExportDialog->removeRefIr();
     if (mixDialog != nullptr && !mixDialog->isMixerEnabled())
+    {
+        if (saveExportDialog != nullptr)
+            saveExportDialog->setDefaultIRName(true);
         UpdateEditLED(false);
+    }
     if (requestLiveMix)
         processing->requestLiveMix();
 }
@@ -285,6 +296,8 @@ void TonmiraDialog::refreshUIFromSession()
         processing->requestLiveMix();
     if (session != nullptr)
         setCombineInSeries(session->isSerialMix());
+    if (saveExportDialog != nullptr)
+        saveExportDialog->refreshFromSession(session.get());
 }
 
 void TonmiraDialog::setOutputFormat(int format)
@@ -332,11 +345,27 @@ void TonmiraDialog::clearSelectedParam()
         mixDialog->clearSelectedControl();
 }
 
-void TonmiraDialog::updatePlot(bool) {}
+void TonmiraDialog::updatePlot(bool clear)
+{
+    if (saveExportDialog == nullptr)
+        return;
+    if (clear)
+        saveExportDialog->clearPlot();
+    else
+        saveExportDialog->plotIR();
+}
 
-void TonmiraDialog::UpdateEditLED(bool) {}
+void TonmiraDialog::UpdateEditLED(bool on)
+{
+    if (saveExportDialog != nullptr)
+        saveExportDialog->UpdateEditLED(on);
+}
 
-void TonmiraDialog::updateEnableStateForSaveButtons() {}
+void TonmiraDialog::updateEnableStateForSaveButtons()
+{
+    if (saveExportDialog != nullptr)
+        saveExportDialog->updateEnableStateForSaveButtons();
+}
 
 void TonmiraDialog::setBrowserSendIRState(bool) {}
 
@@ -370,7 +399,10 @@ void TonmiraDialog::updateCommProgress()
     // for every other operation the framework's busy bar.
     auto* midi = communicator != nullptr ? communicator->getMidiProc() : nullptr;
     double value = -1.0;
-    if (midi != nullptr && midi->streamer.GetTimerState() == eSysexTimerRunning)
+    // A stream that has just completed stays full until Send IR ends and the bar goes.
+    const auto state = midi != nullptr ? midi->streamer.GetTimerState() : eSysexTimerIdle;
+    if (state == eSysexTimerRunning
+        || (state == eSysexTimerComplete && communicator->isSendIRActive()))
     {
         const auto total = midi->streamer.GetMessageCount();
         if (total > 0)
@@ -391,6 +423,8 @@ void TonmiraDialog::handleResetButtonForBubbleMsg()
 {
     if (selectDialog != nullptr)
         selectDialog->resetButtonForBubbleMsg();
+    if (saveExportDialog != nullptr)
+        saveExportDialog->resetButtonForBubbleMsg();
 }
 
 void TonmiraDialog::repaintMainWindow()

@@ -97,7 +97,7 @@ public:
     SelectDialog* getSelectDialog() const { return selectDialog.get(); }
     MixDialog* getMixDialog() const { return mixDialog.get(); }
     BrowseDialog* getBrowseDialog() const { return nullptr; }
-    SaveExportDialog* getSaveExportDialog() const { return nullptr; }
+    SaveExportDialog* getSaveExportDialog() const { return saveExportDialog.get(); }
     CabPicker* getCabPicker() const { return cabPicker.get(); }
 
     // Settings the menus tick.
@@ -247,6 +247,7 @@ private:
     std::unique_ptr<ZELLabelComponent> quelvarLabel, mixModeLabel;
     std::unique_ptr<SelectDialog> selectDialog;
     std::unique_ptr<MixDialog> mixDialog;
+    std::unique_ptr<SaveExportDialog> saveExportDialog;
     std::unique_ptr<CabPicker> cabPicker;
 
     TonmiraMenuBarModel menuBarModel;

@@ -7,6 +7,7 @@
 #include "MainAppWindow.h"
 #include "Panels/MixDialog.h"
 #include "Panels/SelectDialog.h"
+#include "Panels/SaveExportDialog.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraMarks.h"
 #include "TonmiraProcessing.h"
@@ -182,6 +183,11 @@ void TonmiraDialog::initializeSkin()
         {
             saveExportImage = image(w);
             saveExportBoxPosition = positionOf(w);
+            saveExportDialog = std::make_unique<SaveExportDialog>(this);
+            addAndMakeVisible(*saveExportDialog);
+            saveExportDialog->initializeClassVariables(saveExportImage);
+            saveExportDialog->setBounds(saveExportBoxPosition.x, saveExportBoxPosition.y, saveExportImage.getWidth(),
+                                        saveExportImage.getHeight());
         }
         else if (name == "IRCaptureBackground")
             irCaptureImage = image(w);

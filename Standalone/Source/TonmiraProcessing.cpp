@@ -7,6 +7,7 @@
 #include "IRUtilitiesDsp.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraPreferences.h"
+#include "ZELAlerts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -590,6 +591,7 @@ bool TonmiraProcessing::createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_V
     }
 
     windowIrData(samples.data(), 8192);
+    const auto faded = samples;
     if (format == eOutputFormatQuelvar)
         calcQuelvarData(samples.data());
     else
@@ -601,7 +603,14 @@ bool TonmiraProcessing::createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_V
 
     const juce::ScopedLock sl(exportLock);
     std::copy(dump.begin(), dump.end(), mixedIrDump.begin());
+    mixedIrSamples = faded;
     return true;
+}
+
+std::vector<double> TonmiraProcessing::getMixedIrSamples() const
+{
+    const juce::ScopedLock sl(exportLock);
+    return mixedIrSamples;
 }
 
 bool TonmiraProcessing::packUnprocessedIrToSysex(int slot, juce::String name, int type)
@@ -658,11 +667,16 @@ std::vector<uint8_t> TonmiraProcessing::getUnprocessedIrSysex() const
     return unprocessedIrDump;
 }
 
-void TonmiraProcessing::transmitSysex(const uint8_t* dump)
+bool TonmiraProcessing::transmitSysex(const uint8_t* dump)
 {
     if (communicator == nullptr || dump == nullptr)
-        return;
-    communicator->sendSysexIR(dump, getDumpLengthForModel(ZELSysexMsg::g_deviceId.load()));
+        return false;
+    if (communicator->sendSysexIR(dump, getDumpLengthForModel(ZELSysexMsg::g_deviceId.load())))
+        return true;
+    // Another transfer is under way; this one never started.
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
+                                TonmiraCommunicator::sendIRFailureText(eSendIRNotSent));
+    return false;
 }
 
 //==============================================================================

@@ -119,7 +119,14 @@ public:
     // taken under the export lock.
     std::vector<uint8_t> getMixedIrSysex() const;
     std::vector<uint8_t> getUnprocessedIrSysex() const;
-    void transmitSysex(const uint8_t* dump);
+    // The mix that the last successful createNewIr packed, faded out at 8192 samples (16384
+    // samples; empty before any): what an .ir file of that mix holds.
+    std::vector<double> getMixedIrSamples() const;
+    // Hands the dump to the communicator's Send IR operation (its length by the connected model).
+    // True when the communicator took it; Send IR's end code then tells how the transfer went.
+    // False without a communicator or a dump, and when a transfer is already under way, which
+    // is told to the user.
+    bool transmitSysex(const uint8_t* dump);
     // The dump length for the connected model: 10904 for model 3, 10905 for 6, 7 and 8, else 0.
     static int getDumpLengthForModel(uint8_t model);
     bool irToSysex(int type, uint32_t* words, uint8_t* out,
@@ -211,6 +218,7 @@ private:
 
     // Guarded by the export lock.
     std::vector<uint8_t> mixedIrDump, unprocessedIrDump;
+    std::vector<double> mixedIrSamples;
 
     std::atomic<unsigned short> userCabIndex { 0 };
     std::atomic<int> scratchPadSaveExport { 1 };

@@ -17,7 +17,7 @@ e2e_no_window '^Error$'
 
 # 2. Probes: the title bar's gradient and close button, the menu bar on the top band, the
 # window body and the mix mode buttons (the content starts below the 26-pixel title bar).
-probes=$(e2e_shot "$wid" start 600,2 600,24 1008,13 400,38 800,326 470,112 534,112)
+probes=$(e2e_shot "$wid" start 600,2 600,24 1008,13 400,38 632,326 470,112 534,112)
 expect_probe() {  # expect_probe "<x,y>" "#RRGGBB" what
     echo "$probes" | grep -q "^$1 $2\$" || fail "$3 at $1: $(echo "$probes" | grep "^$1 "), not $2"
 }
@@ -25,7 +25,7 @@ expect_probe 600,2 "#24282E" "title bar, top"
 expect_probe 600,24 "#1A1D21" "title bar, bottom"
 expect_probe 1008,13 "#9BA4AE" "close button"
 expect_probe 400,38 "#1F2328" "menu bar on the top band"
-expect_probe 800,326 "#101215" "window body"
+expect_probe 632,326 "#101215" "window body"
 expect_probe 470,112 "#24405C" "Parallel, lit"
 expect_probe 534,112 "#272C32" "Series, off"
 

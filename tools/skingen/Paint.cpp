@@ -79,4 +79,19 @@ juce::Image rowDivider(int width)
     g.fillAll(juce::Colour(palette::line));
     return image;
 }
+
+ButtonLook framedLook(Look look, bool on)
+{
+    using namespace palette;
+    if (on)
+        return { accentFill, accent, look == Look::Disabled ? text3 : accentText };
+    switch (look)
+    {
+        case Look::Over: return { ctlHover, lineHover, text1 };
+        case Look::Down: return { ctlDown, accent, accent };
+        case Look::Disabled: return { ctl, lineStrong, text3 };
+        case Look::Up: break;
+    }
+    return { ctl, lineStrong, text2 };
+}
 } // namespace skingen::paint

@@ -34,6 +34,18 @@ juce::Image rowBackground(int width, int rowHeight);
 // The hairline between two rows, drawn at (1, 0) of every row but the first.
 juce::Image rowDivider(int width);
 
+// The four looks of an image button's images.
+enum class Look { Up, Over, Down, Disabled };
+
+struct ButtonLook
+{
+    juce::uint32 fill, border, glyph;
+};
+
+// The colours of a framed button in a look, lit or not. Disabled images keep their shape with
+// the glyph in text3: the dimming is the button's own.
+ButtonLook framedLook(Look look, bool on);
+
 // The colour a fraction t of the way from a to b.
 juce::uint32 mix(juce::uint32 a, juce::uint32 b, float t);
 } // namespace skingen::paint

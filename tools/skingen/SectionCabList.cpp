@@ -85,7 +85,7 @@ juce::Image pushpin(bool on)
     return image;
 }
 
-enum class Look { Up, Over, Down, Disabled };
+using paint::Look;
 
 // A text button face, 96 x 24: primary (accent) or plain.
 juce::Image textButton(const Package& package, const juce::String& label, bool primary, Look look)

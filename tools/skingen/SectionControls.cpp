@@ -171,28 +171,9 @@ juce::Image toggleSwitch(bool on)
 }
 
 // ---------------------------------------------------------------- image-button sets
-enum class Look { Up, Over, Down, Disabled };
-
-struct ButtonLook
-{
-    juce::uint32 fill, border, glyph;
-};
-
-// The colours of a framed button in a look, lit or not. Disabled images keep their shape with
-// the glyph in text3: the dimming is the button's own.
-ButtonLook framedLook(Look look, bool on)
-{
-    if (on)
-        return { accentFill, accent, look == Look::Disabled ? text3 : accentText };
-    switch (look)
-    {
-        case Look::Over: return { ctlHover, lineHover, text1 };
-        case Look::Down: return { ctlDown, accent, accent };
-        case Look::Disabled: return { ctl, lineStrong, text3 };
-        case Look::Up: break;
-    }
-    return { ctl, lineStrong, text2 };
-}
+using paint::ButtonLook;
+using paint::framedLook;
+using paint::Look;
 
 void chevron(juce::Graphics& g, juce::Point<float> c, float size, juce::uint32 colour, bool up)
 {

@@ -172,6 +172,16 @@ juce::Image quelvar(const Package& package, Look look)
     return image;
 }
 
+// The export panel's box, with the captions of its reference-IR and send sections.
+juce::Image exportBox(const Package& package)
+{
+    auto image = box(package, 378, 568, "Mix Output");
+    juce::Graphics g(image);
+    caption(package, g, "Reference IR", { 12.0f, 348.0f, 200.0f, 14.0f }, 11.0f);
+    caption(package, g, "Send to Device", { 12.0f, 408.0f, 200.0f, 14.0f }, 11.0f);
+    return image;
+}
+
 void paintMain(Package& package)
 {
     package.addImage("main/background.png", background());
@@ -179,7 +189,7 @@ void paintMain(Package& package)
     package.addImage("main/mixer-frame-top.png", frameTop(package, 336, "IR Mixer"));
     package.addImage("main/selector-frame-bottom.png", frameBottom(268));
     package.addImage("main/mixer-frame-bottom.png", frameBottom(336));
-    package.addImage("main/save-export-box.png", box(package, 378, 568, "Mix Output"));
+    package.addImage("main/save-export-box.png", exportBox(package));
     package.addImage("main/browser-box.png", box(package, 730, 568, "IR Browser"));
     for (const auto& l : kLooks)
     {
@@ -239,13 +249,7 @@ SkinSection mainSkinSection()
                  { "SaveExportBox", box },
                  { "BrowserBox", box },
                  { "IRCaptureBackground", imageAttributes() },
-                 { "bubbleMessage",
-                   { { "font", AttrKind::Font, "fontSize" },
-                     { "fontSize", AttrKind::Size },
-                     { "fontBold", AttrKind::Boolean },
-                     { "fontColor", AttrKind::Colour },
-                     { "backgroundColor", AttrKind::Colour },
-                     { "bubblePopTime", AttrKind::Integer } } },
+                 { "bubbleMessage", bubbleMessageAttributes() },
              },
              paintMain };
 }

@@ -25,6 +25,7 @@ const std::vector<SkinSection>& allSections()
         slotSkinSection(),
         mixerSlotSkinSection(),
         mixerSkinSection(),
+        saveExportSkinSection(),
     };
     return sections;
 }

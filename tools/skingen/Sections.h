@@ -24,4 +24,5 @@ SkinSection selectorSkinSection();  // SectionSelectorSkin.cpp
 SkinSection slotSkinSection();      // SectionSlotSkin.cpp
 SkinSection mixerSlotSkinSection(); // SectionMixerSlotSkin.cpp
 SkinSection mixerSkinSection();     // SectionMixerSkin.cpp
+SkinSection saveExportSkinSection(); // SectionSaveExportSkin.cpp
 } // namespace skingen

@@ -207,4 +207,16 @@ std::vector<Attr> imageAttributes()
 {
     return { { "icon", AttrKind::Image }, { "positionX", AttrKind::Integer }, { "positionY", AttrKind::Integer } };
 }
+
+std::vector<Attr> bubbleMessageAttributes()
+{
+    return {
+        { "font", AttrKind::Font, "fontSize" },
+        { "fontSize", AttrKind::Size },
+        { "fontBold", AttrKind::Boolean },
+        { "fontColor", AttrKind::Colour },
+        { "backgroundColor", AttrKind::Colour },
+        { "bubblePopTime", AttrKind::Integer },
+    };
+}
 } // namespace skingen

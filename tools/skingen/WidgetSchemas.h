@@ -17,4 +17,5 @@ std::vector<Attr> toggleButtonWithLabelAttributes(); // CreateToggleButtonWithLa
 std::vector<Attr> readOutAttributes();        // CreateReadOut
 std::vector<Attr> rotaryKnobAttributes();     // ReadRotaryKnob
 std::vector<Attr> imageAttributes();          // a plain image: icon and its place
+std::vector<Attr> bubbleMessageAttributes();  // a panel's bubble style
 } // namespace skingen

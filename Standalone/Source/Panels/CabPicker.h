@@ -1,20 +1,112 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ZELSysexMsg.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class CabListContent;
+class SkinManager;
+class TonmiraCommandBus;
+class TonmiraCommunicator;
 class TonmiraDialog;
+class TonmiraProcessing;
 
-// The cab slot picker: sends one slot's IR or the mix to a user cab slot or scratchpad of the
-// device, chosen from the device's cab list. Until the sending side is built it sends nothing.
-class CabPicker
+// Lets the user choose where on the connected device one IR goes: a user cab slot or a
+// scratchpad. An IR slot's Send button asks it to send the slot's IR as loaded, the export
+// panel to send the mix. It reads the device's cab names afresh (Refresh Cab Names), shows them
+// numbered in the cab list (U001..., then S001...), and once the user has chosen, packs the IR
+// for that place and hands it to the communicator's Send IR operation.
+//
+// The central component owns it for the life of the window; the cab list is a hidden child of
+// the central component. Nothing is sent without a verified device: a lost link or a failed
+// refresh closes the list as a cancel, and every failure clears the export panel's bubble anchor
+// (command 1073).
+class CabPicker : public juce::ChangeListener
 {
 public:
-    explicit CabPicker(TonmiraDialog* central) { juce::ignoreUnused(central); }
-    virtual ~CabPicker() = default;
+    // The label of the user cabs' bank button, and of the scratchpads'.
+    static constexpr const char* kUserLabel = "User";
+    static constexpr const char* kScratchpadLabel = "Scratchpad";
+    static constexpr const char* kTitlePrefix = "Please Select a destination for ";
 
-    // Lets the user choose where the slot's IR goes, under the name given, and sends it there.
-    virtual void sendIR(int slot, const juce::String& name) { juce::ignoreUnused(slot, name); }
+    explicit CabPicker(TonmiraDialog* central);
+    ~CabPicker() override;
+
+    // Builds the cab list from the skin and adds it, hidden, to the central component.
+    void addContentComponents();
+
+    // index: a mixer slot 0 to 7, or -1 for the mix; name: the name the IR is sent with.
+    void sendIR(int index, const juce::String& name);
+
+    // The Save button follows the link; a lost link closes the list as a cancel.
+    void updateButtonEnableStatus();
+    void setEnabledSaveBtn(bool enabled);
+
+    // A change code of the communicator (TONMIRA_CODE), as the central component or the
+    // picker's own listener hands it over.
+    void handleCommunicatorCode(int code);
+
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+    // How many scratchpads the connected device has: four for a Brevik or firmware above 15,
+    // else one.
+    static int getScratchpadCount(const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version);
+
+    // A device the communicator has verified is connected (its version record parsed, both
+    // ports up) and holds cab IRs.
+    static bool isDeviceVerified(const TonmiraCommunicator* communicator);
+    // The device's version record and system values; without a communicator zeroed, the model
+    // being the one asked for.
+    static void readDeviceRecords(const TonmiraCommunicator* communicator, ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                  ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
+
+    // Where the entry at the index of the list last shown goes: IR_EXPORT_TYPE 5 for a user cab,
+    // 1 to 4 for scratchpad 1 to 4, 0 for no slot.
+    int getIrExportType(int index) const;
+    // The same rule for a list of `users` user cabs and `pads` scratchpads.
+    static int getIrExportType(int index, int users, int pads);
+
+    CabListContent* getCabList() const { return cabList.get(); }
+    bool isListShown() const { return listShown; }
+    bool isWaitingForCabNames() const { return waitingForCabNames; }
 
 private:
-    JUCE_DECLARE_NON_COPYABLE(CabPicker)
+    struct CAB_NAMES
+    {
+        juce::StringArray names;
+        juce::Array<uint16_t> numbers;
+        juce::Array<uint8_t> formats;
+
+        void clear()
+        {
+            names.clear();
+            numbers.clear();
+            formats.clear();
+        }
+    };
+
+    void refreshCabNamesFromHardware();
+    void handleRefreshCabNames();
+    void chooseUserCabSlot();
+    bool closePickerList();
+    void handleIrSlotChosen(int index);
+    // Closes what is open and clears the export panel's bubble anchor.
+    void cancel();
+
+    std::unique_ptr<CabListContent> cabList;
+    TonmiraDialog* central = nullptr;
+    TonmiraCommunicator* communicator = nullptr;
+    TonmiraProcessing* processing = nullptr;
+    TonmiraCommandBus* commandTarget = nullptr;
+    SkinManager* skin = nullptr;
+    bool listShown = false;
+    bool waitingForCabNames = false;
+    CAB_NAMES userCabs, scratchpads;
+    juce::String userLabel { kUserLabel }, scratchpadLabel { kScratchpadLabel };
+    int irIndex = -1;
+    juce::String irName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CabPicker)
 };

@@ -1,7 +1,77 @@
 #include "SaveExportDialog.h"
 
+#include "Devices/Vantor/VantorCabNumbers.h"
+#include "IRFileParser.h"
+#include "IRUtilities.h"
+#include "Panels/CabPicker.h"
+#include "Panels/IRImportNotification.h"
+#include "TonmiraCommunicator.h"
+#include "TonmiraPreferences.h"
+#include "TonmiraProcessing.h"
+#include "TonmiraSession.h"
+#include "UI/SkinManager.h"
+#include "UI/SkinWidgetFactories.h"
+#include "UI/ZELGraphComponent.h"
 #include "ZELAlerts.h"
+#include "ZELFileChoosers.h"
+#include "ZELMidiProcessing.h"
 
+namespace
+{
+juce::uint32 colourOf(const juce::XmlElement& e, const char* name)
+{
+    return (juce::uint32) e.getStringAttribute(name).getHexValue64();
+}
+
+// The 95 printable ASCII characters, space to tilde.
+juce::String printableAscii()
+{
+    juce::String s;
+    for (juce::juce_wchar c = 0x20; c <= 0x7E; ++c)
+        s += juce::String::charToString(c);
+    return s;
+}
+
+// The folder a remembered location stands for: a folder as it is, a file's folder, and the
+// home folder for anything empty or gone.
+juce::File rememberedFolder(const juce::String& path)
+{
+    if (path.isNotEmpty() && juce::File::isAbsolutePath(path))
+    {
+        const juce::File f(path);
+        if (f.isDirectory())
+            return f;
+        if (f.existsAsFile())
+            return f.getParentDirectory();
+    }
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
+const juce::String kScratchpadHelp =
+    "The Scratchpad allows you to audition a mix in the Vantor without over-writing any of its User Cab "
+    "slots.\n\nUse the EZ Setup button below to temporarily configure the cab block(s) of your current preset "
+    "to use the Scratchpad.\n\nPress the \"Send Mix to Scratchpad\" button to send your mix to the Vantor "
+    "Scratchpad. This must be done every time you make a change to your cab mix.\n\nTonmira must be connected "
+    "to an Vantor for this button to do anything.\n\nThis feature is only available in the standalone version "
+    "of Tonmira.";
+const juce::String kUserCabHelp =
+    "The Vantor stores User Cabs in its own memory slots.\n\nPress the \"Send Mix to User Cab #\" button to "
+    "write your cab mix directly to a memory slot in the Vantor.\n\nTonmira must be connected to an Vantor for "
+    "this button to do anything.\n\nThis feature is only available in the standalone version of Tonmira.";
+const juce::String kSaveAsFileHelp =
+    "Press the \"Save Mix to File\" button to save your cab mix to your computer.\n\nThis creates TWO files: One "
+    ".syx for use with Orvane Audio hardware products and a .IR file for use in Tonmira.\n\nThis feature is "
+    "available even when Tonmira is not connected to an Vantor.\n\nTIP: You may also want to save your entire "
+    "Session from the Tonmira main menu.";
+const juce::String kReferenceHelp =
+    "An IR created using a power amp will bear the tonal coloration of that power amp. A separate IR of JUST "
+    "the power amp can be used to correct this effect. When you load a reference IR here, it is subtracted "
+    "individually from every IR in your cab mix to correct the response. A separate batch utility is included "
+    "under TOOLS.  IRs captured using the new DI-box-based \"Method 2\" are created without the tonal "
+    "coloration of a power amp. See Help | IR Capture Guide for details.";
+} // namespace
+
+//==============================================================================
 void SaveExportDialog::showIrNotPrepared()
 {
     ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kIrNotPreparedText);
@@ -21,4 +91,834 @@ void SaveExportDialog::exitModalDialog(juce::Component* component, int result)
         window = component->findParentComponentOfClass<juce::DialogWindow>();
     if (window != nullptr)
         window->exitModalState(result);
+}
+
+//==============================================================================
+SaveExportDialog::SaveExportDialog(TonmiraDialog* owner) : central(owner)
+{
+    if (central != nullptr)
+    {
+        preferences = central->getPreferencesFile();
+        communicator = central->getTonmiraCommunicator();
+        processing = central->getTonmiraProcessing();
+        commandTarget = central->getTonmiraCommandTarget();
+        skin = central->getTonmiraSkin();
+        cabPicker = central->getCabPicker();
+    }
+}
+
+SaveExportDialog::~SaveExportDialog()
+{
+    if (communicator != nullptr)
+        communicator->removeChangeListener(this);
+    removeAllChildren();
+}
+
+void SaveExportDialog::initializeClassVariables(const juce::Image& backgroundImage)
+{
+    for (auto* l : { &mixedIrNameLabel, &auditionToLabel, &scratchpadLabel, &irPlotLabel, &cabProcessingBypassedLabel,
+                     &referenceIRLabel })
+        l->reset();
+    for (auto* b : { &sendToScratchpad, &sendToUserCab, &saveAsFile, &easyCabButton, &freqPlotButton, &timePlotButton,
+                     &loadReferenceIR })
+        b->reset();
+    for (auto* b : { &scratchpadDropdown, &scratchpadQuestion, &sendToUserCabQuestion, &saveAsFileQuestion,
+                     &referenceIRQuestion, &removeReferenceIR, &muteReferenceIR, &unmuteReferenceIR })
+        b->reset();
+    irPlot.reset();
+    editLed.reset();
+    editLabel.reset();
+    dividerImage = frequencyBackground = timeBackground = {};
+    saveFolder = referenceFolder = juce::File();
+    sendControlsEnabled = cabNamesRefreshing = sentByThisPanel = midiConnected = false;
+    anchor = eAnchorNone;
+    setOpaque(false);
+    background = backgroundImage;
+    loadPrefs();
+    if (communicator != nullptr)
+        communicator->addChangeListener(this);
+    bubbleStyle = BUBBLE_MSG(); // 12 px, black on white, 2000 ms until the skin says otherwise
+    addChildComponent(bubble);
+    bubble.setAlwaysOnTop(true);
+}
+
+void SaveExportDialog::loadPrefs()
+{
+    saveFolder = juce::File();
+    referenceFolder = juce::File();
+    if (preferences == nullptr)
+        return;
+    if (juce::File::isAbsolutePath(preferences->saveDir))
+        saveFolder = juce::File(preferences->saveDir);
+    if (juce::File::isAbsolutePath(preferences->browseRefIrDir))
+        referenceFolder = juce::File(preferences->browseRefIrDir);
+}
+
+//==============================================================================
+void SaveExportDialog::readPlotAttributes(SkinManager* skinManager, const juce::XmlElement& e, PLOT_ATTRIBUTES& out)
+{
+    if (skinManager != nullptr)
+        out.background = skinManager->getImageFromHashcodeAndTest(e.getStringAttribute("backgroundFreq").hashCode64());
+    out.positionX = e.getIntAttribute("positionX", 0);
+    out.positionY = e.getIntAttribute("positionY", 0);
+    out.drawableBounds = juce::Rectangle<int>::fromString(e.getStringAttribute("drawableBounds"));
+    out.lineColor = colourOf(e, "lineColor");
+    out.lineThickness = (float) e.getDoubleAttribute("lineThickness", 0.0);
+    out.centerYZero = e.getBoolAttribute("centerYZero", false);
+}
+
+void SaveExportDialog::initializeSkin()
+{
+    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+        return;
+    const auto* section = skin->getSkinXML()->getChildByName("SaveExportSkin");
+    if (section == nullptr)
+        return;
+
+    auto painted = [this](juce::XmlElement& e, const juce::String& name, std::unique_ptr<ZELPaintedButton>& out) {
+        out.reset(CreatePaintedButton(skin, &e, false));
+        out->setName(name);
+        out->addChangeListener(this);
+        addAndMakeVisible(*out);
+    };
+    auto drawable = [this](juce::XmlElement& e, const juce::String& name, std::unique_ptr<ZELDrawableButton>& out) {
+        out.reset(CreateZelDrawableButton(skin, &e, name, nullptr, false));
+        out->setName(name);
+        out->addListener(this);
+        addAndMakeVisible(*out);
+    };
+    auto label = [this](juce::XmlElement& e, const juce::String& name, std::unique_ptr<ZELLabelComponent>& out,
+                        const juce::String& text) {
+        out.reset(CreateLabel(skin, &e, name));
+        out->setName(name);
+        out->setEditable(false, false, false);
+        out->setMinimumHorizontalScale(1.0f);
+        out->setText(text, juce::dontSendNotification);
+        addAndMakeVisible(*out);
+    };
+    auto image = [this](const juce::XmlElement& e, const char* attribute) {
+        return skin->getImageFromHashcodeAndTest(e.getStringAttribute(attribute).hashCode64());
+    };
+
+    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
+    {
+        auto& w = *widget;
+        const auto name = w.getStringAttribute("name");
+        if (name == "loadReferenceIR")
+        {
+            painted(w, name, loadReferenceIR);
+            loadReferenceIR->setEnabled(true);
+        }
+        else if (name == "removeReferenceIR")
+            drawable(w, name, removeReferenceIR);
+        else if (name == "muteReferenceIR")
+            drawable(w, name, muteReferenceIR);
+        else if (name == "unmuteReferenceIR")
+        {
+            drawable(w, name, unmuteReferenceIR);
+            unmuteReferenceIR->setVisible(false);
+        }
+        else if (name == "referenceIRLabel")
+            label(w, name, referenceIRLabel, kReferencePlaceholder);
+        else if (name == "referenceIRQuestion")
+            drawable(w, name, referenceIRQuestion);
+        else if (name == "irPlotLabel")
+            label(w, name, irPlotLabel, "Mix Output Plot (Hz/db)");
+        else if (name == "cabProcessingBypassedLabel")
+        {
+            label(w, name, cabProcessingBypassedLabel, "PROCESSING BYPASSED");
+            cabProcessingBypassedLabel->setAlwaysOnTop(true);
+            cabProcessingBypassedLabel->setVisible(false);
+        }
+        else if (name == "irPlot")
+        {
+            frequencyBackground = image(w, "backgroundFreq");
+            timeBackground = image(w, "backgroundTime");
+            readPlotAttributes(skin, w, plotAttributes);
+            plotAttributes.background = frequencyBackground;
+            irPlot = std::make_unique<ZELGraphComponent>(plotAttributes.background, plotAttributes.drawableBounds,
+                                                         plotAttributes.lineColor, plotAttributes.lineThickness,
+                                                         plotAttributes.centerYZero);
+            irPlot->setName(name);
+            irPlot->setTopLeftPosition(plotAttributes.positionX, plotAttributes.positionY);
+            irPlot->SetScalingFactor(1.0, false);
+            addAndMakeVisible(*irPlot);
+        }
+        else if (name == "freqPlotButton")
+        {
+            painted(w, name, freqPlotButton);
+            freqPlotButton->SetToggleState(ZELPaintedButton::eToggleOn);
+            freqPlotButton->setEnabled(false);
+        }
+        else if (name == "timePlotButton")
+        {
+            painted(w, name, timePlotButton);
+            timePlotButton->setEnabled(false);
+        }
+        else if (name == "sendToScratchpad")
+        {
+            painted(w, name, sendToScratchpad);
+            sendToScratchpad->setEnabled(false);
+        }
+        else if (name == "auditionToLabel")
+        {
+            label(w, name, auditionToLabel, "Audition to:");
+            auditionToLabel->addMouseListener(this, false);
+        }
+        else if (name == "scratchpadDropdown")
+            drawable(w, name, scratchpadDropdown);
+        else if (name == "scratchpadLabel")
+        {
+            label(w, name, scratchpadLabel, "Scratch Pad 1");
+            scratchpadLabel->addMouseListener(this, false);
+        }
+        else if (name == "easyCabButton")
+            painted(w, name, easyCabButton);
+        else if (name == "sendToUserCab")
+        {
+            painted(w, name, sendToUserCab);
+            sendToUserCab->setEnabled(false);
+        }
+        else if (name == "saveAsFile")
+        {
+            painted(w, name, saveAsFile);
+            saveAsFile->setEnabled(false);
+        }
+        else if (name == "scratchpadQuestion" || name == "sendToUserCabQuestion" || name == "saveAsFileQuestion")
+        {
+            auto& b = name == "scratchpadQuestion" ? scratchpadQuestion
+                      : name == "sendToUserCabQuestion" ? sendToUserCabQuestion
+                                                        : saveAsFileQuestion;
+            drawable(w, name, b);
+            b->setEnabled(true, true);
+        }
+        else if (name == "mixedIrNameLabel")
+        {
+            label(w, name, mixedIrNameLabel, kPlaceholderName);
+            auto& l = *mixedIrNameLabel;
+            l.setColour(juce::Label::backgroundColourId, juce::Colour(colourOf(w, "backgroundColourId")));
+            const auto outline = juce::Colour(colourOf(w, "outlineColourId"));
+            l.setColour(juce::Label::outlineColourId, outline);
+            l.setColour(juce::TextEditor::outlineColourId, outline);
+            const auto text = juce::Colour(colourOf(w, "textColourId"));
+            l.setColour(juce::Label::textColourId, text);
+            l.setColour(juce::Label::textWhenEditingColourId, text);
+            l.setColour(juce::TextEditor::textColourId, text);
+            l.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(colourOf(w, "focusedOutlineColourId")));
+            l.setColour(juce::TextEditor::highlightColourId, juce::Colour(colourOf(w, "highlightColourId")));
+            l.setColour(juce::TextEditor::highlightedTextColourId,
+                        juce::Colour(colourOf(w, "highlightedTextColourId")));
+            l.setColour(juce::CaretComponent::caretColourId, juce::Colour(colourOf(w, "caretColourId")));
+            l.setInputRestrictions(kNameLimit, printableAscii());
+        }
+        else if (name == "divider")
+        {
+            dividerImage = image(w, "icon");
+            dividerX = w.getIntAttribute("positionX", 0);
+            dividerY = w.getIntAttribute("positionY", 0);
+        }
+        else if (name == "bubbleMessage")
+        {
+            const auto style = w.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
+            bubbleStyle.fontHeight = (float) w.getDoubleAttribute("fontSize", 0.0);
+            bubbleStyle.font = skin->getFont(w.getStringAttribute("font"), bubbleStyle.fontHeight, style);
+            bubbleStyle.textColour = juce::Colour(colourOf(w, "fontColor"));
+            bubbleStyle.backgroundColour = juce::Colour(colourOf(w, "backgroundColor"));
+            bubbleStyle.popTimeMs = w.getIntAttribute("bubblePopTime", 0);
+        }
+        else if (name == "editLed")
+        {
+            editLed.reset(CreateSkinLED(skin, &w, name));
+            editLed->setName(name);
+            editLed->setEnabled(false);
+            addAndMakeVisible(*editLed);
+        }
+        else if (name == "editLabel")
+        {
+            editLabel.reset(CreateReadOut(skin, &w, name, this));
+            editLabel->setName(name);
+            editLabel->setEditable(false);
+            addAndMakeVisible(*editLabel);
+        }
+    }
+    // Nothing can be sent before the send rule has run.
+    setEnableStateForSendButtons(false);
+    bubble.toFront(false);
+}
+
+juce::Component* SaveExportDialog::getControl(const juce::String& skinName) const
+{
+    for (auto* c : getChildren())
+        if (c->getName() == skinName)
+            return c;
+    return nullptr;
+}
+
+//==============================================================================
+void SaveExportDialog::updateMidiConnection(bool connected)
+{
+    midiConnected = connected;
+    // A refresh that the lost link ended never sends its end code.
+    if (!connected)
+        cabNamesRefreshing = false;
+}
+
+void SaveExportDialog::updateButtonEnableStatus()
+{
+    const bool hasIrs = processing != nullptr && processing->session_hasMixerIrs();
+    if (!hasIrs)
+    {
+        if (mixedIrNameLabel != nullptr)
+            mixedIrNameLabel->setEditable(false, false, false);
+        setEnableStateForSendButtons(false);
+        setEnableStateForSaveButtons(false);
+        setEnableStateForPlotButtons(false);
+        return;
+    }
+    if (communicator == nullptr || processing == nullptr)
+        return;
+
+    setEnableStateForSaveButtons(true);
+    setEnableStateForPlotButtons(true);
+    if (mixedIrNameLabel != nullptr)
+        mixedIrNameLabel->setEditable(true, true, false);
+
+    // A transfer under way: from Send IR's start, before its stream runs, to its end.
+    auto* midi = communicator->getMidiProc();
+    const bool streaming = (midi != nullptr && midi->streamer.GetTimerState() == eSysexTimerRunning)
+                           || communicator->isSendIRActive();
+    setEnableStateForSendButtons(communicator->isModelSet() && midiConnected
+                                 && HasCabIRs(ZELSysexMsg::ConnectedModel()) && !streaming
+                                 && processing->isCurrentIRMixValid() && !cabNamesRefreshing);
+}
+
+void SaveExportDialog::setEnableStateForSendButtons(bool on)
+{
+    if (sendToScratchpad != nullptr)
+        sendToScratchpad->setEnabled(on);
+    if (auditionToLabel != nullptr)
+        auditionToLabel->setEnabled(on);
+    if (scratchpadDropdown != nullptr)
+        scratchpadDropdown->setEnabled(on, false);
+    if (scratchpadLabel != nullptr)
+        scratchpadLabel->setEnabled(on);
+    sendControlsEnabled = on;
+    if (sendToUserCab != nullptr)
+        sendToUserCab->setEnabled(on);
+    if (easyCabButton != nullptr)
+        easyCabButton->setEnabled(on);
+}
+
+void SaveExportDialog::setEnableStateForPlotButtons(bool on)
+{
+    for (auto* b : { freqPlotButton.get(), timePlotButton.get() })
+        if (b != nullptr)
+            b->setEnabled(b->GetToggleState() != ZELPaintedButton::eToggleOn && on);
+}
+
+void SaveExportDialog::setEnableStateForSaveButtons(bool on)
+{
+    if (saveAsFile != nullptr)
+        saveAsFile->setEnabled(on);
+}
+
+void SaveExportDialog::setEnableStateForButtons(bool on)
+{
+    const bool hasIrs = processing != nullptr && processing->session_hasMixerIrs();
+    setEnableStateForSendButtons(hasIrs && on);
+    setEnableStateForSaveButtons(hasIrs && on);
+}
+
+void SaveExportDialog::updateEnableStateForSaveButtons()
+{
+    setEnableStateForSaveButtons(processing != nullptr && processing->isCurrentIRMixValid());
+}
+
+//==============================================================================
+void SaveExportDialog::setDefaultIRName(bool reset)
+{
+    if (mixedIrNameLabel == nullptr)
+        return;
+    auto* session = central != nullptr ? central->getSession() : nullptr;
+    const int count = session != nullptr ? (int) session->getNumLoadedIrs() : 0;
+    if (reset || count == 0)
+    {
+        mixedIrNameLabel->setText(kPlaceholderName, juce::dontSendNotification);
+        return;
+    }
+    if (mixedIrNameLabel->getText() != kPlaceholderName)
+        return;
+    juce::String base;
+    for (int slot = TonmiraProcessing::kMixerSlots - 1; slot >= 0; --slot)
+    {
+        juce::String name;
+        session->getName(slot, name);
+        if (name.isNotEmpty())
+            base = name;
+    }
+    const int room = kNameLimit - juce::String(kNameSuffix).length();
+    mixedIrNameLabel->setText((base.length() <= room ? base : base.substring(0, room)) + kNameSuffix,
+                              juce::dontSendNotification);
+}
+
+void SaveExportDialog::refreshFromSession(TonmiraSession* session)
+{
+    clearSession(false, false);
+    if (session != nullptr)
+    {
+        auto* slots = session->getSessionIrs();
+        for (int i = 0; i < TonmiraSession::getSessionIrsMaxCount(); ++i)
+            if (slots[i].index == eIrIndexReference && slots[i].path.isNotEmpty())
+            {
+                if (muteReferenceIR != nullptr)
+                    muteReferenceIR->setVisible(!slots[i].mute);
+                if (unmuteReferenceIR != nullptr)
+                    unmuteReferenceIR->setVisible(slots[i].mute);
+                updateRefIrInfo(false);
+            }
+    }
+    setDefaultIRName(session == nullptr || session->getNumLoadedIrs() < 1);
+}
+
+void SaveExportDialog::clearSession(bool clear, bool resetName)
+{
+    removeRefIr();
+    if (resetName)
+        setDefaultIRName(true);
+    if (clear)
+        clearPlot();
+}
+
+void SaveExportDialog::removeRefIr()
+{
+    if (muteReferenceIR != nullptr)
+        muteReferenceIR->setVisible(true);
+    if (unmuteReferenceIR != nullptr)
+        unmuteReferenceIR->setVisible(false);
+    updateRefIrInfo(true);
+}
+
+void SaveExportDialog::updateRefIrInfo(bool clear)
+{
+    juce::String text = kReferencePlaceholder, tooltip;
+    if (!clear && processing != nullptr)
+    {
+        juce::String path;
+        processing->session_GetPath(eIrIndexReference, path);
+        if (path.isNotEmpty())
+        {
+            text = juce::File::createFileWithoutCheckingPath(path).getFileName();
+            tooltip = path.trimEnd();
+        }
+    }
+    if (referenceIRLabel != nullptr)
+    {
+        referenceIRLabel->setText(text, juce::dontSendNotification);
+        referenceIRLabel->setTooltip(tooltip);
+    }
+}
+
+//==============================================================================
+void SaveExportDialog::plotIR()
+{
+    const juce::ScopedLock sl(plotLock);
+    juce::MemoryBlock data;
+    if (processing != nullptr)
+    {
+        if (freqPlotButton != nullptr && freqPlotButton->GetToggleState() == ZELPaintedButton::eToggleOn)
+            processing->getNormalizedLogIRData(data);
+        else if (timePlotButton != nullptr && timePlotButton->GetToggleState() == ZELPaintedButton::eToggleOn)
+            processing->getNormalizedIRData(data);
+    }
+    clearPlot();
+    if (irPlot != nullptr && data.getSize() >= sizeof(float))
+        irPlot->DrawGraph(static_cast<const float*>(data.getData()), (int) (data.getSize() / sizeof(float)));
+}
+
+void SaveExportDialog::clearPlot()
+{
+    const juce::ScopedLock sl(plotLock);
+    if (irPlot != nullptr)
+        irPlot->ClearGraph();
+    updateIRProcessingBypassState();
+}
+
+void SaveExportDialog::updateIRProcessingBypassState()
+{
+    if (processing == nullptr || cabProcessingBypassedLabel == nullptr)
+        return;
+    const bool shown = processing->getLiveModeEnabled()
+                       && (!processing->isCurrentIRMixValid() || processing->getBypassLiveMode());
+    cabProcessingBypassedLabel->setVisible(shown);
+}
+
+void SaveExportDialog::handlePlotType(ZELPaintedButton* pressed)
+{
+    auto* first = freqPlotButton.get();
+    auto* second = timePlotButton.get();
+    auto image = frequencyBackground;
+    if (pressed == timePlotButton.get())
+    {
+        std::swap(first, second);
+        image = timeBackground;
+    }
+    if (first != nullptr && second != nullptr && first->GetToggleState() == ZELPaintedButton::eToggleOn
+        && second->GetToggleState() == ZELPaintedButton::eToggleOn)
+    {
+        first->setEnabled(false);
+        second->setEnabled(true);
+        second->SetToggleState(ZELPaintedButton::eToggleOff);
+        if (irPlot != nullptr)
+            irPlot->SetBackgroundImage(image);
+    }
+    if (processing != nullptr)
+        processing->requestLiveMix();
+}
+
+void SaveExportDialog::UpdateEditLED(bool lit)
+{
+    if (editLed != nullptr)
+        editLed->setEnabled(lit);
+}
+
+void SaveExportDialog::resetButtonForBubbleMsg() { anchor = eAnchorNone; }
+
+//==============================================================================
+bool SaveExportDialog::verifyNewIrNameHasBeenEntered(ZELLabelComponent* label)
+{
+    const auto text = label != nullptr ? label->getText() : juce::String();
+    if (padIrName(text, false).isNotEmpty())
+        return true;
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kNoNameText);
+    return false;
+}
+
+bool SaveExportDialog::refuseInLiveMode()
+{
+    if (processing == nullptr || !processing->getLiveModeEnabled())
+        return false;
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kLiveModeText);
+    return true;
+}
+
+void SaveExportDialog::handleBtnSendToScratchpad()
+{
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    CabPicker::readDeviceRecords(communicator, version, sysinfo);
+    if (processing == nullptr || refuseInLiveMode() || !verifyNewIrNameHasBeenEntered(mixedIrNameLabel.get()))
+        return;
+    anchor = eAnchorNone;
+    sentByThisPanel = false;
+    if (!CabPicker::isDeviceVerified(communicator))
+        return;
+    mixedIrName = padIrName(mixedIrNameLabel->getText(), false);
+    const int type = processing->getScratchPadIndexSaveExport();
+    if (!processing->createNewIr(type, version, sysinfo, mixedIrName))
+    {
+        showIrNotPrepared();
+        return;
+    }
+    const auto dump = processing->getMixedIrSysex();
+    if (processing->transmitSysex(dump.data()))
+        handleMixAccepted(eAnchorSendToScratchpad);
+}
+
+void SaveExportDialog::handleBtnSendToUserCab()
+{
+    if (processing == nullptr || refuseInLiveMode() || !verifyNewIrNameHasBeenEntered(mixedIrNameLabel.get()))
+        return;
+    // The anchor and the flag wait until the picker has handed the mix over.
+    anchor = eAnchorNone;
+    sentByThisPanel = false;
+    if (cabPicker != nullptr)
+        cabPicker->sendIR(-1, mixedIrNameLabel->getText());
+}
+
+void SaveExportDialog::handleMixAccepted(BUBBLE_ANCHOR at)
+{
+    sentByThisPanel = true;
+    anchor = at;
+    // Nothing else may start before this transfer has ended.
+    setEnableStateForButtons(false);
+}
+
+void SaveExportDialog::handleBtnEasyCabButton()
+{
+    if (processing == nullptr || refuseInLiveMode())
+        return;
+    if (communicator != nullptr)
+        communicator->loadPresetData();
+}
+
+void SaveExportDialog::handleCommunicatorCode(int code)
+{
+    switch (code)
+    {
+        case eTonmiraCodeCommError:
+            anchor = eAnchorNone;
+            sentByThisPanel = false;
+            cabNamesRefreshing = false;
+            break;
+        case eTonmiraCodeQueryDeviceStart:
+        case eTonmiraCodeSendIRStart: setEnableStateForButtons(false); break;
+        case eTonmiraCodeSendIREnd: handleIRHasBeenSentToHardware(); break;
+        case eTonmiraCodeRefreshCabNamesStart: cabNamesRefreshing = true; break;
+        case eTonmiraCodeRefreshCabNamesEnd: cabNamesRefreshing = false; break;
+        default: break;
+    }
+}
+
+void SaveExportDialog::handleIRHasBeenSentToHardware()
+{
+    setEnableStateForButtons(true);
+    const bool complete = communicator != nullptr && communicator->getSendIROutcome() == eSendIRComplete;
+    const bool ours = sentByThisPanel;
+    sentByThisPanel = false;
+    if (!complete)
+    {
+        // The communicator has told what went wrong; the mix still differs from the device's.
+        anchor = eAnchorNone;
+        return;
+    }
+    if (ours && commandTarget != nullptr)
+        commandTarget->ExecuteCommand(eCmdClearIrMixModifiedFlag);
+    showBubbleMessage(kTransferComplete);
+}
+
+ZELPaintedButton* SaveExportDialog::anchorButton() const
+{
+    switch (anchor)
+    {
+        case eAnchorSendToScratchpad: return sendToScratchpad.get();
+        case eAnchorSendToUserCab: return sendToUserCab.get();
+        case eAnchorSaveAsFile: return saveAsFile.get();
+        case eAnchorNone: break;
+    }
+    return nullptr;
+}
+
+void SaveExportDialog::showBubbleMessage(const juce::String& text)
+{
+    auto* at = anchorButton();
+    anchor = eAnchorNone;
+    if (at == nullptr)
+        return;
+    juce::AttributedString message;
+    message.append(text, bubbleStyle.font.withHeight(bubbleStyle.fontHeight), bubbleStyle.textColour);
+    message.setJustification(juce::Justification::centred);
+    bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleStyle.backgroundColour);
+    bubble.setColour(juce::BubbleComponent::outlineColourId, bubbleStyle.backgroundColour);
+    bubble.toFront(false);
+    bubble.showAt(at, message, bubbleStyle.popTimeMs, true, false);
+}
+
+//==============================================================================
+void SaveExportDialog::handleBtnSaveAsFile()
+{
+    if (processing == nullptr || mixedIrNameLabel == nullptr || !verifyNewIrNameHasBeenEntered(mixedIrNameLabel.get()))
+        return;
+    const auto name = mixedIrNameLabel->getText();
+    auto stem = getValidFilename(name).trim();
+    if (stem.isEmpty())
+        stem = kUntitled;
+
+    juce::File chosen;
+    const auto folder = saveFolder.isDirectory() ? saveFolder : rememberedFolder(saveFolder.getFullPathName());
+    if (!ZELFileChooser_SaveFile(kSaveTitle, folder.getChildFile(stem + ".syx"), "*.syx", chosen))
+        return;
+    const auto syx = chosen.hasFileExtension("syx") ? chosen : chosen.getSiblingFile(chosen.getFileName() + ".syx");
+    const auto ir = syx.withFileExtension(".ir");
+
+    // The chooser has asked about the file it returned; the others are asked about here.
+    juce::StringArray replaced;
+    if (syx != chosen && syx.exists())
+        replaced.add(syx.getFileName());
+    if (ir.exists())
+        replaced.add(ir.getFileName());
+    if (!replaced.isEmpty())
+    {
+        const auto text = replaced.size() == 1
+                              ? "\"" + replaced[0] + "\" already exists. Do you want to replace it?"
+                              : "\"" + replaced[0] + "\" and \"" + replaced[1]
+                                    + "\" already exist. Do you want to replace them?";
+        if (!ZELAlerts_Get().askOkCancel(ZELAlerts::Icon::Warning, kSaveTitle, text, "Replace", "Cancel"))
+            return;
+    }
+    saveFolder = syx.getParentDirectory();
+    if (preferences != nullptr)
+        preferences->saveDir = saveFolder.getFullPathName();
+
+    // For the device that is connected and verified, else for a Stellix.
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    if (CabPicker::isDeviceVerified(communicator))
+        CabPicker::readDeviceRecords(communicator, version, sysinfo);
+    else
+        version.model = kFileModelWithoutDevice;
+    const auto irName = padIrName(name, false);
+    if (!processing->createNewIr(eIRExportNone, version, sysinfo, irName))
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kSyxWriteFailed);
+        return;
+    }
+    auto dump = processing->getMixedIrSysex();
+    if (!processing->writeIRToDisk(syx.getFullPathName(), dump.data(), version.model))
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kSyxWriteFailed);
+        return;
+    }
+    auto samples = processing->getMixedIrSamples();
+    if (samples.empty()
+        || !processing->createEncryptedIRFile(syx.getFullPathName(), padIrName(name, true), samples.data(), false))
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kIrWriteFailed);
+        return;
+    }
+    anchor = eAnchorSaveAsFile;
+    showBubbleMessage(kFileSaved);
+}
+
+//==============================================================================
+void SaveExportDialog::chooseReferenceIr()
+{
+    juce::File chosen;
+    const auto start = referenceFolder.existsAsFile() || referenceFolder.isDirectory()
+                           ? referenceFolder
+                           : rememberedFolder(referenceFolder.getFullPathName());
+    if (!ZELFileChooser_OpenFile(kReferenceChooserTitle, start, kIrPatterns, chosen))
+        return;
+    referenceFolder = chosen;
+    if (preferences != nullptr)
+        preferences->browseRefIrDir = chosen.getFullPathName();
+    loadReferenceIr(chosen.getFullPathName());
+}
+
+void SaveExportDialog::loadReferenceIr(const juce::String& path)
+{
+    auto parser = std::make_shared<IRFileParser>(juce::StringArray { path });
+    parser->parseFiles();
+    juce::Array<IR_DATA*> records;
+    parser->getIrData(records);
+    juce::Component::SafePointer<SaveExportDialog> self(this);
+    IRImportNotification::show(records, eImportNotificationImport, [self, parser, records](bool) {
+        if (self == nullptr || self->central == nullptr)
+            return;
+        juce::Array<IR_DATA*> valid;
+        for (auto* r : records)
+            if (r != nullptr && r->valid)
+                valid.add(r);
+        auto* session = self->central->getSession();
+        if (valid.isEmpty() || session == nullptr)
+            return;
+        session->loadIrs(valid, eIrIndexReference);
+        if (self->commandTarget != nullptr)
+        {
+            self->commandTarget->ExecuteCommand(eCmdProcessIrs);
+            self->commandTarget->ExecuteCommand(eCmdRefreshUiFromSession);
+        }
+    });
+}
+
+void SaveExportDialog::muteReferenceIr(bool mute)
+{
+    auto* session = central != nullptr ? central->getSession() : nullptr;
+    juce::String path;
+    if (session != nullptr)
+        session->getPath(eIrIndexReference, path);
+    if (path.isEmpty())
+        return;
+    if (muteReferenceIR != nullptr)
+        muteReferenceIR->setVisible(!mute);
+    if (unmuteReferenceIR != nullptr)
+        unmuteReferenceIR->setVisible(mute);
+    session->setMute(eIrIndexReference, mute);
+    if (commandTarget != nullptr)
+        commandTarget->ExecuteCommand(eCmdProcessIrs);
+    if (processing != nullptr)
+        processing->requestLiveMix();
+}
+
+void SaveExportDialog::removeReferenceIr()
+{
+    if (commandTarget == nullptr)
+        return;
+    commandTarget->ExecuteCommand(eCmdRemoveIr + (int) eIrIndexReference);
+    // Every slot was processed against the reference that is gone.
+    commandTarget->ExecuteCommand(eCmdProcessIrs);
+    if (processing != nullptr)
+        processing->requestLiveMix();
+}
+
+bool SaveExportDialog::isInterestedInFileDrag(const juce::StringArray&) { return true; }
+
+void SaveExportDialog::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (!files.isEmpty())
+        loadReferenceIr(files[0]);
+}
+
+//==============================================================================
+void SaveExportDialog::showScratchpadMenu()
+{
+    // The central component's scratchpad menu comes with the device connection.
+}
+
+void SaveExportDialog::mouseDown(const juce::MouseEvent& e)
+{
+    if (scratchpadLabel != nullptr && e.eventComponent == scratchpadLabel.get() && sendControlsEnabled)
+        showScratchpadMenu();
+}
+
+void SaveExportDialog::paint(juce::Graphics& g)
+{
+    if (background.isValid())
+        g.drawImageAt(background, 0, 0);
+    if (dividerImage.isValid())
+        g.drawImageAt(dividerImage, dividerX, dividerY);
+}
+
+void SaveExportDialog::buttonClicked(juce::Button* button)
+{
+    if (button == nullptr)
+        return;
+    auto help = [](const juce::String& text) { ZELAlerts_Get().showMessage(ZELAlerts::Icon::Info, {}, text); };
+    if (button == scratchpadQuestion.get())
+        help(kScratchpadHelp);
+    else if (button == sendToUserCabQuestion.get())
+        help(kUserCabHelp);
+    else if (button == saveAsFileQuestion.get())
+        help(kSaveAsFileHelp);
+    else if (button == referenceIRQuestion.get())
+        help(kReferenceHelp);
+    else if (button == scratchpadDropdown.get())
+        showScratchpadMenu();
+    else if (button == removeReferenceIR.get())
+        removeReferenceIr();
+    else if (button == muteReferenceIR.get())
+        muteReferenceIr(true);
+    else if (button == unmuteReferenceIR.get())
+        muteReferenceIr(false);
+}
+
+void SaveExportDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == nullptr)
+        return;
+    if (communicator != nullptr && source == communicator)
+        handleCommunicatorCode(communicator->getChangeMessage());
+    else if (source == sendToScratchpad.get())
+        handleBtnSendToScratchpad();
+    else if (source == sendToUserCab.get())
+        handleBtnSendToUserCab();
+    else if (source == saveAsFile.get())
+        handleBtnSaveAsFile();
+    else if (source == easyCabButton.get())
+        handleBtnEasyCabButton();
+    else if (source == freqPlotButton.get())
+        handlePlotType(freqPlotButton.get());
+    else if (source == timePlotButton.get())
+        handlePlotType(timePlotButton.get());
+    else if (source == loadReferenceIR.get())
+        chooseReferenceIr();
 }

@@ -1,14 +1,134 @@
 #pragma once
 
+#include "TonmiraDialog.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The export panel: the mixed IR's name, its plot, the edit LED, the reference IR, sending the
-// mix to the device and saving it to files. Its two helpers serve the tool dialogs too.
-class SaveExportDialog
+#include <memory>
+
+class CabPicker;
+class TonmiraCommunicator;
+class TonmiraPreferences;
+class TonmiraProcessing;
+class TonmiraSession;
+class VantorReadout;
+class ZELDrawableButton;
+class ZELGraphComponent;
+class ZELLabelComponent;
+class ZELLedComponent;
+class ZELPaintedButton;
+
+// The skin's description of one IR plot: the plot takes its size from the background image and
+// draws its curve inside the drawable rectangle.
+struct PLOT_ATTRIBUTES
+{
+    juce::Image background;
+    int positionX = 0;
+    int positionY = 0;
+    juce::Rectangle<int> drawableBounds;
+    uint32_t lineColor = 0;
+    float lineThickness = 0.0f;
+    bool centerYZero = false;
+};
+
+// The export panel beside the mixer: the mixed IR's name, the plot of the mix (frequency or time
+// response), the edit LED (lit while the mix has changes not yet sent from this panel), the
+// reference IR, sending the mix to a scratchpad or, through the cab picker, to a user cab slot,
+// the EZ setup of the current preset's cab blocks, and saving the mix as a .syx and an .ir file.
+//
+// A transfer is told as complete ("Transfer complete!" at the button that started it, the LED
+// dark) only when the communicator reports that every message was acknowledged; any other end
+// leaves the LED lit and shows no bubble (the communicator tells what went wrong).
+//
+// Its two static helpers serve the tool dialogs too.
+class SaveExportDialog : public juce::Component,
+                         public juce::Button::Listener,
+                         public juce::ChangeListener,
+                         public juce::FileDragAndDropTarget
 {
 public:
+    // Where the next bubble appears.
+    enum BUBBLE_ANCHOR
+    {
+        eAnchorNone = 0,
+        eAnchorSendToScratchpad,
+        eAnchorSendToUserCab,
+        eAnchorSaveAsFile,
+    };
+
     // What the user is told when an IR cannot be packed into a device dump for sending.
     static constexpr const char* kIrNotPreparedText = "The IR could not be prepared for sending.";
+    static constexpr const char* kPlaceholderName = "Enter a name for the mixed IR";
+    static constexpr const char* kNameSuffix = "-mix";
+    static constexpr int kNameLimit = 31;
+    static constexpr const char* kReferencePlaceholder = "Load an optional Reference IR";
+    static constexpr const char* kTransferComplete = "Transfer complete!";
+    static constexpr const char* kFileSaved = "File saved!";
+    static constexpr const char* kNoNameText = "You must specify a name for the new IR.";
+    static constexpr const char* kLiveModeText =
+        "Please disable Live Mode before sending a mix to the connected device or enabling Auto Audition.";
+    static constexpr const char* kSaveTitle = "Save Mix to File";
+    static constexpr const char* kUntitled = "Untitled";
+    static constexpr const char* kSyxWriteFailed =
+        "An error was encountered while saving the .syx file to disk. Please try re-saving the file.";
+    static constexpr const char* kIrWriteFailed =
+        "An error was encountered while saving the .ir file to disk. Please try re-saving the file.";
+    static constexpr const char* kReferenceChooserTitle = "Select file...";
+    static constexpr const char* kIrPatterns = "*.syx;*.wav;*.ir";
+    // The model a file is written for when no device is connected.
+    static constexpr uint8_t kFileModelWithoutDevice = 7;
+
+    explicit SaveExportDialog(TonmiraDialog* central);
+    ~SaveExportDialog() override;
+
+    // Start-up, in this order: initializeClassVariables (with the panel's background image),
+    // then, once every panel exists, initializeSkin.
+    void initializeClassVariables(const juce::Image& background);
+    void loadPrefs();
+    void initializeSkin();
+
+    // The send rule, on every tick of the main window and at each connection change.
+    void updateButtonEnableStatus();
+    void updateMidiConnection(bool connected);
+    void setEnableStateForButtons(bool on);
+    void updateEnableStateForSaveButtons();
+
+    // The session, the plot and the edit state, as the central component relays them.
+    void refreshFromSession(TonmiraSession* session);
+    void setDefaultIRName(bool reset);
+    void removeRefIr();
+    void clearSession(bool clearPlot, bool resetName);
+    void plotIR();
+    void clearPlot();
+    void UpdateEditLED(bool lit);
+    void resetButtonForBubbleMsg();
+
+    // A change code of the communicator (TONMIRA_CODE).
+    void handleCommunicatorCode(int code);
+    // The communicator took this panel's mix for a transfer that started at the anchor's button.
+    void handleMixAccepted(BUBBLE_ANCHOR anchor);
+
+    const PLOT_ATTRIBUTES& getPlotAttributes() const { return plotAttributes; }
+    // Fills a plot record from a skin element (backgroundFreq, positionX, positionY,
+    // drawableBounds, lineColor, lineThickness, centerYZero).
+    static void readPlotAttributes(SkinManager* skin, const juce::XmlElement& element, PLOT_ATTRIBUTES& out);
+
+    // Shows the style's bubble at the anchor's button, when there is an anchor; then the anchor
+    // is none.
+    void showBubbleMessage(const juce::String& text);
+
+    // What the panel shows (for the central component and for tests); null when the skin
+    // lacks the control.
+    juce::Component* getControl(const juce::String& skinName) const;
+    ZELLabelComponent* getNameLabel() const { return mixedIrNameLabel.get(); }
+    ZELGraphComponent* getPlot() const { return irPlot.get(); }
+    ZELLedComponent* getEditLed() const { return editLed.get(); }
+    juce::BubbleMessageComponent& getBubble() { return bubble; }
+    BUBBLE_ANCHOR getBubbleAnchor() const { return anchor; }
+    bool isSentByThisPanel() const { return sentByThisPanel; }
+    bool areSendControlsEnabled() const { return sendControlsEnabled; }
+    const juce::String& getMixedIrName() const { return mixedIrName; }
+    const BUBBLE_MSG& getBubbleStyle() const { return bubbleStyle; }
 
     // Shows kIrNotPreparedText in the usual error box.
     static void showIrNotPrepared();
@@ -19,4 +139,74 @@ public:
     // Ends the modal state of the dialog window that holds the component (or is it) with the
     // result; nothing when the component lies in no dialog window.
     static void exitModalDialog(juce::Component* component, int result);
+
+    // juce::Component
+    void mouseDown(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+
+    // juce::FileDragAndDropTarget: a dropped file becomes the reference IR.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray&, int, int) override {}
+    void fileDragMove(const juce::StringArray&, int, int) override {}
+    void fileDragExit(const juce::StringArray&) override {}
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+private:
+    void setEnableStateForSendButtons(bool on);
+    void setEnableStateForPlotButtons(bool on);
+    void setEnableStateForSaveButtons(bool on);
+    bool verifyNewIrNameHasBeenEntered(ZELLabelComponent* label);
+    bool refuseInLiveMode();
+    void handleBtnSendToScratchpad();
+    void handleBtnSendToUserCab();
+    void handleBtnEasyCabButton();
+    void handleBtnSaveAsFile();
+    void handlePlotType(ZELPaintedButton* pressed);
+    void handleIRHasBeenSentToHardware();
+    void updateIRProcessingBypassState();
+    void updateRefIrInfo(bool clear);
+    void loadReferenceIr(const juce::String& path);
+    void chooseReferenceIr();
+    void muteReferenceIr(bool mute);
+    void removeReferenceIr();
+    void showScratchpadMenu();
+    ZELPaintedButton* anchorButton() const;
+
+    TonmiraDialog* central = nullptr;
+    TonmiraPreferences* preferences = nullptr;
+    TonmiraCommunicator* communicator = nullptr;
+    TonmiraProcessing* processing = nullptr;
+    TonmiraCommandBus* commandTarget = nullptr;
+    SkinManager* skin = nullptr;
+    CabPicker* cabPicker = nullptr;
+
+    juce::File saveFolder, referenceFolder;
+    juce::Image background, dividerImage, frequencyBackground, timeBackground;
+    int dividerX = 0, dividerY = 0;
+
+    std::unique_ptr<ZELLabelComponent> mixedIrNameLabel, auditionToLabel, scratchpadLabel, irPlotLabel,
+        cabProcessingBypassedLabel, referenceIRLabel;
+    std::unique_ptr<ZELPaintedButton> sendToScratchpad, sendToUserCab, saveAsFile, easyCabButton, freqPlotButton,
+        timePlotButton, loadReferenceIR;
+    std::unique_ptr<ZELDrawableButton> scratchpadDropdown, scratchpadQuestion, sendToUserCabQuestion,
+        saveAsFileQuestion, referenceIRQuestion, removeReferenceIR, muteReferenceIR, unmuteReferenceIR;
+    std::unique_ptr<ZELGraphComponent> irPlot;
+    std::unique_ptr<ZELLedComponent> editLed;
+    std::unique_ptr<VantorReadout> editLabel;
+
+    BUBBLE_ANCHOR anchor = eAnchorNone;
+    PLOT_ATTRIBUTES plotAttributes;
+    juce::CriticalSection plotLock;
+    juce::String mixedIrName;
+    juce::BubbleMessageComponent bubble { 150 };
+    BUBBLE_MSG bubbleStyle;
+    bool sendControlsEnabled = false;
+    bool cabNamesRefreshing = false;
+    bool sentByThisPanel = false;
+    bool midiConnected = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SaveExportDialog)
 };

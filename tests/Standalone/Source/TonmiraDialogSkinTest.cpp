@@ -93,7 +93,8 @@ TEST(TonmiraDialogSkinTest, MainSkinWidgetsStandAtTheirPlacesAndLookAsDesigned)
     const Probe probes[] = {
         { "top band", 500, 20, 0xff1f2328 },
         { "band edge", 500, 64, 0xff2a2f36 },
-        { "window body", 800, 300, 0xff101215 },
+        { "window body", 632, 300, 0xff101215 },
+        { "export panel header", 850, 80, 0xff1f2328 },
         { "mixer button, lit", 20, 44, 0xff24405c },
         { "mixer button border", 8, 44, 0xff4aa8ff },
         { "browser button, off", 99, 37, 0xff272c32 },

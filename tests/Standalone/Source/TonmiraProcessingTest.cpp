@@ -1079,7 +1079,13 @@ TEST(TonmiraProcessingDeviceTest, ExportsSentToTheDeviceUnpackToWhatWasMixed)
 
         // Sends what was packed and returns the words stored in the slot.
         auto send = [&](const uint8_t* dump, uint32_t cab) {
-            engine.transmitSysex(dump);
+            EXPECT_TRUE(engine.transmitSysex(dump));
+            // While it runs a second transfer is refused, and the user is told.
+            EXPECT_FALSE(engine.transmitSysex(dump));
+            const auto refused = rig.alerts.taken();
+            EXPECT_EQ(refused.size(), 1u);
+            for (const auto& shown : refused)
+                EXPECT_EQ(shown.message, "The IR transfer did not complete: the transfer could not be started.");
             EXPECT_TRUE(rig.finish(kOpSendIR));
             EXPECT_EQ(rig.comm->getSendIROutcome(), eSendIRComplete);
             const auto stored = rig.emu.storedDump(cab);

@@ -1,0 +1,280 @@
+#include "CabPicker.h"
+
+#include "Devices/Vantor/VantorCabNumbers.h"
+#include "IRUtilities.h"
+#include "Panels/SaveExportDialog.h"
+#include "TonmiraCommunicator.h"
+#include "TonmiraDialog.h"
+#include "TonmiraProcessing.h"
+#include "UI/Screens/CabListContent.h"
+#include "ZELUtilities.h"
+
+CabPicker::CabPicker(TonmiraDialog* owner) : central(owner)
+{
+    if (central != nullptr)
+    {
+        communicator = central->getTonmiraCommunicator();
+        processing = central->getTonmiraProcessing();
+        commandTarget = central->getTonmiraCommandTarget();
+        skin = central->getTonmiraSkin();
+    }
+    if (communicator != nullptr)
+        communicator->addChangeListener(this);
+}
+
+CabPicker::~CabPicker()
+{
+    if (communicator != nullptr)
+        communicator->removeChangeListener(this);
+    if (cabList != nullptr)
+    {
+        cabList->removeChangeListener(this);
+        if (auto* parent = cabList->getParentComponent())
+            parent->removeChildComponent(cabList.get());
+    }
+}
+
+void CabPicker::addContentComponents()
+{
+    if (skin == nullptr || cabList != nullptr)
+        return;
+    cabList = std::make_unique<CabListContent>(skin);
+    juce::Rectangle<int> place;
+    cabList->GetContentPosition(place);
+    cabList->setBounds(place);
+    cabList->addChangeListener(this);
+    if (central != nullptr)
+        central->addChildComponent(*cabList);
+}
+
+//==============================================================================
+void CabPicker::sendIR(int index, const juce::String& name)
+{
+    irIndex = index;
+    irName = name;
+    refreshCabNamesFromHardware();
+}
+
+void CabPicker::refreshCabNamesFromHardware()
+{
+    waitingForCabNames = true;
+    // A refresh already running serves this request when it ends.
+    if (communicator != nullptr)
+        communicator->refreshCabNames();
+}
+
+bool CabPicker::isDeviceVerified(const TonmiraCommunicator* communicator)
+{
+    return communicator != nullptr && communicator->isModelSet() && communicator->isDeviceConnected()
+           && HasCabIRs(ZELSysexMsg::ConnectedModel());
+}
+
+void CabPicker::updateButtonEnableStatus()
+{
+    const bool connected = communicator != nullptr && communicator->isDeviceConnected();
+    setEnabledSaveBtn(connected);
+    // A choice made now would reach no device, or another one.
+    if (!connected && (listShown || waitingForCabNames))
+        cancel();
+}
+
+void CabPicker::setEnabledSaveBtn(bool enabled)
+{
+    if (cabList != nullptr)
+        cabList->setEnabledSaveBtn(enabled);
+}
+
+void CabPicker::cancel()
+{
+    waitingForCabNames = false;
+    closePickerList();
+    if (commandTarget != nullptr)
+        commandTarget->ExecuteCommand(eCmdResetButtonForBubbleMsg);
+}
+
+//==============================================================================
+void CabPicker::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == nullptr)
+        return;
+    if (communicator != nullptr && source == communicator)
+    {
+        handleCommunicatorCode(communicator->getChangeMessage());
+        return;
+    }
+    if (cabList != nullptr && source == cabList.get())
+    {
+        uint16_t value = 0;
+        switch (cabList->GetChangeCode(value))
+        {
+            case eCabListCancelled: cancel(); break;
+            case eCabListChosen:
+                closePickerList();
+                handleIrSlotChosen(value);
+                break;
+            case eCabListNoChange: break;
+        }
+    }
+}
+
+void CabPicker::handleCommunicatorCode(int code)
+{
+    if (code == eTonmiraCodeRefreshCabNamesEnd && waitingForCabNames)
+    {
+        waitingForCabNames = false;
+        handleRefreshCabNames();
+        chooseUserCabSlot();
+    }
+    else if (code == eTonmiraCodeCommError && (waitingForCabNames || listShown))
+    {
+        // The refresh failed (the communicator has said why), or the device went quiet while
+        // the list was open: what it shows may no longer be the device's.
+        cancel();
+    }
+}
+
+void CabPicker::handleRefreshCabNames()
+{
+    userCabs.clear();
+    scratchpads.clear();
+    if (communicator == nullptr)
+        return;
+    juce::Array<ZELSysexMsg::CAB_NUMBER> numbers;
+    communicator->GetCabNames(userCabs.names, numbers);
+    for (const auto& n : numbers)
+        userCabs.numbers.add((uint16_t) n.value);
+    communicator->GetCabFormat(userCabs.formats);
+    juce::Array<ZELSysexMsg::CAB_INDEX> indexes;
+    communicator->GetScratchPadCabs(scratchpads.names, indexes, scratchpads.formats);
+    for (const auto& i : indexes)
+        scratchpads.numbers.add((uint16_t) i.value);
+}
+
+void CabPicker::readDeviceRecords(const TonmiraCommunicator* communicator, ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                  ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
+{
+    version = {};
+    sysinfo = {};
+    if (communicator != nullptr)
+    {
+        communicator->getDeviceInfo(version);
+        communicator->getSystemInfo(sysinfo);
+    }
+    else
+        version.model = ZELSysexMsg::ConnectedModel();
+}
+
+int CabPicker::getScratchpadCount(const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version)
+{
+    return version.model == ZELSysexMsg::MODEL_BREVIK || version.majorVersion > 15 ? 4 : 1;
+}
+
+void CabPicker::chooseUserCabSlot()
+{
+    if (processing == nullptr || cabList == nullptr)
+        return;
+    // The names were read for a device that may have gone since.
+    if (!isDeviceVerified(communicator))
+    {
+        cancel();
+        return;
+    }
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    readDeviceRecords(communicator, version, sysinfo);
+
+    // The list holds the user cabs the device named, then the scratchpads it has; the banks
+    // and the destinations follow the entries listed.
+    const int users = userCabs.names.size();
+    const int pads = getScratchpadCount(version);
+    juce::StringArray numbers, names;
+    CreateFormattedNumberArray(1, users, "U", "  ", true, numbers);
+    CreateFormattedNumberArray(1, pads, "S00", "  ", false, numbers);
+    names.addArray(userCabs.names);
+    for (int k = 0; k < pads; ++k)
+        names.add(scratchpads.names[k]);
+
+    cabList->SetDialogTitle(kTitlePrefix + juce::String("'") + irName.trimEnd() + "'");
+    cabList->ModifySelectorButton(CabListContent::eSelectorAll, CabListContent::eSelectorLarge, {}, true);
+    cabList->ModifySelectorButton(CabListContent::eSelectorUser, CabListContent::eSelectorLarge, userLabel, false);
+    cabList->ModifySelectorButton(CabListContent::eSelectorScratchpad, CabListContent::eSelectorLarge, scratchpadLabel,
+                                  false);
+    cabList->DisplayPickerList(this, numbers, names, 0, {}, eCabListSaveTo, true,
+                               { (uint16_t) users, (uint16_t) pads });
+    listShown = true;
+    updateButtonEnableStatus();
+}
+
+bool CabPicker::closePickerList()
+{
+    if (!listShown)
+        return false;
+    listShown = false;
+    if (cabList != nullptr)
+        cabList->HidePickerList();
+    return true;
+}
+
+int CabPicker::getIrExportType(int index) const
+{
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    readDeviceRecords(communicator, version, sysinfo);
+    return getIrExportType(index, userCabs.names.size(), getScratchpadCount(version));
+}
+
+int CabPicker::getIrExportType(int index, int users, int pads)
+{
+    if (index < 0)
+        return eIRExportNone;
+    if (index < users)
+        return eIRExportUserCab;
+    const int pad = index - users;
+    return pad < pads ? eIRExportScratchpad1 + pad : eIRExportNone;
+}
+
+void CabPicker::handleIrSlotChosen(int index)
+{
+    const int type = getIrExportType(index);
+    if (processing == nullptr || !isDeviceVerified(communicator) || type == eIRExportNone)
+    {
+        cancel();
+        return;
+    }
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    readDeviceRecords(communicator, version, sysinfo);
+    if (type == eIRExportUserCab)
+        processing->setUserCabIndex(userCabs.numbers[index]);
+
+    std::vector<uint8_t> dump;
+    bool packed = false;
+    if (irIndex >= 0)
+    {
+        packed = processing->packUnprocessedIrToSysex(irIndex, irName, type);
+        if (packed)
+            dump = processing->getUnprocessedIrSysex();
+    }
+    else
+    {
+        packed = processing->createNewIr(type, version, sysinfo, irName);
+        if (packed)
+            dump = processing->getMixedIrSysex();
+    }
+    if (!packed || dump.empty())
+    {
+        SaveExportDialog::showIrNotPrepared();
+        cancel();
+        return;
+    }
+    if (!processing->transmitSysex(dump.data()))
+    {
+        cancel();
+        return;
+    }
+    // The export panel learns that its mix is on its way (the bubble and the edit LED wait for
+    // the transfer's end).
+    if (irIndex < 0 && central != nullptr)
+        if (auto* exportPanel = central->getSaveExportDialog())
+            exportPanel->handleMixAccepted(SaveExportDialog::eAnchorSendToUserCab);
+}

@@ -1,0 +1,245 @@
+#include "SendTestRig.h"
+
+#include "UI/ZELDrawableButton.h"
+#include "UI/ZELGraphComponent.h"
+#include "UI/ZELLedComponent.h"
+
+namespace
+{
+const char* const kSendControls[] = { "sendToScratchpad", "auditionToLabel", "scratchpadDropdown", "scratchpadLabel",
+                                      "sendToUserCab", "easyCabButton" };
+
+juce::String repeated(const char* unit, int length)
+{
+    juce::String s;
+    while (s.length() < length)
+        s << unit;
+    return s.substring(0, length);
+}
+} // namespace
+
+TEST(SaveExportDialogTest, BuiltFromItsSkinInTheMixOutputBoxAndStartsWithEverythingOff)
+{
+    SendTestRig r;
+    ASSERT_NE(r.panel, nullptr);
+    EXPECT_EQ(r.panel->getBounds(), juce::Rectangle<int>(640, 72, 378, 568));
+    EXPECT_TRUE(r.panel->isVisible());
+
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    } places[] = {
+        { "mixedIrNameLabel", { 12, 36, 354, 24 } },   { "irPlotLabel", { 7, 68, 220, 20 } },
+        { "freqPlotButton", { 250, 68, 56, 20 } },     { "timePlotButton", { 310, 68, 56, 20 } },
+        { "irPlot", { 12, 92, 354, 240 } },            { "loadReferenceIR", { 12, 368, 64, 24 } },
+        { "referenceIRLabel", { 84, 368, 214, 24 } },  { "muteReferenceIR", { 310, 368, 24, 24 } },
+        { "removeReferenceIR", { 342, 368, 24, 24 } }, { "referenceIRQuestion", { 346, 345, 20, 20 } },
+        { "auditionToLabel", { 7, 428, 84, 24 } },    { "scratchpadDropdown", { 92, 428, 120, 24 } },
+        { "easyCabButton", { 220, 428, 146, 24 } },    { "sendToScratchpad", { 12, 460, 326, 24 } },
+        { "sendToUserCab", { 12, 492, 326, 24 } },     { "saveAsFile", { 12, 532, 326, 24 } },
+        { "editLed", { 300, 9, 10, 10 } },             { "editLabel", { 314, 6, 52, 16 } },
+    };
+    for (const auto& p : places)
+        EXPECT_EQ(r.control(p.name).getBounds(), p.bounds) << p.name;
+
+    // Nothing to send, save or plot yet; the frequency plot is the one shown.
+    for (auto* name : kSendControls)
+        EXPECT_FALSE(r.enabled(name)) << name;
+    EXPECT_FALSE(r.enabled("saveAsFile"));
+    EXPECT_FALSE(r.enabled("freqPlotButton"));
+    EXPECT_FALSE(r.enabled("timePlotButton"));
+    EXPECT_EQ(r.painted("freqPlotButton").GetToggleState(), ZELPaintedButton::eToggleOn);
+    EXPECT_EQ(r.painted("timePlotButton").GetToggleState(), ZELPaintedButton::eToggleOff);
+    EXPECT_EQ(r.panel->getNameLabel()->getText(), "Enter a name for the mixed IR");
+    EXPECT_EQ(dynamic_cast<juce::Label&>(r.control("scratchpadLabel")).getText(), "Scratch Pad 1");
+    EXPECT_EQ(dynamic_cast<juce::Label&>(r.control("auditionToLabel")).getText(), "Audition to:");
+    EXPECT_EQ(dynamic_cast<juce::Label&>(r.control("irPlotLabel")).getText(), "Mix Output Plot (Hz/db)");
+    EXPECT_EQ(dynamic_cast<juce::Label&>(r.control("referenceIRLabel")).getText(), "Load an optional Reference IR");
+    EXPECT_FALSE(r.control("cabProcessingBypassedLabel").isVisible());
+    EXPECT_FALSE(r.control("unmuteReferenceIR").isVisible());
+    EXPECT_FALSE(r.panel->getEditLed()->isEnabled()) << "the LED starts dark";
+    EXPECT_FALSE(r.panel->getNameLabel()->isEditableOnSingleClick());
+
+    // Two IRs: the mix is plotted, the name follows the first named slot, saving may start.
+    r.load({ "V30 SM57 cap edge", "G12M R121 2in center" });
+    r.tick();
+    EXPECT_EQ(r.panel->getNameLabel()->getText(), "V30 SM57 cap edge-mix");
+    EXPECT_TRUE(r.enabled("saveAsFile"));
+    EXPECT_TRUE(r.enabled("timePlotButton"));
+    EXPECT_FALSE(r.enabled("freqPlotButton")) << "the plot type shown cannot be pressed";
+    EXPECT_TRUE(r.panel->getNameLabel()->isEditableOnSingleClick());
+    for (auto* name : kSendControls)
+        EXPECT_FALSE(r.enabled(name)) << name << ": no device";
+    EXPECT_EQ(r.panel->getPlot()->GetDisplay().GetCount(), 400);
+    EXPECT_TRUE(r.panel->getEditLed()->isEnabled()) << "loading changed the mix";
+
+    saveSnapshot(*r.central, "export-panel");
+}
+
+TEST(SaveExportDialogTest, TheDefaultNameIsTheLowestNamedSlotsCutTo31WithMix)
+{
+    const struct
+    {
+        const char* what;
+        juce::StringArray names;
+        int first;
+        juce::String expected;
+    } cases[] = {
+        { "37 characters are cut to 27", { repeated("abcdefghij", 37) }, 0, repeated("abcdefghij", 27) + "-mix" },
+        { "27 characters fit", { repeated("0123456789", 27) }, 0, repeated("0123456789", 27) + "-mix" },
+        { "28 characters are cut to 27", { repeated("ABCDEFGHIJ", 28) }, 0, repeated("ABCDEFGHIJ", 27) + "-mix" },
+        { "slots 2 and 5 named, slot 0 without a name", { "", "", "Slot two", "", "", "Slot five" }, 0,
+          "Slot two-mix" },
+        { "no slot named", { "", "" }, 3, "-mix" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SendTestRig r;
+        r.load(c.names, c.first);
+        EXPECT_EQ(r.panel->getNameLabel()->getText(), c.expected);
+        EXPECT_LE(r.panel->getNameLabel()->getText().length(), 31);
+    }
+
+    // A typed name stays when IRs are loaded; removing the last IR brings the placeholder back.
+    SendTestRig r;
+    r.load({ "First" });
+    r.panel->getNameLabel()->setText("My mix", juce::dontSendNotification);
+    r.load({ "Second" }, 1);
+    EXPECT_EQ(r.panel->getNameLabel()->getText(), "My mix");
+    auto& bus = *r.central->getTonmiraCommandTarget();
+    bus.ExecuteCommand(eCmdRemoveIr + 0);
+    bus.ExecuteCommand(eCmdRemoveIr + 1);
+    EXPECT_EQ(r.panel->getNameLabel()->getText(), "Enter a name for the mixed IR");
+    EXPECT_FALSE(r.panel->getEditLed()->isEnabled()) << "an empty mixer has nothing unsent";
+}
+
+TEST(SaveExportDialogTest, ThePlotTypesActAsAPairAndThePlotFollowsTheEnginesPoints)
+{
+    SendTestRig r;
+    r.load({ "A", "B" });
+    r.tick();
+    auto& plot = *r.panel->getPlot();
+    const auto graph = plot.GetGraphRect();
+    EXPECT_EQ(graph, juce::Rectangle<int>(1, 1, 352, 238));
+
+    // The curve crosses each probed column within one pixel of the engine's point there.
+    auto probe = [&](bool frequency) {
+        juce::MemoryBlock data;
+        if (frequency)
+            r.engine->getNormalizedLogIRData(data);
+        else
+            r.engine->getNormalizedIRData(data);
+        ASSERT_EQ(data.getSize(), 1600u);
+        const auto* points = static_cast<const float*>(data.getData());
+        const auto image = paintComponent(plot);
+        const float half = graph.getHeight() / 2.0f;
+        for (int i : { 20, 80, 150, 200, 260, 330, 390 })
+        {
+            const float x = graph.getX() + graph.getWidth() * (float) i / 399.0f;
+            const float y = graph.getY() + juce::jlimit(0.0f, (float) graph.getHeight(), half - points[i] * half);
+            // The curve's pixels in that column: one of them lies within a pixel of the point.
+            const int column = juce::jlimit(graph.getX(), graph.getRight() - 1, (int) std::floor(x));
+            float nearest = 1.0e9f;
+            for (int py = graph.getY(); py < graph.getBottom(); ++py)
+            {
+                const auto c = image.getPixelAt(column, py);
+                if (c.getFloatBlue() - c.getFloatRed() > 0.25f)
+                    nearest = juce::jmin(nearest, std::abs(py + 0.5f - y));
+            }
+            EXPECT_LE(nearest, 1.0f) << "point " << i << (frequency ? " frequency" : " time") << " at y " << y;
+        }
+    };
+    probe(true);
+
+    // Pressing TIME: it stays on and can no longer be pressed, FREQ comes back, the time
+    // background shows and the next plot is of the time response.
+    r.click("timePlotButton");
+    r.waitForMix();
+    EXPECT_EQ(r.painted("timePlotButton").GetToggleState(), ZELPaintedButton::eToggleOn);
+    EXPECT_FALSE(r.enabled("timePlotButton"));
+    EXPECT_EQ(r.painted("freqPlotButton").GetToggleState(), ZELPaintedButton::eToggleOff);
+    EXPECT_TRUE(r.enabled("freqPlotButton"));
+    probe(false);
+    saveSnapshot(*r.panel, "export-panel-time");
+    r.tick();
+    EXPECT_FALSE(r.enabled("timePlotButton")) << "the send rule keeps the shown type pressed";
+
+    r.click("freqPlotButton");
+    r.waitForMix();
+    EXPECT_EQ(r.painted("freqPlotButton").GetToggleState(), ZELPaintedButton::eToggleOn);
+    EXPECT_FALSE(r.enabled("freqPlotButton"));
+    EXPECT_TRUE(r.enabled("timePlotButton"));
+    probe(true);
+
+    // No valid mix: the plot is empty.
+    r.central->getTonmiraCommandTarget()->ExecuteCommand(eCmdPlotClear);
+    EXPECT_EQ(plot.GetDisplay().GetCount(), 0);
+}
+
+TEST(SaveExportDialogTest, TheEditLedFollowsCommands1068And1069AndProcessingBypassedShowsInLiveMode)
+{
+    SendTestRig r;
+    auto& bus = *r.central->getTonmiraCommandTarget();
+    bus.ExecuteCommand(eCmdUpdateEditLedOn);
+    EXPECT_TRUE(r.panel->getEditLed()->isEnabled());
+    const auto lit = paintComponent(r.control("editLed")).getPixelAt(5, 5);
+    bus.ExecuteCommand(eCmdUpdateEditLedOff);
+    EXPECT_FALSE(r.panel->getEditLed()->isEnabled());
+    const auto dark = paintComponent(r.control("editLed")).getPixelAt(5, 5);
+    EXPECT_GT(lit.getBrightness(), dark.getBrightness() + 0.3f) << "lit amber, dark grey";
+
+    // PROCESSING BYPASSED: only in Live Mode, when the mix is not valid or the bypass is on.
+    r.load({ "A" });
+    auto& label = r.control("cabProcessingBypassedLabel");
+    const struct
+    {
+        bool live, bypass;
+        bool shown;
+    } cases[] = { { false, false, false }, { false, true, false }, { true, false, false }, { true, true, true } };
+    for (const auto& c : cases)
+    {
+        r.central->enableLiveMode(c.live);
+        r.engine->setBypassLiveMode(c.bypass, false);
+        r.central->updatePlot(false);
+        EXPECT_EQ(label.isVisible(), c.shown) << c.live << c.bypass;
+    }
+    r.engine->setBypassLiveMode(false, false);
+    bus.ExecuteCommand(eCmdRemoveIr + 0);
+    r.waitForMix();
+    EXPECT_TRUE(label.isVisible()) << "Live Mode without a valid mix";
+    r.central->enableLiveMode(false);
+}
+
+TEST(SaveExportDialogTest, HelpButtonsExplainEachPart)
+{
+    SendTestRig r;
+    const struct
+    {
+        const char* button;
+        const char* starts;
+        const char* ends;
+    } cases[] = {
+        { "scratchpadQuestion", "The Scratchpad allows you to audition a mix in the Vantor without over-writing",
+          "This feature is only available in the standalone version of Tonmira." },
+        { "sendToUserCabQuestion", "The Vantor stores User Cabs in its own memory slots.\n\nPress the \"Send Mix to "
+                                   "User Cab #\" button",
+          "only available in the standalone version of Tonmira." },
+        { "saveAsFileQuestion", "Press the \"Save Mix to File\" button to save your cab mix to your computer.",
+          "TIP: You may also want to save your entire Session from the Tonmira main menu." },
+        { "referenceIRQuestion", "An IR created using a power amp will bear the tonal coloration",
+          "under TOOLS.  IRs captured using the new DI-box-based \"Method 2\" are created without the tonal "
+          "coloration of a power amp. See Help | IR Capture Guide for details." },
+    };
+    for (const auto& c : cases)
+    {
+        r.click(c.button);
+        const auto shown = r.shell.alerts.taken();
+        ASSERT_EQ(shown.size(), 1u) << c.button;
+        EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Info);
+        EXPECT_TRUE(shown[0].title.isEmpty());
+        EXPECT_TRUE(shown[0].message.startsWith(c.starts)) << shown[0].message;
+        EXPECT_TRUE(shown[0].message.endsWith(c.ends)) << shown[0].message;
+    }
+}
