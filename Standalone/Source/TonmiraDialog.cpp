@@ -1,6 +1,7 @@
 #include "TonmiraDialog.h"
 
 #include "MainAppWindow.h"
+#include "Panels/BrowseDialog.h"
 #include "Panels/CabPicker.h"
 #include "Panels/IRImportNotification.h"
 #include "Panels/MixDialog.h"
@@ -81,6 +82,7 @@ TonmiraDialog::~TonmiraDialog()
     stopTimer(eTimerAutoScrollStart);
     stopTimer(eTimerAutoScrollStep);
     animator.cancelAllAnimations(false);
+    browseDialog.reset();
     selectDialog.reset();
     mixDialog.reset();
     cabPicker.reset();
@@ -124,6 +126,9 @@ void TonmiraDialog::stopWorkers()
     // processor and the session alone.
     if (processing != nullptr)
         processing->stopThread(-1);
+    // The browser's folder search finishes the file in hand.
+    if (browseDialog != nullptr)
+        browseDialog->stopSearch();
 }
 
 //==============================================================================
@@ -162,6 +167,8 @@ void TonmiraDialog::initializeUIElements()
     }
     if (saveExportDialog != nullptr)
         saveExportDialog->initializeSkin();
+    if (browseDialog != nullptr)
+        browseDialog->initializeSkin();
     cabPicker->addContentComponents();
     updateSessionName(false);
 }
@@ -367,7 +374,11 @@ void TonmiraDialog::updateEnableStateForSaveButtons()
         saveExportDialog->updateEnableStateForSaveButtons();
 }
 
-void TonmiraDialog::setBrowserSendIRState(bool) {}
+void TonmiraDialog::setBrowserSendIRState(bool sending)
+{
+    if (browseDialog != nullptr)
+        browseDialog->setSendIRState(sending);
+}
 
 void TonmiraDialog::clearIRMixModifiedFlag()
 {

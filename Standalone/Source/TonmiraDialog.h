@@ -96,7 +96,7 @@ public:
     // Panels: null before the skin is read (and until each panel is part of the build).
     SelectDialog* getSelectDialog() const { return selectDialog.get(); }
     MixDialog* getMixDialog() const { return mixDialog.get(); }
-    BrowseDialog* getBrowseDialog() const { return nullptr; }
+    BrowseDialog* getBrowseDialog() const { return browseDialog.get(); }
     SaveExportDialog* getSaveExportDialog() const { return saveExportDialog.get(); }
     CabPicker* getCabPicker() const { return cabPicker.get(); }
 
@@ -185,7 +185,8 @@ public:
     // Series or parallel mixing, as the two buttons show it.
     void setCombineInSeries(bool series);
     bool getBtnSeriesState() const;
-    // The mixer view or the IR browser view. Without an IR browser the mixer view stays.
+    // The mixer view or the IR browser view, which shows the IR browser in place of the mixer
+    // strips. Without an IR browser the mixer view stays.
     void toggleMixerBrowser(bool showMixer);
     bool isBrowserViewShown() const;
 
@@ -214,7 +215,7 @@ private:
     void resetLayoutAfterRemovingAllIRs();
     void setContentHeight(int height, bool animate);
     // The IR browser's view, or null while there is none.
-    juce::Component* browserView() const { return nullptr; }
+    juce::Component* browserView() const;
     MainAppWindow* getMainWindow() const;
     // Offers to save the session's unsaved changes; false when the user cancels.
     bool saveChangesIfWanted();
@@ -249,6 +250,7 @@ private:
     std::unique_ptr<MixDialog> mixDialog;
     std::unique_ptr<SaveExportDialog> saveExportDialog;
     std::unique_ptr<CabPicker> cabPicker;
+    std::unique_ptr<BrowseDialog> browseDialog;
 
     TonmiraMenuBarModel menuBarModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;

@@ -4,6 +4,7 @@
 
 #include "TonmiraDialog.h"
 
+#include "Panels/BrowseDialog.h"
 #include "Panels/MixDialog.h"
 #include "Panels/SelectDialog.h"
 #include "TonmiraPreferences.h"
@@ -41,6 +42,8 @@ private:
     int selectLength = 0, mixLength = 0;
 };
 } // namespace
+
+juce::Component* TonmiraDialog::browserView() const { return browseDialog.get(); }
 
 bool TonmiraDialog::isBrowserViewShown() const
 {
@@ -83,14 +86,17 @@ void TonmiraDialog::toggleMixerBrowser(bool showMixer)
     }
     if (mixDialog != nullptr)
         mixDialog->setVisible(showMixer);
-    if (showMixer)
+    if (!showMixer)
+        browser->toFront(false);
+    // Faded over the animation length; at once with the animation off.
+    if (animationLengthMs == 0)
+        browser->setAlpha(1.0f);
+    else if (showMixer)
         animator.fadeOut(browser, animationLengthMs);
     else
-    {
-        browser->toFront(false);
         animator.fadeIn(browser, animationLengthMs);
-    }
     browser->setVisible(!showMixer);
+    browseDialog->updateScratchpadLocation();
 }
 
 void TonmiraDialog::handleToolsDrawer(int strip, bool open)

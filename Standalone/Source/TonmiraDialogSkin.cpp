@@ -5,6 +5,7 @@
 
 #include "AboutDialog.h"
 #include "MainAppWindow.h"
+#include "Panels/BrowseDialog.h"
 #include "Panels/MixDialog.h"
 #include "Panels/SelectDialog.h"
 #include "Panels/SaveExportDialog.h"
@@ -178,6 +179,9 @@ void TonmiraDialog::initializeSkin()
         {
             browserImage = image(w);
             browserBoxPosition = positionOf(w);
+            browseDialog = std::make_unique<BrowseDialog>(this);
+            browseDialog->initializeClassVariables(browserImage);
+            browseDialog->setBounds(browserImage.getBounds().withPosition(browserBoxPosition));
         }
         else if (name == "SaveExportBox")
         {
@@ -233,6 +237,10 @@ void TonmiraDialog::initializeViewport()
              mixModeLabel.get(), seriesButton.get(), parallelButton.get(), mixModeHelp.get(), xAll.get() })
         if (c != nullptr)
             addAndMakeVisible(c);
+    // The IR browser lies over the mixer column and the export panel, hidden until its view is
+    // chosen.
+    if (browseDialog != nullptr)
+        addChildComponent(*browseDialog);
     // The Quelvar note sits on the foot of the slot column.
     for (juce::Component* c : std::initializer_list<juce::Component*> { quelvarIcon.get(), quelvarLabel.get() })
         if (c != nullptr)

@@ -90,6 +90,15 @@ juce::Image box(const Package& package, int width, int height, const juce::Strin
     return image;
 }
 
+// The IR browser's box: the card, with the light sheet the list's dark names stand on.
+juce::Image browserBox(const Package& package)
+{
+    auto image = box(package, 730, 568, "IR Browser");
+    juce::Graphics g(image);
+    paint::frame(g, { 12.0f, 112.0f, 706.0f, 444.0f }, paper, paperLine, 2.0f);
+    return image;
+}
+
 enum class Look { Up, Over, Down, Disabled };
 const struct
 {
@@ -190,7 +199,7 @@ void paintMain(Package& package)
     package.addImage("main/selector-frame-bottom.png", frameBottom(268));
     package.addImage("main/mixer-frame-bottom.png", frameBottom(336));
     package.addImage("main/save-export-box.png", exportBox(package));
-    package.addImage("main/browser-box.png", box(package, 730, 568, "IR Browser"));
+    package.addImage("main/browser-box.png", browserBox(package));
     for (const auto& l : kLooks)
     {
         const juce::String suffix = juce::String("-") + l.suffix + ".png";

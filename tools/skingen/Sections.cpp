@@ -19,6 +19,7 @@ const std::vector<SkinSection>& allSections()
         inputMeterSection(),
         mainSkinSection(),
         aboutSkinSection(),
+        browserSkinSection(),
         cabEasySetupDialogSection(),
         cabListSection(),
         selectorSkinSection(),

@@ -18,6 +18,7 @@ SkinSection textEditorSection();  // SectionTextEditor.cpp
 SkinSection inputMeterSection();  // SectionInputMeter.cpp
 SkinSection mainSkinSection();    // SectionMainSkin.cpp
 SkinSection aboutSkinSection();   // SectionAboutSkin.cpp
+SkinSection browserSkinSection();  // SectionBrowserSkin.cpp
 SkinSection cabEasySetupDialogSection(); // SectionCabEasySetupDialog.cpp
 SkinSection cabListSection();     // SectionCabList.cpp
 SkinSection selectorSkinSection();  // SectionSelectorSkin.cpp

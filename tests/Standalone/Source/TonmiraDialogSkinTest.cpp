@@ -137,11 +137,6 @@ TEST(TonmiraDialogSkinTest, StartsInTheMixerViewWithParallelMixingAndLiveModeOff
     EXPECT_EQ(dynamic_cast<juce::Label*>(r.central.getMainSkinWidget("QuelvarLabel"))->getText(),
               "indicates Quelvar" + juce::String::charToString(209));
 
-    // Pressing BROWSER keeps the mixer view: there is no browser view in this build.
-    r.click("browserButton");
-    EXPECT_TRUE(r.on("mixerButton"));
-    EXPECT_FALSE(r.on("browserButton"));
-    EXPECT_TRUE(r.painted("browserButton").isEnabled());
 }
 
 TEST(TonmiraDialogSkinTest, LiveModeNeedsAnOpenAudioDeviceAndLeavesTheBypassOff)

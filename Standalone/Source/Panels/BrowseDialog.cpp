@@ -1,0 +1,720 @@
+#include "BrowseDialog.h"
+
+#include "IRWavLayout.h"
+#include "Panels/IRImportNotification.h"
+#include "Panels/SaveExportDialog.h"
+#include "TonmiraCommunicator.h"
+#include "TonmiraDialog.h"
+#include "TonmiraPreferences.h"
+#include "TonmiraProcessing.h"
+#include "UI/SkinManager.h"
+#include "UI/SkinWidgetFactories.h"
+#include "UI/ZelScrollableListCtrl.h"
+#include "ZELAlerts.h"
+#include "ZELFileChoosers.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kBufferSamples = 16384;
+
+juce::uint32 hexColour(const juce::XmlElement& e, const char* name)
+{
+    return (juce::uint32) e.getStringAttribute(name).getHexValue64();
+}
+
+// The 95 printable ASCII characters, which the search field takes.
+juce::String printableAscii()
+{
+    juce::String s;
+    for (juce::juce_wchar c = 0x20; c <= 0x7E; ++c)
+        s << juce::String::charToString(c);
+    return s;
+}
+
+// Whether a scratchpad is a cab number the device has named: EZ setup addresses scratchpads
+// by the cab numbers that follow the user cabs, which only a read of the cab names tells.
+bool scratchpadsKnown(const TonmiraCommunicator& communicator)
+{
+    juce::StringArray names;
+    juce::Array<ZELSysexMsg::CAB_INDEX> indexes;
+    juce::Array<uint8_t> formats;
+    communicator.GetScratchPadCabs(names, indexes, formats);
+    return names.size() >= 4 && communicator.isUserCabCountKnown();
+}
+} // namespace
+
+BrowseDialog::BrowseDialog(TonmiraDialog* d) : owner(d), searchWorker(d)
+{
+    if (owner != nullptr)
+    {
+        communicator = owner->getTonmiraCommunicator();
+        processing = owner->getTonmiraProcessing();
+        skin = owner->getTonmiraSkin();
+        preferences = owner->getPreferencesFile();
+    }
+}
+
+BrowseDialog::~BrowseDialog()
+{
+    // The worker may be reading a file for the search: it finishes that file and stops before
+    // anything it could reach goes.
+    stopSearch();
+    stopTimer(kScanTimer);
+    // A report still open for an audition writes into the records that go with the parser.
+    if (auditionParser != nullptr)
+        IRImportNotification::closeAll();
+    if (communicator != nullptr)
+        communicator->removeChangeListener(this);
+    if (waitCursorShown)
+        juce::MouseCursor::hideWaitCursor();
+    clearSLCItems();
+}
+
+void BrowseDialog::stopSearch() { searchWorker.stopWorker(); }
+
+void BrowseDialog::initializeClassVariables(juce::Image image)
+{
+    progress = 1.0;
+    searchSeenStopped = false;
+    deviceLinkUp = false;
+    transferBusy = false;
+    auditionSource = std::make_unique<double[]>(kBufferSamples);
+    auditionOutput = std::make_unique<double[]>(kBufferSamples);
+    auditionWords = std::make_unique<uint32_t[]>(kBufferSamples);
+    auditionDump = std::make_unique<uint8_t[]>(kDumpBytes);
+    std::fill_n(auditionSource.get(), kBufferSamples, 0.0);
+    std::fill_n(auditionOutput.get(), kBufferSamples, 0.0);
+    std::fill_n(auditionWords.get(), kBufferSamples, 0u);
+    std::fill_n(auditionDump.get(), kDumpBytes, (uint8_t) 0);
+    setOpaque(false);
+    background = image;
+    if (communicator != nullptr)
+        communicator->addChangeListener(this);
+}
+
+//==============================================================================
+void BrowseDialog::initializeSkin()
+{
+    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+        return;
+    auto* section = skin->getSkinXML()->getChildByName("BrowserSkin");
+    if (section == nullptr)
+        return;
+
+    auto label = [this](juce::XmlElement& e, const juce::String& name) {
+        std::unique_ptr<ZELLabelComponent> l(CreateLabel(skin, &e, name));
+        l->setEditable(false, false, false);
+        l->setMinimumHorizontalScale(1.0f);
+        return l;
+    };
+    auto paintedButton = [this](juce::XmlElement& e, const juce::String& name) {
+        std::unique_ptr<ZELPaintedButton> b(CreatePaintedButton(skin, &e, false));
+        b->setName(name);
+        b->addChangeListener(this);
+        return b;
+    };
+    auto imageButton = [this](juce::XmlElement& e, const juce::String& name) {
+        return std::unique_ptr<ZELDrawableButton>(CreateZelDrawableButton(skin, &e, name, nullptr, false));
+    };
+
+    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
+    {
+        auto& w = *widget;
+        const auto name = w.getStringAttribute("name");
+        if (name == "instructionsLabel")
+        {
+            instructionsLabel = label(w, name);
+            instructionsLabel->setText(kInstructions, juce::dontSendNotification);
+            addAndMakeVisible(*instructionsLabel);
+        }
+        else if (name == "progressBar")
+        {
+            progressBar = std::make_unique<juce::ProgressBar>(progress);
+            progressBar->setName(name);
+            progressBar->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(hexColour(w, "foregroundColor")));
+            progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(hexColour(w, "backgroundColor")));
+            progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
+            addChildComponent(*progressBar);
+        }
+        else if (name == "browse")
+        {
+            browse = paintedButton(w, name);
+            addAndMakeVisible(*browse);
+        }
+        else if (name == "auditionToLabel")
+        {
+            auditionToLabel = label(w, name);
+            auditionToLabel->setColour(juce::Label::textColourId, juce::Colour(hexColour(w, "fontColor")));
+            auditionToLabel->setText("Audition to:", juce::dontSendNotification);
+            auditionToLabel->addMouseListener(this, false);
+            addAndMakeVisible(*auditionToLabel);
+        }
+        else if (name == "scratchpadDropdown")
+        {
+            scratchpadDropdown = imageButton(w, name);
+            addAndMakeVisible(*scratchpadDropdown);
+        }
+        else if (name == "scratchpadLabel")
+        {
+            scratchpadLabel = label(w, name);
+            scratchpadLabel->setColour(juce::Label::textColourId, juce::Colour(hexColour(w, "fontColor")));
+            scratchpadLabel->setText("Scratch Pad 1", juce::dontSendNotification);
+            scratchpadLabel->addMouseListener(this, false);
+            addAndMakeVisible(*scratchpadLabel);
+        }
+        else if (name == "autoAudition")
+        {
+            autoAudition = paintedButton(w, name);
+            addAndMakeVisible(*autoAudition);
+        }
+        else if (name == "cancel")
+        {
+            cancel = paintedButton(w, name);
+            addChildComponent(*cancel);
+        }
+        else if (name == "autoAuditionQuestion")
+        {
+            autoAuditionQuestion = imageButton(w, name);
+            autoAuditionQuestion->setEnabled(true, false);
+            autoAuditionQuestion->addListener(this);
+            addAndMakeVisible(*autoAuditionQuestion);
+        }
+        else if (name == "clearSearch")
+        {
+            clearSearchButton = imageButton(w, name);
+            clearSearchButton->addListener(this);
+            addAndMakeVisible(*clearSearchButton);
+        }
+        else if (name == "searchField")
+        {
+            searchField.reset(CreateReadOut(skin, &w, name, this));
+            if (auto* editor = searchField->getEditor())
+                editor->setInputRestrictions(kSearchLength, printableAscii());
+            juce::Rectangle<int> textRect;
+            searchField->GetTextRect(textRect);
+            searchField->SetTextEditorBounds(textRect);
+            addAndMakeVisible(*searchField);
+        }
+        else if (name == "closeBrowser")
+        {
+            closeBrowser = imageButton(w, name);
+            closeBrowser->addListener(this);
+            addAndMakeVisible(*closeBrowser);
+        }
+        else if (name == "scrollableList")
+        {
+            createScrollableList(w);
+        }
+    }
+    // No device link until the main window's tick reports one.
+    setAutoAuditionEnabled(deviceLinkUp);
+}
+
+void BrowseDialog::createScrollableList(juce::XmlElement& e)
+{
+    const float numbersSize = (float) e.getDoubleAttribute("numbersFontSize", 0.0);
+    const float namesSize = (float) e.getDoubleAttribute("namesFontSize", 0.0);
+    auto font = [this, &e](const char* attribute, float size) -> std::optional<juce::Font> {
+        const auto file = e.getStringAttribute(attribute);
+        if (file.isEmpty())
+            return std::nullopt;
+        return skin->getFont(file, size);
+    };
+    const auto numberFont = font("fontNumber", numbersSize);
+    const auto nameFont = font("fontPresetName", namesSize);
+    const auto boldFont = font("fontBold", namesSize);
+    const auto italicFont = font("fontItalic", namesSize);
+    const auto italicBoldFont = font("fontItalicBold", namesSize);
+    auto pointer = [](const std::optional<juce::Font>& f) { return f ? &*f : nullptr; };
+
+    const int cellHeight = e.getIntAttribute("cellHeight", 0);
+    const int cellWidth = e.getIntAttribute("cellWidth", 0);
+    const int spacer = e.getIntAttribute("columnWidthSpacer", 0);
+    const auto bounds = juce::Rectangle<int>::fromString(e.getStringAttribute("viewportRect"));
+    const auto blue = juce::Colours::blue.getARGB();
+    auto colourOr = [&e](const char* attribute, juce::uint32 fallback) {
+        return e.hasAttribute(attribute) ? hexColour(e, attribute) : fallback;
+    };
+    const auto mouseOver = colourOr("mouseOverColor", blue);
+    const auto selection = colourOr("selectionColor", blue);
+    const auto overlapping = colourOr("overlappingColor", blue);
+    const auto numbers = colourOr("numbersColor", juce::Colours::grey.getARGB());
+    const auto icon = skin->getImageFromHashcodeAndTest(e.getStringAttribute("imageLike").hashCode64());
+
+    scrollableList = std::make_unique<ZelScrollableListCtrl>(bounds.getX(), bounds.getY(), bounds.getWidth(),
+                                                             bounds.getHeight());
+    scrollableList->setName("scrollableList");
+    scrollableList->SetLayoutMode(ZelScrollableListCtrl::eLayoutFixedRows, kListRows);
+    scrollableList->SetCellSize(cellWidth, cellHeight);
+    scrollableList->SetColumnWidthSpacer(spacer);
+    scrollableList->SetIcon(icon);
+    scrollableList->SetNumberFont(pointer(numberFont), numbersSize, numbers);
+    scrollableList->SetNameFont(pointer(nameFont), pointer(boldFont), pointer(italicFont), pointer(italicBoldFont),
+                                namesSize, juce::Colours::black.getARGB());
+    scrollableList->SetColours(mouseOver, selection, overlapping);
+    // Entries go onto the IR slots, which lie in the central component's other view.
+    scrollableList->EnableDragAndDrop(true, "Tonmira 3 Browser", false);
+    scrollableList->EnableMultipleSelection(true);
+    scrollableList->EnableInplaceEditing(false);
+    scrollableList->SendCodeSelectionTagged(false);
+    scrollableList->addChangeListener(this);
+    addAndMakeVisible(*scrollableList);
+}
+
+//==============================================================================
+void BrowseDialog::setAutoAuditionEnabled(bool up)
+{
+    if (autoAudition != nullptr)
+        autoAudition->setEnabled(up);
+    if (auditionToLabel != nullptr)
+        auditionToLabel->setEnabled(up);
+    if (scratchpadDropdown != nullptr)
+        scratchpadDropdown->setEnabled(up, true);
+    if (scratchpadLabel != nullptr)
+        scratchpadLabel->setEnabled(up);
+    deviceLinkUp = up;
+}
+
+void BrowseDialog::setSendIRState(bool busy)
+{
+    // A disabled list gives its keyboard focus away; it gets it back when the transfer ends,
+    // so the arrow keys go on auditioning.
+    if (busy && !transferBusy && scrollableList != nullptr)
+        listHadFocus = scrollableList->hasKeyboardFocus(true);
+    const bool wasBusy = transferBusy;
+    transferBusy = busy;
+    if (scrollableList != nullptr)
+        scrollableList->setEnabled(!busy && !isSearching());
+    if (wasBusy && !busy && listHadFocus)
+    {
+        listHadFocus = false;
+        focusList();
+    }
+    if (busy && !waitCursorShown)
+        juce::MouseCursor::showWaitCursor();
+    else if (!busy && waitCursorShown && !isSearching())
+        juce::MouseCursor::hideWaitCursor();
+    waitCursorShown = busy || (waitCursorShown && isSearching());
+}
+
+void BrowseDialog::updateScratchpadLocation()
+{
+    if (scratchpadLabel != nullptr)
+        scratchpadLabel->setText(
+            "Scratch Pad " + juce::String(processing != nullptr ? processing->getScratchPadIndexBrowser() : 0),
+            juce::dontSendNotification);
+}
+
+void BrowseDialog::getSelectedCells(juce::Array<ScrollableListCell*>& cells) const
+{
+    cells.clearQuick();
+    if (scrollableList != nullptr)
+        scrollableList->GetSelectedCells(cells);
+}
+
+bool BrowseDialog::isAutoAuditionOn() const
+{
+    return autoAudition != nullptr && autoAudition->GetToggleState() == ZELPaintedButton::eToggleOn;
+}
+
+juce::Component* BrowseDialog::getWidget(const juce::String& name) const
+{
+    for (auto* c : getChildren())
+        if (c->getName() == name)
+            return c;
+    return nullptr;
+}
+
+//==============================================================================
+void BrowseDialog::browseForDirectory()
+{
+    if (owner == nullptr || preferences == nullptr)
+        return;
+    juce::File folder;
+    if (!ZELFileChooser_ChooseFolder("Select a folder.", juce::File(preferences->browseDir), folder))
+        return;
+    preferences->browseDir = folder.getFullPathName();
+    populateBrowser(folder);
+}
+
+void BrowseDialog::populateBrowser(const juce::File& folder)
+{
+    // A search still running (a second Browse before the first was collected) ends first.
+    stopSearch();
+    if (!waitCursorShown)
+        juce::MouseCursor::showWaitCursor();
+    waitCursorShown = true;
+    toggleProgressBar(true);
+    setProgressText("Processing...");
+    searchWorker.setSearchData(folder);
+    runThread();
+    startTimer(kScanTimer, kScanPollMs);
+}
+
+void BrowseDialog::runThread()
+{
+    searchSeenStopped = false;
+    if (scrollableList != nullptr)
+        scrollableList->setEnabled(false);
+    if (browse != nullptr)
+        browse->setEnabled(false);
+    if (autoAudition != nullptr)
+        autoAudition->setEnabled(false);
+    searchWorker.startWorker();
+}
+
+void BrowseDialog::toggleProgressBar(bool show)
+{
+    if (instructionsLabel != nullptr)
+        instructionsLabel->setVisible(!show);
+    if (progressBar != nullptr)
+        progressBar->setVisible(show);
+    if (cancel != nullptr)
+        cancel->setVisible(show);
+}
+
+void BrowseDialog::setProgressText(const juce::String& text)
+{
+    progressText = text;
+    if (progressBar != nullptr)
+        progressBar->setTextToDisplay(text);
+}
+
+void BrowseDialog::timerCallback(int timerId)
+{
+    if (timerId != kScanTimer)
+        return;
+    if (searchWorker.isThreadRunning())
+    {
+        juce::String name;
+        searchWorker.getCurrentFilename(name);
+        setProgressText(name);
+    }
+    else if (!searchSeenStopped)
+    {
+        searchSeenStopped = true;
+        setProgressText("Processing...");
+    }
+    else
+    {
+        stopTimer(kScanTimer);
+        takeSearchResults();
+    }
+}
+
+void BrowseDialog::takeSearchResults()
+{
+    clearSLCItems();
+    clearSearch();
+    juce::Array<SLC_ITEM*> found;
+    searchWorker.getSLCItems(found);
+    for (auto* item : found)
+        items.add(item);
+    displayBrowserData({});
+    toggleProgressBar(false);
+    if (waitCursorShown && !transferBusy)
+    {
+        juce::MouseCursor::hideWaitCursor();
+        waitCursorShown = false;
+    }
+    if (scrollableList != nullptr)
+        scrollableList->setEnabled(!transferBusy);
+    if (browse != nullptr)
+        browse->setEnabled(true);
+    if (autoAudition != nullptr)
+        autoAudition->setEnabled(deviceLinkUp);
+}
+
+void BrowseDialog::clearSLCItems() { items.clear(true); }
+
+//==============================================================================
+void BrowseDialog::displayBrowserData(const juce::String& text)
+{
+    if (scrollableList == nullptr)
+        return;
+    juce::Array<SLC_ITEM*> shown;
+    for (auto* item : items)
+        if (text.isEmpty() || item->name.containsIgnoreCase(text))
+            shown.add(item);
+    scrollableList->DisplayItems(shown);
+}
+
+void BrowseDialog::clearSearch()
+{
+    if (searchField != nullptr)
+        searchField->setValue({});
+    if (!items.isEmpty())
+        displayBrowserData({});
+}
+
+void BrowseDialog::handleSearchField()
+{
+    const auto code = searchField->getChangeCode();
+    if (code == eParamTypedValue)
+    {
+        displayBrowserData(searchField->getValue());
+        if (clearSearchButton != nullptr)
+            clearSearchButton->setVisible(true);
+    }
+    else if (code == eParamFocused)
+    {
+        if (clearSearchButton != nullptr)
+            clearSearchButton->setVisible(false);
+        return;
+    }
+    else if (clearSearchButton != nullptr)
+    {
+        clearSearchButton->setVisible(true);
+    }
+    focusList();
+}
+
+void BrowseDialog::focusList()
+{
+    if (scrollableList != nullptr && scrollableList->isShowing() && scrollableList->isEnabled())
+        scrollableList->grabKeyboardFocus();
+}
+
+//==============================================================================
+void BrowseDialog::handleListMessage()
+{
+    const auto code = scrollableList->GetChangeCode();
+    if (code == eListChosen)
+        handleListSelection(true);
+    else if (code == eListSelectionChanged)
+        handleListSelection(false);
+    focusList();
+}
+
+bool BrowseDialog::canAudition() const
+{
+    return ZELSysexMsg::g_deviceId != 254 && deviceLinkUp && communicator != nullptr && communicator->isModelSet();
+}
+
+void BrowseDialog::handleListSelection(bool explicitChoice)
+{
+    if (processing == nullptr)
+        return;
+    // A change of selection auditions only with Auto-Audition on; Return and a double-click
+    // always do.
+    if (!explicitChoice && !isAutoAuditionOn())
+        return;
+    if (processing->getLiveModeEnabled())
+    {
+        // Auto-Audition goes off, so the message is shown once, not at every move.
+        if (!explicitChoice && autoAudition != nullptr)
+            autoAudition->SetToggleState(ZELPaintedButton::eToggleOff);
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kLiveModeMessage);
+        return;
+    }
+    if (!canAudition() || auditionParser != nullptr)
+        return;
+
+    juce::Array<ScrollableListCell*> cells;
+    getSelectedCells(cells);
+    if (cells.isEmpty() || cells.getFirst() == nullptr)
+        return;
+    auditionIR(cells.getFirst()->getTooltip());
+}
+
+void BrowseDialog::auditionIR(const juce::String& path)
+{
+    if (auditionSource == nullptr || auditionOutput == nullptr || auditionWords == nullptr || auditionDump == nullptr)
+        return;
+
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version {};
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo {};
+    if (communicator != nullptr)
+    {
+        communicator->getDeviceInfo(version);
+        communicator->getSystemInfo(sysinfo);
+    }
+    const int mode = preferences != nullptr ? preferences->defaultProcessingMode : (int) eIrModeNone;
+    const int format = preferences != nullptr ? preferences->outputFormat : 0;
+
+    auditionParser = std::make_unique<IRFileParser>(juce::StringArray(path));
+    auditionParser->parseFiles();
+    juce::Array<IR_DATA*> records;
+    auditionParser->getIrData(records);
+
+    // The report tells why a file cannot be auditioned and asks for the channel of a stereo
+    // file; the audition goes on once it is closed.
+    juce::Component::SafePointer<BrowseDialog> self(this);
+    IRImportNotification::show(records, eImportNotificationAudition, [self, mode, format, version, sysinfo](bool) {
+        if (self != nullptr)
+            self->finishAudition(mode, format, version, sysinfo);
+    });
+}
+
+void BrowseDialog::finishAudition(int mode, int format, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                  const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
+{
+    const std::unique_ptr<IRFileParser> parser = std::move(auditionParser);
+    if (parser == nullptr)
+        return;
+    juce::Array<IR_DATA*> records;
+    parser->getIrData(records);
+    if (records.size() != 1 || records.getFirst() == nullptr || !records.getFirst()->valid)
+        return;
+    // The device may have gone while the report was open.
+    if (!canAudition())
+        return;
+
+    const int scratchpad = processing != nullptr ? processing->getScratchPadIndexBrowser() : 1;
+    if (!prepareAudition(*records.getFirst(), mode, format, scratchpad, version, sysinfo))
+    {
+        SaveExportDialog::showIrNotPrepared();
+        return;
+    }
+    // Busy from now on, not from the communicator's start code a tick later: a move of the
+    // selection meanwhile would ask for a second transfer the communicator refuses.
+    if (processing != nullptr && processing->transmitSysex(auditionDump.get()))
+        setSendIRState(true);
+}
+
+int BrowseDialog::fadeLengthOf(const IR_DATA& record)
+{
+    if (record.fileType != eIrFileWav)
+        return (int) record.sampleCount;
+    if (record.fileLength >= (uint32_t) IRFileParser::kImportSamples)
+        return (int) record.sampleCount;
+    // The file's frames at its own rate, as the samples the importer made of them at 48 kHz.
+    double rate = IRFileParser::kSampleRate;
+    if (auto stream = juce::File(record.path).createInputStream(); stream != nullptr && stream->openedOk())
+    {
+        const auto layout = IR_ReadWavLayout(*stream, stream->getTotalLength());
+        if (layout.kind == IR_WAV_LAYOUT::eWavReadable && layout.sampleRate > 0.0)
+            rate = layout.sampleRate;
+    }
+    const auto length = (int) std::ceil((double) record.fileLength * IRFileParser::kSampleRate / rate);
+    return juce::jlimit(0, IRFileParser::kImportSamples, length);
+}
+
+bool BrowseDialog::prepareAudition(const IR_DATA& record, int mode, int format, int scratchpad,
+                                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                   const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
+{
+    double* source = auditionSource.get();
+    double* output = auditionOutput.get();
+    uint32_t* words = auditionWords.get();
+    if (source == nullptr || output == nullptr || words == nullptr || auditionDump == nullptr)
+        return false;
+
+    std::copy_n(record.channel == 2 ? record.right : record.left, kBufferSamples, source);
+    if (record.fileType == eIrFileWav && processing != nullptr)
+        processing->windowIrData(source, fadeLengthOf(record));
+    ir_normalize(source, (int) record.sampleCount);
+    if (mode == eIrModeMinPhase)
+        ir_min_phase(source, 0.0, kBufferSamples);
+    else if (mode == eIrModeAutoTrim)
+        ir_auto_trim(source, kBufferSamples);
+
+    bool ok = true;
+    if (format == eOutputFormatQuelvar)
+    {
+        ok = processing != nullptr;
+        if (ok)
+        {
+            processing->windowIrData(source, output, IRFileParser::kImportSamples);
+            ok = processing->calcQuelvarData(output);
+        }
+    }
+    else
+    {
+        std::copy_n(source, kBufferSamples, output);
+    }
+    // A sample that is not a number would reach the device as one.
+    for (int i = 0; ok && i < IR_DEVICE_IR_SAMPLES; ++i)
+        ok = std::isfinite(output[i]);
+
+    if (ok)
+    {
+        std::fill_n(words, kBufferSamples, 0u);
+        ok = IR_ConvertFloatingPtToUint(output, record.name, words);
+    }
+    if (ok)
+    {
+        if (format == eOutputFormatQuelvar)
+            IR_Encrypt_Uint_Buffer(words);
+        ok = IR_PackUintToSysex(words, scratchpad, 0, version, sysinfo, auditionDump.get());
+    }
+    return ok;
+}
+
+//==============================================================================
+void BrowseDialog::handleAutoAudition()
+{
+    if (autoAudition == nullptr)
+        return;
+    if (processing != nullptr && processing->getLiveModeEnabled())
+    {
+        autoAudition->SetToggleState(ZELPaintedButton::eToggleOff);
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kLiveModeMessage);
+        return;
+    }
+    juce::ignoreUnused(scratchpadsKnown);
+}
+
+void BrowseDialog::handleCommunicatorMessage()
+{
+    switch (communicator->getChangeMessage())
+    {
+        case 1:
+            if (transferBusy)
+                setSendIRState(false);
+            easySetupAfterCabNames = false;
+            break;
+        case 6:
+        case 36: setSendIRState(true); break;
+        case 7: setSendIRState(false); break;
+        case 37: setSendIRState(false); break;
+        default: break;
+    }
+}
+
+//==============================================================================
+void BrowseDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == nullptr)
+        return;
+    if (browse != nullptr && source == browse.get())
+        browseForDirectory();
+    else if (cancel != nullptr && source == cancel.get())
+        searchWorker.setRunFlag(false);
+    else if (autoAudition != nullptr && source == autoAudition.get())
+        handleAutoAudition();
+    else if (searchField != nullptr && source == searchField.get())
+        handleSearchField();
+    else if (scrollableList != nullptr && source == scrollableList.get())
+        handleListMessage();
+    else if (communicator != nullptr && source == communicator)
+        handleCommunicatorMessage();
+}
+
+void BrowseDialog::buttonClicked(juce::Button* button)
+{
+    if (button == nullptr)
+        return;
+    if (button == clearSearchButton.get())
+    {
+        clearSearch();
+        focusList();
+    }
+    else if (button == autoAuditionQuestion.get())
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Info, {}, kAutoAuditionHelp);
+    else if (button == closeBrowser.get() && owner != nullptr)
+        owner->toggleMixerBrowser(true);
+}
+
+void BrowseDialog::mouseDown(const juce::MouseEvent& e)
+{
+    juce::ignoreUnused(e);
+}
+
+void BrowseDialog::paint(juce::Graphics& g)
+{
+    if (background.isValid())
+        g.drawImageAt(background, 0, 0);
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "BrowseDialogThread.h"
+#include "IRFileParser.h"
+#include "ZELSysexMsg.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class ScrollableListCell;
+class SkinManager;
+class TonmiraCommunicator;
+class TonmiraDialog;
+class TonmiraPreferences;
+class TonmiraProcessing;
+class VantorReadout;
+class ZELDrawableButton;
+class ZELLabelComponent;
+class ZELPaintedButton;
+class ZelScrollableListCtrl;
+
+// The IR browser: the panel of the main window's browser view. The user picks a folder, a
+// worker searches it and its sub-folders for IR files in the background, and the list shows
+// what it found, sorted by name, with a search field above it. Entries are dragged onto the IR
+// slots, or auditioned on one of the device's scratchpads: read, prepared with the default
+// processing mode, packed as a device IR dump and sent. Return and a double-click audition
+// the selected entry; with Auto-Audition on, so does every move of the selection.
+class BrowseDialog : public juce::Component,
+                     public juce::Button::Listener,
+                     public juce::ChangeListener,
+                     public juce::MultiTimer
+{
+public:
+    static constexpr int kScanTimer = 0;
+    static constexpr int kScanPollMs = 100;
+    static constexpr int kListRows = 21;
+    static constexpr int kSearchLength = 31;
+    static constexpr int kDumpBytes = 10905;
+
+    static constexpr const char* kInstructions = "Drag and drop IRs from this browser to the Mixer Slots";
+    static constexpr const char* kLiveModeMessage =
+        "Please disable Live Mode before sending a mix to the connected device or enabling Auto Audition.";
+    static constexpr const char* kAutoAuditionHelp =
+        "Enable Auto-Audition to send IRs to one of four Vantor Scratch Pad locations with a single click.\n\n"
+        "Note that the Output Format setting does not apply when auditioning IRs from the Browser. IRs are "
+        "auditioned 'as-is' with only the Default Processing Mode applied.";
+
+    explicit BrowseDialog(TonmiraDialog* owner);
+    ~BrowseDialog() override;
+
+    // Start-up, in this order: the constructor, initializeClassVariables, then initializeSkin
+    // once the other panels exist.
+    void initializeClassVariables(juce::Image background);
+    void initializeSkin();
+
+    // The device link as the main window's tick reports it.
+    void setAutoAuditionEnabled(bool linkUp);
+    // A transfer (Send IR or Load Preset) runs: the list is disabled and the wait cursor shown.
+    void setSendIRState(bool busy);
+    // The scratchpad label shows the engine's browser scratchpad.
+    void updateScratchpadLocation();
+    // The list's selected cells, in list order; each cell's tooltip is its file's path.
+    void getSelectedCells(juce::Array<ScrollableListCell*>& cells) const;
+
+    // Stops a search that runs: the worker finishes the file in hand and ends. Safe to call
+    // more than once; the destructor calls it before anything else goes.
+    void stopSearch();
+
+    // Searching a folder.
+    void browseForDirectory();
+    void populateBrowser(const juce::File& folder);
+    // The list shows the items whose name contains the text, in any letter case (all for an
+    // empty text).
+    void displayBrowserData(const juce::String& text);
+    void clearSearch();
+
+    // Auditioning.
+    void handleListSelection(bool explicitChoice);
+    void auditionIR(const juce::String& path);
+    // Prepares the record's IR for the device in the audition buffers (source, output, words,
+    // dump): fade, unit energy, the processing mode, the format, the name and the scratchpad.
+    // False when it cannot be packed, or would carry a sample that is not a number.
+    bool prepareAudition(const IR_DATA& record, int mode, int format, int scratchpad,
+                         const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                         const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
+    // Where the fade of a record falls: its length at 48 kHz for a WAV file shorter than an
+    // imported IR, else its sample count.
+    static int fadeLengthOf(const IR_DATA& record);
+
+    // Reading back, for the central component and for tests.
+    ZelScrollableListCtrl* getList() const { return scrollableList.get(); }
+    BrowseDialogThread& getSearchWorker() { return searchWorker; }
+    bool isSearching() const { return isTimerRunning(kScanTimer); }
+    bool isTransferBusy() const { return transferBusy; }
+    bool isDeviceLinkUp() const { return deviceLinkUp; }
+    int getNumItems() const { return items.size(); }
+    bool isAutoAuditionOn() const;
+    juce::Component* getWidget(const juce::String& name) const;
+    juce::ProgressBar* getProgressBar() const { return progressBar.get(); }
+    const juce::String& getProgressText() const { return progressText; }
+    VantorReadout* getSearchField() const { return searchField.get(); }
+    const double* getAuditionSource() const { return auditionSource.get(); }
+    const double* getAuditionOutput() const { return auditionOutput.get(); }
+    const uint32_t* getAuditionWords() const { return auditionWords.get(); }
+    const uint8_t* getAuditionDump() const { return auditionDump.get(); }
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void timerCallback(int timerId) override;
+
+private:
+    void createScrollableList(juce::XmlElement& element);
+    void toggleProgressBar(bool show);
+    void runThread();
+    void takeSearchResults();
+    void clearSLCItems();
+    void handleSearchField();
+    void handleListMessage();
+    void handleAutoAudition();
+    void handleCommunicatorMessage();
+    void finishAudition(int mode, int format, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                        const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
+    // A device that is asked for, connected and verified.
+    bool canAudition() const;
+    void setProgressText(const juce::String& text);
+    void focusList();
+
+    TonmiraDialog* owner = nullptr;
+    TonmiraCommunicator* communicator = nullptr;
+    TonmiraProcessing* processing = nullptr;
+    SkinManager* skin = nullptr;
+    TonmiraPreferences* preferences = nullptr;
+
+    juce::Image background;
+    std::unique_ptr<ZELLabelComponent> instructionsLabel, auditionToLabel, scratchpadLabel;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    std::unique_ptr<ZELPaintedButton> browse, cancel, autoAudition;
+    std::unique_ptr<ZELDrawableButton> autoAuditionQuestion, scratchpadDropdown, clearSearchButton, closeBrowser;
+    std::unique_ptr<VantorReadout> searchField;
+    std::unique_ptr<ZelScrollableListCtrl> scrollableList;
+
+    juce::OwnedArray<SLC_ITEM> items;
+    BrowseDialogThread searchWorker;
+    double progress = 1.0;
+    juce::String progressText;
+    bool searchSeenStopped = false;
+    bool deviceLinkUp = false;
+    bool transferBusy = false;
+    bool waitCursorShown = false;
+    bool listHadFocus = false;
+    // Load Preset ended before the scratchpads were known: the cab names are read first, and
+    // the EZ setup opens when that ends.
+    bool easySetupAfterCabNames = false;
+
+    // The audition buffers, allocated once and reused by every audition.
+    std::unique_ptr<double[]> auditionSource, auditionOutput;
+    std::unique_ptr<uint32_t[]> auditionWords;
+    std::unique_ptr<uint8_t[]> auditionDump;
+    // The file being auditioned while its report is open; its records live with it.
+    std::unique_ptr<IRFileParser> auditionParser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrowseDialog)
+};
