@@ -6,6 +6,7 @@
 
 #include "Panels/BrowseDialog.h"
 #include "Panels/MixDialog.h"
+#include "Panels/SaveExportDialog.h"
 #include "Panels/SelectDialog.h"
 #include "TonmiraPreferences.h"
 
@@ -86,6 +87,8 @@ void TonmiraDialog::toggleMixerBrowser(bool showMixer)
     }
     if (mixDialog != nullptr)
         mixDialog->setVisible(showMixer);
+    if (saveExportDialog != nullptr)
+        saveExportDialog->setVisible(showMixer);
     if (!showMixer)
         browser->toFront(false);
     // Faded over the animation length; at once with the animation off.

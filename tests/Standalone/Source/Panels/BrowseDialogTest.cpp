@@ -180,7 +180,7 @@ TEST(BrowseDialogTest, TheSearchFieldFiltersInAnyCaseAndItsClearButtonFollowsThe
     EXPECT_TRUE(r.shownNames().isEmpty());
 }
 
-TEST(BrowseDialogTest, TheViewSwitchShowsOneViewAtATimeAndKeepsTheMixerHeight)
+TEST(BrowseDialogTest, TheViewSwitchShowsOneViewAtATimeAndADrawerOpenedInTheBrowserViewWaitsForTheMixer)
 {
     BrowserRig r;
     auto& content = *r.central.getSelectMixContainer();
@@ -188,51 +188,79 @@ TEST(BrowseDialogTest, TheViewSwitchShowsOneViewAtATimeAndKeepsTheMixerHeight)
     auto* browserButton = dynamic_cast<ZELPaintedButton*>(r.central.getMainSkinWidget("browserButton"));
     ASSERT_NE(mixerButton, nullptr);
     ASSERT_NE(browserButton, nullptr);
-    // The mixer view's content is taller than the view (drawers open, say).
-    content.setSize(content.getWidth(), 700);
+    auto* select = r.central.getSelectDialog();
+    auto* mix = r.central.getMixDialog();
+    ASSERT_NE(select, nullptr);
+    ASSERT_NE(mix, nullptr);
+    auto slotTops = [&] {
+        std::vector<int> tops;
+        for (int i = 0; i < 8; ++i)
+            tops.push_back(select->getSlot(i)->getY());
+        return tops;
+    };
+    auto bus = [&](int command) { r.central.getTonmiraCommandTarget()->ExecuteCommand(command); };
+    // Moves happen at once, so each step can be looked at as it ends.
+    r.central.toggleAnimationLength();
+    ASSERT_EQ(r.central.getAnimationLength(), 0);
+
+    // Drawer 1 open in the mixer view: the content grows by one drawer, the slots below move.
+    bus(eCmdShowIrTools + 1);
+    runPendingMessages();
+    const int mixerHeight = content.getHeight();
+    const auto mixerTops = slotTops();
+    EXPECT_EQ(mixerHeight, 512 + 64);
+    EXPECT_EQ(mixerTops[2] - mixerTops[1], 128);
 
     // Asked for the mixer view while it shows: nothing.
     r.central.toggleMixerBrowser(true);
     EXPECT_FALSE(r.browser.isVisible());
-    EXPECT_EQ(content.getHeight(), 700);
+    EXPECT_EQ(content.getHeight(), mixerHeight);
 
     r.mouse.click(r.centreOf(*browserButton));
     runPendingMessages();
-    pumpMessagesUntil([&] { return content.getHeight() == 512 && r.browser.getAlpha() == 1.0f; }, 3000);
     EXPECT_TRUE(r.browser.isVisible());
+    EXPECT_FALSE(mix->isVisible());
+    EXPECT_FALSE(r.central.getSaveExportDialog()->isVisible());
     EXPECT_EQ(content.getHeight(), 512);
-    EXPECT_EQ(r.central.getSelectMixContainerSavedHeight(), 700);
+    EXPECT_EQ(r.central.getSelectMixContainerSavedHeight(), mixerHeight);
     EXPECT_EQ(browserButton->GetToggleState(), ZELPaintedButton::eToggleOn);
     EXPECT_FALSE(browserButton->isEnabled());
     EXPECT_EQ(mixerButton->GetToggleState(), ZELPaintedButton::eToggleOff);
     EXPECT_TRUE(mixerButton->isEnabled());
-    EXPECT_FALSE(r.central.getMainSkinWidget("MixerFrameTop")->isVisible());
+    const auto browserTops = slotTops();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(browserTops[(size_t) i], 64 * i) << "slot " << i << " at its place without drawers";
 
     // Asked again for the browser view: the height kept for the mixer stays.
     r.central.toggleMixerBrowser(false);
-    EXPECT_EQ(r.central.getSelectMixContainerSavedHeight(), 700);
+    EXPECT_EQ(r.central.getSelectMixContainerSavedHeight(), mixerHeight);
 
-    // A drawer change recorded in the browser view, then back by the browser's close button.
-    r.central.updateSelectMixContainerSavedHeight(2, true, 0);
-    EXPECT_EQ(r.central.getSelectMixContainerSavedHeight(), 764);
+    // A drawer opened in the browser view: the saved height grows by 64, nothing moves.
+    bus(eCmdShowIrTools + 4);
+    runPendingMessages();
+    EXPECT_EQ(r.central.getSelectMixContainerSavedHeight(), mixerHeight + 64);
     EXPECT_EQ(content.getHeight(), 512);
+    EXPECT_EQ(slotTops(), browserTops);
+
+    // Back by the browser's close button: the grown height, and the slots where both drawers
+    // put them.
     r.click("closeBrowser");
-    pumpMessagesUntil([&] { return content.getHeight() == 764 && !r.browser.isVisible(); }, 3000);
     EXPECT_FALSE(r.browser.isVisible());
-    EXPECT_EQ(content.getHeight(), 764);
+    EXPECT_TRUE(mix->isVisible());
+    EXPECT_TRUE(r.central.getSaveExportDialog()->isVisible());
+    EXPECT_EQ(content.getHeight(), mixerHeight + 64);
+    const auto back = slotTops();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(back[(size_t) i], 64 * i + (i > 1 ? 64 : 0) + (i > 4 ? 64 : 0)) << "slot " << i;
     EXPECT_EQ(mixerButton->GetToggleState(), ZELPaintedButton::eToggleOn);
     EXPECT_FALSE(mixerButton->isEnabled());
-    EXPECT_TRUE(r.central.getMainSkinWidget("MixerFrameTop")->isVisible());
 
-    // With the animation off the views change at once.
+    // With the animation on the browser fades in and out.
     r.central.toggleAnimationLength();
     r.central.toggleMixerBrowser(false);
-    EXPECT_EQ(content.getHeight(), 512);
-    EXPECT_TRUE(r.browser.isVisible());
-    EXPECT_EQ(r.browser.getAlpha(), 1.0f);
+    EXPECT_TRUE(pumpMessagesUntil([&] { return r.browser.isVisible() && r.browser.getAlpha() == 1.0f; }));
     r.central.toggleMixerBrowser(true);
-    EXPECT_EQ(content.getHeight(), 764);
-    EXPECT_FALSE(r.browser.isVisible());
+    EXPECT_TRUE(pumpMessagesUntil([&] { return !r.browser.isVisible() && content.getHeight() == mixerHeight + 64; }));
 }
 
 TEST(BrowseDialogTest, ClosingTheWindowInTheMiddleOfALargeSearchWaitsOnlyForTheFileInHand)
@@ -261,4 +289,41 @@ TEST(BrowseDialogTest, ClosingTheWindowInTheMiddleOfALargeSearchWaitsOnlyForTheF
     ASSERT_TRUE(reached.wait(20000));
     r.window.reset();
     EXPECT_EQ(examined.load(), 100);
+}
+
+TEST(BrowseDialogTest, ThreeSelectedEntriesDraggedOntoSlotTwoFillSlotsTwoToFourInOrder)
+{
+    BrowserRig r;
+    r.showBrowser();
+    for (auto* name : { "A 1.wav", "A 2.wav", "A 3.wav", "A 4.wav" })
+        ASSERT_TRUE(writeWav(r.tmp.child(name), { shortIr() }));
+    r.browseTo(r.tmp.get());
+    // Entries 2 to 4 selected: a click and a Shift-click.
+    r.clickEntry("A 2.wav");
+    r.clickEntry("A 4.wav", juce::ModifierKeys::shiftModifier);
+    ASSERT_EQ(r.list().GetSelectedCellCount(), 3);
+
+    auto* slot = r.central.getSelectDialog()->getSlot(1);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->isShowing()) << "the IR slots stay beside the browser";
+    const auto from = r.centreOf(*r.list().GetCell(r.indexOf("A 3.wav")));
+    const auto to = r.central.getLocalPoint(slot, juce::Point<int>(slot->getWidth() / 2, 20));
+    r.mouse.advance(1000);
+    r.mouse.press(from);
+    runPendingMessages();
+    r.mouse.dragTo(from + juce::Point<int>(0, 3));
+    r.mouse.dragTo(to);
+    r.mouse.dragTo(to + juce::Point<int>(1, 0));
+    r.mouse.release(to + juce::Point<int>(1, 0));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return r.central.getSession()->getNumLoadedIrs() == 3; }));
+
+    auto* session = r.central.getSession();
+    const char* expected[] = { nullptr, "A 2.wav", "A 3.wav", "A 4.wav", nullptr };
+    for (int i = 0; i < 5; ++i)
+    {
+        juce::String path;
+        session->getPath(i, path);
+        EXPECT_EQ(path, expected[i] == nullptr ? juce::String() : r.tmp.child(expected[i]).getFullPathName()) << i;
+    }
+    saveSnapshot(r.central, "BrowserDraggedOntoSlots");
 }
