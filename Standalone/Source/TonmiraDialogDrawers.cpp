@@ -119,11 +119,16 @@ void TonmiraDialog::handleToolsDrawer(int strip, bool open)
         newHeight = current.getHeight() + (open ? kDrawerHeight : -kDrawerHeight);
     }
 
-    // Only a drawer that opens is brought into view.
+    // Only a drawer that opens is brought into view; a close drops a scroll still to come.
     if (open && animationLengthMs == kAnimationLengthMs && !browserShown)
     {
         autoScrollPending = true;
         startTimer(eTimerAutoScrollStart, animationLengthMs + 10);
+    }
+    else if (!open)
+    {
+        autoScrollPending = false;
+        stopTimer(eTimerAutoScrollStart);
     }
 
     if (selectDialog != nullptr)

@@ -147,7 +147,8 @@ juce::ReferenceCountedObjectPtr<juce::CustomTypeface> iconTypeface(const juce::T
     out->setCharacteristics(kIconFamily, metrics.getAscent(), false, false, ' ');
     out->addGlyph(' ', juce::Path(), 0.3f);
     float advance = 0.0f;
-    out->addGlyph(kSendMark, sendMark(advance), advance);
+    const auto send = sendMark(advance);
+    out->addGlyph(kSendMark, send, advance);
     return out;
 }
 

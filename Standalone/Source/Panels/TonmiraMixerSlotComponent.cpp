@@ -277,7 +277,7 @@ void TonmiraMixerSlotComponent::setSliderValue(float position)
     if (levelSlider == nullptr)
         return;
     levelSlider->SetKnobPositionPercent(position);
-    levelSlider->SetReadoutText(levelText(levelSlider->GetKnobPositionPercent()));
+    levelSlider->SetReadoutText(levelText(juce::jlimit(0.0f, 1.0f, position)));
 }
 
 double TonmiraMixerSlotComponent::changeSliderValueDirect(double dB)
@@ -329,7 +329,9 @@ void TonmiraMixerSlotComponent::handleLevelChange()
         return;
     auto* session = central != nullptr ? central->getSession() : nullptr;
     const double before = session != nullptr ? session->getLevel((int) slotIndex) : 0.0;
-    const double after = levelSlider->GetValueDirect();
+    // The direct value is the number of a two-decimal text, held as a float: the session
+    // takes that number, not the float's binary neighbour.
+    const double after = std::round((double) levelSlider->GetValueDirect() * 100.0) / 100.0;
     processing->session_SetLevel((int) slotIndex, after);
     // In series the level does not weigh the mix, but "OFF" leaves the slot out of it.
     const bool series = central != nullptr && central->getBtnSeriesState();

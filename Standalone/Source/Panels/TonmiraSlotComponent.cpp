@@ -34,7 +34,7 @@ juce::Point<int> positionOf(const juce::XmlElement& e)
     return { e.getIntAttribute("positionX", 0), e.getIntAttribute("positionY", 0) };
 }
 
-// The number a typed readout holds; false for no readout.
+// An amount as the dephase knob's readout shows it.
 juce::String formatted(double v) { return juce::String::formatted("%.2f", v); }
 } // namespace
 
@@ -467,11 +467,11 @@ void TonmiraSlotComponent::buttonClicked(juce::Button* button)
         runCommand(eCmdRemoveIr + (int) slotIndex);
 }
 
-void TonmiraSlotComponent::sendIr()
+juce::String TonmiraSlotComponent::getNameForSend() const
 {
     auto* session = central != nullptr ? central->getSession() : nullptr;
     if (session == nullptr)
-        return;
+        return {};
     juce::String path, name;
     session->getPath((int) slotIndex, path);
     const auto extension = path.fromLastOccurrenceOf(".", true, false);
@@ -479,8 +479,15 @@ void TonmiraSlotComponent::sendIr()
         session->getName((int) slotIndex, name);
     else
         name = path.fromLastOccurrenceOf("/", false, false).upToLastOccurrenceOf(".", false, false);
+    return name;
+}
+
+void TonmiraSlotComponent::sendIr()
+{
+    if (central == nullptr || central->getSession() == nullptr)
+        return;
     if (auto* picker = central->getCabPicker())
-        picker->sendIR((int) slotIndex, name);
+        picker->sendIR((int) slotIndex, getNameForSend());
 }
 
 void TonmiraSlotComponent::runCommand(int id)

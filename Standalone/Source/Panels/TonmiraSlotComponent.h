@@ -72,6 +72,10 @@ public:
     ZELLabelComponent* getModeLabel() const { return modeDropdownLabel.get(); }
     TonmiraRotaryKnob* getDephaseKnob() const { return dephaseKnob.get(); }
 
+    // The name Send hands to the cab picker: the IR name inside a .syx or .ir file, else (a raw
+    // capture, a WAV file, an extension in capitals) the file name without its extension.
+    juce::String getNameForSend() const;
+
     // The dephase knob's display: v is shown (clamped to 0 to 10) and returned.
     double changeDephaseKnobValueDirect(double v);
     void setEnabledDephase(bool enabled);

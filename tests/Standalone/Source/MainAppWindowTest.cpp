@@ -4,6 +4,7 @@
 #include "LinkTestSupport.h"
 #include "MainAppWindow.h"
 #include "MessagePump.h"
+#include "RepaintCounter.h"
 #include "ShellTestRig.h"
 #include "TonmiraCommandTarget.h"
 #include "TonmiraDialog.h"
@@ -50,29 +51,6 @@ juce::StringPairArray savedSettings(const ShellTestRig& rig)
             out.set(e->getStringAttribute("name"), e->getStringAttribute("val"));
     return out;
 }
-
-// Counts the repaints that a component or any of its children asks for (not the paints that the
-// display asks for when windows move over each other), and paints as usual.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    explicit RepaintCounter(juce::Component& c) : owner(c) { owner.setCachedComponentImage(this); }
-    ~RepaintCounter() override = default;
-    void paint(juce::Graphics& g) override { owner.paintEntireComponent(g, false); }
-    bool invalidateAll() override
-    {
-        ++requests;
-        return true;
-    }
-    bool invalidate(const juce::Rectangle<int>&) override
-    {
-        ++requests;
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::Component& owner;
-    int requests = 0;
-};
 } // namespace
 
 TEST(MainAppWindowTest, OpensSkinnedWithItsTitleAndExactSizeAndNoBorder)

@@ -181,6 +181,29 @@ TEST(SkinGenTest, EveryTypefaceHasPrintableAsciiTheMarksAndItsStyle)
                                                              * upright.getHeight(), 1e-4);
 }
 
+TEST(SkinGenTest, TheIconTypefaceDrawsTheSendMarkAsTheTextFacesDo)
+{
+    const auto skin = build();
+    juce::MemoryInputStream iconsIn(skin.package.entries().at("fonts/TonmiraIcons.stf"), false);
+    juce::MemoryInputStream regularIn(skin.package.entries().at("fonts/TonmiraSans.stf"), false);
+    juce::Typeface::Ptr icons = new juce::CustomTypeface(iconsIn), regular = new juce::CustomTypeface(regularIn);
+    EXPECT_EQ(icons->getName(), "Tonmira Icons");
+    const auto send = juce::String::charToString(199);
+    // The advance sets where a centred label puts the mark; the outline is the same path.
+    EXPECT_GT(icons->getStringWidth(send), 0.5f);
+    EXPECT_FLOAT_EQ(icons->getStringWidth(send), regular->getStringWidth(send));
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    icons->getGlyphPositions(send, glyphs, offsets);
+    ASSERT_EQ(glyphs.size(), 1);
+    juce::Path mark, textMark;
+    ASSERT_TRUE(icons->getOutlineForGlyph(glyphs[0], mark));
+    regular->getGlyphPositions(send, glyphs, offsets);
+    ASSERT_TRUE(regular->getOutlineForGlyph(glyphs.getLast(), textMark));
+    EXPECT_EQ(mark.getBounds(), textMark.getBounds());
+    EXPECT_FALSE(mark.getBounds().isEmpty());
+}
+
 TEST(SkinGenTest, TheCommittedContactSheetIsCurrent)
 {
     const auto committed = juce::File(TONMIRA_REPO_DIR).getChildFile("docs/skin/contact-sheet.png");

@@ -1,0 +1,360 @@
+// An IR slot's own controls: renaming the IR inside its file, the processing mode menu, the dephase
+// knob, Send and the selection outline.
+
+#include "PanelTestRig.h"
+#include "IRUtilities.h"
+#include "ZELFileUtilities.h"
+
+namespace
+{
+void type(PeerDriver& keys, const juce::String& text)
+{
+    for (auto c : text)
+        keys.key(juce::KeyPress((int) c, {}, c));
+}
+
+// Loads the files from slot 0 on through the chooser, closing a report if one opens.
+void choose(PanelRig& r, const juce::Array<juce::File>& files, int slot = 0)
+{
+    r.rig.choosers.addAnswer(files);
+    r.select.hotKeyChooseIRs(slot);
+    runPendingMessages();
+    if (r.report() != nullptr)
+        r.closeReport();
+    r.takeCommands();
+}
+
+juce::String nameInFile(const juce::File& file)
+{
+    juce::String name;
+    const auto block = WorkerTestFiles::contentsOf(file);
+    if (file.hasFileExtension(".ir"))
+        IR_ParseNameFromIR(block, name);
+    else
+        IR_ParseNameFromSysex(block, name);
+    return name;
+}
+
+// Opens the slot's name editor with a double-click, as the user does.
+juce::TextEditor* openNameEditor(PanelRig& r, int slot)
+{
+    auto& label = *r.slot(slot).getNameLabel();
+    PeerDriver(label).doubleClick(label.getLocalBounds().getCentre());
+    runPendingMessages();
+    return label.getCurrentTextEditor();
+}
+
+void openDrawerAtOnce(PanelRig& r, int slot)
+{
+    if (r.central.isAnimationEnabled())
+        r.central.toggleAnimationLength();
+    r.central.getTonmiraCommandTarget()->ExecuteCommand(eCmdShowIrTools + slot);
+    runPendingMessages();
+}
+
+// Picks the item of the open pop-up menu with the keys: Escape (item 0) dismisses it.
+void pickMenuItem(int item)
+{
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE(menu, nullptr);
+    PeerDriver keys(*menu);
+    if (item == 0)
+        keys.key(juce::KeyPress(juce::KeyPress::escapeKey));
+    for (int k = 0; k < item; ++k)
+        keys.key(juce::KeyPress(juce::KeyPress::downKey));
+    if (item > 0)
+        keys.key(juce::KeyPress(juce::KeyPress::returnKey));
+    runPendingMessages();
+}
+} // namespace
+
+TEST(SlotControlsTest, RenamingWritesTheNameIntoTheFileFirst)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<uint8_t> content;
+        int longest;
+    };
+    const Case cases[] = {
+        { "cab.syx", WorkerTestIrFiles::cabDump(3, "Old Name", false), 31 },
+        { "cab.ir", WorkerTestIrFiles::irFile("Old Name"), 64 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        PanelRig r;
+        const auto file = r.bytes(c.file, c.content);
+        choose(r, { file });
+        ASSERT_EQ(r.shownName(0), "Old Name");
+        auto& label = *r.slot(0).getNameLabel();
+
+        // A single click never edits; a double-click does.
+        PeerDriver(label).click(label.getLocalBounds().getCentre());
+        EXPECT_EQ(label.getCurrentTextEditor(), nullptr);
+        auto* editor = openNameEditor(r, 0);
+        ASSERT_NE(editor, nullptr);
+        PeerDriver keys(*editor);
+        editor->selectAll();
+        // Only printable ASCII, typed or pasted, and no more than the file's name holds.
+        editor->insertTextAtCaret(juce::String::fromUTF8("N\xc3\xa9w\tName\x01"));
+        EXPECT_EQ(editor->getText(), "NwName");
+        editor->selectAll();
+        type(keys, juce::String::repeatedString("x", c.longest + 9));
+        EXPECT_EQ(editor->getText().length(), c.longest);
+        editor->selectAll();
+        type(keys, "New Name");
+        keys.key(juce::KeyPress(juce::KeyPress::returnKey));
+        runPendingMessages();
+
+        EXPECT_EQ(nameInFile(file), "New Name");
+        juce::String stored;
+        r.session.getName(0, stored);
+        EXPECT_EQ(stored, "New Name");
+        EXPECT_EQ(r.shownName(0), "New Name");
+        EXPECT_TRUE(r.rig.alerts.taken().empty());
+    }
+}
+
+TEST(SlotControlsTest, AFailedRenameChangesNeitherTheFileNorTheNameShown)
+{
+    struct FailEveryReplacement : ZELFileFaultInjector
+    {
+        bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File&) override
+        {
+            return stage == eZELFileStageReplace;
+        }
+    } fail;
+    PanelRig r;
+    const auto file = r.syx("cab.syx", "Old Name");
+    choose(r, { file });
+    const auto before = WorkerTestFiles::contentsOf(file);
+
+    auto* editor = openNameEditor(r, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    PeerDriver keys(*editor);
+    type(keys, "New Name");
+    ZELFile_SetFaultInjector(&fail);
+    keys.key(juce::KeyPress(juce::KeyPress::returnKey));
+    runPendingMessages();
+    ZELFile_SetFaultInjector(nullptr);
+
+    EXPECT_TRUE(WorkerTestFiles::contentsOf(file) == before);
+    juce::String stored;
+    r.session.getName(0, stored);
+    EXPECT_EQ(stored, "Old Name");
+    EXPECT_EQ(r.shownName(0), "Old Name");
+    const auto alerts = r.rig.alerts.taken();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Error");
+    EXPECT_EQ(alerts[0].message, "The IR cannot be renamed.");
+}
+
+TEST(SlotControlsTest, AnEmptyNameBringsTheOldOneBackAndAsksAgain)
+{
+    PanelRig r;
+    const auto file = r.syx("cab.syx", "Old Name");
+    choose(r, { file });
+    const auto before = WorkerTestFiles::contentsOf(file);
+    auto* editor = openNameEditor(r, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    PeerDriver keys(*editor);
+    keys.key(juce::KeyPress(juce::KeyPress::backspaceKey));
+    keys.key(juce::KeyPress(juce::KeyPress::returnKey));
+    runPendingMessages();
+
+    EXPECT_EQ(r.shownName(0), "Old Name");
+    EXPECT_TRUE(WorkerTestFiles::contentsOf(file) == before);
+    const auto alerts = r.rig.alerts.taken();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Error");
+    EXPECT_EQ(alerts[0].message, "You must enter a new name for the IR.");
+    // Once the box is read, the editor is open again.
+    EXPECT_FALSE(r.slot(0).getNameLabel()->isBeingEdited());
+    r.rig.alerts.dismissAll();
+    EXPECT_TRUE(r.slot(0).getNameLabel()->isBeingEdited());
+
+    // A name of blanks only is a name.
+    auto* again = r.slot(0).getNameLabel()->getCurrentTextEditor();
+    ASSERT_NE(again, nullptr);
+    again->selectAll();
+    PeerDriver more(*again);
+    type(more, "   ");
+    more.key(juce::KeyPress(juce::KeyPress::returnKey));
+    runPendingMessages();
+    juce::String stored;
+    r.session.getName(0, stored);
+    EXPECT_EQ(stored, "   ");
+}
+
+TEST(SlotControlsTest, OnlyFilesThatCarryANameCanBeRenamed)
+{
+    PanelRig r;
+    choose(r, { r.wav("plain.wav"), r.syx("cab.syx", "A Cab"), r.bytes("cab.ir", WorkerTestIrFiles::irFile("An IR")) });
+    EXPECT_EQ(openNameEditor(r, 0), nullptr);
+    EXPECT_NE(openNameEditor(r, 1), nullptr);
+    r.slot(1).getNameLabel()->hideEditor(true);
+    EXPECT_NE(openNameEditor(r, 2), nullptr);
+    r.slot(2).getNameLabel()->hideEditor(true);
+    // A name of 32 characters or more is shown whole in the tooltip.
+    const juce::String longName = "A name of thirty-two characters!";
+    ASSERT_EQ(longName.length(), 32);
+    choose(r, { r.bytes("long.ir", WorkerTestIrFiles::irFile(longName)) }, 3);
+    EXPECT_EQ(r.slot(3).getNameLabel()->getTooltip(), longName);
+    EXPECT_EQ(r.slot(1).getNameLabel()->getTooltip(), "");
+}
+
+TEST(SlotControlsTest, TheProcessingModeMenuSetsTheModeAndTheDephaseKnob)
+{
+    PanelRig r;
+    choose(r, { r.wav("a.wav") });
+    r.engine.stopThread(-1); // the pending-mix flag stays for the test to read
+    openDrawerAtOnce(r, 0);
+    auto& slot = r.slot(0);
+    auto& label = *slot.getModeLabel();
+    auto& knob = *slot.getDephaseKnob();
+    r.session.setDephase(0, 2.5);
+    r.central.refreshUIFromSession();
+    r.takeCommands();
+
+    struct Step
+    {
+        int item;            // 0: dismissed
+        const char* shown;
+        IR_PROCESSING_MODE mode;
+        bool knobEnabled;
+        const char* readout;
+        bool processes;
+    };
+    const Step steps[] = {
+        { 1, "None", eIrModeNone, false, "0.00", true },
+        { 0, "None", eIrModeNone, false, "0.00", false },
+        { 2, "Min Phase", eIrModeMinPhase, true, "2.50", true },
+        { 2, "Min Phase", eIrModeMinPhase, true, "2.50", true }, // the same mode again processes again
+        { 3, "Auto Trim", eIrModeAutoTrim, false, "0.00", true },
+        { 2, "Min Phase", eIrModeMinPhase, true, "2.50", true },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(juce::String(s.item) + " " + s.shown);
+        r.engine.updatePendingMixChangeFlag(false);
+        PeerDriver(label).click(label.getLocalBounds().getCentre());
+        runPendingMessages();
+        pickMenuItem(s.item);
+        EXPECT_EQ(label.getText(), s.shown);
+        EXPECT_EQ(r.session.getIrProcessingMode(0), s.mode);
+        EXPECT_EQ(knob.isEnabled(), s.knobEnabled);
+        EXPECT_EQ(knob.GetReadout()->getValue(), s.readout);
+        EXPECT_DOUBLE_EQ(r.session.getDephase(0), 2.5) << "leaving Min Phase keeps the amount";
+        std::vector<int> expected { eCmdClearSelectedParam };
+        if (s.processes)
+            for (int id : { (int) eCmdUpdateEditLedOn, (int) eCmdUpdateSessionNameState, eCmdProcessIr + 0 })
+                expected.push_back(id);
+        EXPECT_EQ(r.takeCommands(), expected);
+        EXPECT_EQ(r.engine.isMixPending(), s.processes);
+    }
+
+    // Auto Trim while the knob is selected drops the selection.
+    knob.broadcastChangeCode(eParamFocused, true);
+    EXPECT_EQ(slot.getSelectedControl(), &knob);
+    PeerDriver(label).click(label.getLocalBounds().getCentre());
+    runPendingMessages();
+    pickMenuItem(3);
+    EXPECT_EQ(slot.getSelectedControl(), nullptr);
+}
+
+TEST(SlotControlsTest, DephaseStepsClampsAndTypedAmounts)
+{
+    PanelRig r;
+    choose(r, { r.wav("a.wav") });
+    r.session.setIrProcessingMode(0, eIrModeMinPhase);
+    r.central.refreshUIFromSession();
+    openDrawerAtOnce(r, 0);
+    auto& knob = *r.slot(0).getDephaseKnob();
+    ASSERT_TRUE(knob.isEnabled());
+
+    struct Case
+    {
+        double from;
+        int code;
+        const char* typed; // for code 10
+        double to;
+        const char* readout;
+    };
+    const Case cases[] = {
+        { 9.5, eParamStepUp, nullptr, 10.0, "10.00" },
+        { 2.0, eParamStepUpSwapped, nullptr, 2.1, "2.10" },
+        { 3.0, eParamStepDown, nullptr, 2.0, "2.00" },
+        { 0.05, eParamStepDownSwapped, nullptr, 0.0, "0.00" },
+        { 4.0, eParamSetToDefault, nullptr, 0.0, "0.00" },
+        { 1.0, eParamTypedValue, "12", 10.0, "10.00" },
+        { 1.0, eParamTypedValue, "-3", 0.0, "0.00" },
+        { 1.0, eParamTypedValue, "7.25", 7.25, "7.25" },
+        { 1.0, eParamFocused, nullptr, 1.0, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.from) + " code " + juce::String(c.code));
+        r.session.setDephase(0, c.from);
+        r.takeCommands();
+        if (c.typed != nullptr)
+        {
+            auto* readout = knob.GetReadout();
+            readout->displayEditor(true);
+            auto* editor = readout->getEditor();
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            PeerDriver keys(*editor);
+            type(keys, c.typed);
+            keys.key(juce::KeyPress(juce::KeyPress::returnKey));
+            runPendingMessages();
+        }
+        else
+            knob.broadcastChangeCode((PARAM_CHANGE_CODE) c.code, true);
+        EXPECT_NEAR(r.session.getDephase(0), c.to, 1e-12);
+        if (c.readout != nullptr)
+        {
+            EXPECT_EQ(knob.GetReadout()->getValue(), c.readout);
+            EXPECT_EQ(r.takeCommands(),
+                      (std::vector<int> { eCmdUpdateEditLedOn, eCmdUpdateSessionNameState, eCmdProcessIr + 0 }));
+        }
+        else
+            EXPECT_TRUE(r.takeCommands().empty());
+        // Every message of the knob selects it.
+        EXPECT_EQ(r.slot(0).getSelectedControl(), &knob);
+    }
+
+    // A drag sets ten times the pointer's place, unrounded.
+    r.session.setDephase(0, 1.0);
+    r.central.refreshUIFromSession();
+    const float before = knob.GetKnobPositionPercent();
+    PeerDriver(knob).drag({ 18, 20 }, { 18 + 30, 20 - 30 });
+    runPendingMessages();
+    EXPECT_GT(knob.GetKnobPositionPercent(), before);
+    EXPECT_NEAR(r.session.getDephase(0), 10.0 * knob.GetKnobPositionPercent(), 1e-6);
+}
+
+TEST(SlotControlsTest, SendOffersTheNameTheDeviceShouldShow)
+{
+    PanelRig r;
+    choose(r, { r.syx("named.syx", "Inside Name"), r.wav("plain.wav"), r.syx("CAPS.SYX", "Caps Inside"),
+                r.bytes("raw.syx", WorkerTestIrFiles::rawDump(3)),
+                r.bytes("kept.ir", WorkerTestIrFiles::irFile("Ir Inside")) });
+    // The name inside the file, unless that is a raw capture or the extension is not the
+    // program's own spelling; then the file name.
+    const char* expected[] = { "Inside Name", "plain", "CAPS", "raw", "Ir Inside" };
+    r.select.irSendButtonsSetEnabled(true, false);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(expected[i]);
+        EXPECT_EQ(r.slot(i).getNameForSend(), expected[i]);
+        auto& send = *r.slot(i).getSendButton();
+        ASSERT_TRUE(send.isEnabled());
+        PeerDriver(send).click(send.getLocalBounds().getCentre());
+        runPendingMessages();
+        EXPECT_EQ(r.slot(i).getBubbleAnchor(), &send) << "the bubble will show under the button pressed";
+    }
+    EXPECT_FALSE(r.slot(5).getSendButton()->isEnabled()) << "an empty slot sends nothing";
+}
