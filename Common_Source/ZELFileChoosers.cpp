@@ -126,7 +126,8 @@ bool ZELScriptedFileChoosers::takeAnswerFromFile(juce::Array<juce::File>& answer
     if (text.isEmpty())
         return false;
     const auto line = text.upToFirstOccurrenceOf("\n", false, false).trimCharactersAtEnd("\r");
-    for (const auto& path : juce::StringArray::fromTokens(line, "|", ""))
+    const bool cancel = line.trim() == "cancel";
+    for (const auto& path : juce::StringArray::fromTokens(cancel ? juce::String() : line, "|", ""))
         if (juce::File::isAbsolutePath(path.trim()))
             answer.add(juce::File(path.trim()));
     script.replaceWithText(text.fromFirstOccurrenceOf("\n", false, false));

@@ -52,8 +52,9 @@ bool ZELFileChooser_ChooseFolder(const juce::String& title, const juce::File& st
 // Answers every chooser from a script instead of asking anyone, and records what was asked.
 // Each question takes the next answer, in order; with no answer left it is answered as
 // cancelled. The answers can also come from a text file, one question per line, several files
-// of one answer separated by "|", an empty line for a cancel; the file is read afresh at each
-// question and its first line taken off, so a driver may append answers while the program runs.
+// of one answer separated by "|", "cancel" or an empty line for a cancel; the file is read afresh
+// at each question and its first line taken off, so a driver may append answers while the
+// program runs.
 class ZELScriptedFileChoosers : public ZELFileChoosers
 {
 public:

@@ -5,6 +5,7 @@
 #include "TonmiraPreferences.h"
 #include "TonmiraQuitSignals.h"
 #include "TonmiraSingleInstance.h"
+#include "TonmiraTestLayout.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELMidiProcessing.h"
@@ -44,7 +45,8 @@ void TonmiraApplication::initialise(const juce::String& commandLine)
         return;
     }
 
-    applyTestOptions(commandLine);
+    juce::ignoreUnused(commandLine);
+    applyTestOptions();
 
     // After the framework's own handlers: a quit signal takes the close button's path.
     quitSignals = std::make_unique<TonmiraQuitSignals>([this](int) { systemRequestedQuit(); });
@@ -55,19 +57,21 @@ void TonmiraApplication::initialise(const juce::String& commandLine)
         setApplicationReturnValue(1);
 }
 
-void TonmiraApplication::applyTestOptions(const juce::String& commandLine)
+void TonmiraApplication::applyTestOptions()
 {
     // Test-only start options (the README's testing section lists them).
-    for (const auto& option : juce::StringArray::fromTokens(commandLine, true))
+    auto absolutePath = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        const auto path = value != nullptr ? juce::String::fromUTF8(value) : juce::String();
+        return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+    };
+    if (const auto script = absolutePath(kTestChooserVariable); script != juce::File())
     {
-        const auto name = option.upToFirstOccurrenceOf("=", false, false);
-        const auto value = option.fromFirstOccurrenceOf("=", false, false).unquoted();
-        if (name == "--test-choosers" && juce::File::isAbsolutePath(value))
-        {
-            scriptedChoosers = std::make_unique<ZELScriptedFileChoosers>(juce::File(value));
-            ZELFileChoosers_Set(scriptedChoosers.get());
-        }
+        scriptedChoosers = std::make_unique<ZELScriptedFileChoosers>(script);
+        ZELFileChoosers_Set(scriptedChoosers.get());
     }
+    if (const auto layout = absolutePath(TonmiraTestLayout::kVariable); layout != juce::File())
+        testLayout = std::make_unique<TonmiraTestLayout>(layout);
 }
 
 bool TonmiraApplication::startTestDevice()
@@ -86,6 +90,7 @@ bool TonmiraApplication::startTestDevice()
 
 void TonmiraApplication::shutdown()
 {
+    testLayout.reset();
     mainWindow.reset();
     quitSignals.reset();
     ZELFileChoosers_Set(nullptr);

@@ -8,6 +8,7 @@ class MainAppWindow;
 class TestDevice;
 class TonmiraQuitSignals;
 class TonmiraSingleInstance;
+class TonmiraTestLayout;
 class ZELScriptedFileChoosers;
 
 // The application object: one running copy per user, the main window, and the one path by
@@ -18,6 +19,8 @@ public:
     static constexpr const char* kApplicationName = "Orvane Audio Systems - Tonmira 3";
     static constexpr const char* kProjectName = "Tonmira 3";
     static constexpr const char* kVersionText = "3.3.2";
+    // Test-only: the file the choosers take their answers from (README, testing section).
+    static constexpr const char* kTestChooserVariable = "TONMIRA_TEST_CHOOSER";
 
     TonmiraApplication();
     ~TonmiraApplication() override;
@@ -37,7 +40,7 @@ public:
     MainAppWindow* getMainWindow() const { return mainWindow.get(); }
 
 private:
-    void applyTestOptions(const juce::String& commandLine);
+    void applyTestOptions();
     bool startTestDevice();
 
     // A test's device emulator behind the MIDI ports (README, testing section). Declared first,
@@ -47,4 +50,5 @@ private:
     std::unique_ptr<TonmiraQuitSignals> quitSignals;
     std::unique_ptr<ZELScriptedFileChoosers> scriptedChoosers;
     std::unique_ptr<MainAppWindow> mainWindow;
+    std::unique_ptr<TonmiraTestLayout> testLayout;
 };

@@ -59,6 +59,7 @@ void TonmiraDialog::initializeSkin()
     };
     auto imageButton = [this](juce::XmlElement& e, const juce::String& name, bool listened) {
         std::unique_ptr<ZELDrawableButton> button(CreateZelDrawableButton(skinManager, &e, name, nullptr, false));
+        button->setComponentID(name);
         if (listened)
             button->addListener(this);
         return button;
@@ -66,11 +67,13 @@ void TonmiraDialog::initializeSkin()
     auto paintedButton = [this](juce::XmlElement& e, const juce::String& name) {
         std::unique_ptr<ZELPaintedButton> button(CreatePaintedButton(skinManager, &e, false));
         button->setName(name);
+        button->setComponentID(name);
         button->addChangeListener(this);
         return button;
     };
     auto label = [this](juce::XmlElement& e, const juce::String& name, const juce::String& text) {
         std::unique_ptr<ZELLabelComponent> l(CreateLabel(skinManager, &e, name));
+        l->setComponentID(name);
         l->setEditable(false, false, false);
         l->setMinimumHorizontalScale(1.0f);
         l->setText(text, juce::dontSendNotification);
@@ -155,6 +158,7 @@ void TonmiraDialog::initializeSkin()
         {
             selectorBoxPosition = positionOf(w);
             selectDialog = std::make_unique<SelectDialog>(this);
+            selectDialog->setComponentID(name);
             if (viewportContent != nullptr)
             {
                 viewportContent->addAndMakeVisible(*selectDialog);
@@ -168,6 +172,7 @@ void TonmiraDialog::initializeSkin()
         {
             mixerBoxPosition = positionOf(w);
             mixDialog = std::make_unique<MixDialog>(this);
+            mixDialog->setComponentID(name);
             if (viewportContent != nullptr)
             {
                 viewportContent->addAndMakeVisible(*mixDialog);

@@ -76,7 +76,7 @@ TEST(ZELFileChoosersTest, AnswersCanComeFromAFileThatGrowsWhileTheProgramRuns)
 {
     ScopedTempFolder tmp;
     const auto answers = tmp.child("answers.txt");
-    ASSERT_TRUE(answers.replaceWithText("/x/one.wav | /x/two.wav\n\nnot/absolute\n"));
+    ASSERT_TRUE(answers.replaceWithText("/x/one.wav | /x/two.wav\n\nnot/absolute\ncancel\n"));
     InstalledScript script(answers);
 
     juce::Array<juce::File> files;
@@ -86,6 +86,7 @@ TEST(ZELFileChoosersTest, AnswersCanComeFromAFileThatGrowsWhileTheProgramRuns)
     juce::File one("/kept");
     EXPECT_FALSE(ZELFileChooser_OpenFile("Load", tmp.get(), {}, one)); // the empty line cancels
     EXPECT_FALSE(ZELFileChooser_OpenFile("Load", tmp.get(), {}, one)); // a relative path is no answer
+    EXPECT_FALSE(ZELFileChooser_OpenFile("Load", tmp.get(), {}, one)); // "cancel" cancels
     EXPECT_EQ(one, juce::File("/kept"));
     EXPECT_TRUE(answers.loadFileAsString().isEmpty());
     EXPECT_FALSE(ZELFileChooser_OpenFile("Load", tmp.get(), {}, one)); // nothing left
