@@ -45,12 +45,15 @@ std::vector<int> defaultTops(int openedBelow = -1, int by = 64)
     return tops;
 }
 
-void clickTools(PanelRig& r, int strip, bool open)
+// The click reaches the button's listeners at once; pumping the messages afterwards lets timers
+// run, the animator's among them.
+void clickTools(PanelRig& r, int strip, bool open, bool pump = true)
 {
     auto& button = *r.strip(strip).getToolsButton(!open);
     ASSERT_TRUE(button.isVisible());
     PeerDriver(button).click(button.getLocalBounds().getCentre());
-    runPendingMessages();
+    if (pump)
+        runPendingMessages();
 }
 } // namespace
 
@@ -66,7 +69,7 @@ TEST(DrawerLayoutTest, ADrawerMovesTheRowsBelowItWithAndWithoutTheAnimation)
         ASSERT_EQ(r.central.isAnimationEnabled(), animated);
         r.takeCommands();
 
-        clickTools(r, 2, true);
+        clickTools(r, 2, true, false);
         EXPECT_EQ(r.takeCommands(), std::vector<int> { eCmdShowIrTools + 2 });
         EXPECT_TRUE(r.central.isToolsDrawerOpen(2));
         EXPECT_TRUE(r.strip(2).isToolsDrawerOpen());
