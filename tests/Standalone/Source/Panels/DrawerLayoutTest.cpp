@@ -273,6 +273,12 @@ TEST(DrawerLayoutTest, IdleTicksRepaintNothing)
     loadSlots(r, { 0, 3, 6 });
     r.central.toggleAnimationLength();
     r.central.handleToolsDrawer(3, true);
+    // The mix those loads asked for is made and plotted, and a first tick has shown what follows
+    // from it (the export panel's buttons), before the count starts.
+    r.engine.stopThread(-1);
+    r.engine.processPendingMix();
+    runPendingMessages();
+    r.window->timerCallback();
     runPendingMessages();
     auto* counter = new RepaintCounter(r.central); // owned by the component from here on
     counter->requests = 0;
