@@ -51,6 +51,8 @@ std::vector<GOAL> goals()
                           std::string("BM_GridList_DisplayItemsAndPaint/items:") + items + "/paint:" + paint,
                           std::string("BM_GridList_ReferencePlainComponents/items:") + items + "/paint:" + paint,
                           "plain juce::Component children", paint == std::string("1") ? 5.0 : 0.0 });
+    g.push_back({ "7  browser list: 10000 files shown, 1 search", "BM_Browser_TakeShowAndSearch/real_time",
+                  "BM_Browser_Search/real_time", "the search that found them", 1.0 });
     for (const char* kind : { "complex", "real_input", "inverse" })
         for (const char* where : { "staggered", "separate" })
             g.push_back({ std::string("   fft_double 16384 ") + kind + ", " + where,

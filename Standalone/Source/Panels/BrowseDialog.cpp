@@ -45,14 +45,16 @@ bool scratchpadsKnown(const TonmiraCommunicator& communicator)
 }
 } // namespace
 
-BrowseDialog::BrowseDialog(TonmiraDialog* d) : owner(d), searchWorker(d)
+BrowseDialog::BrowseDialog(TonmiraDialog* d) : BrowseDialog(static_cast<TonmiraServices*>(d)) { owner = d; }
+
+BrowseDialog::BrowseDialog(TonmiraServices* services) : searchWorker(services)
 {
-    if (owner != nullptr)
+    if (services != nullptr)
     {
-        communicator = owner->getTonmiraCommunicator();
-        processing = owner->getTonmiraProcessing();
-        skin = owner->getTonmiraSkin();
-        preferences = owner->getPreferencesFile();
+        communicator = services->getTonmiraCommunicator();
+        processing = services->getTonmiraProcessing();
+        skin = services->getTonmiraSkin();
+        preferences = services->getPreferencesFile();
     }
 }
 

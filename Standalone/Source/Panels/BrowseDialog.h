@@ -14,6 +14,7 @@ class TonmiraCommunicator;
 class TonmiraDialog;
 class TonmiraPreferences;
 class TonmiraProcessing;
+class TonmiraServices;
 class VantorReadout;
 class ZELDrawableButton;
 class ZELLabelComponent;
@@ -47,6 +48,9 @@ public:
         "auditioned 'as-is' with only the Default Processing Mode applied.";
 
     explicit BrowseDialog(TonmiraDialog* owner);
+    // Without a central component (benchmarks and tools): the services alone; no view switch
+    // and no EZ setup.
+    explicit BrowseDialog(TonmiraServices* services);
     ~BrowseDialog() override;
 
     // Start-up, in this order: the constructor, initializeClassVariables, then initializeSkin

@@ -1,0 +1,149 @@
+// The IR browser: taking the 10,000 IR files of a search into its list, showing them and
+// running one search of the list (the first paint of the panel after each), beside the search
+// of the same folder tree by the browser's worker in the same run. The ratio of the two is the
+// figure: the list should cost no more than the search that filled it.
+
+#include <BrowseDialogThread.h>
+#include <FakeServices.h>
+#include <IRUtilities.h>
+#include <Panels/BrowseDialog.h>
+#include <ScopedTempFolder.h>
+#include <TestSeams.h>
+#include <TonmiraProcessing.h>
+#include <UI/SkinManager.h>
+#include <ZELSysexMsg.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int kItems = 10000;
+
+std::vector<uint8_t> standardDump()
+{
+    std::vector<double> samples(2048, 0.0);
+    for (int i = 0; i < 2040; ++i)
+        samples[(size_t) i] = 0.5 * std::pow(-0.99, i);
+    std::vector<uint32_t> words(2048, 0u);
+    IR_ConvertFloatingPtToUint(samples.data(), "Bench", words.data());
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    version.model = 7;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    std::vector<uint8_t> dump(IR_DUMP_MAX_BYTES, 0);
+    IR_PackUintToSysex(words.data(), eIRExportUserCab, 1, version, sysinfo, dump.data());
+    return dump;
+}
+
+// 11,000 files in 100 folders of two levels, of which the search keeps 10,000: 7,000 .wav files
+// (listed by their names), 2,000 device dumps, 1,000 .ir files, and 1,000 other files.
+struct BrowserTree
+{
+    BrowserTree()
+    {
+        const auto dump = standardDump();
+        std::vector<double> samples(16384, 0.0);
+        samples[0] = 1.0;
+        juce::MemoryBlock irFile;
+        IR_EncodeIrFile("Bench", samples.data(), false, irFile);
+        for (int i = 0; i < 11000; ++i)
+        {
+            const auto folder = tmp.child("Pack " + juce::String(i % 10) + "/Mic " + juce::String((i / 10) % 10));
+            folder.createDirectory();
+            const int kind = i % 11;
+            const auto stem = "V30 " + juce::String(i) + " SM57 cap edge";
+            if (kind < 7)
+                folder.getChildFile(stem + ".wav").replaceWithText("RIFF");
+            else if (kind < 9)
+                folder.getChildFile(stem + ".syx").replaceWithData(dump.data(), dump.size());
+            else if (kind < 10)
+                folder.getChildFile(stem + ".ir").replaceWithData(irFile.getData(), irFile.getSize());
+            else
+                folder.getChildFile(stem + ".txt").replaceWithText("notes");
+        }
+    }
+    ScopedTempFolder tmp;
+};
+
+BrowserTree& tree()
+{
+    static BrowserTree t;
+    return t;
+}
+
+// The services a browser takes: the engine and the application's skin.
+struct Services
+{
+    Services()
+    {
+        skin.loadSkin(juce::File(TONMIRA_SKIN_DOCUMENT).getFullPathName(), 3.0);
+        engine.initializeClassVariables(nullptr, &services, false);
+        services.processing = &engine;
+        services.skin = &skin;
+    }
+    RecordingAlerts alerts;
+    SkinManager skin;
+    FakeServices services;
+    TonmiraProcessing engine;
+};
+
+void paintInto(juce::Image& image, juce::Component& c)
+{
+    image.clear(image.getBounds());
+    juce::Graphics g(image);
+    c.paintEntireComponent(g, false);
+    benchmark::DoNotOptimize(image.getPixelAt(100, 200));
+}
+
+// The worker's search of the tree, as a Browse starts it.
+void BM_Browser_Search(benchmark::State& state)
+{
+    auto& t = tree();
+    Services s;
+    for (auto _ : state)
+    {
+        BrowseDialogThread worker(&s.services);
+        worker.setSearchData(t.tmp.get());
+        worker.run();
+        juce::Array<SLC_ITEM*> items;
+        worker.getSLCItems(items);
+        if (items.size() != kItems)
+            state.SkipWithError("unexpected item count");
+        for (auto* item : items)
+            delete item;
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_Browser_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The browser's part: the two ticks that take the results into the list, the paint that
+// shows them, one search typed into the field and the paint of its result. The search is
+// started and waited for before each round, outside the timing.
+void BM_Browser_TakeShowAndSearch(benchmark::State& state)
+{
+    auto& t = tree();
+    Services s;
+    BrowseDialog browser(&s.services);
+    browser.initializeClassVariables(s.skin.getImageByEntryName("main/browser-box.png"));
+    browser.initializeSkin();
+    browser.setBounds(0, 0, 730, 568);
+    juce::Image image(juce::Image::ARGB, 730, 568, true);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        browser.populateBrowser(t.tmp.get());
+        browser.getSearchWorker().waitForThreadToExit(-1);
+        state.ResumeTiming();
+        browser.timerCallback(BrowseDialog::kScanTimer);
+        browser.timerCallback(BrowseDialog::kScanTimer);
+        paintInto(image, browser);
+        browser.displayBrowserData("57 cap");
+        paintInto(image, browser);
+        if (browser.getNumItems() != kItems)
+            state.SkipWithError("unexpected item count");
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_Browser_TakeShowAndSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
