@@ -53,6 +53,12 @@ std::vector<GOAL> goals()
                           "plain juce::Component children", paint == std::string("1") ? 5.0 : 0.0 });
     g.push_back({ "7  browser list: 10000 files shown, 1 search", "BM_Browser_TakeShowAndSearch/real_time",
                   "BM_Browser_Search/real_time", "the search that found them", 1.0 });
+    g.push_back({ "8  IR dump streamed with the bar following it", "BM_Send_DumpWithBar/iterations:10/real_time",
+                  "BM_Send_DumpWithoutBar/iterations:10/real_time", "the same stream, no bar", 1.05 });
+    g.push_back({ "9  knob to export plot painted, parallel", "BM_Send_KnobToPlot/series:0", "BM_Remix_OneFft16384",
+                  "one fft_double (FFT-times)", 0 });
+    g.push_back({ "   knob to export plot painted, series", "BM_Send_KnobToPlot/series:1", "BM_Remix_OneFft16384",
+                  "one fft_double (FFT-times)", 0 });
     for (const char* kind : { "complex", "real_input", "inverse" })
         for (const char* where : { "staggered", "separate" })
             g.push_back({ std::string("   fft_double 16384 ") + kind + ", " + where,

@@ -498,3 +498,60 @@ void TonmiraLookAndFeel::drawLevelMeter(juce::Graphics& g, int width, int height
                                0.8f * segmentWidth, h - 6.0f, 0.4f * segmentWidth);
     }
 }
+
+void TonmiraLookAndFeel::drawProgressBar(juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
+                                         double progress, const juce::String& textToShow)
+{
+    const juce::Colour edge(0xff3b424b), busyFill(0xff24405c), text(0xffe4e7eb), textOnFill(0xff0b1520);
+    const auto area = juce::Rectangle<float>(0.0f, 0.0f, (float) width, (float) height);
+    const float radius = area.getHeight() / 2.0f;
+    g.setColour(edge);
+    g.fillRoundedRectangle(area, radius);
+    const auto track = area.reduced(1.0f);
+    const float inner = track.getHeight() / 2.0f;
+    g.setColour(bar.findColour(juce::ProgressBar::backgroundColourId));
+    g.fillRoundedRectangle(track, inner);
+
+    const auto accent = bar.findColour(juce::ProgressBar::foregroundColourId);
+    if (progress < 0.0 || progress > 1.0)
+    {
+        // Busy: stripes moving along the accent-filled track.
+        juce::Path rounded;
+        rounded.addRoundedRectangle(track, inner);
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(rounded);
+        g.setColour(busyFill);
+        g.fillRect(track);
+        const float h = track.getHeight(), offset = (float) (juce::Time::getMillisecondCounter() / 40 % 12);
+        g.setColour(accent.withAlpha(150.0f / 255.0f));
+        for (float x = track.getX() - 2.0f * h + offset; x < track.getRight(); x += 12.0f)
+        {
+            juce::Path stripe;
+            stripe.addQuadrilateral(x, track.getBottom(), x + 6.0f, track.getBottom(), x + 6.0f + h, track.getY(), x + h,
+                                    track.getY());
+            g.fillPath(stripe);
+        }
+        return;
+    }
+
+    const float done = progress > 0.0 ? juce::jmax(track.getHeight(), track.getWidth() * (float) progress) : 0.0f;
+    const auto fill = track.withWidth(done);
+    if (done > 0.0f)
+    {
+        g.setColour(accent);
+        g.fillRoundedRectangle(fill, inner);
+    }
+    if (textToShow.isEmpty())
+        return;
+    // Light text over the track, dark over the fill.
+    g.setFont(juce::Font(12.0f, juce::Font::bold));
+    g.setColour(text);
+    g.drawText(textToShow, area, juce::Justification::centred, false);
+    if (done > 0.0f)
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(fill.getSmallestIntegerContainer());
+        g.setColour(textOnFill);
+        g.drawText(textToShow, area, juce::Justification::centred, false);
+    }
+}

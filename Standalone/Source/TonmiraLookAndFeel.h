@@ -78,6 +78,11 @@ public:
                                        int titleBarH, juce::Button* minimiseButton, juce::Button* maximiseButton,
                                        juce::Button* closeButton, bool positionTitleBarButtonsOnLeft) override;
     void drawLevelMeter(juce::Graphics&, int width, int height, float level) override;
+    // Flat with round ends: the track in the bar's background colour with a hairline, the share
+    // done in its foreground colour with the percentage over it; a share below 0 is a busy bar
+    // of moving stripes.
+    void drawProgressBar(juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
+                         const juce::String& textToShow) override;
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font&) override;
 
     // The painted text-button look, called by drawButtonBackground.

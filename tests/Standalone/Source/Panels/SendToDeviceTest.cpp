@@ -381,10 +381,16 @@ TEST(SendToDeviceTest, TheBarFollowsTheAcknowledgedShareUpToFull)
     r.connect();
     r.device.addFault({ Fault::Kind::Late, -1, 0, 0, 30 });
     std::vector<double> seen;
-    r.onRound = [&r, &seen] {
+    bool shot = false;
+    r.onRound = [&r, &seen, &shot] {
         r.central->updateCommProgress();
         if (r.central->isCommProgressBarVisible())
             seen.push_back(r.central->getCommProgress());
+        if (!shot && !seen.empty() && seen.back() > 0.5)
+        {
+            shot = true;
+            saveSnapshot(*r.central, "transfer-half-way");
+        }
     };
     r.click("sendToScratchpad");
     ASSERT_TRUE(r.finishSendIR(10));
