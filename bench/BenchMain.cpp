@@ -59,6 +59,12 @@ std::vector<GOAL> goals()
                   "one fft_double (FFT-times)", 0 });
     g.push_back({ "   knob to export plot painted, series", "BM_Send_KnobToPlot/series:1", "BM_Remix_OneFft16384",
                   "one fft_double (FFT-times)", 0 });
+    g.push_back({ "10 drop of 8 WAVs: panels' refresh", "BM_SlotDrop_PanelsRefresh", "BM_SlotDrop_EightWavs",
+                  "the whole drop", 0.10 });
+    g.push_back({ "   drop of 8 WAVs: then one paint of the panels", "BM_SlotDrop_PanelsPaint", "BM_SlotDrop_EightWavs",
+                  "the whole drop", 0 });
+    g.push_back({ "   drop of 8 WAVs: engine's re-chain", "BM_SlotDrop_EngineRechain", "BM_SlotDrop_EightWavs",
+                  "the whole drop", 0 });
     for (const char* kind : { "complex", "real_input", "inverse" })
         for (const char* where : { "staggered", "separate" })
             g.push_back({ std::string("   fft_double 16384 ") + kind + ", " + where,

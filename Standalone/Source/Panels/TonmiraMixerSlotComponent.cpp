@@ -135,6 +135,7 @@ void TonmiraMixerSlotComponent::readSkinWidget(juce::XmlElement& w)
     {
         backgroundImage = image();
         backgroundPosition = positionOf(w);
+        setOpaque(isOpaqueAt(backgroundImage, backgroundPosition));
     }
     else if (name == "divider")
     {

@@ -56,6 +56,20 @@ void drawSelectedControlOutline(juce::Graphics& g, const juce::Component* contro
     g.fillPath(dashed);
 }
 
+bool isOpaqueAt(const juce::Image& image, juce::Point<int> position)
+{
+    if (!image.isValid() || position != juce::Point<int>())
+        return false;
+    if (!image.hasAlphaChannel())
+        return true;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            if (pixels.getPixelColour(x, y).getAlpha() != 0xff)
+                return false;
+    return true;
+}
+
 //==============================================================================
 TonmiraSlotComponent::TonmiraSlotComponent(TonmiraDialog* dialog, IR_INDEX slot) : slotIndex(slot), central(dialog)
 {
@@ -113,6 +127,7 @@ void TonmiraSlotComponent::readSkinWidget(juce::XmlElement& w)
         backgroundImage = image();
         backgroundPosition = positionOf(w);
         setSize(backgroundImage.getWidth(), backgroundImage.getHeight());
+        setOpaque(isOpaqueAt(backgroundImage, backgroundPosition));
     }
     else if (name == "divider")
     {

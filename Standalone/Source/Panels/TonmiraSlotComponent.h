@@ -146,3 +146,8 @@ private:
 // Draws the selection outline of a parameter control: its bounds grown by 2 pixels, a white
 // dashed hairline (dashes of 3, gaps of 3). Shared by the IR slots and the mixer strips.
 void drawSelectedControlOutline(juce::Graphics& g, const juce::Component* control);
+
+// Whether an image drawn at the position covers a component of the image's size entirely: then
+// the component can say it is opaque, and the framework skips what lies under it (the drawer band
+// of the row above, which each row covers while that drawer is closed).
+bool isOpaqueAt(const juce::Image& image, juce::Point<int> position);
