@@ -25,9 +25,10 @@ TEST(SaveExportDialogHelpersTest, ValidFilenameDropsExactlyTheNineCharactersFile
 
 TEST(SaveExportDialogHelpersTest, ExitModalDialogEndsTheDialogWindowAroundTheComponentOnly)
 {
+    juce::Component innerComponent; // outlives the window, which only deletes its content
+    auto* inner = &innerComponent;
     juce::DialogWindow window("Box", juce::Colours::grey, true, false);
     auto* content = new juce::Component();
-    auto* inner = new juce::Component();
     content->addAndMakeVisible(inner);
     content->setSize(200, 100);
     window.setContentOwned(content, true);
