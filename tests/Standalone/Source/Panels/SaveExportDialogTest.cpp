@@ -77,6 +77,63 @@ TEST(SaveExportDialogTest, BuiltFromItsSkinInTheMixOutputBoxAndStartsWithEveryth
     saveSnapshot(*r.central, "export-panel");
 }
 
+TEST(SaveExportDialogTest, TheSendControlsNeedAVerifiedIdleDeviceAValidMixAndNoCabNameRefresh)
+{
+    using Rig = SendTestRig;
+    const struct
+    {
+        const char* what;
+        bool connect;
+        std::function<void(Rig&)> arrange;
+        bool send, save;
+    } cases[] = {
+        { "a verified device, nothing running", true, [](Rig&) {}, true, true },
+        { "no device verified", false,
+          [](Rig& r) {
+              ZELSysexMsg::g_deviceId = 3;
+              r.panel->updateMidiConnection(true);
+          },
+          false, true },
+        { "the MIDI link down", true, [](Rig& r) { r.panel->updateMidiConnection(false); }, false, true },
+        { "a model that holds no cab IRs", true, [](Rig&) { ZELSysexMsg::g_deviceId = 254; }, false, true },
+        { "a transfer under way", true,
+          [](Rig& r) {
+              ASSERT_TRUE(r.engine->packUnprocessedIrToSysex(0, "A", eIRExportScratchpad1));
+              ASSERT_TRUE(r.engine->transmitSysex(r.engine->getUnprocessedIrSysex().data()));
+          },
+          false, true },
+        { "the cab names being read", true,
+          [](Rig& r) { r.panel->handleCommunicatorCode(eTonmiraCodeRefreshCabNamesStart); }, false, true },
+        { "the mix silent", true,
+          [](Rig& r) {
+              r.session->setMute(0, true);
+              r.waitForMix();
+              ASSERT_FALSE(r.engine->isCurrentIRMixValid());
+          },
+          false, true },
+        { "no IR loaded", true,
+          [](Rig& r) { r.central->getTonmiraCommandTarget()->ExecuteCommand(eCmdRemoveIr + 0); }, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SendTestRig r(3);
+        r.load({ "A" });
+        if (c.connect)
+            r.connect();
+        c.arrange(r);
+        r.panel->updateButtonEnableStatus();
+        for (auto* name : kSendControls)
+            EXPECT_EQ(r.enabled(name), c.send) << name;
+        EXPECT_EQ(r.panel->areSendControlsEnabled(), c.send);
+        EXPECT_EQ(r.enabled("saveAsFile"), c.save);
+        EXPECT_EQ(r.enabled("timePlotButton"), c.save) << "the plot buttons follow the mixer";
+        EXPECT_EQ(r.panel->getNameLabel()->isEditableOnSingleClick(), c.save);
+        if (auto* midi = ZELMidiProcessing::getInstance())
+            midi->streamer.CancelMessageStream();
+    }
+}
+
 TEST(SaveExportDialogTest, TheDefaultNameIsTheLowestNamedSlotsCutTo31WithMix)
 {
     const struct
@@ -134,11 +191,11 @@ TEST(SaveExportDialogTest, ThePlotTypesActAsAPairAndThePlotFollowsTheEnginesPoin
         ASSERT_EQ(data.getSize(), 1600u);
         const auto* points = static_cast<const float*>(data.getData());
         const auto image = paintComponent(plot);
-        const float half = graph.getHeight() / 2.0f;
+        const float half = (float) graph.getHeight() / 2.0f;
         for (int i : { 20, 80, 150, 200, 260, 330, 390 })
         {
-            const float x = graph.getX() + graph.getWidth() * (float) i / 399.0f;
-            const float y = graph.getY() + juce::jlimit(0.0f, (float) graph.getHeight(), half - points[i] * half);
+            const float x = (float) graph.getX() + (float) graph.getWidth() * (float) i / 399.0f;
+            const float y = (float) graph.getY() + juce::jlimit(0.0f, (float) graph.getHeight(), half - points[i] * half);
             // The curve's pixels in that column: one of them lies within a pixel of the point.
             const int column = juce::jlimit(graph.getX(), graph.getRight() - 1, (int) std::floor(x));
             float nearest = 1.0e9f;
@@ -146,7 +203,7 @@ TEST(SaveExportDialogTest, ThePlotTypesActAsAPairAndThePlotFollowsTheEnginesPoin
             {
                 const auto c = image.getPixelAt(column, py);
                 if (c.getFloatBlue() - c.getFloatRed() > 0.25f)
-                    nearest = juce::jmin(nearest, std::abs(py + 0.5f - y));
+                    nearest = juce::jmin(nearest, std::abs((float) py + 0.5f - y));
             }
             EXPECT_LE(nearest, 1.0f) << "point " << i << (frequency ? " frequency" : " time") << " at y " << y;
         }
