@@ -1,6 +1,7 @@
 #include "LinkTestSupport.h"
 #include "ScopedTempFolder.h"
 #include "TestDevice.h"
+#include "TestSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,10 @@ TEST(TestDeviceTest, MalformedOptionsAreRefusedWithOneLineThatSaysWhy)
         { "usercabs=4097", "usercabs='4097' is not a number from 0 to 4096" },
         { "usercabs=1e3", "usercabs='1e3' is not a number from 0 to 4096" },
         { "log=", "log='' is not a folder" },
-        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, log)" },
+        { "late=60001", "late='60001' is not a number of milliseconds from 0 to 60000" },
+        { "dumperror=0", "dumperror='0' is not a message of the IR dump from 1 to 66" },
+        { "dumperror=67", "dumperror='67' is not a message of the IR dump from 1 to 66" },
+        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, late, dumperror, log)" },
         { "model=3,model=6", "model is given twice" },
     };
     for (const auto& c : cases)
@@ -163,4 +167,46 @@ TEST(TestDeviceTest, WithoutALogNothingIsWrittenAndTheDefaultsHold)
     EXPECT_EQ(device->getLogFolder(), juce::File());
     device.reset();
     EXPECT_EQ(dynamic_cast<DeviceEmulator*>(&ZELMidiPorts_Get()), nullptr) << "the framework's ports are back";
+}
+
+TEST(TestDeviceTest, LateRepliesWaitForTheClockAndADumpErrorFailsThatMessageOfEveryDump)
+{
+    ManualClock clock;
+    juce::String reason;
+    {
+        auto device = TestDevice::start("late=30", reason);
+        ASSERT_NE(device, nullptr) << reason;
+        ThreadedExchange link("VANTOR MIDI");
+        juce::MidiMessage m;
+        ASSERT_TRUE(ZELSysexMsg::Create_Sysex_WhoAmI(&m));
+        auto r = std::make_shared<ZELMidiMessage>(m, ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+        link.proc.EnqueueOutgoingMessage(r);
+        ASSERT_TRUE(device->getEmulator().waitForReceived(1));
+        link.proc.waitForLoopPasses(20);
+        EXPECT_EQ(r->GetMessageState(), eZELMsgPending) << "29 ms early";
+        clock.advance(29);
+        link.proc.waitForLoopPasses(20);
+        EXPECT_EQ(r->GetMessageState(), eZELMsgPending) << "1 ms early";
+        clock.advance(1);
+        for (int pass = 0; pass < 2000 && r->GetMessageState() == eZELMsgPending; ++pass)
+            link.proc.waitForLoopPasses(1);
+        EXPECT_EQ(r->GetMessageState(), eZELMsgComplete);
+    }
+    {
+        auto device = TestDevice::start("model=7,usercabs=8,dumperror=3", reason);
+        ASSERT_NE(device, nullptr) << reason;
+        ThreadedExchange link("VANTOR MIDI");
+        for (uint32_t cab : { 0u, 9u })
+        {
+            const auto dump = DeviceEmulator::dumpMessages(7, cab, LinkTest_Words(cab));
+            // A sender stops at the first message refused.
+            for (size_t k = 0; k < 3; ++k)
+            {
+                const auto status = link.send(dump[k]);
+                EXPECT_EQ(status.getRawData()[7], k == 2 ? DeviceEmulator::kStatusOutOfRange : DeviceEmulator::kStatusOk)
+                    << "message " << k + 1 << " to cab " << cab;
+            }
+        }
+        EXPECT_EQ(device->getEmulator().storedDumpCount(), 0) << "no dump lost a message and was kept";
+    }
 }

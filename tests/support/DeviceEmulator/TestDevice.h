@@ -13,6 +13,9 @@
 //     model=3|6|7|8           the model that answers (3 when not given)
 //     firmware=MAJOR[.MINOR]  its firmware version, each number 0 to 127 (20.0 when not given)
 //     usercabs=N              its number of user cab slots, 0 to 4096 (16 when not given)
+//     late=MS                 every reply goes out MS milliseconds late, 0 to 60000
+//     dumperror=N             message N (1 to 66) of every IR dump is answered with an error
+//                             status (3), and the dump is not stored
 //     log=FOLDER              what it receives and stores is written into the folder (made
 //                             when missing):
 //         requests.log         one line per message it is sent: the function byte and the
