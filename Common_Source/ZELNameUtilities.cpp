@@ -37,6 +37,14 @@ juce::String ZELName_ForDisplay(const juce::String& name)
     return name;
 }
 
+juce::String ZELName_PrintableAsciiCharacters()
+{
+    juce::String characters;
+    for (juce::juce_wchar c = 0x20; c <= 0x7E; ++c)
+        characters += juce::String::charToString(c);
+    return characters;
+}
+
 bool ZELName_IsPrintableAscii(const juce::String& name)
 {
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)

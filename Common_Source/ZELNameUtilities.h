@@ -11,6 +11,9 @@ juce::String ZELName_ToPrintableAscii(const juce::String& name);
 // The same rule for one character (or one byte of a stored name).
 juce::juce_wchar ZELName_PrintableAsciiChar(juce::juce_wchar c);
 
+// The 95 printable ASCII characters, space to tilde: what an editor of such a name accepts.
+juce::String ZELName_PrintableAsciiCharacters();
+
 // True when every character of the name is printable ASCII.
 bool ZELName_IsPrintableAscii(const juce::String& name);
 

@@ -6,18 +6,10 @@
 #include "UI/ZELControlSupport.h"
 #include "UI/ZelScrollableListCtrl.h"
 #include "ZELClock.h"
+#include "ZELNameUtilities.h"
 
 namespace
 {
-// The 95 printable ASCII characters, space to tilde.
-juce::String printableAscii()
-{
-    juce::String s;
-    for (juce::juce_wchar c = 0x20; c <= 0x7E; ++c)
-        s += juce::String::charToString(c);
-    return s;
-}
-
 uint32_t colourAttribute(const juce::XmlElement& e, const char* name, uint32_t absent)
 {
     const auto text = e.getStringAttribute(name);
@@ -109,7 +101,7 @@ void CabListContent::initializeSkin()
     m_list->addChangeListener(this);
     addAndMakeVisible(*m_list);
 
-    const auto allowed = printableAscii();
+    const auto allowed = ZELName_PrintableAsciiCharacters();
     for (auto* w : s.getChildWithTagNameIterator("Widget"))
     {
         const auto name = w->getStringAttribute("name");
