@@ -29,8 +29,8 @@ bool CopyFilenameToIRNameThread::renameImage(const juce::File& file, juce::Memor
     const auto extension = file.getFileExtension();
     const auto stem = file.getFileNameWithoutExtension();
 
-    // Extensions in any case: the folder search finds "Cab.SYX" too, and the importer reads it.
-    if (extension.equalsIgnoreCase(".ir"))
+    // The extension as written: the folder search also finds "Cab.SYX", which is left alone.
+    if (extension == ".ir")
     {
         // Only the system's own .ir files: the whole header must be there and carry the banner.
         if (!TonmiraIrFiles::verifyIrFile(data))
@@ -44,7 +44,7 @@ bool CopyFilenameToIRNameThread::renameImage(const juce::File& file, juce::Memor
         return true;
     }
 
-    if (extension.equalsIgnoreCase(".syx"))
+    if (extension == ".syx")
     {
         if (!IR_Rename(data, padIrName(stem, false)))
         {
@@ -52,6 +52,12 @@ bool CopyFilenameToIRNameThread::renameImage(const juce::File& file, juce::Memor
             return false;
         }
         return true;
+    }
+
+    if (extension.equalsIgnoreCase(".syx") || extension.equalsIgnoreCase(".ir"))
+    {
+        whyNot = "the extension is not in lower case";
+        return false;
     }
 
     whyNot = "not an IR file";
@@ -116,8 +122,11 @@ void CopyFilenameToIRNameThread::run()
         {
             constexpr int kListed = 20;
             juce::StringArray lines;
+            // Each file by its path below the folder of the batch.
+            const auto folder = sourceFolder.getFullPathName() + juce::File::getSeparatorString();
             for (int i = 0; i < juce::jmin(kListed, skipped.size()); ++i)
-                lines.add(skipped[i].fromLastOccurrenceOf(juce::File::getSeparatorString(), false, false));
+                lines.add(skipped[i].startsWith(folder) ? skipped[i].substring(folder.length())
+                                                        : skipped[i].fromLastOccurrenceOf(juce::File::getSeparatorString(), false, false));
             if (skipped.size() > kListed)
                 lines.add("... and " + juce::String(skipped.size() - kListed) + " more.");
             unchanged = "These files were left unchanged:\n" + lines.joinIntoString("\n");

@@ -9,7 +9,7 @@
 // replaces the file in one step.
 //
 // A file the batch cannot use (unreadable, not a device IR dump, not one of the system's
-// .ir files, another extension) is left untouched and listed in getSkippedFiles(); the
+// .ir files, another extension, ".SYX" or ".IR" in capitals) is left untouched and listed in getSkippedFiles(); the
 // batch goes on. A file that cannot be written ends the batch with a message for the user
 // (showPendingAlerts, on the message thread) and leaves that file as it was.
 class CopyFilenameToIRNameThread : public TonmiraWorkerThread

@@ -222,11 +222,13 @@ void Viv2UzaThread::convertFile(int index, IR_DATA& data)
     if (!data.valid)
     {
         LogErrorMessage("Invalid .wav IR: " + source.getFullPathName());
+        ++numNotConverted;
         return;
     }
 
     const int fadeLength = importedLengthAt48k(data.fileLength, readSourceRate(source));
     const int channels = data.stereo ? 2 : 1;
+    bool allWritten = true;
 
     for (int c = 0; c < channels; ++c)
     {
@@ -241,8 +243,11 @@ void Viv2UzaThread::convertFile(int index, IR_DATA& data)
         else
         {
             LogErrorMessage("Error converting IR: " + source.getFullPathName());
+            allWritten = false;
         }
     }
+    if (!allWritten)
+        ++numNotConverted;
 }
 
 void Viv2UzaThread::run()
@@ -250,6 +255,7 @@ void Viv2UzaThread::run()
     if (processing != nullptr)
     {
         numConverted.store(0);
+        numNotConverted.store(0);
         outputsOfBatch.clear();
 
         juce::StringArray paths;

@@ -65,6 +65,10 @@ public:
     // Channels written so far in this run.
     int getNumIrsConverted() const noexcept { return numConverted.load(); }
 
+    // Source files of this run of which at least one channel was not written (each is named
+    // in the error log).
+    int getNumFilesNotConverted() const noexcept { return numNotConverted.load(); }
+
     // Called on the worker thread after each source file (its index), whether it was
     // converted or not. For tests that cancel at a chosen point.
     void setFileFinishedCallback(std::function<void(int)> callback) { fileFinished = std::move(callback); }
@@ -83,6 +87,7 @@ private:
     juce::File inputRoot, outputRoot;
     int fileCount = 0;
     std::atomic<int> numConverted { 0 };
+    std::atomic<int> numNotConverted { 0 };
     std::atomic<double>* progress = nullptr;
     std::unique_ptr<juce::FileLogger> errorLog;
     juce::File errorLogFolder;

@@ -14,13 +14,6 @@ using WorkerTestIrFiles::DUMP;
 
 namespace
 {
-std::vector<uint8_t> bytesOf(const juce::File& f)
-{
-    const auto block = contentsOf(f);
-    const auto* p = static_cast<const uint8_t*>(block.getData());
-    return std::vector<uint8_t>(p, p + block.getSize());
-}
-
 class CopyFilenameToIRNameThreadTest : public ::testing::Test
 {
 protected:
@@ -128,23 +121,23 @@ TEST_F(CopyFilenameToIRNameThreadTest, FilesItCannotUseAreSkippedReportedAndLeft
     auto worker = makeWorker(files);
     worker->run();
 
-    EXPECT_EQ(worker->getNumIrsRenamed(), 3);
+    EXPECT_EQ(worker->getNumIrsRenamed(), 2);
     EXPECT_EQ(DUMP::read(files[5]).name, "Good A");
     EXPECT_EQ(bytesOf(files[8])[0], 'G');
-    // An extension in capitals is the same kind of file: the importer reads it.
-    EXPECT_EQ(DUMP::read(files[4]).name, "Upper");
+    // An extension in capitals is left alone and named, like every other file not renamed.
     for (const auto& [i, bytes] : before)
     {
-        if (i != 4 && i != 5 && i != 8)
+        if (i != 5 && i != 8)
         {
             EXPECT_EQ(bytesOf(files[i]), bytes) << files[i].getFileName();
         }
     }
 
     const auto skipped = worker->getSkippedFiles();
-    ASSERT_EQ(skipped.size(), 7) << skipped.joinIntoString("\n");
-    for (int i : { 0, 1, 2, 3, 6, 7, 9 })
+    ASSERT_EQ(skipped.size(), 8) << skipped.joinIntoString("\n");
+    for (int i : { 0, 1, 2, 3, 4, 6, 7, 9 })
         EXPECT_TRUE(skipped.joinIntoString("\n").contains(files[i].getFullPathName() + ": ")) << i;
+    EXPECT_TRUE(skipped.contains(files[4].getFullPathName() + ": the extension is not in lower case"));
     EXPECT_EQ(progress.load(), 0.0);
 
     // The dialog tells the user which files were left as they were.

@@ -60,6 +60,14 @@ inline juce::MemoryBlock contentsOf(const juce::File& file)
     return block;
 }
 
+// The file's bytes, to compare a file before and after.
+inline std::vector<uint8_t> bytesOf(const juce::File& file)
+{
+    const auto block = contentsOf(file);
+    const auto* p = static_cast<const uint8_t*>(block.getData());
+    return std::vector<uint8_t>(p, p + block.getSize());
+}
+
 // The fade at the end of an IR of n samples, worked out by hand: the last min(n, 64)
 // samples are multiplied by a half-cosine falling from 1 over that many samples.
 inline std::vector<double> fadedAndNormalised(std::vector<double> x, int n)
