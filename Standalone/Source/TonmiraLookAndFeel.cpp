@@ -442,6 +442,27 @@ void TonmiraLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& b
                            static_cast<float>(button.getHeight()) - top - bottom });
 }
 
+void TonmiraLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w,
+                                     float h, bool ticked, bool isEnabled, bool isMouseOverButton, bool isButtonDown)
+{
+    const auto fill = component.findColour(juce::TextButton::buttonColourId);
+    const auto box = juce::Rectangle<float>(x, y, w, h).reduced(1.0f);
+    const float alpha = isEnabled ? 1.0f : 0.5f;
+    g.setColour(fill.withMultipliedAlpha(alpha));
+    g.fillRoundedRectangle(box, 3.0f);
+    const auto tick = component.findColour(juce::ToggleButton::tickColourId);
+    g.setColour((isMouseOverButton || isButtonDown ? tick : fill.brighter(0.5f)).withMultipliedAlpha(alpha));
+    g.drawRoundedRectangle(box.reduced(0.5f), 3.0f, 1.0f);
+    if (!ticked)
+        return;
+    juce::Path mark;
+    mark.startNewSubPath(box.getX() + box.getWidth() * 0.22f, box.getCentreY());
+    mark.lineTo(box.getX() + box.getWidth() * 0.42f, box.getY() + box.getHeight() * 0.72f);
+    mark.lineTo(box.getX() + box.getWidth() * 0.78f, box.getY() + box.getHeight() * 0.28f);
+    g.setColour(tick.withMultipliedAlpha(alpha));
+    g.strokePath(mark, juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
 void TonmiraLookAndFeel::drawPaintedButton(juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto atOrigin = area.withPosition(0.0f, 0.0f);

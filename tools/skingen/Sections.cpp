@@ -27,6 +27,12 @@ const std::vector<SkinSection>& allSections()
         mixerSlotSkinSection(),
         mixerSkinSection(),
         saveExportSkinSection(),
+        toolDialogImages(),
+        viv2UzaSkinSection(),
+        irRenameSkinSection(),
+        copyFileNameToIRNameSkinSection(),
+        irSearchPathSkinSection(),
+        quelvarInfoSkinSection(),
     };
     return sections;
 }

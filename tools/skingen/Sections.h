@@ -26,4 +26,10 @@ SkinSection slotSkinSection();      // SectionSlotSkin.cpp
 SkinSection mixerSlotSkinSection(); // SectionMixerSlotSkin.cpp
 SkinSection mixerSkinSection();     // SectionMixerSkin.cpp
 SkinSection saveExportSkinSection(); // SectionSaveExportSkin.cpp
+SkinSection toolDialogImages();     // SectionToolDialogImages.cpp: the tool dialogs' text buttons
+SkinSection viv2UzaSkinSection();   // SectionViv2UzaSkin.cpp
+SkinSection irRenameSkinSection();  // SectionIRRenameSkin.cpp
+SkinSection copyFileNameToIRNameSkinSection(); // SectionCopyFileNameToIRNameSkin.cpp
+SkinSection irSearchPathSkinSection();         // SectionIRSearchPathSkin.cpp
+SkinSection quelvarInfoSkinSection();          // SectionQuelvarInfoSkin.cpp
 } // namespace skingen

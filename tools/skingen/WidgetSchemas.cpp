@@ -219,4 +219,24 @@ std::vector<Attr> bubbleMessageAttributes()
         { "bubblePopTime", AttrKind::Integer },
     };
 }
+
+std::vector<Attr> gridListAttributes()
+{
+    return {
+        { "numbersFontSize", AttrKind::Size },
+        { "namesFontSize", AttrKind::Size },
+        { "fontNumber", AttrKind::Font, "numbersFontSize" },
+        { "fontPresetName", AttrKind::Font, "namesFontSize" },
+        { "fontBold", AttrKind::Font, "namesFontSize" },
+        { "fontItalic", AttrKind::Font, "namesFontSize" },
+        { "fontItalicBold", AttrKind::Font, "namesFontSize" },
+        { "cellHeight", AttrKind::Integer },
+        { "cellWidth", AttrKind::Integer },
+        { "columnWidthSpacer", AttrKind::Integer },
+        { "mouseOverColor", AttrKind::Colour },
+        { "selectionColor", AttrKind::Colour },
+        { "overlappingColor", AttrKind::Colour },
+        { "numbersColor", AttrKind::Colour },
+    };
+}
 } // namespace skingen

@@ -18,4 +18,5 @@ std::vector<Attr> readOutAttributes();        // CreateReadOut
 std::vector<Attr> rotaryKnobAttributes();     // ReadRotaryKnob
 std::vector<Attr> imageAttributes();          // a plain image: icon and its place
 std::vector<Attr> bubbleMessageAttributes();  // a panel's bubble style
+std::vector<Attr> gridListAttributes();       // a grid list's fonts, cell size and colours
 } // namespace skingen
