@@ -217,6 +217,10 @@ bool TonmiraCommandTarget::run(int id)
             case eCmdSaveSession:
             case eCmdSaveSessionAs: c.saveSession(id); break;
             case eCmdCheckForUpdates: c.checkForSoftwareUpdate(true); break;
+            case eCmdViv2Uza: c.showViv2UzaDialog(); break;
+            case eCmdIrRename: c.showIRRenameDialog(); break;
+            case eCmdIrSearchPaths: c.showIRSearchPathDialog(); break;
+            case eCmdCopyFilenameToIrName: c.showCopyFilenameToIRNameDialog(); break;
             case eCmdOutputFormatNormal:
             case eCmdOutputFormatQuelvar:
                 c.setOutputFormat(id == eCmdOutputFormatNormal ? 1 : 2);

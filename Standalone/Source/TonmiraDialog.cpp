@@ -13,6 +13,12 @@
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
+#include "TonmiraSessionOpener.h"
+#include "Tools/CopyFilenameToIRNameDialog.h"
+#include "Tools/IRRenameDialog.h"
+#include "Tools/IRSearchPathDialog.h"
+#include "Tools/QuelvarDialog.h"
+#include "Tools/Viv2UzaDialog.h"
 #include "UI/SkinManager.h"
 #include "UI/ZELDrawableButton.h"
 #include "UI/ZELLabelComponent.h"
@@ -79,6 +85,12 @@ TonmiraDialog::~TonmiraDialog()
     // engine reads the session, the session and the communicator send commands, the command
     // target goes last. An import report still open goes first: it would load into the panels.
     IRImportNotification::closeAll();
+    sessionOpener.reset();
+    closeToolDialogs();
+    viv2UzaDialog.reset();
+    irRenameDialog.reset();
+    copyFilenameDialog.reset();
+    irSearchPathDialog.reset();
     stopTimer(eTimerAutoScrollStart);
     stopTimer(eTimerAutoScrollStep);
     animator.cancelAllAnimations(false);
@@ -122,6 +134,11 @@ void TonmiraDialog::stopWorkers()
     if (workersStopped)
         return;
     workersStopped = true;
+    // The batch tools finish the file in hand.
+    if (viv2UzaDialog != nullptr)
+        viv2UzaDialog->stopProcessing();
+    if (copyFilenameDialog != nullptr)
+        copyFilenameDialog->stopProcessing();
     // The engine's worker waits for a pass under way; afterwards the engine leaves the live
     // processor and the session alone.
     if (processing != nullptr)
@@ -158,6 +175,7 @@ void TonmiraDialog::initializeUIElements()
     initializeViewport();
     initializeMenus();
     initializeChangeListeners();
+    initializeToolDialogs();
     if (selectDialog != nullptr)
         selectDialog->initializeSkin();
     if (mixDialog != nullptr)
@@ -479,24 +497,28 @@ void TonmiraDialog::newSession()
 
 void TonmiraDialog::loadSession(bool)
 {
-    if (session == nullptr || preferences == nullptr || !saveChangesIfWanted())
+    if (session == nullptr || preferences == nullptr || (sessionOpener != nullptr && sessionOpener->isRunning())
+        || !saveChangesIfWanted())
         return;
     juce::File file;
     if (!ZELFileChooser_OpenFile("Load Session", juce::File(preferences->saveDirSession), kSessionPattern, file))
         return;
     preferences->saveDirSession = file.getParentDirectory().getFullPathName();
 
-    const auto result = session->loadFrom(file, false, true);
-    if (result.failed())
-    {
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", result.getErrorMessage());
-        return;
-    }
-    preferences->lastSessionFolder = file.getParentDirectory().getFullPathName();
-    if (commandTarget != nullptr)
-        commandTarget->ExecuteCommand(eCmdRefreshUiFromSession);
-    updateSessionName(false);
-    updateAllMenus();
+    // Files that moved are looked for in the IR search paths; the reports on the others come
+    // before the session changes.
+    juce::Component::SafePointer<TonmiraDialog> self(this);
+    sessionOpener = std::make_unique<TonmiraSessionOpener>(
+        *session, file, IRSearchPathDialog::splitSearchPaths(preferences->irSearchPaths), [self, file](bool opened) {
+            if (self == nullptr || !opened)
+                return;
+            self->preferences->lastSessionFolder = file.getParentDirectory().getFullPathName();
+            if (self->commandTarget != nullptr)
+                self->commandTarget->ExecuteCommand(eCmdRefreshUiFromSession);
+            self->updateSessionName(self->hasSessionBeenModified());
+            self->updateAllMenus();
+        });
+    sessionOpener->start();
 }
 
 void TonmiraDialog::saveSession(int commandId)

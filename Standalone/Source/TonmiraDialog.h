@@ -7,6 +7,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CabinetAudioProcessor;
@@ -25,6 +26,12 @@ class MixDialog;
 class BrowseDialog;
 class SaveExportDialog;
 class CabPicker;
+class Viv2UzaDialog;
+class IRRenameDialog;
+class CopyFilenameToIRNameDialog;
+class IRSearchPathDialog;
+class QuelvarDialog;
+class TonmiraSessionOpener;
 
 // Which kind of panel holds the selected parameter control.
 enum SELECTED_PARAM_CONTAINER
@@ -193,6 +200,21 @@ public:
     void showAboutBox();
     void showQuelvarInfoBox();
 
+    // The tool dialogs (commands 1012, 1015, 1018, 1019). Each opens modally in a window of its
+    // own and returns at once; closing the Viv2Uza or the copy dialog stops its batch.
+    void showViv2UzaDialog();
+    void showIRRenameDialog();
+    void showIRSearchPathDialog();
+    void showCopyFilenameToIRNameDialog();
+    // The tool dialogs as built (the Viv2Uza dialog on first use), the open tool window, the open
+    // Quelvar box; null when there is none.
+    Viv2UzaDialog* getViv2UzaDialog() const { return viv2UzaDialog.get(); }
+    IRRenameDialog* getIRRenameDialog() const { return irRenameDialog.get(); }
+    CopyFilenameToIRNameDialog* getCopyFilenameToIRNameDialog() const { return copyFilenameDialog.get(); }
+    IRSearchPathDialog* getIRSearchPathDialog() const { return irSearchPathDialog.get(); }
+    juce::DialogWindow* getToolWindow() const { return toolWindow.getComponent(); }
+    QuelvarDialog* getQuelvarBox() const { return quelvarBox.get(); }
+
     // A widget of the main skin by its name in the skin, or null.
     juce::Component* getMainSkinWidget(const juce::String& name) const;
 
@@ -208,6 +230,12 @@ private:
     void initializeViewport();
     void initializeChangeListeners();
     void initializeMenus();
+    // The tool dialogs that live as long as the window (after the skin is read).
+    void initializeToolDialogs();
+    // Opens a tool dialog in its window; afterClosing runs once the window has gone.
+    void presentToolDialog(juce::Component& dialog, const juce::String& title, std::function<void(int)> afterClosing);
+    // Closes an open tool window and Quelvar box, for the end of the window's life.
+    void closeToolDialogs();
     void handleProcessingCallback();
     void handleLiveModeBypassButton();
     void handleMixModeButton(bool series);
@@ -251,6 +279,13 @@ private:
     std::unique_ptr<SaveExportDialog> saveExportDialog;
     std::unique_ptr<CabPicker> cabPicker;
     std::unique_ptr<BrowseDialog> browseDialog;
+    std::unique_ptr<Viv2UzaDialog> viv2UzaDialog;
+    std::unique_ptr<IRRenameDialog> irRenameDialog;
+    std::unique_ptr<CopyFilenameToIRNameDialog> copyFilenameDialog;
+    std::unique_ptr<IRSearchPathDialog> irSearchPathDialog;
+    std::unique_ptr<QuelvarDialog> quelvarBox;
+    juce::Component::SafePointer<juce::DialogWindow> toolWindow;
+    std::unique_ptr<TonmiraSessionOpener> sessionOpener;
 
     TonmiraMenuBarModel menuBarModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;

@@ -285,12 +285,6 @@ void TonmiraDialog::mouseDown(const juce::MouseEvent& e)
 
 void TonmiraDialog::showAboutBox() { AboutDialog about(skinManager); }
 
-void TonmiraDialog::showQuelvarInfoBox()
-{
-    // The Quelvar information box is not part of this build.
-    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, "Not yet implemented.");
-}
-
 //==============================================================================
 void TonmiraDialog::enableLiveMode(bool on)
 {

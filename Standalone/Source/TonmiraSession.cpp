@@ -4,7 +4,6 @@
 #include "TonmiraProcessing.h"
 
 #include <IRUtilities.h>
-#include <ZELAlerts.h>
 #include <ZELFileUtilities.h>
 #include <ZELNameUtilities.h>
 #include <ZELXmlGuard.h>
@@ -188,12 +187,41 @@ juce::Result TonmiraSession::saveDocument(const juce::File& file)
 juce::Result TonmiraSession::loadDocument(const juce::File& file)
 {
     SESSION_DOCUMENT document;
+    auto result = readDocument(file, document);
+    if (result.failed())
+        return result;
+
+    // Every file of the document, re-imported in one batch from where the document says.
+    const auto paths = getDocumentPaths(document);
+    juce::StringArray present;
+    for (const auto& path : paths)
+        if (path.isNotEmpty())
+            present.add(path);
+    IRFileParser parser(present);
+    parser.parseFiles();
+    juce::Array<IR_DATA*> parsed, bySlot;
+    parser.getIrData(parsed);
+    int next = 0;
+    for (const auto& path : paths)
+        bySlot.add(path.isNotEmpty() ? parsed[next++] : nullptr);
+    applyDocument(file, document, paths, bySlot);
+    return result;
+}
+
+juce::Result TonmiraSession::readDocument(const juce::File& file, SESSION_DOCUMENT& document)
+{
     auto result = parseDocument(file, document);
     if (result.wasOk())
         result = checkDocument(file, document);
-    if (result.wasOk())
-        applyDocument(file, document);
     return result;
+}
+
+juce::StringArray TonmiraSession::getDocumentPaths(const SESSION_DOCUMENT& document)
+{
+    juce::StringArray paths;
+    for (int k = 0; k < kMaxSlots; ++k)
+        paths.add(document.slots[k] != nullptr ? document.slots[k]->getStringAttribute("path") : juce::String());
+    return paths;
 }
 
 juce::Result TonmiraSession::parseDocument(const juce::File& file, SESSION_DOCUMENT& document)
@@ -226,25 +254,9 @@ juce::Result TonmiraSession::checkDocument(const juce::File& file, SESSION_DOCUM
     return juce::Result::ok();
 }
 
-void TonmiraSession::applyDocument(const juce::File& file, SESSION_DOCUMENT& document)
+void TonmiraSession::applyDocument(const juce::File& file, SESSION_DOCUMENT& document,
+                                   const juce::StringArray& slotPaths, const juce::Array<IR_DATA*>& recordsBySlot)
 {
-    // Re-import every file of the document in one batch.
-    juce::StringArray paths;
-    int pathOfSlot[kMaxSlots];
-    for (int k = 0; k < kMaxSlots; ++k)
-    {
-        pathOfSlot[k] = -1;
-        if (document.slots[k] != nullptr && document.slots[k]->getStringAttribute("path").isNotEmpty())
-        {
-            pathOfSlot[k] = paths.size();
-            paths.add(document.slots[k]->getStringAttribute("path"));
-        }
-    }
-    auto parser = std::make_unique<IRFileParser>(paths);
-    parser->parseFiles();
-    juce::Array<IR_DATA*> records;
-    parser->getIrData(records);
-
     {
         const juce::ScopedLock sl(lock);
         initSessionIrs();
@@ -258,12 +270,13 @@ void TonmiraSession::applyDocument(const juce::File& file, SESSION_DOCUMENT& doc
         if (e == nullptr)
             continue;
 
-        if (pathOfSlot[k] >= 0)
+        const bool holdsFile = e->getStringAttribute("path").isNotEmpty();
+        if (holdsFile)
         {
-            IR_DATA* record = records[pathOfSlot[k]];
+            IR_DATA* record = recordsBySlot[k];
             if (record == nullptr || !record->valid)
             {
-                lastLoadFailures.add(paths[pathOfSlot[k]]);
+                lastLoadFailures.add(slotPaths[k].isNotEmpty() ? slotPaths[k] : e->getStringAttribute("path"));
                 continue;
             }
             const int channel = e->getIntAttribute("channel", 1);
@@ -271,7 +284,7 @@ void TonmiraSession::applyDocument(const juce::File& file, SESSION_DOCUMENT& doc
                 record->channel = (uint32_t) channel;
             loadIrs({ record }, k);
         }
-        applySlotSettings(k, *e, pathOfSlot[k] >= 0);
+        applySlotSettings(k, *e, holdsFile);
     }
 
     {
@@ -284,11 +297,6 @@ void TonmiraSession::applyDocument(const juce::File& file, SESSION_DOCUMENT& doc
     setIRMixModifiedFlag(true);
     clearSessionModifiedFlag();
     runCommand(eCmdUpdateSessionNameState);
-
-    if (!lastLoadFailures.isEmpty())
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Load Session",
-                                    "These IR files of the session could not be loaded, so their slots are empty:\n"
-                                        + lastLoadFailures.joinIntoString("\n"));
 }
 
 // A slot's mixer settings from its element, each held within the range its control offers,

@@ -81,6 +81,23 @@ public:
     // Paths of the slots that could not be refilled by the last loadDocument.
     juce::StringArray getLastLoadFailures() const;
 
+    // A session document on its way in: the parsed root and its element for each slot.
+    struct SESSION_DOCUMENT
+    {
+        std::unique_ptr<juce::XmlElement> root;
+        const juce::XmlElement* slots[kMaxSlots] = {};
+    };
+
+    // Opening a document in steps, for a caller that finds moved files and asks the user in
+    // between: read and check it (the open session does not change), then apply it with each
+    // slot's file as the caller found it and its imported record (null for none). A slot whose
+    // record is missing or not valid stays empty and is listed in getLastLoadFailures().
+    juce::Result readDocument(const juce::File& file, SESSION_DOCUMENT& document);
+    // The file path of each slot as the document holds it (9 entries, empty for none).
+    static juce::StringArray getDocumentPaths(const SESSION_DOCUMENT& document);
+    void applyDocument(const juce::File& file, SESSION_DOCUMENT& document, const juce::StringArray& slotPaths,
+                       const juce::Array<IR_DATA*>& recordsBySlot);
+
     // Slot accessors; an index outside 0 to 8 changes nothing, and every setter marks
     // the session modified. Names are kept as shown: control characters become '_'.
     void getPath(int index, juce::String& out);
@@ -146,15 +163,8 @@ public:
     juce::CriticalSection& getLock() { return lock; }
 
 private:
-    // A session document on its way in: the parsed root and its element for each slot.
-    struct SESSION_DOCUMENT
-    {
-        std::unique_ptr<juce::XmlElement> root;
-        const juce::XmlElement* slots[kMaxSlots] = {};
-    };
     juce::Result parseDocument(const juce::File& file, SESSION_DOCUMENT& document);
     juce::Result checkDocument(const juce::File& file, SESSION_DOCUMENT& document);
-    void applyDocument(const juce::File& file, SESSION_DOCUMENT& document);
     void applySlotSettings(int index, const juce::XmlElement& element, bool holdsFile);
 
     static bool isValidIndex(int index) { return index >= 0 && index < kMaxSlots; }

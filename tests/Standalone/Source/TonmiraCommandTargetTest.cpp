@@ -212,7 +212,7 @@ TEST(TonmiraCommandTargetTest, IdsWithoutACommandShowTheBoxAndReportFailure)
     }
 
     // Commands whose work is not part of this build say so under their own name.
-    for (auto [id, title] : { std::pair { 1012, "Viv2Uza..." }, { 1016, "IR2Syx..." }, { 1064, "Ref IR Batch..." },
+    for (auto [id, title] : { std::pair { 1016, "IR2Syx..." }, { 1064, "Ref IR Batch..." },
                               { 1092, "IR Phase Invert..." }, { 1024, "Vantor" }, { 1100, "Brevik" }, { 1026, "Disconnect" } })
     {
         EXPECT_TRUE(r.target().ExecuteCommand(id)) << id;

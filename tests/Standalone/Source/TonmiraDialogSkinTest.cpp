@@ -211,15 +211,13 @@ TEST(TonmiraDialogSkinTest, SeriesAndParallelSetTheSessionAndShowTheChoice)
     EXPECT_TRUE(r.on("seriesButton"));
 }
 
-TEST(TonmiraDialogSkinTest, HelpButtonsExplainAndTheQuelvarNoteIsNotPartOfThisBuild)
+TEST(TonmiraDialogSkinTest, HelpButtonsExplain)
 {
     WindowRig r;
     r.click("liveModeHelp");
     r.click("mixModeHelp");
-    r.click("QuelvarIcon");
-    r.click("QuelvarLabel");
     const auto shown = r.rig.alerts.taken();
-    ASSERT_EQ(shown.size(), 4u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Info);
     EXPECT_EQ(shown[0].title, "");
     EXPECT_EQ(shown[0].message,
@@ -230,8 +228,6 @@ TEST(TonmiraDialogSkinTest, HelpButtonsExplainAndTheQuelvarNoteIsNotPartOfThisBu
     EXPECT_EQ(shown[1].icon, ZELAlerts::Icon::Info);
     EXPECT_TRUE(shown[1].message.startsWith("Like a mixer, Tonmira normally blends"));
     EXPECT_TRUE(shown[1].message.endsWith("set the IR MIXER mode to \"Series\" and send or save the combined IR."));
-    EXPECT_EQ(shown[2].message, "Not yet implemented.");
-    EXPECT_EQ(shown[3].message, "Not yet implemented.");
 }
 
 TEST(AboutDialogTest, VersionTextForEachKindOfBuild)

@@ -196,12 +196,8 @@ TEST_F(TonmiraSessionDocumentTest, MissingFilesAreReportedAndTheOtherSlotsLoad)
     EXPECT_TRUE(session->getSessionIrs()[4].path.isEmpty());
     EXPECT_EQ(session->getSessionIrs()[4].buffers[0][0], 0.0);
     EXPECT_EQ(session->getLastLoadFailures(), juce::StringArray(stereo.getFullPathName()));
-
-    const auto shown = alerts.taken();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Warning);
-    EXPECT_TRUE(shown[0].message.contains(stereo.getFullPathName()));
-    EXPECT_FALSE(shown[0].message.contains(mono.getFullPathName()));
+    // Whoever opens the document reports the failures (the import report); the session says nothing.
+    EXPECT_TRUE(alerts.taken().empty());
 }
 
 TEST_F(TonmiraSessionDocumentTest, SettingsOutsideTheMixerRangesAreBroughtIntoThem)

@@ -1,0 +1,166 @@
+#include "CopyFilenameToIRNameDialog.h"
+
+#include "CopyFilenameToIRNameThread.h"
+#include "TonmiraDialog.h"
+#include "TonmiraPreferences.h"
+#include "UI/SkinManager.h"
+#include "UI/SkinWidgetFactories.h"
+#include "ZELAlerts.h"
+#include "ZELFileChoosers.h"
+
+namespace
+{
+const char* const kHelpText = "Copy Filename To IR Name is a batch renaming utility. Click the BROWSE... "
+                              "button to select a source folder "
+                              "containing .syx and/or .ir IRs. Then click the RENAME button to rename all "
+                              "the IRs in the folder using the IR's "
+                              "filename as the new IR name.";
+} // namespace
+
+CopyFilenameToIRNameDialog::CopyFilenameToIRNameDialog(TonmiraDialog* owner) : central(owner)
+{
+    if (central != nullptr)
+    {
+        preferences = central->getPreferencesFile();
+        skin = central->getTonmiraSkin();
+    }
+    setOpaque(false);
+    loadPrefs();
+    if (auto* section = ToolDialogs::findSkinSection(skin, "CopyFileNameToIRNameSkin"))
+        ToolDialogs::buildFromSkin(*this, skin, *section, background,
+                                   [this](juce::XmlElement& w, const juce::String& name)
+                                   { return makeWidget(w, name); });
+    setSize(kWidth, kHeight);
+}
+
+CopyFilenameToIRNameDialog::~CopyFilenameToIRNameDialog() = default;
+
+const juce::Rectangle<int>& CopyFilenameToIRNameDialog::getDropZone()
+{
+    static const juce::Rectangle<int> zone(15, 70, 700, 20);
+    return zone;
+}
+
+void CopyFilenameToIRNameDialog::loadPrefs()
+{
+    const auto path = preferences != nullptr ? preferences->copyFilenameToIrNameSourceDir : juce::String();
+    sourceFolder = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+}
+
+juce::Component* CopyFilenameToIRNameDialog::makeWidget(juce::XmlElement& w, const juce::String& name)
+{
+    if (name == "sourceBrowse" || name == "rename" || name == "cancel" || name == "question")
+    {
+        auto& button = name == "sourceBrowse" ? sourceBrowse
+                       : name == "rename"     ? renameButton
+                       : name == "cancel"     ? cancelButton
+                                              : helpButton;
+        button = ToolDialogs::makeButton(skin, w, name, this);
+        button->setEnabled(name == "sourceBrowse" || name == "question", true);
+        return button.get();
+    }
+    if (name == "descriptionLabel")
+        return (descriptionLabel = ToolDialogs::makeLabel(skin, w, name, "Copy Filename to IR Name")).get();
+    if (name == "sourceLabel")
+        return (sourceLabel = ToolDialogs::makeLabel(skin, w, name, "Source Folder:")).get();
+    if (name == "numRenamedLabel")
+        return (numRenamedLabel = ToolDialogs::makeLabel(skin, w, name, {})).get();
+    if (name == "sourceDirTextBox")
+        return (sourceDirTextBox = ToolDialogs::makePathBox(w, name)).get();
+    if (name == "progressBar")
+        return (progressBar = ToolDialogs::makeProgressBar(w, progress.shown)).get();
+    return nullptr;
+}
+
+juce::String CopyFilenameToIRNameDialog::getRenamedText() const
+{
+    return numRenamedLabel != nullptr ? numRenamedLabel->getText() : juce::String();
+}
+
+void CopyFilenameToIRNameDialog::updateButtonEnabledStatus(bool busy)
+{
+    auto set = [](ZELDrawableButton* button, bool enabled)
+    {
+        if (button != nullptr)
+            button->setEnabled(enabled, true);
+    };
+    set(sourceBrowse.get(), !busy);
+    set(renameButton.get(), !busy && sourceChosen);
+    set(cancelButton.get(), busy);
+}
+
+//==============================================================================
+void CopyFilenameToIRNameDialog::buttonClicked(juce::Button* button)
+{
+    if (button == nullptr)
+        return;
+    if (button == helpButton.get())
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Info, {}, kHelpText);
+    else if (button == sourceBrowse.get())
+    {
+        juce::File chosen;
+        if (ZELFileChooser_ChooseFolder("Select a source folder.", sourceFolder, chosen))
+            takeFolder(chosen);
+    }
+    else if (button == renameButton.get())
+        renameIrs();
+    else if (button == cancelButton.get())
+    {
+        if (isProcessing())
+            getWorker()->setRunFlag(false);
+    }
+}
+
+void CopyFilenameToIRNameDialog::takeFolder(const juce::File& folder)
+{
+    sourceFolder = folder;
+    if (preferences != nullptr)
+        preferences->copyFilenameToIrNameSourceDir = folder.getFullPathName();
+    if (sourceDirTextBox != nullptr)
+        sourceDirTextBox->setText(folder.getFullPathName(), juce::sendNotification);
+    sourceChosen = true;
+    updateButtonEnabledStatus(false);
+}
+
+void CopyFilenameToIRNameDialog::filesDropped(const juce::StringArray& files, int x, int y)
+{
+    const auto drop = ToolDialogs::classifyFolderDrop(files);
+    if (drop != ToolDialogs::FolderDrop::folder)
+    {
+        ToolDialogs::explainFolderDrop(drop);
+        return;
+    }
+    if (getDropZone().contains(x, y) && sourceBrowse != nullptr && sourceBrowse->isEnabled())
+        takeFolder(juce::File(files[0]));
+}
+
+//==============================================================================
+void CopyFilenameToIRNameDialog::renameIrs()
+{
+    // Names in any case, so that the files left alone because of their extension's case are
+    // named to the user too.
+    fileList = ToolDialogs::findFilesUnder(sourceFolder, kPatterns, true);
+    if (fileList.isEmpty())
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
+                                    "The SOURCE directory does not contain any .syx or .ir files.");
+        return;
+    }
+
+    if (numRenamedLabel != nullptr)
+        numRenamedLabel->setText({}, juce::dontSendNotification);
+    updateButtonEnabledStatus(true);
+    prepareBatch();
+    startBatch(std::make_unique<CopyFilenameToIRNameThread>(fileList, sourceFolder, &progress.shared));
+}
+
+void CopyFilenameToIRNameDialog::batchEnded(CopyFilenameToIRNameThread& ended, bool tellUser)
+{
+    if (numRenamedLabel != nullptr)
+        numRenamedLabel->setText(juce::String(ended.getNumIrsRenamed()) + " IRs renamed.",
+                                 juce::dontSendNotification);
+    updateButtonEnabledStatus(false);
+    // The files left unchanged, and a write that failed, after the count.
+    if (tellUser)
+        ended.showPendingAlerts();
+}

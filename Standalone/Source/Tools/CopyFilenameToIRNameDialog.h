@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CopyFilenameToIRNameThread.h"
+#include "Tools/ToolBatchDialog.h"
+
+#include <memory>
+
+class SkinManager;
+class TonmiraDialog;
+class TonmiraPreferences;
+class ZELDrawableButton;
+class ZELLabelComponent;
+
+// The batch that gives every device IR dump (.syx) and .ir file under a folder its own file
+// name as IR name. The user chooses or drops the folder and presses Rename; the copy-file-name
+// worker rewrites the files while the dialog shows its progress, then the number renamed and,
+// in a message, every file that was left unchanged and why.
+//
+// Built from the skin section "CopyFileNameToIRNameSkin", once, at start-up; the folder stays
+// from one showing to the next. Closing the window stops a running batch.
+class CopyFilenameToIRNameDialog : public ToolBatchDialog<CopyFilenameToIRNameThread>
+{
+public:
+    static constexpr int kWidth = 700, kHeight = 200;
+    static constexpr const char* kPatterns = "*.syx;*.ir";
+
+    explicit CopyFilenameToIRNameDialog(TonmiraDialog* central);
+    ~CopyFilenameToIRNameDialog() override;
+
+    void loadPrefs();
+    void renameIrs();
+
+    static const juce::Rectangle<int>& getDropZone();
+
+    const juce::File& getSourceFolder() const { return sourceFolder; }
+    bool isSourceChosen() const { return sourceChosen; }
+    const juce::Array<juce::File>& getFileList() const { return fileList; }
+    juce::String getRenamedText() const;
+
+    void mouseDown(const juce::MouseEvent&) override {}
+    void buttonClicked(juce::Button* button) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+private:
+    juce::Component* makeWidget(juce::XmlElement& widget, const juce::String& name);
+    void takeFolder(const juce::File& folder);
+    void updateButtonEnabledStatus(bool busy);
+    void batchEnded(CopyFilenameToIRNameThread& ended, bool tellUser) override;
+
+    TonmiraDialog* central = nullptr;
+    TonmiraPreferences* preferences = nullptr;
+    SkinManager* skin = nullptr;
+
+    juce::File sourceFolder;
+    bool sourceChosen = false;
+    juce::Array<juce::File> fileList;
+
+    std::unique_ptr<ZELDrawableButton> background;
+    std::unique_ptr<ZELDrawableButton> sourceBrowse, renameButton, cancelButton, helpButton;
+    std::unique_ptr<ZELLabelComponent> descriptionLabel, sourceLabel, numRenamedLabel;
+    std::unique_ptr<juce::TextEditor> sourceDirTextBox;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CopyFilenameToIRNameDialog)
+};

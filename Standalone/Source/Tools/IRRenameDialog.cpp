@@ -1,0 +1,331 @@
+#include "IRRenameDialog.h"
+
+#include "IRUtilities.h"
+#include "Panels/SaveExportDialog.h"
+#include "TonmiraIrFiles.h"
+#include "TonmiraPreferences.h"
+#include "Tools/ToolDialogSupport.h"
+#include "UI/SkinManager.h"
+#include "UI/SkinWidgetFactories.h"
+#include "ZELAlerts.h"
+#include "ZELFileChoosers.h"
+#include "ZELFileUtilities.h"
+#include "ZELNameUtilities.h"
+
+namespace
+{
+void showError(const juce::String& message)
+{
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", message);
+}
+
+const char* const kInvalidFile = "Invalid file.";
+const char* const kIrRenameFailed = "An error was encountered while renaming the IR.";
+const char* const kFileRenameFailed = "An error was encountered while renaming the file.";
+} // namespace
+
+IRRenameDialog::IRRenameDialog(TonmiraDialog* owner) : central(owner)
+{
+    if (central != nullptr)
+    {
+        preferences = central->getPreferencesFile();
+        skin = central->getTonmiraSkin();
+    }
+    addChildComponent(bubble);
+    bubble.setAlwaysOnTop(true);
+
+    if (preferences != nullptr && juce::File::isAbsolutePath(preferences->irRenameBrowseDir))
+        browseStart = juce::File(preferences->irRenameBrowseDir);
+    initializeSkin();
+}
+
+IRRenameDialog::~IRRenameDialog() = default;
+
+void IRRenameDialog::initializeSkin()
+{
+    auto* section = ToolDialogs::findSkinSection(skin, "IRRenameSkin");
+    if (section == nullptr)
+        return;
+    width = section->getIntAttribute("width", 0);
+    height = section->getIntAttribute("height", 0);
+
+    ToolDialogs::buildFromSkin(*this, skin, *section, background,
+                               [this](juce::XmlElement& w, const juce::String& name)
+                               { return makeWidget(w, name); });
+    setSize(width, height);
+}
+
+juce::Component* IRRenameDialog::makeWidget(juce::XmlElement& w, const juce::String& name)
+{
+    if (name == "descriptionLabel")
+        return (descriptionLabel = ToolDialogs::makeLabel(skin, w, name, "Rename an IR")).get();
+    if (name == "irNameInfoLabel")
+        return (irNameInfoLabel = ToolDialogs::makeLabel(skin, w, name, "IR name:")).get();
+    if (name == "irNameLabel")
+    {
+        irNameLabel = ToolDialogs::makeLabel(skin, w, name, {});
+        irNameLabel->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
+        irNameLabel->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
+        irNameLabel->setColour(juce::Label::outlineWhenEditingColourId, juce::Colours::black);
+        irNameLabel->addListener(this);
+        return irNameLabel.get();
+    }
+    if (name == "browse")
+        return (browseButton = ToolDialogs::makeButton(skin, w, name, this)).get();
+    if (name == "fileTextBox")
+    {
+        fileTextBox = ToolDialogs::makePathBox(w, name);
+        dropZone = fileTextBox->getBounds();
+        return fileTextBox.get();
+    }
+    if (name == "renameFileToggle")
+    {
+        renameFileToggle = ToolDialogs::makeToggle(w, name, "Rename file");
+        renameFileToggle->addListener(this);
+        return renameFileToggle.get();
+    }
+    if (name == "OkayButton")
+    {
+        okButton = ToolDialogs::makeButton(skin, w, name, this);
+        okButton->setEnabled(false, true);
+        return okButton.get();
+    }
+    if (name == "bubbleMessage")
+    {
+        const auto style = w.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
+        bubbleStyle.fontHeight = (float) w.getDoubleAttribute("fontSize", 0.0);
+        bubbleStyle.font = skin->getFont(w.getStringAttribute("font"), bubbleStyle.fontHeight, style);
+        bubbleStyle.textColour = ToolDialogs::colourAttribute(w, "fontColor");
+        bubbleStyle.backgroundColour = ToolDialogs::colourAttribute(w, "backgroundColor");
+        bubbleStyle.popTimeMs = w.getIntAttribute("bubblePopTime", 0);
+    }
+    return nullptr;
+}
+
+//==============================================================================
+bool IRRenameDialog::readIrFile(const juce::File& file, juce::MemoryBlock& content, juce::String& name)
+{
+    juce::MemoryBlock data;
+    if (!openFile(file, data))
+        return false;
+    // The extension as it is written: ".SYX" or ".wav" are not renamed.
+    const auto extension = file.getFileExtension();
+    juce::String parsed;
+    if (extension == ".syx")
+    {
+        if (!IR_ParseNameFromSysex(data, parsed))
+            return false;
+    }
+    else if (extension == ".ir")
+    {
+        // Only the system's own .ir files: another file's first 64 bytes are not a name.
+        if (!TonmiraIrFiles::verifyIrFile(data) || !IR_ParseNameFromIR(data, parsed))
+            return false;
+    }
+    else
+        return false;
+    content = std::move(data);
+    name = parsed;
+    return true;
+}
+
+bool IRRenameDialog::loadFile(const juce::File& file)
+{
+    juce::MemoryBlock content;
+    juce::String name;
+    if (!readIrFile(file, content, name))
+        return false;
+    currentFile = file;
+    fileContent = std::move(content);
+    irName = name;
+    if (irNameLabel != nullptr)
+        irNameLabel->setInputRestrictions(file.getFileExtension() == ".syx" ? kSyxNameChars : kIrNameChars,
+                                          ZELName_PrintableAsciiCharacters());
+    showLoadedFile();
+    return true;
+}
+
+void IRRenameDialog::showLoadedFile()
+{
+    if (fileTextBox != nullptr)
+        fileTextBox->setText(currentFile.getFullPathName(), juce::dontSendNotification);
+    if (irNameLabel == nullptr)
+        return;
+    irNameLabel->setText(irName, juce::dontSendNotification);
+    irNameLabel->setEditable(true, true, false);
+    if (isShowing())
+        irNameLabel->showEditor();
+}
+
+bool IRRenameDialog::refreshFromDisk()
+{
+    juce::MemoryBlock content;
+    juce::String name;
+    if (!readIrFile(currentFile, content, name))
+        return false;
+    // Changed since it was loaded (by another program, or a rename elsewhere): the name goes
+    // into what the file holds now.
+    if (content != fileContent)
+    {
+        fileContent = std::move(content);
+        irName = name;
+    }
+    return true;
+}
+
+//==============================================================================
+void IRRenameDialog::buttonClicked(juce::Button* button)
+{
+    if (button == nullptr)
+        return;
+    if (button == browseButton.get())
+        chooseFile();
+    else if (button == okButton.get())
+        performRename();
+    else if (button == renameFileToggle.get())
+    {
+        if (renameFileToggle->getToggleState() && okButton != nullptr && !okButton->isEnabled() &&
+            irNameLabel != nullptr && irNameLabel->getText().isNotEmpty())
+            okButton->setEnabled(true, true);
+    }
+}
+
+void IRRenameDialog::labelTextChanged(juce::Label* label)
+{
+    if (label != irNameLabel.get())
+        return;
+    if (okButton != nullptr)
+        okButton->setEnabled(true, true);
+    nameEdited = true;
+}
+
+void IRRenameDialog::chooseFile()
+{
+    juce::File chosen;
+    if (!ZELFileChooser_OpenFile("Select file...", browseStart, "*.syx;*.wav;*.ir", chosen))
+        return;
+    if (preferences != nullptr)
+        preferences->irRenameBrowseDir = chosen.getFullPathName();
+    browseStart = chosen;
+    if (!loadFile(chosen))
+        showError(kInvalidFile);
+}
+
+void IRRenameDialog::filesDropped(const juce::StringArray& files, int x, int y)
+{
+    if (files.isEmpty() || !dropZone.contains(x, y) || !juce::File::isAbsolutePath(files[0]))
+        return;
+    const juce::File file(files[0]);
+    const auto extension = file.getFileExtension();
+    if (extension != ".syx" && extension != ".ir")
+    {
+        showError("Invalid file type detected - " + extension +
+                  "\n\nTonmira can only rename .syx and .ir files.");
+        return;
+    }
+    if (!loadFile(file))
+        showError(kInvalidFile);
+}
+
+//==============================================================================
+void IRRenameDialog::performRename()
+{
+    if (currentFile == juce::File())
+        return;
+    if (!refreshFromDisk())
+    {
+        showError(kInvalidFile);
+        return;
+    }
+    // A new file name that cannot be used stops everything before anything is written: the
+    // file keeps both its name and its content.
+    const bool renameTheFile = renameFileToggle != nullptr && renameFileToggle->getToggleState();
+    juce::File target;
+    if (renameTheFile && !findRenameTarget(target))
+    {
+        showError(kFileRenameFailed);
+        return;
+    }
+    if (nameEdited && !renameIrInFile())
+    {
+        // The file keeps its name too: it would otherwise no longer match what it holds.
+        showError(kIrRenameFailed);
+        return;
+    }
+    if (renameTheFile && !moveFileTo(target))
+        showError(kFileRenameFailed);
+}
+
+bool IRRenameDialog::renameIrInFile()
+{
+    const auto text = irNameLabel != nullptr ? irNameLabel->getText() : juce::String();
+    const auto extension = currentFile.getFileExtension();
+    juce::MemoryBlock renamed(fileContent);
+    if (extension == ".syx")
+    {
+        if (!IR_Rename(renamed, padIrName(text, false)))
+            return false;
+    }
+    else if (extension == ".ir")
+    {
+        if (renamed.getSize() < (size_t)IR_FILE_NAME_CHARS)
+            return false;
+        // An empty name gives 64 spaces, as in a dump.
+        IR_NameToBytes(padIrName(text, true), static_cast<uint8_t*>(renamed.getData()), IR_FILE_NAME_CHARS,
+                       ' ');
+    }
+    else
+        return false;
+
+    if (ZELFile_ReplaceContents(currentFile, renamed) != eZELFileWriteOk)
+        return false;
+    fileContent = std::move(renamed);
+    juce::String written;
+    if (extension == ".syx" ? IR_ParseNameFromSysex(fileContent, written)
+                            : IR_ParseNameFromIR(fileContent, written))
+        irName = written;
+    nameEdited = false;
+    if (okButton != nullptr)
+    {
+        okButton->setEnabled(false, true);
+        showBubble("IR renamed!", *okButton);
+    }
+    return true;
+}
+
+bool IRRenameDialog::isUsableFileName(const juce::String& name)
+{
+    return name.isNotEmpty() && name.trim() == name && !name.startsWithChar('.') &&
+           !name.containsAnyOf("/\\") && SaveExportDialog::getValidFilename(name) == name;
+}
+
+bool IRRenameDialog::findRenameTarget(juce::File& target) const
+{
+    const auto name = irNameLabel != nullptr ? irNameLabel->getText().trim() : juce::String();
+    if (!isUsableFileName(name))
+        return false;
+    target = currentFile.getParentDirectory().getChildFile(name + currentFile.getFileExtension());
+    // Another file of that name stays as it is.
+    return target == currentFile || !target.exists();
+}
+
+bool IRRenameDialog::moveFileTo(const juce::File& target)
+{
+    if (target == currentFile)
+        return true;
+    if (target.exists() || !currentFile.existsAsFile() || !currentFile.moveFileTo(target))
+        return false;
+    // The dialog follows the file to its new name.
+    currentFile = target;
+    if (fileTextBox != nullptr)
+        fileTextBox->setText(currentFile.getFullPathName(), juce::dontSendNotification);
+    return true;
+}
+
+void IRRenameDialog::showBubble(const juce::String& text, juce::Component& target)
+{
+    juce::AttributedString message;
+    message.append(text, bubbleStyle.font, bubbleStyle.textColour);
+    bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleStyle.backgroundColour);
+    bubble.showAt(&target, message, bubbleStyle.popTimeMs, true, false);
+}

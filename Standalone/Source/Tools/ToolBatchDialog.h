@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Tools/ToolDialogSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+// The base of the tool dialogs that take files and folders dropped from the desktop: a
+// component built from its skin section that draws nothing of its own (the skin's widgets
+// cover it) and is interested in every drag; the dialog decides in filesDropped.
+class ToolDialogComponent : public juce::Component, public juce::FileDragAndDropTarget
+{
+public:
+    // The widget of the dialog by its skin name, or null.
+    juce::Component* getWidget(const juce::String& name) const { return ToolDialogs::findChild(*this, name); }
+
+    void paint(juce::Graphics&) override {}
+
+    bool isInterestedInFileDrag(const juce::StringArray&) override { return true; }
+    void fileDragEnter(const juce::StringArray&, int, int) override {}
+    void fileDragMove(const juce::StringArray&, int, int) override {}
+    void fileDragExit(const juce::StringArray&) override {}
+};
+
+// The base of the batch tools (Viv2Uza, copy file name to IR name): the worker of the last batch,
+// the progress it shares with the dialog, and the dialog's two timers: timer 0 polls the worker
+// every 500 ms and ends the batch once its thread has stopped, timer 1 copies the worker's
+// progress into the value the progress bar reads every 50 ms. A worker is never killed: stopping
+// waits for the file in hand.
+template <typename Worker>
+class ToolBatchDialog : public ToolDialogComponent, public juce::Button::Listener, public juce::MultiTimer
+{
+public:
+    enum
+    {
+        eTimerPoll = 0,
+        eTimerProgress = 1
+    };
+    static constexpr int kPollMs = 500, kProgressMs = 50;
+
+    ~ToolBatchDialog() override
+    {
+        stopTimer(eTimerPoll);
+        stopTimer(eTimerProgress);
+        worker.reset();
+    }
+
+    // True while a batch runs.
+    bool isProcessing() const { return worker != nullptr && worker->isThreadRunning(); }
+
+    // Stops a running batch once the file in hand is written and brings the dialog back to
+    // idle without a message; true once nothing runs.
+    bool stopProcessing()
+    {
+        if (worker == nullptr)
+            return true;
+        worker->stopWorker();
+        if (isTimerRunning(eTimerPoll))
+            endBatch(false);
+        return !worker->isThreadRunning();
+    }
+
+    double getShownProgress() const { return progress.shown; }
+    double getSharedProgress() const { return progress.shared.load(); }
+    Worker* getWorker() const { return worker.get(); }
+
+    // Runs with each new worker just before it starts (for tests that stop a batch at a chosen file).
+    std::function<void(Worker&)> onWorkerStarting;
+
+    void timerCallback(int timerId) override
+    {
+        if (timerId == eTimerProgress)
+            progress.copy();
+        else if (timerId == eTimerPoll && worker != nullptr && !worker->isThreadRunning())
+            endBatch(true);
+    }
+
+protected:
+    // The worker of the last batch goes (it has ended) and the progress returns to 0, before
+    // the next worker is made on the progress.
+    void prepareBatch()
+    {
+        worker.reset();
+        progress.reset();
+    }
+
+    void startBatch(std::unique_ptr<Worker> next)
+    {
+        worker = std::move(next);
+        if (onWorkerStarting != nullptr)
+            onWorkerStarting(*worker);
+        worker->startWorker();
+        startTimer(eTimerPoll, kPollMs);
+        startTimer(eTimerProgress, kProgressMs);
+    }
+
+    // The batch has ended: the dialog shows its outcome; with tellUser the worker's messages too.
+    virtual void batchEnded(Worker& ended, bool tellUser) = 0;
+
+    ToolDialogs::BatchProgress progress;
+
+private:
+    void endBatch(bool tellUser)
+    {
+        stopTimer(eTimerPoll);
+        stopTimer(eTimerProgress);
+        progress.copy();
+        if (worker != nullptr)
+            batchEnded(*worker, tellUser);
+    }
+
+    std::unique_ptr<Worker> worker;
+};

@@ -1,0 +1,205 @@
+#include "ToolDialogSupport.h"
+
+#include "UI/SkinManager.h"
+#include "UI/SkinWidgetFactories.h"
+#include "ZELAlerts.h"
+
+namespace ToolDialogs
+{
+juce::XmlElement* findSkinSection(SkinManager* skin, const char* tag)
+{
+    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+        return nullptr;
+    return skin->getSkinXML()->getChildByName(tag);
+}
+
+juce::Colour colourAttribute(const juce::XmlElement& widget, const char* name)
+{
+    return juce::Colour((juce::uint32)widget.getStringAttribute(name).getHexValue64());
+}
+
+juce::Rectangle<int> rectangleAttribute(const juce::XmlElement& widget, const char* name)
+{
+    return juce::Rectangle<int>::fromString(widget.getStringAttribute(name));
+}
+
+std::unique_ptr<ZELDrawableButton> makeBackground(SkinManager* skin, juce::XmlElement& widget)
+{
+    std::unique_ptr<ZELDrawableButton> background(
+        CreateZelDrawableButton(skin, &widget, "dialogBackground", nullptr, false));
+    if (background != nullptr)
+    {
+        background->setInterceptsMouseClicks(false, false);
+        background->setWantsKeyboardFocus(false);
+    }
+    return background;
+}
+
+void buildFromSkin(
+    juce::Component& dialog, SkinManager* skin, juce::XmlElement& section,
+    std::unique_ptr<ZELDrawableButton>& background,
+    const std::function<juce::Component*(juce::XmlElement& widget, const juce::String& name)>& make)
+{
+    for (auto* widget : section.getChildWithTagNameIterator("Widget"))
+    {
+        const auto name = widget->getStringAttribute("name");
+        juce::Component* made = nullptr;
+        if (name == "dialogBackground")
+            made = (background = makeBackground(skin, *widget)).get();
+        else
+            made = make(*widget, name);
+        if (made != nullptr)
+            dialog.addAndMakeVisible(made);
+    }
+    if (background != nullptr)
+        background->toBack();
+}
+
+std::unique_ptr<ZELLabelComponent> makeLabel(SkinManager* skin, juce::XmlElement& widget,
+                                             const juce::String& name, const juce::String& text)
+{
+    std::unique_ptr<ZELLabelComponent> label(CreateLabel(skin, &widget, name));
+    if (label != nullptr)
+    {
+        label->setEditable(false, false, false);
+        label->setMinimumHorizontalScale(1.0f);
+        label->setText(text, juce::dontSendNotification);
+    }
+    return label;
+}
+
+std::unique_ptr<ZELDrawableButton> makeButton(SkinManager* skin, juce::XmlElement& widget,
+                                              const juce::String& name, juce::Button::Listener* listener)
+{
+    std::unique_ptr<ZELDrawableButton> button(CreateZelDrawableButton(skin, &widget, name, listener, false));
+    if (button != nullptr)
+        button->setComponentID(name);
+    return button;
+}
+
+std::unique_ptr<juce::ToggleButton> makeToggle(juce::XmlElement& widget, const juce::String& name,
+                                               const juce::String& text)
+{
+    auto toggle = std::make_unique<juce::ToggleButton>(text);
+    toggle->setName(name);
+    toggle->setComponentID(name);
+    const char* outline =
+        widget.hasAttribute("focusedOutlineColour") ? "focusedOutlineColour" : "focusedOutlineColor";
+    toggle->setColour(juce::TextEditor::focusedOutlineColourId, colourAttribute(widget, outline));
+    toggle->setColour(juce::TextButton::buttonColourId, colourAttribute(widget, "buttonColor"));
+    if (widget.hasAttribute("textColor"))
+        toggle->setColour(juce::ToggleButton::textColourId, colourAttribute(widget, "textColor"));
+    if (widget.hasAttribute("tickColor"))
+        toggle->setColour(juce::ToggleButton::tickColourId, colourAttribute(widget, "tickColor"));
+    toggle->setBounds(rectangleAttribute(widget, "toggleRect"));
+    if (widget.hasAttribute("toolTip"))
+        toggle->setTooltip(widget.getStringAttribute("toolTip"));
+    return toggle;
+}
+
+std::unique_ptr<juce::TextEditor> makePathBox(juce::XmlElement& widget, const juce::String& name)
+{
+    auto box = std::make_unique<juce::TextEditor>(juce::String(), (juce::juce_wchar)0);
+    box->setComponentID(name);
+    box->setBounds(rectangleAttribute(widget, "bounds"));
+    const std::pair<const char*, int> colours[] = {{"backgroundColor", juce::TextEditor::backgroundColourId},
+                                                   {"fontColor", juce::TextEditor::textColourId},
+                                                   {"outlineColor", juce::TextEditor::outlineColourId}};
+    for (const auto& [attribute, id] : colours)
+        if (widget.hasAttribute(attribute))
+            box->setColour(id, colourAttribute(widget, attribute));
+    box->setEnabled(false);
+    return box;
+}
+
+std::unique_ptr<juce::ProgressBar> makeProgressBar(juce::XmlElement& widget, double& value)
+{
+    auto bar = std::make_unique<juce::ProgressBar>(value);
+    bar->setComponentID("progressBar");
+    bar->setColour(juce::ProgressBar::foregroundColourId, colourAttribute(widget, "foregroundColor"));
+    bar->setColour(juce::ProgressBar::backgroundColourId, colourAttribute(widget, "backgroundColor"));
+    bar->setBounds(rectangleAttribute(widget, "bounds"));
+    return bar;
+}
+
+juce::Component* findChild(const juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+        if (child->getComponentID() == name || child->getName() == name)
+            return child;
+    return nullptr;
+}
+
+FolderDrop classifyFolderDrop(const juce::StringArray& items)
+{
+    if (items.size() > 1)
+        return FolderDrop::severalItems;
+    if (items.isEmpty() || !juce::File::isAbsolutePath(items[0]))
+        return FolderDrop::nothing;
+    const juce::File item(items[0]);
+    if (item.isDirectory())
+        return FolderDrop::folder;
+    if (item.existsAsFile())
+        return FolderDrop::file;
+    return FolderDrop::nothing;
+}
+
+void explainFolderDrop(FolderDrop drop)
+{
+    if (drop == FolderDrop::severalItems)
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, "Please drop only one folder.");
+    else if (drop == FolderDrop::file)
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {},
+                                    "Please select a folder instead of a file.");
+}
+
+juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::String& patterns,
+                                       bool ignoreCase)
+{
+    juce::Array<juce::File> found;
+    if (!folder.isDirectory())
+        return found;
+    const auto wildcards = juce::StringArray::fromTokens(patterns, ";", {});
+    const bool caseless = ignoreCase || !juce::File::areFileNamesCaseSensitive();
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,
+                                                           juce::File::FollowSymlinks::noCycles))
+    {
+        const auto name = entry.getFile().getFileName();
+        for (const auto& wildcard : wildcards)
+            if (name.matchesWildcard(wildcard.trim(), caseless))
+            {
+                found.add(entry.getFile());
+                break;
+            }
+    }
+    found.sort();
+    return found;
+}
+
+void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::String& title,
+                       juce::Component& content, juce::Component* centreAround, bool nativeTitleBar)
+{
+    options.dialogTitle = title;
+    options.content.setNonOwned(&content);
+    options.componentToCentreAround = centreAround;
+    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = nativeTitleBar;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+}
+
+juce::DialogWindow* launch(juce::DialogWindow::LaunchOptions& options, std::function<void(int)> onClosed)
+{
+    auto* window = options.create();
+    window->enterModalState(true,
+                            juce::ModalCallbackFunction::create(
+                                [onClosed](int result)
+                                {
+                                    if (onClosed != nullptr)
+                                        onClosed(result);
+                                }),
+                            true);
+    return window;
+}
+} // namespace ToolDialogs

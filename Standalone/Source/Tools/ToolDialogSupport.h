@@ -1,0 +1,108 @@
+#pragma once
+
+// What the tool dialogs share: reading their skin sections, the widgets every one of them
+// builds the same way, the rules for a folder dropped on a dialog, the folder searches of the
+// batch tools, the progress a worker shares with its dialog, and running a dialog modally in
+// a window of its own.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class SkinManager;
+class ZELDrawableButton;
+class ZELLabelComponent;
+
+namespace ToolDialogs
+{
+// The section of the skin document, or null without a skin manager, a loaded skin or the section.
+juce::XmlElement* findSkinSection(SkinManager* skin, const char* tag);
+
+// A hexadecimal ARGB attribute (transparent when absent) and an "x y width height" attribute.
+juce::Colour colourAttribute(const juce::XmlElement& widget, const char* name);
+juce::Rectangle<int> rectangleAttribute(const juce::XmlElement& widget, const char* name);
+
+// The Widget element "dialogBackground": the dialog's picture (an image button without a
+// listener) behind every other widget; the mouse and the keyboard focus pass it by.
+std::unique_ptr<ZELDrawableButton> makeBackground(SkinManager* skin, juce::XmlElement& widget);
+
+// Builds the dialog's widgets from its skin section: "dialogBackground" here, behind everything
+// else, and every other Widget with make, which returns the component it made (null for a name
+// it does not know or for a widget that is no component); each one made is added, visible.
+void buildFromSkin(
+    juce::Component& dialog, SkinManager* skin, juce::XmlElement& section,
+    std::unique_ptr<ZELDrawableButton>& background,
+    const std::function<juce::Component*(juce::XmlElement& widget, const juce::String& name)>& make);
+
+// A label as the tool dialogs show their texts: not editable, cut rather than squeezed.
+std::unique_ptr<ZELLabelComponent> makeLabel(SkinManager* skin, juce::XmlElement& widget,
+                                             const juce::String& name, const juce::String& text);
+
+// An image button the dialog listens to; only the left mouse button presses it.
+std::unique_ptr<ZELDrawableButton> makeButton(SkinManager* skin, juce::XmlElement& widget,
+                                              const juce::String& name, juce::Button::Listener* listener);
+
+// The framework's toggle button at toggleRect with the text: focusedOutlineColour (or
+// focusedOutlineColor) outlines it while it has the keyboard focus, buttonColor fills its tick
+// box, textColor and tickColor colour its text and tick, toolTip.
+std::unique_ptr<juce::ToggleButton> makeToggle(juce::XmlElement& widget, const juce::String& name,
+                                               const juce::String& text);
+
+// A display-only text field at bounds that shows a path; backgroundColor, fontColor and
+// outlineColor when the skin gives them.
+std::unique_ptr<juce::TextEditor> makePathBox(juce::XmlElement& widget, const juce::String& name);
+
+// The framework's progress bar on the value at bounds, with foregroundColor and backgroundColor.
+std::unique_ptr<juce::ProgressBar> makeProgressBar(juce::XmlElement& widget, double& value);
+
+// What the items of a drop on a folder zone are.
+enum class FolderDrop
+{
+    folder,       // exactly one item, an existing folder
+    severalItems, // more than one item, whatever they are
+    file,         // exactly one item, an existing file
+    nothing,      // nothing, or a path that no longer exists
+};
+FolderDrop classifyFolderDrop(const juce::StringArray& items);
+
+// Tells the user why a drop was refused ("Please drop only one folder.", "Please select a
+// folder instead of a file."); nothing for a folder or for nothing.
+void explainFolderDrop(FolderDrop drop);
+
+// Every file (not folder) under the folder and its subfolders whose name matches one of the
+// patterns ("*.syx;*.ir"), hidden files included; a folder reached again through a symbolic
+// link is not searched twice. Sorted by path. The case of names counts by the file system's
+// rule unless ignoreCase.
+// The child of the component whose component ID or name is the name, or null.
+juce::Component* findChild(const juce::Component& parent, const juce::String& name);
+
+juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::String& patterns,
+                                       bool ignoreCase = false);
+
+// The progress of a batch: the worker writes the atomic value, and the dialog's 50 ms timer
+// copies it into the plain value its progress bar reads.
+struct BatchProgress
+{
+    std::atomic<double> shared{0.0};
+    double shown = 0.0;
+
+    void copy() { shown = shared.load(); }
+    void reset()
+    {
+        shared.store(0.0);
+        shown = 0.0;
+    }
+};
+
+// The tool dialog windows' options: title, the content (kept by its owner), centred on the
+// component, light grey behind the skin, Escape closes, not resizable.
+void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::String& title,
+                       juce::Component& content, juce::Component* centreAround, bool nativeTitleBar);
+
+// Opens the window of the options modally without a modal loop: this returns at once, and
+// onClosed runs on the message thread with the window's result (0 for Escape and the close
+// button) once the window has gone. The window deletes itself; the content is not deleted.
+juce::DialogWindow* launch(juce::DialogWindow::LaunchOptions& options, std::function<void(int)> onClosed);
+} // namespace ToolDialogs

@@ -1,0 +1,182 @@
+// Opening a session whose IR files moved: the IR search paths, the report of the files found
+// nowhere with locating them by hand, and the report of the files that cannot be imported.
+
+#include "ToolTestRig.h"
+
+#include "IRFileParser.h"
+#include "TonmiraSession.h"
+#include "TonmiraSessionOpener.h"
+
+#include <unistd.h>
+
+using namespace WorkerTestFiles;
+
+namespace
+{
+struct SessionSearchRig : ToolRig
+{
+    SessionSearchRig()
+    {
+        library = files.child("library");
+        moved = files.child("moved");
+        library.createDirectory();
+        moved.createDirectory();
+        document = files.child("mix.cls");
+    }
+
+    TonmiraSession& session() { return *central.getSession(); }
+
+    // WAV files loaded into slots 0, 1, ..., then the session saved as mix.cls.
+    void saveSessionOf(const juce::StringArray& names)
+    {
+        juce::StringArray paths;
+        for (int i = 0; i < names.size(); ++i)
+        {
+            const auto f = library.getChildFile(names[i]);
+            ASSERT_TRUE(writeWav(f, { decayingIr(600, 0.8f - 0.1f * (float) i) }));
+            paths.add(f.getFullPathName());
+        }
+        IRFileParser parser(paths);
+        parser.parseFiles();
+        juce::Array<IR_DATA*> records;
+        parser.getIrData(records);
+        session().loadIrs(records, 0);
+        rig.choosers.addAnswer(document);
+        central.getTonmiraCommandTarget()->ExecuteCommand(eCmdSaveSessionAs);
+        ASSERT_TRUE(document.existsAsFile());
+        central.getTonmiraCommandTarget()->ExecuteCommand(eCmdNewSession);
+        ASSERT_EQ(path(0), "");
+    }
+
+    // Opens mix.cls; the later questions take the answers given.
+    void openDocument(const juce::Array<juce::File>& laterAnswers = {})
+    {
+        rig.choosers.addAnswer(document);
+        for (const auto& f : laterAnswers)
+            rig.choosers.addAnswer(f);
+        central.getTonmiraCommandTarget()->ExecuteCommand(eCmdOpenSession);
+        runPendingMessages();
+    }
+
+    juce::String path(int slot)
+    {
+        juce::String p;
+        session().getPath(slot, p);
+        return p;
+    }
+
+    IRImportNotification::Window* report() const
+    {
+        return dynamic_cast<IRImportNotification::Window*>(juce::Component::getCurrentlyModalComponent());
+    }
+    void pressReportButton(const juce::String& text)
+    {
+        auto* r = report();
+        ASSERT_NE(r, nullptr);
+        for (auto* child : r->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*>(child); b != nullptr && b->getButtonText() == text)
+            {
+                PeerDriver(*b).click(b->getLocalBounds().getCentre());
+                runPendingMessages();
+                return;
+            }
+        FAIL() << "no button " << text;
+    }
+
+    juce::File library, moved, document;
+};
+} // namespace
+
+TEST(SessionSearchPathTest, FilesMovedIntoASearchFolderAreFoundAndTheSessionLoadsWhole)
+{
+    SessionSearchRig r;
+    r.saveSessionOf({ "Cab One.wav", "Cab Two.wav" });
+    const auto one = r.moved.getChildFile("pack/deep/Cab One.wav");
+    const auto two = r.moved.getChildFile("Cab Two.wav");
+    one.getParentDirectory().createDirectory();
+    ASSERT_TRUE(r.library.getChildFile("Cab One.wav").moveFileTo(one));
+    ASSERT_TRUE(r.library.getChildFile("Cab Two.wav").moveFileTo(two));
+    // The first search folder is gone; the second holds both files.
+    r.prefs().irSearchPaths = r.files.child("gone").getFullPathName() + ";" + r.moved.getFullPathName();
+
+    r.openDocument();
+    EXPECT_EQ(r.report(), nullptr) << "nothing to report";
+    EXPECT_TRUE(r.alerts().empty());
+    EXPECT_EQ(r.path(0), one.getFullPathName());
+    EXPECT_EQ(r.path(1), two.getFullPathName());
+    EXPECT_EQ(r.session().getNumLoadedIrs(), 2u);
+    // Saved again, the session keeps the new places.
+    EXPECT_EQ(r.central.getSessionTitle(), "mix*");
+}
+
+TEST(SessionSearchPathTest, AFileFoundNowhereIsLocatedByHandAndACorruptOneIsReported)
+{
+    for (bool locate : { true, false })
+    {
+        SCOPED_TRACE(locate ? "located" : "not located");
+        SessionSearchRig r;
+        r.saveSessionOf({ "Lost.wav", "Broken.wav", "Kept.wav" });
+        const auto elsewhere = r.files.child("elsewhere/Found It.wav");
+        elsewhere.getParentDirectory().createDirectory();
+        ASSERT_TRUE(r.library.getChildFile("Lost.wav").moveFileTo(elsewhere));
+        ASSERT_TRUE(writeBytes(r.library.getChildFile("Broken.wav"), { 'R', 'I', 'F', 'F', 1, 2, 3 }));
+        r.prefs().irSearchPaths = r.moved.getFullPathName();
+
+        r.openDocument(locate ? juce::Array<juce::File> { elsewhere } : juce::Array<juce::File> {});
+        auto* missing = r.report();
+        ASSERT_NE(missing, nullptr);
+        EXPECT_EQ(missing->getName(), "Import Notification");
+        EXPECT_EQ(missing->getMessageText(),
+                  "The following file(s) could not be located.\n\nLost.wav\n\nLocate file(s) manually?");
+        EXPECT_EQ(r.path(2), "") << "the session changes only after the reports";
+        r.pressReportButton(locate ? "OK" : "Cancel");
+
+        const auto asked = r.rig.choosers.asked();
+        if (locate)
+        {
+            ASSERT_EQ(asked.size(), 3u);
+            EXPECT_EQ(asked[2].kind, ZELFileChoosers::Kind::Open);
+            EXPECT_EQ(asked[2].title, "Locate Lost.wav");
+            EXPECT_EQ(asked[2].start, r.files.get());
+        }
+        else
+            EXPECT_EQ(asked.size(), 2u) << "no chooser after Cancel";
+
+        auto* failed = r.report();
+        ASSERT_NE(failed, nullptr);
+        EXPECT_TRUE(failed->getMessageText().startsWith("The following files could not be imported.\n\nBroken.wav: "))
+            << failed->getMessageText();
+        EXPECT_FALSE(failed->getMessageText().contains("Lost.wav"));
+        r.pressReportButton("OK");
+
+        EXPECT_EQ(r.report(), nullptr);
+        EXPECT_EQ(r.path(0), locate ? elsewhere.getFullPathName() : juce::String());
+        EXPECT_EQ(r.path(1), "");
+        EXPECT_EQ(r.path(2), r.library.getChildFile("Kept.wav").getFullPathName());
+        EXPECT_TRUE(r.alerts().empty()) << "the reports replace the session's own warning";
+        EXPECT_EQ(r.central.getSessionTitle(), locate ? "mix*" : "mix");
+    }
+}
+
+TEST(SessionSearchPathTest, TheSearchTakesEachFolderThenItsSubfoldersAndSurvivesLinkLoops)
+{
+    ScopedTempFolder tmp;
+    for (const auto* path : { "first/x.wav", "first/sub/y.wav", "second/y.wav", "second/a/z.wav", "second/b/z.wav",
+                              "second/b/Upper.WAV" })
+        ASSERT_TRUE(writeBytes(tmp.child(path), { 1 }));
+    // A link back up the tree: searched once.
+    ASSERT_EQ(::symlink(tmp.child("second").getFullPathName().toRawUTF8(),
+                        tmp.child("second/a/loop").getFullPathName().toRawUTF8()),
+              0);
+
+    const juce::StringArray folders { tmp.child("first").getFullPathName(), tmp.child("missing").getFullPathName(),
+                                      tmp.child("second").getFullPathName() };
+    const auto found = TonmiraSessionOpener::findInFolders({ "x.wav", "y.wav", "z.wav", "upper.wav", "none.wav" },
+                                                           folders);
+    ASSERT_EQ(found.size(), 5);
+    EXPECT_EQ(found[0], tmp.child("first/x.wav"));
+    EXPECT_EQ(found[1], tmp.child("first/sub/y.wav")) << "the first folder's subfolders come before the next folder";
+    EXPECT_EQ(found[2], tmp.child("second/a/z.wav")) << "subfolders in name order";
+    EXPECT_EQ(found[3], juce::File()) << "the exact name";
+    EXPECT_EQ(found[4], juce::File());
+}
