@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <set>
 
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
+ #include <dirent.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -293,4 +295,83 @@ juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result)
 void ZELFile_SetFaultInjector(ZELFileFaultInjector* injector)
 {
     g_fileFaultInjector.store(injector, std::memory_order_release);
+}
+
+#if ! JUCE_WINDOWS
+namespace
+{
+// One folder of ZELFile_WalkFiles; false once visit asked to stop.
+bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
+                const std::function<bool(const juce::File&, bool)>& visit)
+{
+    entered.insert(folder);
+    const auto path = juce::File::addTrailingSeparator(folder.getFullPathName());
+    DIR* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return true;
+    bool go = true;
+    while (go)
+    {
+        const struct dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            break;
+        const juce::String name = juce::CharPointer_UTF8(entry->d_name);
+        if (name.containsOnly("."))
+            continue;
+        const auto full = juce::File::createFileWithoutCheckingPath(path + name);
+
+        bool isFolder = false, regular = false;
+        switch (entry->d_type)
+        {
+            case DT_DIR:
+                isFolder = true;
+                break;
+            case DT_REG:
+                regular = true;
+                break;
+            case DT_LNK:
+            case DT_UNKNOWN:
+            {
+                // Only here does the type come from the file itself, links followed.
+                struct stat info;
+                if (::stat((path + name).toRawUTF8(), &info) == 0)
+                {
+                    isFolder = S_ISDIR(info.st_mode);
+                    regular = S_ISREG(info.st_mode);
+                }
+                break;
+            }
+            default:
+                break; // a pipe, a device or a socket
+        }
+
+        if (! isFolder)
+        {
+            go = visit(full, regular);
+            continue;
+        }
+        // A link to a folder already entered would walk it again, or forever.
+        if (entry->d_type != DT_DIR && full.isSymbolicLink() && entered.count(full.getLinkedTarget()) != 0)
+            continue;
+        go = walkFolder(full, entered, visit);
+    }
+    ::closedir(dir);
+    return go;
+}
+} // namespace
+#endif
+
+void ZELFile_WalkFiles(const juce::File& folder, const std::function<bool(const juce::File& file, bool regularFile)>& visit)
+{
+    if (! visit)
+        return;
+#if ! JUCE_WINDOWS
+    std::set<juce::File> entered;
+    walkFolder(folder, entered, visit);
+#else
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,
+                                                           juce::File::FollowSymlinks::noCycles))
+        if (! visit(entry.getFile(), ZELFile_IsRegularFile(entry.getFile())))
+            break;
+#endif
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // Safe file replacement and bounded whole-file loading, shared by every writer of the
 // system (IR files, session documents, batch tools, renames).
 //
@@ -52,6 +54,17 @@ bool ZELFile_IsRegularFile(const juce::File& file);
 // Loads a whole regular file of at most maxBytes bytes. The block is written only on
 // success (an empty file gives an empty block).
 ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes);
+
+// Walks a folder and its sub-folders and calls visit for every entry that is not a folder,
+// in the order of the framework's recursive directory iterator (each folder's entries as the
+// system lists them, a sub-folder's entries where the sub-folder is listed; names made only of
+// dots skipped; hidden entries included). A link to a folder is followed unless it points to a
+// folder the walk has already entered. visit gets the file and whether it is a regular file
+// (after following links: false for a pipe, a device or a broken link) and returns false to
+// end the walk. Where the system names an entry's type, nothing is asked of the file itself,
+// so a walk of ordinary files and folders costs no call per file beyond the listing.
+void ZELFile_WalkFiles(const juce::File& folder,
+                       const std::function<bool(const juce::File& file, bool regularFile)>& visit);
 
 // A short English text for a result, for logs and alerts.
 juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result);

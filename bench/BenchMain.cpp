@@ -44,6 +44,8 @@ std::vector<GOAL> goals()
                       "juce::dsp::Convolution", 1.0 });
     g.push_back({ "5  folder scan, 10000 mixed files", "BM_ScanTree/real_time", "BM_ScanTreeReferenceReadingWalk/real_time",
                   "walk reading the same files", 1.5 });
+    g.push_back({ "   folder scan, same, against the scan's walk", "BM_ScanTree/real_time",
+                  "BM_ScanTreeReferenceReadingListingWalk/real_time", "scan's own walk reading them", 0 });
     for (const char* items : { "1000", "10000" })
         for (const char* paint : { "1", "0" })
             g.push_back({ std::string(paint == std::string("1") ? "6  " : "   ") + "grid list, " + items + " items: DisplayItems"

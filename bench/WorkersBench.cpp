@@ -2,8 +2,9 @@
 // each beside a reference measured in the same run on the same files:
 //  - the scan against a recursive walk of the same tree that reads the same files the scan
 //    must read (every .syx and .ir whole; a .wav is listed by its name), the floor of any scan
-//    that checks what it lists; the ratio of the two is the figure. A bare walk that reads
-//    nothing is shown too;
+//    that checks what it lists; the ratio of the two is the figure. The same reading on the
+//    scan's own walk (types from the folder listing) and a bare walk that reads nothing are
+//    shown too;
 //  - Viv2Uza against importing the same files alone (the parser's share of a batch).
 
 #include <BrowseDialogThread.h>
@@ -13,6 +14,7 @@
 #include <ScopedTempFolder.h>
 #include <TonmiraProcessing.h>
 #include <Viv2UzaThread.h>
+#include <ZELFileUtilities.h>
 #include <ZELSysexMsg.h>
 
 #include <benchmark/benchmark.h>
@@ -148,6 +150,31 @@ void BM_ScanTreeReferenceReadingWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTreeFiles);
 }
 BENCHMARK(BM_ScanTreeReferenceReadingWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same reading on the walk the scan itself uses, which takes each entry's type from the
+// folder listing: the scan's own cost (checks, items, order) with no difference of walk.
+void BM_ScanTreeReferenceReadingListingWalk(benchmark::State& state)
+{
+    auto& tree = scanTree();
+    juce::MemoryBlock data;
+    for (auto _ : state)
+    {
+        size_t bytes = 0;
+        ZELFile_WalkFiles(tree.tmp.get(), [&](const juce::File& file, bool) {
+            const auto name = file.getFileName();
+            if (name.endsWith(".syx") || name.endsWith(".ir"))
+            {
+                data.reset();
+                file.loadFileAsData(data);
+                bytes += data.getSize();
+            }
+            return true;
+        });
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kTreeFiles);
+}
+BENCHMARK(BM_ScanTreeReferenceReadingListingWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same walk reading nothing.
 void BM_ScanTreeReferenceBareWalk(benchmark::State& state)

@@ -57,6 +57,11 @@ void BrowseDialogThread::getCurrentFilename(juce::String& out) const
 
 bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
 {
+    return isUsableIrFile(file, ZELFile_IsRegularFile(file));
+}
+
+bool BrowseDialogThread::isUsableIrFile(const juce::File& file, bool regularFile) const
+{
     if (processing == nullptr)
         return false;
 
@@ -65,7 +70,7 @@ bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
     // Only regular files: a pipe or a device named like an IR is no IR file. (The loader
     // checks that for the files it reads.)
     if (extension == ".wav")
-        return ZELFile_IsRegularFile(file);
+        return regularFile;
 
     if (extension == ".syx")
     {
@@ -97,20 +102,22 @@ void BrowseDialogThread::run()
 
     uint32_t kept = 0;
 
-    for (const auto& entry : juce::RangedDirectoryIterator(searchFolder, true, "*.syx;*.wav;*.ir",
-                                                           juce::File::findFiles,
-                                                           juce::File::FollowSymlinks::noCycles))
-    {
+    // The names compared with their letter case, as the file system does.
+    auto wanted = [](const juce::File& file) {
+        const auto name = file.getFileName();
+        return name.endsWith(".syx") || name.endsWith(".wav") || name.endsWith(".ir");
+    };
+    ZELFile_WalkFiles(searchFolder, [&](const juce::File& file, bool regularFile) {
         if (!shouldContinue())
-            break;
-
-        const auto file = entry.getFile();
+            return false;
+        if (!wanted(file))
+            return true;
         {
             const juce::ScopedLock sl(fileNameLock);
             currentFileName = file.getFileName();
         }
 
-        if (isUsableIrFile(file))
+        if (isUsableIrFile(file, regularFile))
         {
             auto* item = new SLC_ITEM();
             item->name = file.getFileName();
@@ -123,5 +130,6 @@ void BrowseDialogThread::run()
 
         if (fileExamined)
             fileExamined(file);
-    }
+        return true;
+    });
 }

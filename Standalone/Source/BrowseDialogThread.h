@@ -43,6 +43,8 @@ public:
     // Whether a file of the walk is one the browser can use (the extension is compared
     // with its letter case). Files are read whole only for ".syx" and ".ir".
     bool isUsableIrFile(const juce::File& file) const;
+    // The same for a file the caller already knows to be a regular file or not.
+    bool isUsableIrFile(const juce::File& file, bool regularFile) const;
 
     // Called on the worker thread after each file it examined. For tests that cancel at a
     // chosen point.

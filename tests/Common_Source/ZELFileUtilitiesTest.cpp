@@ -297,3 +297,46 @@ TEST(ZELFileUtilitiesTest, LoadWholeReadsWithinTheLimitAndRefusesTheRest)
             EXPECT_EQ(block, bytesOf("untouched")) << "a failed load must not touch the block";
     }
 }
+
+// The walk meets the same files in the same order as the framework's recursive iterator (the
+// reference), through nested and hidden folders, links to folders (one leading back up, which
+// must not loop), a link to a file, a broken link, a pipe and names made of dots; and it tells
+// which are regular files as a stat of each would.
+TEST(ZELFileUtilitiesTest, WalkFilesMeetsWhatTheFrameworksIteratorMeetsInItsOrder)
+{
+    ScopedTempFolder tmp;
+    for (const char* name : { "a.wav", "b.syx", ".hidden.ir", "...", "Sub/c.wav", "Sub/Deeper/d.ir",
+                              ".dot/e.syx", "Other/f.txt", "Other/g h.wav" })
+    {
+        ASSERT_TRUE(tmp.child(name).getParentDirectory().createDirectory());
+        ASSERT_TRUE(tmp.child(name).replaceWithText("x")) << name;
+    }
+    ASSERT_EQ(::mkfifo(tmp.child("Sub/pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE(tmp.child("Other").createSymbolicLink(tmp.child("Sub/to other"), false));
+    ASSERT_TRUE(tmp.get().createSymbolicLink(tmp.child("Sub/Deeper/to top"), false));
+    ASSERT_TRUE(tmp.child("a.wav").createSymbolicLink(tmp.child("Other/to a.wav"), false));
+    ASSERT_TRUE(tmp.child("gone").createSymbolicLink(tmp.child("broken.wav"), false));
+
+    juce::StringArray expected;
+    for (const auto& e : juce::RangedDirectoryIterator(tmp.get(), true, "*", juce::File::findFiles,
+                                                       juce::File::FollowSymlinks::noCycles))
+    {
+        struct stat info;
+        const bool regular = ::stat(e.getFile().getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
+        expected.add(e.getFile().getFullPathName() + (regular ? " regular" : " other"));
+    }
+    juce::StringArray walked;
+    ZELFile_WalkFiles(tmp.get(), [&](const juce::File& file, bool regular) {
+        walked.add(file.getFullPathName() + (regular ? " regular" : " other"));
+        return true;
+    });
+    EXPECT_EQ(walked, expected);
+    EXPECT_TRUE(walked.contains(tmp.child("Sub/to other/g h.wav").getFullPathName() + " regular"));
+    EXPECT_TRUE(walked.contains(tmp.child("Sub/pipe.wav").getFullPathName() + " other"));
+    EXPECT_TRUE(walked.contains(tmp.child("broken.wav").getFullPathName() + " other"));
+
+    // Asked to stop, it visits nothing more.
+    int visits = 0;
+    ZELFile_WalkFiles(tmp.get(), [&](const juce::File&, bool) { return ++visits < 3; });
+    EXPECT_EQ(visits, 3);
+}
