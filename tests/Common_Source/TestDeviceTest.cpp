@@ -71,7 +71,10 @@ TEST(TestDeviceTest, MalformedOptionsAreRefusedWithOneLineThatSaysWhy)
         { "late=60001", "late='60001' is not a number of milliseconds from 0 to 60000" },
         { "dumperror=0", "dumperror='0' is not a message of the IR dump from 1 to 66" },
         { "dumperror=67", "dumperror='67' is not a message of the IR dump from 1 to 66" },
-        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, late, dumperror, log)" },
+        { "preset=", "preset='' is not a name of 1 to 31 printable characters" },
+        { "preset=THIRTY-TWO CHARACTERS LONG NAMES", "is not a name of 1 to 31" },
+        { "preset=CAF\xC3\xA9", "is not a name of 1 to 31" },
+        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, late, dumperror, preset, log)" },
         { "model=3,model=6", "model is given twice" },
     };
     for (const auto& c : cases)
@@ -113,7 +116,15 @@ TEST(TestDeviceTest, AnswersFromItsOwnThreadAsTheOptionsSayAndLogsEveryRequestAn
     EXPECT_EQ(version.getRawData()[7], 7);
 
     // A dump to user cab 1 (number 0) and one to scratchpad 2 (number 512 + 1).
-    const auto userWords = LinkTest_Words(5), padWords = LinkTest_Words(6);
+    auto userWords = LinkTest_Words(5), padWords = LinkTest_Words(6);
+    // IR names: four characters to a word, the first in the lowest byte, space-padded to 31.
+    auto name = [](std::vector<uint32_t>& words, const char (&text)[33]) {
+        for (size_t i = 0; i < 8; ++i)
+            words[i] = (uint32_t) (uint8_t) text[4 * i] | (uint32_t) (uint8_t) text[4 * i + 1] << 8
+                       | (uint32_t) (uint8_t) text[4 * i + 2] << 16 | (uint32_t) (uint8_t) text[4 * i + 3] << 24;
+    };
+    name(userWords, "USER IR                        \x80");
+    name(padWords, "Pad 2 IR                       \xA0");
     const auto userDump = DeviceEmulator::dumpMessages(8, 0, userWords);
     const auto padDump = DeviceEmulator::dumpMessages(8, 513, padWords);
     juce::MemoryBlock userBytes, padBytes;
@@ -146,6 +157,24 @@ TEST(TestDeviceTest, AnswersFromItsOwnThreadAsTheOptionsSayAndLogsEveryRequestAn
     ASSERT_TRUE(logFolder.getChildFile("scratchpad-2.syx").loadFileAsData(padFile));
     EXPECT_EQ(padFile, padBytes);
     EXPECT_EQ(device->getEmulator().storedDumpCount(), 2);
+    // And the names the dumps carry, one line each.
+    EXPECT_EQ(logFolder.getChildFile(TestDevice::kStoredLog).loadFileAsString(),
+              "usercab-001 USER IR\nscratchpad-2 Pad 2 IR\n");
+}
+
+TEST(TestDeviceTest, APresetGivesTheCurrentPresetOneMonoCabBlock)
+{
+    juce::String reason;
+    auto device = TestDevice::start("preset=Clean Room 5", reason);
+    ASSERT_NE(device, nullptr) << reason;
+    ThreadedExchange link("VANTOR MIDI");
+    juce::MidiMessage m;
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Query_Name(&m, 3));
+    const auto reply = link.send(m);
+    // F0 00 7D 51, model, function 0F, then the name in 32 bytes.
+    ASSERT_GE(reply.getRawDataSize(), 6 + 32);
+    EXPECT_EQ(juce::String(reinterpret_cast<const char*>(reply.getRawData() + 6), 13), juce::String("Clean Room 5\0", 13));
+    EXPECT_EQ(device->getEmulator().params(108).size(), 2u) << "the cab block's cab and its mode";
 }
 
 TEST(TestDeviceTest, DumpFilesAreNamedAsTheUserNumbersTheSlots)

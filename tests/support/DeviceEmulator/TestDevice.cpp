@@ -64,6 +64,20 @@ const Option kOptions[] = {
           });
           return {};
       } },
+    { "preset", Repeat::Once,
+      [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
+          if (v.isEmpty() || v.length() > 31 || ! v.containsOnly(" !#$%&'()*+-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_abcdefghijklmnopqrstuvwxyz{|}~"))
+              return "a name of 1 to 31 printable characters without a comma or a quote";
+          s.steps.push_back([v](DeviceEmulator& d) {
+              // Preset 5: one mono cab block (Cab 1, the device's first cab) in the grid.
+              d.setGrid({ { 108, 1 } });
+              d.setEffectStates({ (108u << 24) | 0x03u }, 1);
+              d.setParams(108, { { 0, 0, "0" }, { 12, 0, "Mono" } });
+              d.setPatchNumber(5);
+              d.setPresetName(v);
+          });
+          return {};
+      } },
     { "log", Repeat::Once,
       [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
           if (v.isEmpty())
@@ -231,4 +245,13 @@ void TestDevice::logStored(const DeviceEmulator::StoredDump& dump)
     juce::TemporaryFile temp(file);
     if (temp.getFile().replaceWithData(bytes.getData(), bytes.getSize()))
         temp.overwriteTargetFileWithTemporary();
+
+    // The IR name the dump carries (words 0 to 7, the first character in the lowest byte),
+    // beside the file it went into.
+    juce::String name;
+    for (size_t i = 0; i < 31 && i / 4 < dump.words.size(); ++i)
+        name += static_cast<char>((dump.words[i / 4] >> (8 * (i % 4))) & 0x7F);
+    juce::FileOutputStream names(logFolder.getChildFile(kStoredLog));
+    if (names.openedOk())
+        names.writeText(file.getFileNameWithoutExtension() + " " + name.trimEnd() + "\n", false, false, "\n");
 }

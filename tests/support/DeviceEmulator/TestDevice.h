@@ -16,6 +16,8 @@
 //     late=MS                 every reply goes out MS milliseconds late, 0 to 60000
 //     dumperror=N             message N (1 to 66) of every IR dump is answered with an error
 //                             status (3), and the dump is not stored
+//     preset=NAME             its current preset: number 5, named NAME (1 to 31 characters),
+//                             with one mono cab block, Cab 1 on the device's first cab
 //     log=FOLDER              what it receives and stores is written into the folder (made
 //                             when missing):
 //         requests.log         one line per message it is sent: the function byte and the
@@ -24,7 +26,9 @@
 //                              for the mute released;
 //         usercab-NNN.syx      each dump stored in a user cab slot, NNN the slot as the user
 //                              numbers it (001 is the first), replaced when it is written again;
-//         scratchpad-N.syx     each dump stored in scratchpad N (1 to 4).
+//         scratchpad-N.syx     each dump stored in scratchpad N (1 to 4);
+//         stored.log           one line per dump stored: the file's name without ".syx", a
+//                              blank and the IR name the dump carries.
 // The device answers from a thread of its own, as a real port does.
 //
 // Adding a key is one row of the option table in TestDevice.cpp. A row checks its value and
@@ -55,6 +59,7 @@ class TestDevice
 public:
     static constexpr const char* kVariable = "TONMIRA_TEST_DEVICE";
     static constexpr const char* kRequestLog = "requests.log";
+    static constexpr const char* kStoredLog = "stored.log";
 
     // Reads the options into the set-up; false with a one-line reason when they are malformed.
     static bool parse(const juce::String& options, TestDeviceSetup& setup, juce::String& reason);
