@@ -225,6 +225,7 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
         {
             const int index = static_cast<int>(m_cells.size());
             auto cell = std::make_unique<ScrollableListCell>(row, column);
+            cell->setComponentID("cell" + juce::String(index + 1));
             cell->setBounds(m_cellWidth * column, m_cellHeight * row + 1, m_cellWidth, m_cellHeight);
             configureNewCell(*cell);
 

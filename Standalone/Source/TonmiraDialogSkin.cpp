@@ -185,6 +185,7 @@ void TonmiraDialog::initializeSkin()
             browserImage = image(w);
             browserBoxPosition = positionOf(w);
             browseDialog = std::make_unique<BrowseDialog>(this);
+            browseDialog->setComponentID(name);
             browseDialog->initializeClassVariables(browserImage);
             browseDialog->setBounds(browserImage.getBounds().withPosition(browserBoxPosition));
         }

@@ -208,8 +208,12 @@ void BrowseDialog::initializeSkin()
         else if (name == "scrollableList")
         {
             createScrollableList(w);
+            scrollableList->setName(name);
         }
     }
+    // The widgets carry their skin names, where tests find them.
+    for (auto* child : getChildren())
+        child->setComponentID(child->getName());
     // No device link until the main window's tick reports one.
     setAutoAuditionEnabled(deviceLinkUp);
 }
