@@ -1,6 +1,7 @@
 #include "MainAppWindow.h"
 
 #include "TonmiraCommandTarget.h"
+#include "TonmiraCommunicator.h"
 #include "TonmiraDialog.h"
 #include "TonmiraLookAndFeel.h"
 #include "TonmiraPreferences.h"
@@ -9,7 +10,9 @@
 #include "UI/SkinManager.h"
 #include "ZELAlerts.h"
 #include "ZELAudioDeviceManager.h"
+#include "ZELClock.h"
 #include "ZELMidiProcessing.h"
+#include "ZELSysexMsg.h"
 #include "ZELUtilities.h"
 
 namespace
@@ -18,6 +21,11 @@ constexpr const char* kDefaultAudioDeviceType = "ASIO";
 constexpr const char* kDefaultAudioDevice = "ZEL USB Audio ASIO Driver";
 constexpr double kDefaultSampleRate = 48000.0;
 constexpr int kDefaultBufferSize = 64;
+constexpr juce::uint8 kNoDevice = ZELSysexMsg::MODEL_NONE;
+constexpr const char* kNotFound = "The requested device could not be found.";
+constexpr const char* kLost = "The connection to the device has been lost.";
+
+bool isDeviceModel(int model) { return model == 3 || model == 6 || model == 7 || model == 8; }
 } // namespace
 
 MainAppWindow::MainAppWindow()
@@ -116,6 +124,10 @@ bool MainAppWindow::InitSkinManager()
 
 void MainAppWindow::setTitlebarIcon(int connectionState)
 {
+    // The title bar is repainted only when the state changes.
+    if (connectionState == titlebarState)
+        return;
+    titlebarState = connectionState;
     if (central != nullptr && central->getLookAndFeel() != nullptr)
         central->getLookAndFeel()->SetDocumentWindowIcon(this, (CONNECTION_STATE) connectionState);
 }
@@ -158,7 +170,7 @@ void MainAppWindow::timerCallback()
         return;
     const juce::ScopedValueSetter<bool> ticking(inTick, true);
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZELClock_Get().nowMs();
     if (closeRequested)
     {
         closeRequested = false;
@@ -174,16 +186,146 @@ void MainAppWindow::timerCallback()
 
 void MainAppWindow::tickDeviceLink(juce::uint32 now)
 {
-    // The device connection (the ports of the requested model, who-am-I and query, lost and
-    // missing devices) is driven from here.
-    juce::ignoreUnused(now, lastPortAttempt, linkUp, lastModel);
+    auto* communicator = central != nullptr ? central->getTonmiraCommunicator() : nullptr;
+    if (midiProcessing == nullptr || communicator == nullptr)
+        return;
+
+    const bool input = midiProcessing->QueryInputMidiConnection();
+    const bool output = midiProcessing->QueryOutputMidiConnection();
+    const bool running = midiProcessing->IsProccessRunning();
+    if (input && output && running)
+    {
+        if (communicator->isModelSet())
+        {
+            lastModel = communicator->getModelNumber();
+            wasConnected = false;
+            updateMidiConnection(true);
+        }
+        else
+            identifyDevice(*communicator);
+        communicator->processLoop(false);
+    }
+    else
+    {
+        if (linkUp)
+        {
+            wasConnected = true;
+            wasConnectedModel = lastModel;
+        }
+        updateMidiConnection(false);
+        communicator->processLoop(true);
+        if (!isDeviceModel(communicator->getRequestedDevice()))
+            wasConnected = false; // nothing is asked for any more
+        else if (ZELClock_Elapsed(lastPortAttempt, now) > kPortAttemptIntervalMs)
+            reopenRequestedDevice(*communicator);
+    }
+    // The codes of this step, acted on before the next one.
+    central->handleCommunicatorCodes();
+}
+
+// The ports are up but the device has not given its version yet: who is it?
+void MainAppWindow::identifyDevice(TonmiraCommunicator& communicator)
+{
+    const auto model = communicator.getModelNumber();
+    const auto requested = ZELSysexMsg::g_deviceId.load();
+    if (model == kNoDevice && requested == kNoDevice)
+        return;
+    if (model == requested)
+        communicator.queryDevice(); // refused while the query runs
+    else if (model == kNoDevice)
+        communicator.whoAmI(); // refused while it runs
+    else
+    {
+        // Another model answered.
+        communicator.closeMidiPorts();
+        setTitlebarIcon(eConnectionNotConnected);
+        if (central != nullptr)
+            central->updateAllMenus();
+        showAlertWindow(kNotFound);
+    }
+}
+
+void MainAppWindow::reopenRequestedDevice(TonmiraCommunicator& communicator)
+{
+    const bool lost = wasConnected;
+    wasConnected = false;
+    if (openMidiConnenctions())
+        return;
+    // The timer stops trying until the user picks a device again.
+    communicator.setRequestedDevice(kNoDevice);
+    ZELSysexMsg::g_deviceId = kNoDevice;
+    setTitlebarIcon(eConnectionNotConnected);
+    if (central != nullptr)
+        central->updateAllMenus();
+    if (lost)
+    {
+        showAlertWindow(wasConnectedModel == communicator.getModelNumber() ? kLost : kNotFound);
+        communicator.setModelNumber(kNoDevice);
+    }
+    else
+        showAlertWindow(kNotFound);
+    communicator.closeMidiPorts();
+}
+
+bool MainAppWindow::openMidiConnenctions()
+{
+    juce::String name;
+    switch (ZELSysexMsg::g_deviceId.load())
+    {
+        case 3:
+        case 6:
+        case 7: name = "VANTOR MIDI"; break;
+        case 8: name = "Brevik MIDI"; break;
+        default: break;
+    }
+    bool input = false, output = false;
+    if (name.isNotEmpty() && midiProcessing != nullptr)
+    {
+        input = midiProcessing->QueryInputMidiConnection() || midiProcessing->openMidiIn(name);
+        output = midiProcessing->QueryOutputMidiConnection() || midiProcessing->openMidiOut(name);
+        if (input || output)
+            midiProcessing->startProcessing(true, true);
+    }
+    lastPortAttempt = ZELClock_Get().nowMs();
+    return input && output;
+}
+
+void MainAppWindow::updateMidiConnection(bool up)
+{
+    if (midiProcessing == nullptr)
+        return;
+    if (central != nullptr)
+        central->updateMidiConnection(up);
+    if (up != linkUp)
+    {
+        if (up)
+        {
+            setTitlebarIcon(eConnectionConnecting);
+            if (auto* communicator = central != nullptr ? central->getTonmiraCommunicator() : nullptr)
+                communicator->queryDevice(); // refused while the first query runs
+        }
+        else
+        {
+            setTitlebarIcon(eConnectionNotConnected);
+            if (central != nullptr)
+                central->enableLiveMode(false);
+            if (commandTarget != nullptr)
+                commandTarget->ExecuteCommand(eCmdBrowserSendIrStateOff);
+        }
+    }
+    linkUp = up;
 }
 
 //==============================================================================
 bool MainAppWindow::isOkToQuit()
 {
     auto& alerts = ZELAlerts_Get();
-    if (central != nullptr && central->hasSessionBeenModified()
+    // With a Vantor, Corvane or Stellix on the line the device's output mute is released first;
+    // the next pass, once that is done, asks the questions.
+    const auto model = ZELSysexMsg::g_deviceId.load();
+    const bool releasesMute = midiProcessing != nullptr && midiProcessing->QueryMidiConnections()
+                              && quitState == eQuitNone && (model == 3 || model == 6 || model == 7);
+    if (!releasesMute && central != nullptr && central->hasSessionBeenModified()
         && !alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
                                "The session has unsaved changes. Would you like to quit Tonmira 3?", "Quit",
                                "Cancel"))
@@ -199,6 +341,14 @@ bool MainAppWindow::isOkToQuit()
             && !alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
                                    "Transfer could not be canceled. Click OK to force quit.", "OK", "Cancel"))
             return false;
+    }
+
+    if (releasesMute)
+    {
+        if (central != nullptr)
+            central->muteHardware(false);
+        quitState = eQuitReleasingMute; // code 33 (or a failure, code 1) resumes the quit
+        return false;
     }
 
     // The settings are written now, while a failure can still be told.
@@ -221,6 +371,8 @@ bool MainAppWindow::isOkToQuit()
             central->stopWorkers();
         enableAudioProcessing(false, nullptr);
     }
+    // Nothing more goes to the device: the mute release stays its last request.
+    stopTimer();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TonmiraCommandTarget;
+class TonmiraCommunicator;
 class TonmiraDialog;
 class TonmiraPreferences;
 class ZELLiveAudioPath;
@@ -47,17 +48,30 @@ public:
     bool InitSkinManager();
     bool getSkinFileStatus() const { return skinLoaded; }
 
-    // Shows the connection state (CONNECTION_STATE) in the title bar.
+    static constexpr juce::uint32 kPortAttemptIntervalMs = 1000;
+
+    // Shows the connection state (CONNECTION_STATE) in the title bar; the state last shown.
     void setTitlebarIcon(int connectionState);
+    int getTitlebarIcon() const { return titlebarState; }
+
+    // The heartbeat's device side. The link is up while both MIDI ports and the MIDI thread
+    // are up and the device's version is known; updateMidiConnection reacts to its changes
+    // (also when the central component closed the ports itself). openMidiConnenctions opens
+    // the ports of the requested model (at most once a second); true when both are up.
+    void updateMidiConnection(bool up);
+    bool openMidiConnenctions();
+    bool isLinkUp() const { return linkUp; }
 
     // Asks for the quit: at once with afterMute (the device's mute release has completed),
     // else on the next tick.
     void closeApplication(bool afterMute);
     int getQuitState() const { return quitState; }
 
-    // The quit protocol: true lets the application quit. Asks about unsaved changes and a
-    // running transfer, saves the settings (asking whether to quit anyway when that fails),
-    // then stops the engine's worker and closes the audio device.
+    // The quit protocol: true lets the application quit. With a Vantor, Corvane or Stellix
+    // connected the first pass releases the device's output mute and answers false; the quit
+    // goes on when that has ended (closeApplication(true)). Then it asks about unsaved changes
+    // and a running transfer, saves the settings (asking whether to quit anyway when that
+    // fails), stops the engine's worker, closes the audio device and stops the heartbeat.
     bool isOkToQuit();
 
     void showAlertWindow(const juce::String& message);
@@ -84,6 +98,8 @@ public:
 private:
     // The device side of the tick: the MIDI ports, the communicator and the link state.
     void tickDeviceLink(juce::uint32 now);
+    void identifyDevice(TonmiraCommunicator& communicator);
+    void reopenRequestedDevice(TonmiraCommunicator& communicator);
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     int windowHeight() const { return getTitleBarHeight() + kContentHeight; }
 
@@ -99,6 +115,11 @@ private:
     juce::uint32 lastPortAttempt = 0;
     bool linkUp = false;
     juce::uint8 lastModel = 254;
+    // A device that was up when the link went down, and its model, until the next attempt to
+    // open the ports says whether it is lost.
+    bool wasConnected = false;
+    juce::uint8 wasConnectedModel = 254;
+    int titlebarState = -1;
     int quitState = eQuitNone;
     bool closeRequested = false;
     bool skinLoaded = false;

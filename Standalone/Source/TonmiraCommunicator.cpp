@@ -12,10 +12,6 @@
 namespace
 {
 constexpr const char* kAppName = "Tonmira 3";
-
-// The firmware that the time-out alert of the version query names.
-constexpr int kRequiredFirmwareMajor = 13;
-constexpr int kRequiredFirmwareMinor = 0;
 } // namespace
 
 const char* TonmiraCommunicator::sendIRFailureText(SEND_IR_OUTCOME outcome)

@@ -50,6 +50,9 @@ public:
     static constexpr uint32_t kCapturePollDeadlineMs = 60000;
 
     static constexpr int kOperationCount = 18;
+    // The oldest firmware of a Vantor, Corvane or Stellix that the application works with.
+    static constexpr int kRequiredFirmwareMajor = 13;
+    static constexpr int kRequiredFirmwareMinor = 0;
 
     // Requests are shared with the MIDI processing thread, which keeps its own hold on a
     // request while it is queued or in flight.

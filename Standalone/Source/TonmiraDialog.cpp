@@ -58,6 +58,10 @@ void TonmiraDialog::initializeClassVariables()
     skinManager = new SkinManager();
     lookAndFeel = new TonmiraLookAndFeel(skinManager);
     processing->addChangeListener(this);
+    // Every code the communicator broadcasts is kept until handled: its change messages merge.
+    communicator->setChangeCodeObserver([this](int code) { communicatorCodes.push_back(code); });
+    // The EZ-setup dialog may show by itself until the user ticks its box.
+    easyCabData.dontShow = false;
 
     animationLengthMs = kAnimationLengthMs;
     lastDrawerStrip = -1;
@@ -78,7 +82,10 @@ TonmiraDialog::~TonmiraDialog()
     // No thread may reach a service or a panel while they go.
     stopWorkers();
     if (communicator != nullptr)
+    {
         communicator->removeAllChangeListeners();
+        communicator->setChangeCodeObserver(nullptr);
+    }
     processing->removeChangeListener(this);
 
     // Panels and widgets, then the services in the order they depend on each other: the
@@ -569,14 +576,6 @@ void TonmiraDialog::checkForSoftwareUpdate(bool askedByUser)
                                     + juce::String(TonmiraApplication::kVersionText) + ".");
 }
 
-void TonmiraDialog::handleMenuBarConnectToDevice(int model)
-{
-    // Connecting to a device is not part of this build.
-    const juce::String names[] = { "Vantor", "Corvane", "Stellix", "Brevik", "Disconnect" };
-    const int index = model == 3 ? 0 : model == 6 ? 1 : model == 7 ? 2 : model == 8 ? 3 : 4;
-    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, names[index], "Not yet implemented.");
-}
-
 //==============================================================================
 void TonmiraDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
@@ -596,6 +595,8 @@ void TonmiraDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
         handleMixModeButton(false);
     else if (source == processing)
         handleProcessingCallback();
+    else if (source == communicator)
+        handleCommunicatorCodes();
 }
 
 void TonmiraDialog::handleProcessingCallback()

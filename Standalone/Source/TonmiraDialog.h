@@ -1,12 +1,16 @@
 #pragma once
 
 #include "TonmiraCommandTarget.h"
+#include "TonmiraConnectionState.h"
+#include "TonmiraDeviceListener.h"
 #include "TonmiraMenuBarModel.h"
 #include "TonmiraServices.h"
+#include "UI/Screens/CabEasySetupDlg.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -148,7 +152,62 @@ public:
     void saveSession(int commandId);
 
     void checkForSoftwareUpdate(bool askedByUser);
+
+    // ---- The device connection (TonmiraDialogDevice.cpp) ------------------------------------
+    // Connect menu (commands 1024, 1025, 1066, 1100 with 3, 6, 7, 8; 1026 with 254): 254
+    // disconnects; another model while one is requested disconnects first and connects when
+    // the disconnect has completed; the model already requested changes nothing.
     void handleMenuBarConnectToDevice(int model);
+    // The device menu of a device label (Vantor, Corvane, Stellix), shown at the label; a choice
+    // makes the two labels the ones in use and goes through handleMenuBarConnectToDevice, so a
+    // connected device is disconnected first. Nothing without a label.
+    void showDeviceMenu(ZELLabelComponent* deviceLabel, ZELLabelComponent* connectionLabel);
+    // Names the model on the device label, shows "connecting" and asks the heartbeat to open
+    // the ports of the model requested (getDeviceId).
+    void connectToDevice();
+    // Nothing is requested any more; App Disconnect runs now, or once the running operation has
+    // ended (the user is told so).
+    void disconnectFromDevice();
+    juce::String getConnectedDeviceName() const;
+    // Called by the main window on every tick that reports the link.
+    void updateMidiConnection(bool up);
+    void changeToQueryState();
+    void updateConnectionStatus();
+    // The output mute of a Vantor, Corvane or Stellix (the quit releases it).
+    void muteHardware(bool mute);
+    void HandleMuteComplete();
+    // The scratchpad menu at the label ("Scratch Pad 1" to "Scratch Pad 4" once a model is
+    // chosen); the choice goes to the engine for the requester (the export panel or the IR
+    // browser) and onto the label. Nothing without a label or before a model is chosen.
+    void showScratchpadMenu(ZELLabelComponent* label, juce::Component* requester);
+    void updateMainWindowTitleBarIcon(CONNECTION_STATE state);
+
+    // EZ setup: the record of the current preset's cabs, filled from the communicator after
+    // Load Preset (code 37); the dialog takes it, and after OK modifyPresetCabLocations points
+    // each used cab at the scratchpad chosen for it.
+    void updateSmartCabData();
+    void modifyPresetCabLocations();
+    bool shouldAutoShowEasySetup() const { return !easyCabData.dontShow; }
+    EASY_CAB_DATA& getEasyCabData() { return easyCabData; }
+
+    // Panels and dialogs hear every communicator code and the link state here (the central
+    // component holds the communicator's code observer). Not owned; remove before going.
+    void addDeviceListener(TonmiraDeviceListener* listener);
+    void removeDeviceListener(TonmiraDeviceListener* listener);
+    // Acts on the codes the communicator has broadcast since the last call, then tells the
+    // listeners; the main window calls it after each step of the communicator.
+    void handleCommunicatorCodes();
+
+    bool isMidiLinkUp() const { return midiLinkUp; }
+    bool isQuerying() const { return querying; }
+    // The device has answered, its firmware passed the check, and it has not gone since.
+    bool isDeviceVerified() const { return deviceVerified; }
+    bool isDisconnectPending() const { return disconnectPending; }
+    ZELLabelComponent* getDeviceLabel() const;
+    ZELLabelComponent* getConnectionLabel() const;
+    const juce::PopupMenu& getDeviceMenu() const { return deviceMenu; }
+    const juce::PopupMenu& getScratchpadMenu() const { return scratchpadMenu; }
+    static juce::String incompatibleFirmwareText();
 
     // Drawers and animation. A mixer strip's tools drawer opens below it and pushes the rows
     // beneath it down by one drawer; the viewport's content grows with it, and a drawer that
@@ -245,6 +304,20 @@ private:
     // The IR browser's view, or null while there is none.
     juce::Component* browserView() const;
     MainAppWindow* getMainWindow() const;
+
+    // The device connection.
+    void handleCommunicatorChangeMessage(int code);
+    void handleCommunicationError();
+    bool verifyConnectedDevice();
+    void handleDisconnectComplete();
+    void startDisconnect();
+    void firePendingDisconnect();
+    // The ports were closed by the central component: the link is down from now on.
+    void linkClosed();
+    void tellDeviceListeners(const std::function<void(TonmiraDeviceListener&)>& call);
+    // The export panel and the IR browser, the requesters of the scratchpad menu (once built).
+    juce::Component* saveExportPanel() const { return nullptr; }
+    juce::Component* browserPanel() const { return nullptr; }
     // Offers to save the session's unsaved changes; false when the user cancels.
     bool saveChangesIfWanted();
     bool saveSessionTo(const juce::File& file);
@@ -303,6 +376,20 @@ private:
     int savedContentHeight = 0;
     double progressValue = 1.0;
     bool workersStopped = false;
+
+    // The device connection.
+    juce::Component::SafePointer<ZELLabelComponent> deviceLabel, connectionLabel; // not owned
+    bool querying = false;    // Query device runs (codes 4 to 5)
+    bool identifying = false; // Who am I runs (codes 2 to 3)
+    bool midiLinkUp = false;
+    bool deviceVerified = false;
+    bool disconnectPending = false;
+    bool reconnectPending = false;
+    int pendingModel = 254;
+    juce::PopupMenu deviceMenu, scratchpadMenu;
+    EASY_CAB_DATA easyCabData;
+    std::deque<int> communicatorCodes; // broadcast, not yet handled
+    juce::Array<TonmiraDeviceListener*> deviceListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraDialog)
 };

@@ -213,7 +213,7 @@ TEST(TonmiraCommandTargetTest, IdsWithoutACommandShowTheBoxAndReportFailure)
 
     // Commands whose work is not part of this build say so under their own name.
     for (auto [id, title] : { std::pair { 1016, "IR2Syx..." }, { 1064, "Ref IR Batch..." },
-                              { 1092, "IR Phase Invert..." }, { 1024, "Vantor" }, { 1100, "Brevik" }, { 1026, "Disconnect" } })
+                              { 1092, "IR Phase Invert..." } })
     {
         EXPECT_TRUE(r.target().ExecuteCommand(id)) << id;
         const auto shown = r.rig.alerts.taken();

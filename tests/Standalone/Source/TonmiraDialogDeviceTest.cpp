@@ -1,0 +1,446 @@
+#include "CommunicatorScenes.h"
+#include "DeviceLinkRig.h"
+#include "IRFileParser.h"
+#include "TonmiraLookAndFeel.h"
+#include "TonmiraProcessing.h"
+#include "TonmiraSession.h"
+
+// The device connection as the user meets it: the Connect menu, the heartbeat, verification,
+// the title bar, failures, disconnects, the quit's mute release, the scratchpad menu and the
+// EZ-setup parameters, against the device emulator.
+
+namespace
+{
+constexpr const char* kNotFound = "The requested device could not be found.";
+constexpr const char* kLost = "The connection to the device has been lost.";
+constexpr const char* kWillDisconnect = "Tonmira will disconnect after the current transaction completes.";
+constexpr const char* kIncompatible = "Tonmira 3.3.2 requires firmware version 13.00 or later.";
+constexpr uint8_t kWhoAmI = 0x00, kVersion = 0x08, kCabName = 0x12, kMute = 0x3E, kParamSet = 0x02;
+
+int commandFor(int model)
+{
+    switch (model)
+    {
+        case 3: return eCmdConnectVantor;
+        case 6: return eCmdConnectCorvane;
+        case 7: return eCmdConnectStellix;
+        default: return eCmdConnectBrevik;
+    }
+}
+
+juce::StringArray texts(const std::vector<RecordingAlerts::Shown>& shown)
+{
+    juce::StringArray out;
+    for (const auto& s : shown)
+        out.add(s.title + ": " + s.message);
+    return out;
+}
+
+// The alerts of a failed attempt, by what went wrong.
+juce::String timeOutText(const char* operationAndStep)
+{
+    return juce::String("Communication time-out: ") + kTimeOutPrefix + operationAndStep;
+}
+
+void loadOneImpulse(TonmiraDialog& central)
+{
+    IR_DATA d;
+    d.path = "/irs/impulse.wav";
+    d.name = "impulse";
+    d.valid = true;
+    d.sampleCount = 8192;
+    d.fileLength = 8192;
+    d.channel = 1;
+    d.left[0] = 1.0;
+    juce::Array<IR_DATA*> list;
+    list.add(&d);
+    central.getSession()->loadIrs(list, 0);
+}
+} // namespace
+
+// Choosing a model from the Connect menu: each model connects, is verified once, and shows
+// "connecting" then "Connected!"; every failure is reported once, leaves no device and closes
+// the ports.
+TEST(TonmiraDialogDeviceTest, EachModelConnectsOrFailsOnceAsTheDeviceAnswers)
+{
+    struct Scenario
+    {
+        const char* what;
+        uint8_t deviceModel;
+        uint32_t firmware;
+        int chosen;
+        std::vector<DeviceEmulator::Fault> faults;
+        bool connects;
+        std::vector<int> icons;
+        juce::StringArray alerts;
+    };
+    using Kind = DeviceEmulator::Fault::Kind;
+    const juce::String queryTimeOut =
+        "Communication time-out: A time-out has occurred while attempting to query the firmware version. Please "
+        "verify the following:\n\n1) The connected device matches the selected device.\n2) The device is connected to "
+        "the computer and powered on.\n3) The device driver is properly installed.\n4) The device is running firmware "
+        "version 13.00 or later.";
+    const Scenario scenarios[] = {
+        { "Vantor", 3, 20, 3, {}, true, { 0, 2, 1 }, {} },
+        { "Corvane", 6, 20, 6, {}, true, { 0, 2, 1 }, {} },
+        { "Stellix", 7, 20, 7, {}, true, { 0, 2, 1 }, {} },
+        { "Vantor on firmware 13", 3, 13, 3, {}, true, { 0, 2, 1 }, {} }, // its 100 user cabs fixed by the firmware
+        { "Brevik, any firmware", 8, 4, 8, {}, true, { 0, 2, 1 }, {} },
+        { "Vantor on firmware 12", 3, 12, 3, {}, false, { 0, 2, 0 },
+          { juce::String("Incompatible firmware: ") + kIncompatible } },
+        { "Stellix on firmware 12", 7, 12, 7, {}, false, { 0, 2, 0 },
+          { juce::String("Incompatible firmware: ") + kIncompatible } },
+        // Fault 1: the attempt ends after the communicator's own box, with one "not found".
+        { "who-am-I unanswered", 3, 20, 3, { { Kind::Drop, kWhoAmI } }, false, { 0, 2, 0 },
+          { timeOutText("Who am I : 2 <no user-readable text>"), juce::String("Error: ") + kNotFound } },
+        { "who-am-I garbled", 3, 20, 3, { { Kind::BadChecksum, kWhoAmI } }, false, { 0, 2, 0 },
+          { timeOutText("Who am I : 2 <no user-readable text>"), juce::String("Error: ") + kNotFound } },
+        // Fault 2: the communicator's box is the only one.
+        { "version unanswered", 3, 20, 3, { { Kind::Drop, kVersion } }, false, { 0, 2, 0 }, { queryTimeOut } },
+        { "version late", 3, 20, 3, { { Kind::Late, kVersion, 0, 0, 600000 } }, false, { 0, 2, 0 }, { queryTimeOut } },
+        { "version refused", 3, 20, 3, { { Kind::Refuse, kVersion, 0, 0, 1 } }, false, { 0, 2, 0 },
+          { juce::String("Error: Unable to validate connected device.") } },
+        { "another model answers", 6, 20, 3, {}, false, { 0, 2, 0 }, { juce::String("Error: ") + kNotFound } },
+        { "no port of that family", 3, 20, 8, {}, false, { 0, 2, 0 }, { juce::String("Error: ") + kNotFound } },
+    };
+    for (const auto& s : scenarios)
+    {
+        SCOPED_TRACE(s.what);
+        DeviceLinkRig rig(s.deviceModel, s.firmware);
+        for (const auto& f : s.faults)
+            rig.device.addFault(f);
+        EXPECT_EQ(rig.window->getTitlebarIcon(), 0);
+        rig.choose(commandFor(s.chosen));
+        // Time runs fast enough for the time-outs (3 s a request, eleven tries) to pass.
+        rig.tickUntilQuiet(s.faults.empty() ? DeviceLinkRig::kTickMs : 250);
+        for (int i = 0; i < 200; ++i) // and nothing starts again by itself
+            rig.tick(250);
+
+        EXPECT_EQ(rig.icons, s.icons);
+        EXPECT_EQ(texts(rig.alerts().taken()).joinIntoString("|"), s.alerts.joinIntoString("|"));
+        EXPECT_EQ(rig.central->isDeviceVerified(), s.connects);
+        EXPECT_EQ(rig.comm->isDeviceConnected(), s.connects) << "ports";
+        EXPECT_EQ(rig.window->isLinkUp(), s.connects);
+        EXPECT_EQ(rig.comm->getRequestedDevice(), s.connects ? s.chosen : 254);
+        EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), s.connects ? s.chosen : 254);
+        EXPECT_EQ(rig.central->getLookAndFeel()->getStatusText(), s.connects ? "Connected!" : "Not Connected");
+        const auto who = rig.device.receivedCount(kWhoAmI);
+        EXPECT_LE(who, 11) << "who-am-I is not started again after it failed";
+        if (s.connects)
+        {
+            // One query and one cab-name refresh (all cabs, then the four scratchpads).
+            EXPECT_EQ(rig.device.receivedCount(kVersion), 1);
+            EXPECT_EQ(rig.device.receivedCount(kCabName), 5);
+            EXPECT_EQ(rig.comm->getCabinetCount(), 4 + 100);
+            const juce::String name = s.chosen == 3 ? "Vantor" : s.chosen == 6 ? "Corvane" : s.chosen == 7 ? "Stellix" : "Brevik";
+            EXPECT_TRUE(rig.connectMenu().contains(name + "=" + juce::String(commandFor(s.chosen)) + "(tick)"))
+                << rig.connectMenu();
+        }
+        else
+            EXPECT_FALSE(rig.connectMenu().contains("(tick)")) << rig.connectMenu();
+    }
+}
+
+// Unplugging: Live Mode goes off and the title bar says so at once; the first tick that may
+// reopen the ports says "lost" once, also when that tick comes later than the drop (fault 3).
+TEST(TonmiraDialogDeviceTest, AnUnpluggedDeviceIsReportedLostOnce)
+{
+    for (const bool dropRightAfterConnecting : { false, true })
+    {
+        SCOPED_TRACE(dropRightAfterConnecting ? "within a second of the ports opening" : "a while later");
+        DeviceLinkRig rig(3);
+        rig.connect(eCmdConnectVantor);
+        if (!dropRightAfterConnecting)
+            for (int i = 0; i < 150; ++i)
+                rig.tick();
+        auto* engine = rig.central->getTonmiraProcessing();
+        rig.central->enableLiveMode(true);
+        ASSERT_TRUE(engine->getLiveModeEnabled());
+
+        // The device goes; the MIDI thread's port check finds its ports gone.
+        rig.device.setPresent(false);
+        rig.midi->SetInputConnectionState(false);
+        rig.tick();
+        EXPECT_EQ(rig.window->getTitlebarIcon(), 0);
+        EXPECT_FALSE(engine->getLiveModeEnabled());
+        EXPECT_FALSE(rig.central->isDeviceVerified());
+        for (int i = 0; i < 300; ++i)
+            rig.tick();
+        EXPECT_EQ(texts(rig.alerts().taken()), juce::StringArray(juce::String("Error: ") + kLost));
+        EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), 254);
+        EXPECT_EQ(rig.comm->getRequestedDevice(), 254);
+        EXPECT_EQ(rig.comm->getModelNumber(), 254);
+        EXPECT_FALSE(rig.midi->IsProccessRunning());
+        EXPECT_FALSE(rig.connectMenu().contains("(tick)"));
+    }
+}
+
+// Another model while one is connected: disconnected first, connected when that has ended.
+// The device menu of a dialog takes the same way (fault 5) and names the model on its labels.
+TEST(TonmiraDialogDeviceTest, AnotherModelDisconnectsTheFirstAndThenConnects)
+{
+    for (const bool fromDeviceMenu : { false, true })
+    {
+        SCOPED_TRACE(fromDeviceMenu ? "device menu" : "Connect menu");
+        DeviceLinkRig rig(3);
+        auto deviceLabel = rig.makeLabel("    Connect to...", 100);
+        auto connectionLabel = rig.makeLabel("Not Connected", 130);
+        rig.connect(eCmdConnectVantor);
+        const auto sentBefore = rig.functions().size();
+
+        if (fromDeviceMenu)
+        {
+            EXPECT_EQ(describeMenu(rig.central->getDeviceMenu()), "");
+            rig.central->showDeviceMenu(deviceLabel.get(), connectionLabel.get());
+            EXPECT_EQ(describeMenu(rig.central->getDeviceMenu()), "Vantor=3, Corvane=6, Stellix=7") << "no Brevik";
+            ASSERT_TRUE(DeviceLinkRig::chooseFromOpenMenu(1));
+        }
+        else
+            rig.choose(eCmdConnectCorvane);
+        EXPECT_TRUE(rig.alerts().taken().empty()) << "no operation was running";
+
+        // The Vantor is told (mute released, editor gone) and then the Corvane answers.
+        ASSERT_TRUE(rig.tickUntil([&] { return rig.device.receivedCount(0x42) >= 2; }));
+        rig.tickUntil([&] { return !rig.comm->isStateMachineExecuting(); });
+        rig.device.setModel(6);
+        ASSERT_TRUE(rig.tickUntil([&] { return rig.central->isDeviceVerified(); }));
+        rig.tickUntilQuiet();
+
+        const auto all = rig.functions();
+        const std::vector<int> after(all.begin() + static_cast<long>(sentBefore), all.end());
+        ASSERT_GE(after.size(), 4u);
+        EXPECT_EQ(std::vector<int>(after.begin(), after.begin() + 4), (std::vector<int> { kMute, 0x42, kWhoAmI, kVersion }));
+        EXPECT_EQ(rig.device.getMuteValue(), 1) << "released";
+        EXPECT_EQ(rig.device.receivedCount(kVersion), 2) << "the firmware of each was checked";
+        // (The disconnect's "not connected" and the next "connecting" fall in one tick.)
+        EXPECT_EQ(rig.icons, (std::vector<int> { 0, 2, 1, 2, 1 }));
+        EXPECT_TRUE(rig.connectMenu().contains("Corvane=1025(tick)")) << rig.connectMenu();
+        EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), 6);
+        EXPECT_TRUE(rig.alerts().taken().empty());
+        if (fromDeviceMenu)
+        {
+            EXPECT_EQ(deviceLabel->getText(), "Corvane");
+            EXPECT_EQ(connectionLabel->getText(), "Connected!");
+        }
+
+        // The model already connected: nothing happens.
+        rig.choose(eCmdConnectCorvane);
+        rig.tickUntilQuiet();
+        EXPECT_EQ(rig.window->getTitlebarIcon(), 1);
+        EXPECT_EQ(rig.device.receivedCount(kMute), 1);
+    }
+}
+
+// Disconnect while Refresh Cab Names runs: the user is told, and App Disconnect starts only
+// once no operation runs (fault 4), not at the next code.
+TEST(TonmiraDialogDeviceTest, ADisconnectDuringAnOperationWaitsForItsEnd)
+{
+    DeviceLinkRig rig(3);
+    auto deviceLabel = rig.makeLabel("", 100);
+    auto connectionLabel = rig.makeLabel("", 130);
+    rig.central->showDeviceMenu(deviceLabel.get(), connectionLabel.get());
+    ASSERT_TRUE(DeviceLinkRig::chooseFromOpenMenu(0)); // Vantor
+    EXPECT_EQ(deviceLabel->getText(), "Vantor");
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.central->isDeviceVerified(); }));
+    ASSERT_TRUE(rig.comm->isStateMachineExecuting()) << "the cab names are being read";
+    EXPECT_EQ(rig.device.receivedCount(kCabName), 0);
+
+    rig.choose(eCmdDisconnect);
+    const auto shown = rig.alerts().taken();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Info);
+    EXPECT_EQ(shown[0].title, "");
+    EXPECT_EQ(shown[0].message, kWillDisconnect);
+    EXPECT_TRUE(rig.central->isDisconnectPending());
+    rig.tickUntilQuiet();
+
+    // Every cab name first, then the mute release and the editor's goodbye.
+    const auto all = rig.functions();
+    const std::vector<int> tail(all.end() - 7, all.end());
+    EXPECT_EQ(tail, (std::vector<int> { kCabName, kCabName, kCabName, kCabName, kCabName, kMute, 0x42 }));
+    EXPECT_FALSE(rig.central->isDisconnectPending());
+    EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), 254);
+    EXPECT_FALSE(rig.midi->IsProccessRunning());
+    EXPECT_EQ(rig.icons, (std::vector<int> { 0, 2, 1, 0 }));
+    EXPECT_EQ(deviceLabel->getText(), "    Connect to...");
+    EXPECT_EQ(connectionLabel->getText(), "Not Connected");
+    EXPECT_EQ(rig.central->getConnectedDeviceName(), "    Connect to...");
+    EXPECT_TRUE(rig.alerts().taken().empty());
+}
+
+// The scratchpad menu is empty until a model is chosen, then offers the four scratchpads; the
+// choice is written on the label.
+TEST(TonmiraDialogDeviceTest, TheScratchpadMenuOffersFourScratchpadsOnceAModelIsChosen)
+{
+    DeviceLinkRig rig(3);
+    auto label = rig.makeLabel("Scratch Pad 1", 100);
+    rig.central->showScratchpadMenu(label.get(), nullptr);
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr) << "nothing to show";
+    EXPECT_EQ(describeMenu(rig.central->getScratchpadMenu()), "");
+
+    rig.choose(eCmdConnectVantor);
+    rig.central->showScratchpadMenu(nullptr, nullptr); // no label: built, not shown
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ(describeMenu(rig.central->getScratchpadMenu()),
+              "Scratch Pad 1=1, Scratch Pad 2=2, Scratch Pad 3=3, Scratch Pad 4=4");
+    rig.central->showScratchpadMenu(label.get(), nullptr);
+    ASSERT_TRUE(DeviceLinkRig::chooseFromOpenMenu(2));
+    EXPECT_EQ(label->getText(), "Scratch Pad 3");
+    rig.choose(eCmdDisconnect);
+    rig.tickUntilQuiet();
+}
+
+// EZ setup: the current preset's cabs from the device, and each used cab pointed at the
+// scratchpad chosen for it, addressed as the cab after the device's last listed cab.
+TEST(TonmiraDialogDeviceTest, EzSetupPointsTheChosenCabsAtScratchpads)
+{
+    DeviceLinkRig rig(3, 20, 512);
+    rig.device.setFactoryCabs({}); // 512 cabs listed
+    setUpPreset(rig.device);
+
+    // Before the cab list is known nothing is sent (fault 6).
+    auto& ez = rig.central->getEasyCabData();
+    EXPECT_TRUE(rig.central->shouldAutoShowEasySetup());
+    ez.cab[1].used = true;
+    ez.scratchpadChoice[1] = 1;
+    rig.central->modifyPresetCabLocations();
+    const auto refused = texts(rig.alerts().taken());
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].startsWith("Error: ")) << refused[0];
+    EXPECT_FALSE(rig.comm->isStateMachineExecuting());
+
+    rig.connect(eCmdConnectVantor);
+    ASSERT_EQ(rig.comm->getCabinetCount(), 512);
+    ASSERT_TRUE(rig.comm->loadPresetData());
+    rig.tickUntilQuiet();
+    rig.central->updateSmartCabData();
+    EXPECT_EQ(ez.presetNumber, 132u);
+    EXPECT_EQ(ez.presetName, "CRUNCH LEAD");
+    EXPECT_TRUE(ez.cab[0].used);
+    EXPECT_EQ(ez.cab[0].cabName, "U006: USER CAB 6");
+    EXPECT_TRUE(ez.cab[1].used); // the block is stereo
+    EXPECT_EQ(ez.cab[1].cabName, "U031: USER CAB 31");
+    EXPECT_TRUE(ez.cab[2].used);
+    EXPECT_EQ(ez.cab[2].cabName, "U013: USER CAB 13");
+    EXPECT_FALSE(ez.cab[3].used); // mono
+
+    // No cab chosen: no operation.
+    ez.scratchpadChoice = { -1, -1, -1, -1 };
+    rig.central->modifyPresetCabLocations();
+    EXPECT_FALSE(rig.comm->isStateMachineExecuting());
+
+    // Cab 2 (Cab 1's right side) to scratchpad choice 1: cab 512 + 1, then the second value 0.
+    ez.scratchpadChoice = { -1, 1, -1, -1 };
+    rig.central->modifyPresetCabLocations();
+    rig.tickUntilQuiet();
+    std::vector<std::vector<uint32_t>> sets;
+    for (const auto& m : rig.device.received())
+        if (m.getRawDataSize() > 5 && m.getRawData()[5] == kParamSet)
+        {
+            const auto* d = m.getRawData();
+            sets.push_back({ DeviceEmulator::getU(d + 6, 2), DeviceEmulator::getU(d + 8, 2),
+                             DeviceEmulator::getU(d + 10, 3), DeviceEmulator::getU(d + 13, 1) });
+        }
+    EXPECT_EQ(sets, (std::vector<std::vector<uint32_t>> { { 108, 2, 513, 1 }, { 108, 3, 0, 1 } }));
+    EXPECT_TRUE(rig.alerts().taken().empty());
+}
+
+// Quitting with a Vantor connected releases its output mute before anything is asked; the
+// quit goes on when the mute operation ends, also when the device refused it (fault 7).
+TEST(TonmiraDialogDeviceTest, QuittingReleasesTheMuteFirst)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t model;
+        bool refuseMute;
+    } cases[] = { { "Vantor", 3, false }, { "Vantor refusing the mute", 3, true }, { "Brevik", 8, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DeviceLinkRig rig(c.model);
+        rig.connect(commandFor(c.model));
+        loadOneImpulse(*rig.central); // unsaved changes
+        if (c.refuseMute)
+            rig.device.addFault({ DeviceEmulator::Fault::Kind::Refuse, kMute, 0, 0, 1 });
+
+        QuitRequests app;
+        int muteSentWhenAsked = -1;
+        bool quitAnswer = false;
+        app.onQuit = [&] {
+            muteSentWhenAsked = rig.device.receivedCount(kMute);
+            quitAnswer = rig.window->isOkToQuit();
+        };
+        rig.alerts().answer = false; // Cancel the unsaved-changes question
+        const bool hasMute = c.model != 8;
+        EXPECT_EQ(rig.window->isOkToQuit(), false);
+        EXPECT_EQ(rig.window->getQuitState(), hasMute ? 1 : 0);
+        if (hasMute)
+        {
+            EXPECT_TRUE(rig.alerts().taken().empty()) << "nothing asked before the mute release";
+            rig.tickUntil([&] { return app.requests > 0; }, 600);
+            EXPECT_EQ(app.requests, 1);
+            EXPECT_EQ(muteSentWhenAsked, 1) << "the mute release reached the device first";
+            EXPECT_EQ(rig.device.getMuteValue(), c.refuseMute ? 0 : 1);
+        }
+        auto shown = rig.alerts().taken();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().message, "The session has unsaved changes. Would you like to quit Tonmira 3?");
+        EXPECT_FALSE(quitAnswer);
+        EXPECT_EQ(rig.window->getQuitState(), hasMute ? 2 : 0) << "Cancel keeps it";
+
+        // The next quit asks again and releases no second mute.
+        rig.alerts().answer = true;
+        EXPECT_TRUE(rig.window->isOkToQuit());
+        EXPECT_EQ(rig.device.receivedCount(kMute), hasMute ? 1 : 0);
+        rig.alerts().taken();
+    }
+}
+
+// Without the emulator the system's own MIDI ports stand behind the seam; with no sequencer on
+// this machine there are none, and a choice from the Connect menu is told so once, at once.
+TEST(TonmiraDialogDeviceTest, WithoutADeviceTheRealPortsFindNothingAndSaySoOnce)
+{
+    ShellTestRig shell;
+    MainAppWindow window;
+    window.stopTimer();
+    ASSERT_EQ(dynamic_cast<DeviceEmulator*>(&ZELMidiPorts_Get()), nullptr);
+    ASSERT_TRUE(window.getCentralComponent()->getTonmiraCommandTarget()->ExecuteCommand(eCmdConnectVantor));
+    const auto start = juce::Time::getMillisecondCounter();
+    std::vector<RecordingAlerts::Shown> shown;
+    while (shown.empty() && juce::Time::getMillisecondCounter() - start < 2000)
+    {
+        window.timerCallback();
+        shown = shell.alerts.taken();
+    }
+    ASSERT_EQ(shown.size(), 1u) << "within 2 s";
+    EXPECT_EQ(shown[0].title, "Error");
+    EXPECT_EQ(shown[0].message, kNotFound);
+    for (int i = 0; i < 200; ++i)
+        window.timerCallback();
+    EXPECT_TRUE(shell.alerts.taken().empty());
+    EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), 254);
+    EXPECT_EQ(window.getTitlebarIcon(), 0);
+}
+
+// Disconnect chosen while the device does not answer its version query: the query's own box
+// is all the user is told, and the ports close.
+TEST(TonmiraDialogDeviceTest, ADisconnectDuringAFailingQueryEndsQuietly)
+{
+    DeviceLinkRig rig(3);
+    rig.device.addFault({ DeviceEmulator::Fault::Kind::Drop, kVersion });
+    rig.choose(eCmdConnectVantor);
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.central->isQuerying(); }));
+    rig.choose(eCmdDisconnect);
+    rig.tickUntilQuiet(250);
+    for (int i = 0; i < 100; ++i)
+        rig.tick(250);
+    const auto shown = texts(rig.alerts().taken());
+    ASSERT_EQ(shown.size(), 2) << shown.joinIntoString("|");
+    EXPECT_EQ(shown[0], juce::String(": ") + kWillDisconnect);
+    EXPECT_TRUE(shown[1].startsWith("Communication time-out: A time-out has occurred while attempting to query"));
+    EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), 254);
+    EXPECT_FALSE(rig.midi->IsProccessRunning());
+    EXPECT_EQ(rig.window->getTitlebarIcon(), 0);
+    EXPECT_EQ(rig.device.receivedCount(kMute), 0) << "the device never answered: nothing to release";
+}
