@@ -204,7 +204,7 @@ void TonmiraDialog::initializeChangeListeners()
     {
         communicator->addChangeListener(this);
         if (selectDialog != nullptr)
-            communicator->addChangeListener(selectDialog.get());
+            addDeviceListener(selectDialog.get());
         if (processing != nullptr)
             communicator->addChangeListener(processing);
     }

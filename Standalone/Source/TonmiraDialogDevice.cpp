@@ -4,6 +4,7 @@
 // parameters. The main window's heartbeat opens and watches the ports.
 
 #include "MainAppWindow.h"
+#include "Panels/SelectDialog.h"
 #include "TonmiraApplication.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraDialog.h"
@@ -184,9 +185,16 @@ void TonmiraDialog::linkClosed()
 
 void TonmiraDialog::updateMidiConnection(bool up)
 {
+    const bool lost = midiLinkUp && !up;
     midiLinkUp = up;
     if (!up)
         deviceVerified = false;
+    if (selectDialog != nullptr)
+    {
+        if (lost)
+            selectDialog->handleLinkLost();
+        selectDialog->irSendButtonsSetEnabled(up, false);
+    }
     if (querying)
         changeToQueryState();
     else

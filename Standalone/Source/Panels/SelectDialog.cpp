@@ -34,8 +34,8 @@ SelectDialog::SelectDialog(TonmiraDialog* dialog) : central(dialog)
 SelectDialog::~SelectDialog()
 {
     animator.cancelAllAnimations(false);
-    if (communicator != nullptr)
-        communicator->removeChangeListener(this);
+    if (central != nullptr)
+        central->removeDeviceListener(this);
 }
 
 void SelectDialog::initializeClassVariables()
@@ -181,11 +181,9 @@ void SelectDialog::handleLinkLost()
     resetButtonForBubbleMsg();
 }
 
-void SelectDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
+void SelectDialog::communicatorCode(int code)
 {
-    if (communicator == nullptr || source != communicator)
-        return;
-    switch (communicator->getChangeMessage())
+    switch (code)
     {
         case eCodeError:
             // The operation under way has ended: whatever it blocked is free again.

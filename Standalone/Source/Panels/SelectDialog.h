@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Panels/TonmiraSlotComponent.h"
+#include "TonmiraDeviceListener.h"
 
 #include <array>
 #include <memory>
@@ -13,7 +14,7 @@
 // The Send buttons are off while anything else talks to the device through the same link: a
 // transfer (from its start code to its end code, or while the streamer runs), a device query and
 // a cab-name refresh. A request to enable them meanwhile disables them.
-class SelectDialog : public juce::Component, public juce::ChangeListener, public juce::ChangeBroadcaster
+class SelectDialog : public juce::Component, public juce::ChangeBroadcaster, public TonmiraDeviceListener
 {
 public:
     static constexpr int kSlotCount = 8;
@@ -57,7 +58,8 @@ public:
     juce::ComponentAnimator& getAnimator() { return animator; }
 
     void paint(juce::Graphics&) override {}
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // The communicator's codes, each once, from the central component.
+    void communicatorCode(int code) override;
 
 private:
     // Whether the device link is busy with an operation that Send must not cut into.

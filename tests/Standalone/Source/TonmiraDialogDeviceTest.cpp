@@ -444,3 +444,42 @@ TEST(TonmiraDialogDeviceTest, ADisconnectDuringAFailingQueryEndsQuietly)
     EXPECT_EQ(rig.window->getTitlebarIcon(), 0);
     EXPECT_EQ(rig.device.receivedCount(kMute), 0) << "the device never answered: nothing to release";
 }
+
+// The panels hear every code of the communicator once and in order (the communicator's own
+// change messages merge codes that come close together), after the central component acted on
+// it, and the link state on every tick.
+TEST(TonmiraDialogDeviceTest, PanelsHearEveryCodeOnceAndTheLinkOnEveryTick)
+{
+    struct Recorder : TonmiraDeviceListener
+    {
+        void communicatorCode(int code) override
+        {
+            codes.push_back(code);
+            if (code == eTonmiraCodeQueryDeviceEnd)
+                verifiedAtCode5 = central->isDeviceVerified();
+        }
+        void midiLinkUpdate(bool up) override { links.push_back(up); }
+        TonmiraDialog* central = nullptr;
+        std::vector<int> codes;
+        std::vector<bool> links;
+        bool verifiedAtCode5 = false;
+    } recorder;
+    DeviceLinkRig rig(3);
+    recorder.central = rig.central;
+    rig.central->addDeviceListener(&recorder);
+    rig.connect(eCmdConnectVantor);
+    EXPECT_EQ(recorder.codes, (std::vector<int> { 2, 3, 4, 5, 34, 35 }));
+    EXPECT_TRUE(recorder.verifiedAtCode5);
+    ASSERT_FALSE(recorder.links.empty());
+    EXPECT_FALSE(recorder.links.front());
+    EXPECT_TRUE(recorder.links.back());
+
+    recorder.links.clear();
+    for (int i = 0; i < 10; ++i)
+        rig.tick();
+    EXPECT_EQ(recorder.links, std::vector<bool>(10, true));
+    rig.central->removeDeviceListener(&recorder);
+    rig.choose(eCmdDisconnect);
+    rig.tickUntilQuiet();
+    EXPECT_EQ(recorder.codes.size(), 6u) << "not told once removed";
+}
