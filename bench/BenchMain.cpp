@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -12,6 +14,11 @@
 
 namespace
 {
+// Xvfb without a window manager lacks some atoms that JUCE asks for when a window goes on the
+// desktop; the application ignores such errors through JUCE's own handler, which JUCE installs
+// only for a real application object. The runner does the same, as the tests' main does.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 struct GOAL
 {
     std::string what;
@@ -67,6 +74,12 @@ std::vector<GOAL> goals()
                   "the whole drop", 0 });
     g.push_back({ "   drop of 8 WAVs: engine's re-chain", "BM_SlotDrop_EngineRechain", "BM_SlotDrop_EightWavs",
                   "the whole drop", 0 });
+    g.push_back({ "11 heartbeat tick, device verified, idle", "BM_DeviceLink_Tick/situation:1",
+                  "BM_DeviceLink_TitleBarPaint", "one paint of the title bar", 0.1 });
+    g.push_back({ "   heartbeat tick, no device", "BM_DeviceLink_Tick/situation:0", "BM_DeviceLink_TitleBarPaint",
+                  "one paint of the title bar", 0 });
+    g.push_back({ "   heartbeat tick, reading the cab names", "BM_DeviceLink_Tick/situation:2",
+                  "BM_DeviceLink_TitleBarPaint", "one paint of the title bar", 0 });
     for (const char* kind : { "complex", "real_input", "inverse" })
         for (const char* where : { "staggered", "separate" })
             g.push_back({ std::string("   fft_double 16384 ") + kind + ", " + where,
@@ -142,6 +155,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    XInitThreads();
+    XSetErrorHandler(ignoreXError);
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

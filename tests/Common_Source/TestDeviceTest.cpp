@@ -94,7 +94,8 @@ TEST(TestDeviceTest, MalformedOptionsAreRefusedWithOneLineThatSaysWhy)
     EXPECT_TRUE(reason.startsWith("TONMIRA_TEST_DEVICE: cannot make the log folder")) << reason;
 }
 
-TEST(TestDeviceTest, AnswersFromItsOwnThreadAsTheOptionsSayAndLogsEveryRequestAndStoredDump)
+// (A suite the ThreadSanitizer stage runs: the MIDI thread and the emulator's own share the log.)
+TEST(TestDeviceThreadTest, AnswersFromItsOwnThreadAsTheOptionsSayAndLogsEveryRequestAndStoredDump)
 {
     ScopedTempFolder temp;
     const auto logFolder = temp.child("run/log"); // made when missing

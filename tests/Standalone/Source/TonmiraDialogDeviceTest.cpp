@@ -1,6 +1,7 @@
 #include "CommunicatorScenes.h"
 #include "DeviceLinkRig.h"
 #include "IRFileParser.h"
+#include "RepaintCounter.h"
 #include "TonmiraLookAndFeel.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
@@ -482,4 +483,41 @@ TEST(TonmiraDialogDeviceTest, PanelsHearEveryCodeOnceAndTheLinkOnEveryTick)
     rig.choose(eCmdDisconnect);
     rig.tickUntilQuiet();
     EXPECT_EQ(recorder.codes.size(), 6u) << "not told once removed";
+}
+
+// The heartbeat on the message thread and the MIDI thread share the link while a device is
+// connected, unplugged and disconnected (the ThreadSanitizer stage runs this suite).
+TEST(DeviceLinkThreadTest, TheHeartbeatAndTheMidiThreadShareTheLink)
+{
+    DeviceLinkRig rig(8);
+    rig.device.setThreadedDelivery(true); // replies from the emulator's own thread, as in the application
+    rig.connect(eCmdConnectBrevik);
+    EXPECT_TRUE(rig.central->isDeviceVerified());
+    rig.choose(eCmdDisconnect);
+    rig.tickUntilQuiet();
+    EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), 254);
+    rig.device.setThreadedDelivery(false);
+}
+
+// With a verified device and nothing to do, the heartbeat repaints nothing.
+TEST(TonmiraDialogDeviceTest, IdleTicksWithAVerifiedDeviceRepaintNothing)
+{
+    DeviceLinkRig rig(3);
+    auto deviceLabel = rig.makeLabel("", 100);
+    auto connectionLabel = rig.makeLabel("", 130);
+    rig.central->showDeviceMenu(deviceLabel.get(), connectionLabel.get());
+    ASSERT_TRUE(DeviceLinkRig::chooseFromOpenMenu(0));
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.central->isDeviceVerified(); }));
+    rig.tickUntilQuiet();
+    runPendingMessages();
+    auto* counter = new RepaintCounter(*rig.window); // owned by the window from here on
+    runPendingMessages();
+    counter->requests = 0;
+    for (int i = 0; i < 100; ++i)
+    {
+        rig.tick();
+        runPendingMessages();
+    }
+    EXPECT_EQ(counter->requests, 0);
+    EXPECT_EQ(connectionLabel->getText(), "Connected!");
 }
