@@ -345,6 +345,8 @@ TEST(SlotControlsTest, SendOffersTheNameTheDeviceShouldShow)
     // The name inside the file, unless that is a raw capture or the extension is not the
     // program's own spelling; then the file name.
     const char* expected[] = { "Inside Name", "plain", "CAPS", "raw", "Ir Inside" };
+    // No device here: the heartbeat would switch Send off again on its next tick.
+    r.window->stopTimer();
     r.select.irSendButtonsSetEnabled(true, false);
     for (int i = 0; i < 5; ++i)
     {
