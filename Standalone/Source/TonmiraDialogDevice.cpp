@@ -4,6 +4,9 @@
 // parameters. The main window's heartbeat opens and watches the ports.
 
 #include "MainAppWindow.h"
+#include "Panels/BrowseDialog.h"
+#include "Panels/CabPicker.h"
+#include "Panels/SaveExportDialog.h"
 #include "Panels/SelectDialog.h"
 #include "TonmiraApplication.h"
 #include "TonmiraCommunicator.h"
@@ -199,15 +202,28 @@ void TonmiraDialog::updateMidiConnection(bool up)
         changeToQueryState();
     else
         updateConnectionStatus();
+    if (browseDialog != nullptr)
+        browseDialog->setAutoAuditionEnabled(up);
+    if (saveExportDialog != nullptr)
+        saveExportDialog->updateMidiConnection(up);
     tellDeviceListeners([up](TonmiraDeviceListener& l) { l.midiLinkUpdate(up); });
 }
 
-void TonmiraDialog::changeToQueryState() { setLabelText(connectionLabel, kNotConnected); }
+void TonmiraDialog::changeToQueryState()
+{
+    setLabelText(connectionLabel, kNotConnected);
+    if (saveExportDialog != nullptr)
+        saveExportDialog->setEnableStateForButtons(false);
+}
 
 void TonmiraDialog::updateConnectionStatus()
 {
     const bool connected = communicator != nullptr && communicator->isModelSet() && midiLinkUp && deviceVerified;
     setLabelText(connectionLabel, connected ? kConnected : kNotConnected);
+    if (saveExportDialog != nullptr)
+        saveExportDialog->updateButtonEnableStatus();
+    if (cabPicker != nullptr)
+        cabPicker->updateButtonEnableStatus();
 }
 
 void TonmiraDialog::updateMainWindowTitleBarIcon(CONNECTION_STATE state)
@@ -335,6 +351,8 @@ bool TonmiraDialog::verifyConnectedDevice()
     }
     deviceVerified = true;
     setLabelText(connectionLabel, kConnected);
+    if (saveExportDialog != nullptr)
+        saveExportDialog->setEnableStateForButtons(true);
     updateMainWindowTitleBarIcon(eConnectionConnected);
     return true;
 }

@@ -67,7 +67,9 @@ BrowseDialog::~BrowseDialog()
     // A report still open for an audition writes into the records that go with the parser.
     if (auditionParser != nullptr)
         IRImportNotification::closeAll();
-    if (communicator != nullptr)
+    if (owner != nullptr)
+        owner->removeDeviceListener(this);
+    else if (communicator != nullptr)
         communicator->removeChangeListener(this);
     if (waitCursorShown)
         juce::MouseCursor::hideWaitCursor();
@@ -92,7 +94,9 @@ void BrowseDialog::initializeClassVariables(juce::Image image)
     std::fill_n(auditionDump.get(), kDumpBytes, (uint8_t) 0);
     setOpaque(false);
     background = image;
-    if (communicator != nullptr)
+    if (owner != nullptr)
+        owner->addDeviceListener(this);
+    else if (communicator != nullptr)
         communicator->addChangeListener(this);
 }
 
@@ -663,9 +667,9 @@ void BrowseDialog::handleAutoAudition()
     juce::ignoreUnused(scratchpadsKnown);
 }
 
-void BrowseDialog::handleCommunicatorMessage()
+void BrowseDialog::communicatorCode(int code)
 {
-    switch (communicator->getChangeMessage())
+    switch (code)
     {
         case 1:
             if (transferBusy)
@@ -696,7 +700,7 @@ void BrowseDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
     else if (scrollableList != nullptr && source == scrollableList.get())
         handleListMessage();
     else if (communicator != nullptr && source == communicator)
-        handleCommunicatorMessage();
+        communicatorCode(communicator->getChangeMessage());
 }
 
 void BrowseDialog::buttonClicked(juce::Button* button)

@@ -2,6 +2,7 @@
 
 #include "BrowseDialogThread.h"
 #include "IRFileParser.h"
+#include "TonmiraDeviceListener.h"
 #include "ZELSysexMsg.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,7 +31,8 @@ class ZelScrollableListCtrl;
 class BrowseDialog : public juce::Component,
                      public juce::Button::Listener,
                      public juce::ChangeListener,
-                     public juce::MultiTimer
+                     public juce::MultiTimer,
+                     public TonmiraDeviceListener
 {
 public:
     static constexpr int kScanTimer = 0;
@@ -114,6 +116,9 @@ public:
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void timerCallback(int timerId) override;
+    // The communicator's codes, each once, from the central component (or, standing on the
+    // services alone, as the communicator broadcasts them).
+    void communicatorCode(int code) override;
 
 private:
     void createScrollableList(juce::XmlElement& element);
@@ -124,7 +129,6 @@ private:
     void handleSearchField();
     void handleListMessage();
     void handleAutoAudition();
-    void handleCommunicatorMessage();
     void finishAudition(int mode, int format, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                         const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
     // A device that is asked for, connected and verified.

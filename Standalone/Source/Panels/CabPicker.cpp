@@ -18,14 +18,14 @@ CabPicker::CabPicker(TonmiraDialog* owner) : central(owner)
         commandTarget = central->getTonmiraCommandTarget();
         skin = central->getTonmiraSkin();
     }
-    if (communicator != nullptr)
-        communicator->addChangeListener(this);
+    if (central != nullptr)
+        central->addDeviceListener(this);
 }
 
 CabPicker::~CabPicker()
 {
-    if (communicator != nullptr)
-        communicator->removeChangeListener(this);
+    if (central != nullptr)
+        central->removeDeviceListener(this);
     if (cabList != nullptr)
     {
         cabList->removeChangeListener(this);
@@ -97,11 +97,6 @@ void CabPicker::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == nullptr)
         return;
-    if (communicator != nullptr && source == communicator)
-    {
-        handleCommunicatorCode(communicator->getChangeMessage());
-        return;
-    }
     if (cabList != nullptr && source == cabList.get())
     {
         uint16_t value = 0;
@@ -117,7 +112,7 @@ void CabPicker::changeListenerCallback(juce::ChangeBroadcaster* source)
     }
 }
 
-void CabPicker::handleCommunicatorCode(int code)
+void CabPicker::communicatorCode(int code)
 {
     if (code == eTonmiraCodeRefreshCabNamesEnd && waitingForCabNames)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TonmiraDeviceListener.h"
 #include "ZELSysexMsg.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +24,7 @@ class TonmiraProcessing;
 // the central component. Nothing is sent without a verified device: a lost link or a failed
 // refresh closes the list as a cancel, and every failure clears the export panel's bubble anchor
 // (command 1073).
-class CabPicker : public juce::ChangeListener
+class CabPicker : public juce::ChangeListener, public TonmiraDeviceListener
 {
 public:
     // The label of the user cabs' bank button, and of the scratchpads'.
@@ -46,7 +47,8 @@ public:
 
     // A change code of the communicator (TONMIRA_CODE), as the central component or the
     // picker's own listener hands it over.
-    void handleCommunicatorCode(int code);
+    // The communicator's codes, each once, from the central component.
+    void communicatorCode(int code) override;
 
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 

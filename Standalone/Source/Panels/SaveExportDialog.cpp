@@ -109,8 +109,8 @@ SaveExportDialog::SaveExportDialog(TonmiraDialog* owner) : central(owner)
 
 SaveExportDialog::~SaveExportDialog()
 {
-    if (communicator != nullptr)
-        communicator->removeChangeListener(this);
+    if (central != nullptr)
+        central->removeDeviceListener(this);
     removeAllChildren();
 }
 
@@ -135,8 +135,8 @@ void SaveExportDialog::initializeClassVariables(const juce::Image& backgroundIma
     setOpaque(false);
     background = backgroundImage;
     loadPrefs();
-    if (communicator != nullptr)
-        communicator->addChangeListener(this);
+    if (central != nullptr)
+        central->addDeviceListener(this);
     bubbleStyle = BUBBLE_MSG(); // 12 px, black on white, 2000 ms until the skin says otherwise
     addChildComponent(bubble);
     bubble.setAlwaysOnTop(true);
@@ -651,7 +651,7 @@ void SaveExportDialog::handleBtnEasyCabButton()
         communicator->loadPresetData();
 }
 
-void SaveExportDialog::handleCommunicatorCode(int code)
+void SaveExportDialog::communicatorCode(int code)
 {
     switch (code)
     {
@@ -905,9 +905,7 @@ void SaveExportDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == nullptr)
         return;
-    if (communicator != nullptr && source == communicator)
-        handleCommunicatorCode(communicator->getChangeMessage());
-    else if (source == sendToScratchpad.get())
+    if (source == sendToScratchpad.get())
         handleBtnSendToScratchpad();
     else if (source == sendToUserCab.get())
         handleBtnSendToUserCab();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TonmiraDeviceListener.h"
 #include "TonmiraDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,7 +45,8 @@ struct PLOT_ATTRIBUTES
 class SaveExportDialog : public juce::Component,
                          public juce::Button::Listener,
                          public juce::ChangeListener,
-                         public juce::FileDragAndDropTarget
+                         public juce::FileDragAndDropTarget,
+                         public TonmiraDeviceListener
 {
 public:
     // Where the next bubble appears.
@@ -104,7 +106,8 @@ public:
     void resetButtonForBubbleMsg();
 
     // A change code of the communicator (TONMIRA_CODE).
-    void handleCommunicatorCode(int code);
+    // The communicator's codes, each once, from the central component.
+    void communicatorCode(int code) override;
     // The communicator took this panel's mix for a transfer that started at the anchor's button.
     void handleMixAccepted(BUBBLE_ANCHOR anchor);
 

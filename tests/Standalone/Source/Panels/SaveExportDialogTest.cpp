@@ -103,7 +103,7 @@ TEST(SaveExportDialogTest, TheSendControlsNeedAVerifiedIdleDeviceAValidMixAndNoC
           },
           false, true },
         { "the cab names being read", true,
-          [](Rig& r) { r.panel->handleCommunicatorCode(eTonmiraCodeRefreshCabNamesStart); }, false, true },
+          [](Rig& r) { r.panel->communicatorCode(eTonmiraCodeRefreshCabNamesStart); }, false, true },
         { "the mix silent", true,
           [](Rig& r) {
               r.session->setMute(0, true);

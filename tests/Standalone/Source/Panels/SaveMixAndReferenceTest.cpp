@@ -136,6 +136,7 @@ TEST(SaveMixToFileTest, NamesWithNothingLeftAreUntitledAndTheConnectedModelIsWri
 {
     SendTestRig r(3);
     r.device.setFirmware(16, 0);
+    r.device.setUserCabCount(100); // a Vantor with that firmware has 100
     ScopedTempFolder temp;
     r.load({ "A" });
     r.connect();

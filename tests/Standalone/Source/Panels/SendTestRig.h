@@ -57,6 +57,7 @@ public:
     explicit SendTestRig(uint8_t model = 8) : device(model)
     {
         window = std::make_unique<MainAppWindow>();
+        window->stopTimer(); // the test ticks
         central = window->getCentralComponent();
         panel = central->getSaveExportDialog();
         picker = central->getCabPicker();
@@ -104,22 +105,23 @@ public:
         runPendingMessages();
     }
 
-    // Opens the device's ports, starts the MIDI processing thread and verifies the device as the
-    // main window's tick and the central component do. The send rule then runs once.
+    // Connects as the user does: the model chosen from the Connect menu, then the main window's
+    // heartbeat (ticked here, its own timer stopped) opens the ports, identifies and verifies the
+    // device and reads its cab names. The send rule then runs once.
     void connect()
     {
         const auto model = device.getModel();
-        ZELSysexMsg::g_deviceId = model;
-        auto* midi = ZELMidiProcessing::getInstance();
-        const juce::String port = model == 8 ? "Brevik MIDI" : "VANTOR MIDI";
-        ASSERT_TRUE(midi->openMidiIn(port));
-        ASSERT_TRUE(midi->openMidiOut(port));
-        ASSERT_TRUE(midi->startProcessing(true, true));
-        comm->setRequestedDevice(model);
-        ASSERT_TRUE(comm->whoAmI());
-        ASSERT_TRUE(runUntil([this] { return !comm->isStateMachineExecuting(); }));
-        ASSERT_TRUE(comm->queryDevice());
-        ASSERT_TRUE(runUntil([this] { return !comm->isStateMachineExecuting(); }));
+        const int command = model == 6   ? eCmdConnectCorvane
+                            : model == 7 ? eCmdConnectStellix
+                            : model == 8 ? eCmdConnectBrevik
+                                         : eCmdConnectVantor;
+        ASSERT_TRUE(central->getTonmiraCommandTarget()->ExecuteCommand(command));
+        ASSERT_TRUE(runUntil(
+            [this] {
+                window->timerCallback();
+                return central->isDeviceVerified() && !comm->isStateMachineExecuting();
+            },
+            MainAppWindow::kTickMs));
         ASSERT_TRUE(comm->isModelSet());
         tick();
     }
