@@ -30,17 +30,8 @@ wait_line() {  # wait_line <file> <line> [tenths]
 # its first answer to the source, and hears of a new position only when the pointer moves after
 # that answer: the pointer is nudged until the host reports the place.
 drop_at() {
-    local x=$(($X + $1)) y=$(($Y + $2)) where=$3 pid i
-    "$DRAG" 20 20 "$one" "$two" >"$WORK/drag.log" 2>&1 &
-    pid=$!
-    APP_PIDS="$APP_PIDS $pid"
-    e2e_window '^xdnd_drag$' >/dev/null || fail "no drag source window"
-    for i in 1 2 3 4 5; do
-        xdotool mousemove --sync 50 50 mousedown 1
-        wait_line "$WORK/drag.log" started 20 && break
-        xdotool mouseup 1
-    done
-    grep -qx started "$WORK/drag.log" || fail "the drag did not start: $(cat "$WORK/drag.log")"
+    local x=$(($X + $1)) y=$(($Y + $2)) where=$3 i
+    e2e_start_drag "$DRAG" "$one" "$two"
     for i in $(seq 1 100); do
         xdotool mousemove --sync $((x + i % 2)) "$y"
         wait_line "$WORK/app.log" "$where" 1 && break
@@ -48,11 +39,7 @@ drop_at() {
     grep -qxF "$where" "$WORK/app.log" || fail "the host never saw the files over '$where'"
     sleep 0.3 # the host's answer, sent before it printed, reaches the source
     xdotool mouseup 1
-    for i in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the drag did not end: $(cat "$WORK/drag.log")"
+    e2e_end_drag
 }
 
 # Waits for the host to print the line.

@@ -7,6 +7,8 @@
 #   e2e_geometry <window>: sets WIDTH, HEIGHT, X, Y
 #   e2e_shot <window> <name> [x,y ...]: saves <snapshots>/e2e-<name>.png, prints "x,y #RRGGBB" lines
 #   e2e_wait_exit [tenths]: waits for the application to end; EXIT_STATUS
+#   e2e_start_drag <xdnd_drag> <file> [file ...]: a drag of the files out of another program has
+#     started, the left button held; DRAG_PID. e2e_end_drag: waits until that drag is over
 #   fail <message>: prints the message and the application's output, ends with status 1
 
 TITLE='Orvane Audio Systems - Tonmira 3'
@@ -75,6 +77,33 @@ e2e_wait_exit() {
     if kill -0 "$APP_PID" 2>/dev/null; then fail "the application did not end"; fi
     wait "$APP_PID"
     EXIT_STATUS=$?
+}
+
+e2e_start_drag() {
+    local drag=$1 i _
+    shift
+    "$drag" 20 20 "$@" >"$WORK/drag.log" 2>&1 &
+    DRAG_PID=$!
+    APP_PIDS="${APP_PIDS:-} $DRAG_PID"
+    e2e_window '^xdnd_drag$' >/dev/null || fail "no drag source window"
+    for i in 1 2 3 4 5; do
+        xdotool mousemove --sync 50 50 mousedown 1
+        for _ in $(seq 1 20); do
+            grep -qx started "$WORK/drag.log" && return 0
+            sleep 0.1
+        done
+        xdotool mouseup 1
+    done
+    fail "the drag did not start: $(cat "$WORK/drag.log")"
+}
+
+e2e_end_drag() {
+    local _
+    for _ in $(seq 1 100); do
+        kill -0 "$DRAG_PID" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    fail "the drag did not end: $(cat "$WORK/drag.log")"
 }
 
 # The number of settings keys in the settings file, and one value.

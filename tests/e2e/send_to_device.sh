@@ -106,23 +106,14 @@ connect_vantor send-connected
 
 # 2. The two WAVs dropped on slot 1 from another program; the drop is tried again until the
 # mix can be sent (the target hears of the pointer only when it moves after its first answer).
-for attempt in 1 2 3 4 5; do
-    "$DRAG" 20 20 "$one" "$two" >"$WORK/drag.log" 2>&1 &
-    drag=$!
-    APP_PIDS="$APP_PIDS $drag"
-    e2e_window '^xdnd_drag$' >/dev/null || fail "no drag source window"
-    for _ in 1 2 3 4 5; do
-        xdotool mousemove --sync 50 50 mousedown 1
-        for _ in $(seq 1 20); do grep -qx started "$WORK/drag.log" && break; sleep 0.1; done
-        grep -qx started "$WORK/drag.log" && break
-        xdotool mouseup 1
-    done
+for _ in 1 2 3 4 5; do
+    e2e_start_drag "$DRAG" "$one" "$two"
     for i in $(seq 1 12); do
         xdotool mousemove --sync $((X + ${SLOT1%,*} + i % 2)) $((Y + ${SLOT1#*,}))
         sleep 0.05
     done
     xdotool mouseup 1
-    for _ in $(seq 1 100); do kill -0 "$drag" 2>/dev/null || break; sleep 0.1; done
+    e2e_end_drag
     wait_colour "$USER_CAB_FILL" "$ENABLED" "send-dropped" 30 >/dev/null && break
 done
 e2e_shot "$wid" send-loaded >/dev/null
