@@ -316,7 +316,7 @@ private:
     void linkClosed();
     void tellDeviceListeners(const std::function<void(TonmiraDeviceListener&)>& call);
     // The export panel and the IR browser, the requesters of the scratchpad menu (once built).
-    juce::Component* saveExportPanel() const { return nullptr; }
+    juce::Component* saveExportPanel() const;
     juce::Component* browserPanel() const { return nullptr; }
     // Offers to save the session's unsaved changes; false when the user cancels.
     bool saveChangesIfWanted();

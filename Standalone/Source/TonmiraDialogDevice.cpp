@@ -400,6 +400,8 @@ void TonmiraDialog::showScratchpadMenu(ZELLabelComponent* label, juce::Component
                                  });
 }
 
+juce::Component* TonmiraDialog::saveExportPanel() const { return saveExportDialog.get(); }
+
 void TonmiraDialog::updateSmartCabData()
 {
     if (communicator == nullptr)

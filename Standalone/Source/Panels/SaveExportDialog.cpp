@@ -861,7 +861,8 @@ void SaveExportDialog::filesDropped(const juce::StringArray& files, int, int)
 //==============================================================================
 void SaveExportDialog::showScratchpadMenu()
 {
-    // The central component's scratchpad menu comes with the device connection.
+    if (central != nullptr && scratchpadLabel != nullptr)
+        central->showScratchpadMenu(scratchpadLabel.get(), this);
 }
 
 void SaveExportDialog::mouseDown(const juce::MouseEvent& e)

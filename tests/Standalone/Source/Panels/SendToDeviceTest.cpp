@@ -2,6 +2,7 @@
 // processing thread and streamer: the cab picker's list and destinations, the bytes the device
 // stores, the outcome the user is told, the edit LED and the progress bar.
 
+#include "../DeviceLinkRig.h"
 #include "SendTestRig.h"
 
 #include "UI/ZELLedComponent.h"
@@ -163,10 +164,13 @@ TEST(SendToDeviceTest, SlotThreeToU005AndTheMixToScratchPad2ArriveAsTheEnginePac
         EXPECT_TRUE(r.panel->getEditLed()->isEnabled()) << "a slot's IR is not the mix";
         EXPECT_FALSE(r.panel->getBubble().isVisible()) << "not sent from this panel";
 
-        // The mix to Scratch Pad 2, from the export panel.
-        r.engine->setScratchPadIndexSaveExport(2);
+        // The mix to Scratch Pad 2, chosen in the scratchpad menu of the export panel.
         r.tick();
         ASSERT_TRUE(r.enabled("sendToScratchpad"));
+        r.click("scratchpadLabel");
+        ASSERT_TRUE(DeviceLinkRig::chooseFromOpenMenu(1));
+        EXPECT_EQ(dynamic_cast<juce::Label&>(r.control("scratchpadLabel")).getText(), "Scratch Pad 2");
+        EXPECT_EQ(r.engine->getScratchPadIndexSaveExport(), 2);
         r.click("sendToScratchpad");
         EXPECT_FALSE(r.enabled("sendToScratchpad")) << "off while the transfer runs";
         ASSERT_TRUE(r.finishSendIR());
