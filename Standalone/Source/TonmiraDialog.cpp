@@ -102,6 +102,7 @@ TonmiraDialog::~TonmiraDialog()
     stopTimer(eTimerAutoScrollStep);
     animator.cancelAllAnimations(false);
     browseDialog.reset();
+    easyCabSetupDlg.reset();
     selectDialog.reset();
     mixDialog.reset();
     cabPicker.reset();
@@ -195,6 +196,7 @@ void TonmiraDialog::initializeUIElements()
     if (browseDialog != nullptr)
         browseDialog->initializeSkin();
     cabPicker->addContentComponents();
+    initializeEasyCabSetup();
     updateSessionName(false);
 }
 
@@ -597,6 +599,8 @@ void TonmiraDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
         handleProcessingCallback();
     else if (source == communicator)
         handleCommunicatorCodes();
+    else if (easyCabSetupDlg != nullptr && source == easyCabSetupDlg.get())
+        handleEasyCabSetupChangeMessage();
 }
 
 void TonmiraDialog::handleProcessingCallback()

@@ -186,6 +186,10 @@ public:
     // Load Preset (code 37); the dialog takes it, and after OK modifyPresetCabLocations points
     // each used cab at the scratchpad chosen for it.
     void updateSmartCabData();
+    // Shows the EZ-setup dialog over the window with the record, four scratchpads for every
+    // model; after OK the choices come back into the record and go to the device.
+    void showEasyCabSetup();
+    CabEasySetupDlg* getEasyCabSetupDialog() const { return easyCabSetupDlg.get(); }
     void modifyPresetCabLocations();
     bool shouldAutoShowEasySetup() const { return !easyCabData.dontShow; }
     EASY_CAB_DATA& getEasyCabData() { return easyCabData; }
@@ -317,7 +321,11 @@ private:
     void tellDeviceListeners(const std::function<void(TonmiraDeviceListener&)>& call);
     // The export panel and the IR browser, the requesters of the scratchpad menu (once built).
     juce::Component* saveExportPanel() const;
-    juce::Component* browserPanel() const { return nullptr; }
+    juce::Component* browserPanel() const;
+    // The EZ-setup dialog: made hidden at start-up; its codes 2 (cancelled) and 3 (OK).
+    void initializeEasyCabSetup();
+    void handleEasyCabSetupChangeMessage();
+    void handleEasySetupUpdate(bool apply);
     // Offers to save the session's unsaved changes; false when the user cancels.
     bool saveChangesIfWanted();
     bool saveSessionTo(const juce::File& file);
@@ -388,6 +396,7 @@ private:
     int pendingModel = 254;
     juce::PopupMenu deviceMenu, scratchpadMenu;
     EASY_CAB_DATA easyCabData;
+    std::unique_ptr<CabEasySetupDlg> easyCabSetupDlg;
     std::deque<int> communicatorCodes; // broadcast, not yet handled
     juce::Array<TonmiraDeviceListener*> deviceListeners;
 

@@ -415,6 +415,45 @@ void TonmiraDialog::updateSmartCabData()
     communicator->fillSmartCabData(109, cab[2].used, cab[2].cabName, cab[3].used, cab[3].cabName);
 }
 
+juce::Component* TonmiraDialog::browserPanel() const { return browseDialog.get(); }
+
+void TonmiraDialog::initializeEasyCabSetup()
+{
+    if (easyCabSetupDlg != nullptr)
+        return;
+    easyCabSetupDlg = std::make_unique<CabEasySetupDlg>(skinManager);
+    easyCabSetupDlg->setComponentID("CabEasySetupDialog");
+    for (auto* child : easyCabSetupDlg->getChildren())
+        child->setComponentID(child->getName());
+    addChildComponent(*easyCabSetupDlg);
+    easyCabSetupDlg->addChangeListener(this);
+}
+
+void TonmiraDialog::showEasyCabSetup()
+{
+    if (easyCabSetupDlg == nullptr)
+        return;
+    easyCabSetupDlg->setAlwaysOnTop(true);
+    easyCabSetupDlg->toFront(false);
+    easyCabSetupDlg->ShowDlg(easyCabData, kScratchpads);
+}
+
+void TonmiraDialog::handleEasyCabSetupChangeMessage()
+{
+    const auto code = easyCabSetupDlg->GetChangeCode();
+    if (code == eEasySetupCancelled || code == eEasySetupOK)
+        handleEasySetupUpdate(code == eEasySetupOK);
+}
+
+void TonmiraDialog::handleEasySetupUpdate(bool apply)
+{
+    easyCabSetupDlg->setAlwaysOnTop(false);
+    if (!apply)
+        return;
+    easyCabSetupDlg->GetSmartCabData(easyCabData);
+    modifyPresetCabLocations();
+}
+
 void TonmiraDialog::modifyPresetCabLocations()
 {
     // Scratchpad c is the cab that follows the device's last listed cab.

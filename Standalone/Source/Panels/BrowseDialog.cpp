@@ -276,8 +276,9 @@ void BrowseDialog::createScrollableList(juce::XmlElement& e)
 //==============================================================================
 void BrowseDialog::setAutoAuditionEnabled(bool up)
 {
+    // A search keeps Auto-Audition disabled until its results are in.
     if (autoAudition != nullptr)
-        autoAudition->setEnabled(up);
+        autoAudition->setEnabled(up && !isSearching());
     if (auditionToLabel != nullptr)
         auditionToLabel->setEnabled(up);
     if (scratchpadDropdown != nullptr)
@@ -664,24 +665,57 @@ void BrowseDialog::handleAutoAudition()
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kLiveModeMessage);
         return;
     }
-    juce::ignoreUnused(scratchpadsKnown);
+    // The preset is read so that the EZ setup can point its cabs at the scratchpads the
+    // auditions go to (it opens at the end of the read).
+    if (isAutoAuditionOn() && owner != nullptr && owner->shouldAutoShowEasySetup() && communicator != nullptr)
+        communicator->loadPresetData();
 }
 
 void BrowseDialog::communicatorCode(int code)
 {
     switch (code)
     {
-        case 1:
+        case eTonmiraCodeCommError:
             if (transferBusy)
                 setSendIRState(false);
             easySetupAfterCabNames = false;
             break;
-        case 6:
-        case 36: setSendIRState(true); break;
-        case 7: setSendIRState(false); break;
-        case 37: setSendIRState(false); break;
+        case eTonmiraCodeSendIRStart:
+        case eTonmiraCodeLoadPresetStart: setSendIRState(true); break;
+        case eTonmiraCodeSendIREnd: setSendIRState(false); break;
+        case eTonmiraCodeLoadPresetEnd:
+            setSendIRState(false);
+            handlePresetLoaded();
+            break;
+        case eTonmiraCodeRefreshCabNamesEnd:
+            if (easySetupAfterCabNames)
+            {
+                easySetupAfterCabNames = false;
+                showEasySetup();
+            }
+            break;
         default: break;
     }
+}
+
+void BrowseDialog::handlePresetLoaded()
+{
+    if (owner == nullptr || communicator == nullptr)
+        return;
+    // The dialog's OK addresses the scratchpads by the cab numbers after the device's own; until
+    // the device has named them those numbers are not known, and OK would be refused.
+    if (scratchpadsKnown(*communicator))
+        showEasySetup();
+    else
+        easySetupAfterCabNames = communicator->refreshCabNames();
+}
+
+void BrowseDialog::showEasySetup()
+{
+    if (owner == nullptr)
+        return;
+    owner->updateSmartCabData();
+    owner->showEasyCabSetup();
 }
 
 //==============================================================================
@@ -720,7 +754,8 @@ void BrowseDialog::buttonClicked(juce::Button* button)
 
 void BrowseDialog::mouseDown(const juce::MouseEvent& e)
 {
-    juce::ignoreUnused(e);
+    if (scratchpadLabel != nullptr && e.eventComponent == scratchpadLabel.get() && deviceLinkUp && owner != nullptr)
+        owner->showScratchpadMenu(scratchpadLabel.get(), this);
 }
 
 void BrowseDialog::paint(juce::Graphics& g)

@@ -27,7 +27,8 @@ class ZelScrollableListCtrl;
 // what it found, sorted by name, with a search field above it. Entries are dragged onto the IR
 // slots, or auditioned on one of the device's scratchpads: read, prepared with the default
 // processing mode, packed as a device IR dump and sent. Return and a double-click audition
-// the selected entry; with Auto-Audition on, so does every move of the selection.
+// the selected entry; with Auto-Audition on, so does every move of the selection. When the
+// device has read its current preset (whoever asked), the browser opens the EZ setup.
 class BrowseDialog : public juce::Component,
                      public juce::Button::Listener,
                      public juce::ChangeListener,
@@ -129,6 +130,9 @@ private:
     void handleSearchField();
     void handleListMessage();
     void handleAutoAudition();
+    // Code 37: the preset's cabs are known; the EZ setup opens once the scratchpads are too.
+    void handlePresetLoaded();
+    void showEasySetup();
     void finishAudition(int mode, int format, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                         const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
     // A device that is asked for, connected and verified.

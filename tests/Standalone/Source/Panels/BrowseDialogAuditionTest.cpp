@@ -52,90 +52,6 @@ float asFloat(uint32_t word)
     return f;
 }
 
-// The device, the main window and the link between them, as a connected session has them.
-struct AuditionRig
-{
-    explicit AuditionRig(uint8_t model = 3) : emu(model)
-    {
-        emu.setThreadedDelivery(true);
-        ZELSysexMsg::g_deviceId = model;
-        midi = ZELMidiProcessing::getInstance();
-        const juce::String port = model == 8 ? "Brevik MIDI" : "VANTOR MIDI";
-        midi->openMidiIn(port);
-        midi->openMidiOut(port);
-        midi->startProcessing(true, true);
-        comm = r.central.getTonmiraCommunicator();
-        EXPECT_TRUE(comm->queryDevice());
-        EXPECT_TRUE(runUntil([this] { return !comm->isStateMachineExecuting(); }));
-        EXPECT_TRUE(comm->isModelSet());
-        r.browser.setAutoAuditionEnabled(true);
-        r.showBrowser();
-        // Standard IRs as read, unless a test says otherwise (the settings' defaults are
-        // Quelvar and minimum phase).
-        r.central.getPreferencesFile()->outputFormat = 1;
-        r.central.getPreferencesFile()->defaultProcessingMode = 1;
-    }
-
-    ~AuditionRig()
-    {
-        runUntil([this] { return !comm->isStateMachineExecuting(); }, 5000);
-        IRImportNotification::closeAll();
-        midi->closeMidi();
-        ZELSysexMsg::g_deviceId = 254;
-    }
-
-    bool linkUp() const
-    {
-        bool in = false, out = false;
-        midi->QueryMidiConnections(in, out);
-        return in && out;
-    }
-
-    // The main window's heartbeat for the communicator, and the message loop around it.
-    bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-    {
-        return pumpMessagesUntil(
-            [&] {
-                comm->processLoop(!linkUp());
-                return done();
-            },
-            timeoutMs);
-    }
-
-    // Waits until the device has been sent that many IR dumps in all, and the last has ended.
-    bool waitForTransfers(int dumps)
-    {
-        return runUntil([&] {
-            return emu.receivedCount(kDumpStart) >= dumps && !comm->isStateMachineExecuting()
-                   && !r.browser.isTransferBusy();
-        });
-    }
-    static constexpr uint8_t kDumpStart = 0x7A;
-
-    // The user cab count of the emulator plus k - 1: where scratchpad k lies.
-    uint32_t scratchpadCab(int k) const { return (uint32_t) (emu.getUserCabCount() + k - 1); }
-
-    std::vector<float> sentSamples(int scratchpad)
-    {
-        std::vector<float> out;
-        if (auto dump = emu.storedDump(scratchpadCab(scratchpad)))
-            for (int i = 0; i < 2040; ++i)
-                out.push_back(asFloat(dump->words[(size_t) (8 + i)]));
-        return out;
-    }
-
-    void auditionByReturn(const juce::String& name)
-    {
-        r.clickEntry(name);
-        r.key(juce::KeyPress(juce::KeyPress::returnKey));
-    }
-
-    DeviceEmulator emu;
-    BrowserRig r;
-    ZELMidiProcessing* midi = nullptr;
-    TonmiraCommunicator* comm = nullptr;
-};
-
 IRImportNotification::Window* openReport()
 {
     return dynamic_cast<IRImportNotification::Window*>(juce::Component::getCurrentlyModalComponent());
@@ -308,7 +224,18 @@ TEST(BrowseDialogAuditionTest, TheBrowsersScratchpadAndANameOutsideAsciiArriveAs
     ASSERT_TRUE(writeWav(a.r.tmp.child(juce::String::fromUTF8("Cab \xc3\x9c" "n\xc3\xaf" "code.wav")),
                          { decayingIr(300) }, 48000.0, 32));
     a.r.browseTo(a.r.tmp.get());
-    a.r.central.getTonmiraProcessing()->setScratchPadIndexBrowser(3);
+    // Scratch Pad 3, chosen in the menu the label opens.
+    a.r.click("scratchpadLabel");
+    ASSERT_TRUE(pumpMessagesUntil([] {
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        return menu != nullptr && menu->getName() == "menu";
+    }, 2000)) << "no menu opened";
+    for (int i = 0; i < 3; ++i)
+        juce::Component::getCurrentlyModalComponent()->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    juce::Component::getCurrentlyModalComponent()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    runPendingMessages();
+    EXPECT_EQ(a.r.central.getTonmiraProcessing()->getScratchPadIndexBrowser(), 3);
+    EXPECT_EQ(a.r.widget<juce::Label>("scratchpadLabel").getText(), "Scratch Pad 3");
     a.auditionByReturn(a.r.shownNames()[0]);
     ASSERT_TRUE(a.waitForTransfers(1));
     const auto dump = a.emu.storedDump(a.scratchpadCab(3));
@@ -376,8 +303,11 @@ TEST(BrowseDialogAuditionTest, AutoAuditionSendsOnePerArrowKeyAndNothingWhileBus
     ASSERT_EQ(a.emu.receivedCount(AuditionRig::kDumpStart), 0) << "a click moves the selection only";
     auto down = [&a] { a.r.key(juce::KeyPress(juce::KeyPress::downKey)); };
 
-    // With Auto-Audition on, each move of the selection auditions the entry it lands on.
+    // With Auto-Audition on, each move of the selection auditions the entry it lands on (the EZ
+    // setup, which would open first, has been told not to).
+    a.r.central.getEasyCabData().dontShow = true;
     a.r.click("autoAudition");
+    EXPECT_EQ(a.emu.receivedCount(AuditionRig::kPresetName), 0) << "no preset read";
     ASSERT_TRUE(a.r.browser.isAutoAuditionOn());
     down();
     EXPECT_TRUE(a.r.browser.isTransferBusy());
@@ -413,8 +343,8 @@ TEST(BrowseDialogAuditionTest, AutoAuditionSendsOnePerArrowKeyAndNothingWhileBus
     EXPECT_EQ(a.r.rig.alerts.taken().size(), 2u);
     engine->setLiveModeEnabled(false);
 
-    // No device asked for, no link, or a device whose model is not known yet: nothing goes
-    // out and nothing is said.
+    // No device asked for, or a device whose model is not known yet: nothing goes out and
+    // nothing is said.
     struct Case
     {
         const char* what;
@@ -422,12 +352,9 @@ TEST(BrowseDialogAuditionTest, AutoAuditionSendsOnePerArrowKeyAndNothingWhileBus
     };
     const Case cases[] = {
         { "no device", [] { ZELSysexMsg::g_deviceId = 254; }, [] { ZELSysexMsg::g_deviceId = 3; } },
-        { "link down", [&] { a.r.browser.setAutoAuditionEnabled(false); },
-          [&] { a.r.browser.setAutoAuditionEnabled(true); } },
         { "model not known", [&] { a.comm->resetModelFlag(); },
           [&] {
-              a.comm->queryDevice();
-              a.runUntil([&] { return !a.comm->isStateMachineExecuting(); });
+              a.runUntil([&] { return a.comm->isModelSet() && !a.comm->isStateMachineExecuting(); });
           } },
     };
     for (const auto& c : cases)
@@ -435,7 +362,6 @@ TEST(BrowseDialogAuditionTest, AutoAuditionSendsOnePerArrowKeyAndNothingWhileBus
         SCOPED_TRACE(c.what);
         c.cut();
         a.r.key(juce::KeyPress(juce::KeyPress::returnKey));
-        a.runUntil([&] { return false; }, 50);
         EXPECT_EQ(a.emu.receivedCount(AuditionRig::kDumpStart), 2);
         EXPECT_TRUE(a.r.rig.alerts.taken().empty());
         c.mend();
@@ -443,4 +369,14 @@ TEST(BrowseDialogAuditionTest, AutoAuditionSendsOnePerArrowKeyAndNothingWhileBus
     // And with everything in place again, Return auditions.
     a.r.key(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_TRUE(a.waitForTransfers(3));
+
+    // The device unplugged: the heartbeat finds the link down, the browser hears it and
+    // auditions nothing.
+    a.emu.setPresent(false);
+    ASSERT_TRUE(a.runUntil([&] { return !a.r.browser.isDeviceLinkUp(); }));
+    EXPECT_FALSE(a.r.widget("autoAudition").isEnabled());
+    a.r.key(juce::KeyPress(juce::KeyPress::returnKey));
+    a.runUntil([&] { return false; }, 50);
+    EXPECT_EQ(a.emu.receivedCount(AuditionRig::kDumpStart), 3);
+    a.r.rig.alerts.taken(); // the heartbeat's report of the lost device
 }

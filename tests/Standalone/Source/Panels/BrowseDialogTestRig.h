@@ -21,9 +21,16 @@
 #include "UI/ZELPaintedButton.h"
 #include "UI/ZelScrollableListCtrl.h"
 #include "../WorkerTestFiles.h"
+#include "DeviceEmulator.h"
+#include "Panels/IRImportNotification.h"
+#include "TonmiraCommunicator.h"
+#include "TonmiraProcessing.h"
+#include "ZELMidiProcessing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -129,4 +136,100 @@ struct BrowserRig
     BrowseDialog& browser;
     PeerDriver mouse;
     ScopedTempFolder tmp;
+};
+
+// The device, the main window and the link between them, as a connected session has them.
+struct AuditionRig
+{
+    // prepare: what the device is told before the application meets it (a preset, faults).
+    explicit AuditionRig(uint8_t model = 3, const std::function<void(DeviceEmulator&)>& prepare = {}) : emu(model)
+    {
+        emu.setThreadedDelivery(true);
+        if (prepare)
+            prepare(emu);
+        ZELSysexMsg::g_deviceId = model;
+        midi = ZELMidiProcessing::getInstance();
+        const juce::String port = model == 8 ? "Brevik MIDI" : "VANTOR MIDI";
+        midi->openMidiIn(port);
+        midi->openMidiOut(port);
+        midi->startProcessing(true, true);
+        comm = r.central.getTonmiraCommunicator();
+        // The main window's heartbeat finds the ports open, identifies the device and checks
+        // it; the central component then reads its cab names, and the browser hears the link.
+        EXPECT_TRUE(runUntil([this] {
+            return r.central.isDeviceVerified() && r.browser.isDeviceLinkUp() && !comm->isStateMachineExecuting();
+        }));
+        EXPECT_TRUE(comm->isModelSet());
+        r.showBrowser();
+        // Standard IRs as read, unless a test says otherwise (the settings' defaults are
+        // Quelvar and minimum phase).
+        r.central.getPreferencesFile()->outputFormat = 1;
+        r.central.getPreferencesFile()->defaultProcessingMode = 1;
+    }
+
+    ~AuditionRig()
+    {
+        runUntil([this] { return !comm->isStateMachineExecuting(); }, 5000);
+        IRImportNotification::closeAll();
+        midi->closeMidi();
+        ZELSysexMsg::g_deviceId = 254;
+    }
+
+    bool linkUp() const
+    {
+        bool in = false, out = false;
+        midi->QueryMidiConnections(in, out);
+        return in && out;
+    }
+
+    // The main window's heartbeat for the communicator, and the message loop around it.
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+    {
+        return pumpMessagesUntil(
+            [&] {
+                comm->processLoop(!linkUp());
+                return done();
+            },
+            timeoutMs);
+    }
+
+    // Waits until the device has been sent that many IR dumps in all, and the last has ended.
+    bool waitForTransfers(int dumps)
+    {
+        return runUntil([&] {
+            return emu.receivedCount(kDumpStart) >= dumps && !comm->isStateMachineExecuting()
+                   && !r.browser.isTransferBusy();
+        });
+    }
+    static constexpr uint8_t kDumpStart = 0x7A;
+    // The request of the preset's name, one of those that read a preset.
+    static constexpr uint8_t kPresetName = 0x0F;
+    static constexpr uint8_t kParamSet = 0x02;
+
+    // The user cab count of the emulator plus k - 1: where scratchpad k lies.
+    uint32_t scratchpadCab(int k) const { return (uint32_t) (emu.getUserCabCount() + k - 1); }
+
+    std::vector<float> sentSamples(int scratchpad)
+    {
+        std::vector<float> out;
+        if (auto dump = emu.storedDump(scratchpadCab(scratchpad)))
+            for (int i = 0; i < 2040; ++i)
+            {
+                float f;
+                std::memcpy(&f, &dump->words[(size_t) (8 + i)], sizeof(f));
+                out.push_back(f);
+            }
+        return out;
+    }
+
+    void auditionByReturn(const juce::String& name)
+    {
+        r.clickEntry(name);
+        r.key(juce::KeyPress(juce::KeyPress::returnKey));
+    }
+
+    DeviceEmulator emu;
+    BrowserRig r;
+    ZELMidiProcessing* midi = nullptr;
+    TonmiraCommunicator* comm = nullptr;
 };
