@@ -225,7 +225,6 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
         {
             const int index = static_cast<int>(m_cells.size());
             auto cell = std::make_unique<ScrollableListCell>(row, column);
-            cell->setComponentID("cell" + juce::String(index + 1));
             cell->setBounds(m_cellWidth * column, m_cellHeight * row + 1, m_cellWidth, m_cellHeight);
             configureNewCell(*cell);
 
@@ -233,6 +232,7 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
             {
                 if (const auto* item = items.getUnchecked(index))
                 {
+                    cell->setComponentID("cell" + juce::String(index + 1));
                     cell->SetCellText(item->number, item->name);
                     cell->SetValue(item->value);
                     cell->SetNameFontItalic(item->italic);

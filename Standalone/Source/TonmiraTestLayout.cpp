@@ -46,6 +46,6 @@ void TonmiraTestLayout::update()
         return;
     // Into a file beside it first, then renamed over it: a reader never sees half a layout.
     const auto temporary = file.getSiblingFile("." + file.getFileName() + ".part");
-    if (temporary.replaceWithText(now) && temporary.moveFileTo(file))
+    if (temporary.replaceWithText(now, false, false, "\n") && temporary.moveFileTo(file))
         written = now;
 }
