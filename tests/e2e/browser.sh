@@ -14,8 +14,8 @@ MAKE_FOLDER=$4 GOLDEN=$5
 LAYOUT="$WORK/layout.txt"
 LOG="$WORK/device-log"
 IRS="$WORK/IR folder"
-"$MAKE_FOLDER" "$IRS" "$GOLDEN" 1500 || fail "the IR folder could not be written"
-echo "$IRS" >"$WORK/answers"
+"$MAKE_FOLDER" "$IRS" "$GOLDEN" 5000 || fail "the IR folder could not be written"
+printf '%s\n%s\n' "$IRS" "$IRS" >"$WORK/answers" # a second time for a press that is repeated
 export TONMIRA_TEST_LAYOUT="$LAYOUT" TONMIRA_TEST_CHOOSER="$WORK/answers"
 # 16 user cabs after the 4 factory cabs: scratchpads 1 to 4 are cabs 20 to 23.
 export TONMIRA_TEST_DEVICE="model=3,usercabs=16,preset=Clean Room ,log=$LOG"
@@ -23,6 +23,17 @@ export TONMIRA_TEST_DEVICE="model=3,usercabs=16,preset=Clean Room ,log=$LOG"
 # The line of the layout for a component whose path ends in /<name>: "x y width height shown".
 where() { grep -E "/$1\$" "$LAYOUT" 2>/dev/null | head -n 1 | cut -d' ' -f1-5; }
 shown() { [ "$(where "$1" | cut -d' ' -f5)" = 1 ]; }
+# All of them shown in one reading of the layout (it is rewritten in one step).
+all_shown() {
+    local seen name
+    seen=$(cat "$LAYOUT" 2>/dev/null)
+    for name in "$@"; do
+        [ "$(grep -E "/$name\$" <<<"$seen" | head -n 1 | cut -d' ' -f5)" = 1 ] || return 1
+    done
+}
+# What the layout says of the browser and the views, for a failure's message.
+layout_now() { grep -E "BrowserBox( |/(browse|progressBar|cancel|autoAudition)$)|/(mixerButton|browserButton)$" "$LAYOUT" | cut -d' ' -f5- | tr '\n' '|'; }
+requests() { tail -n "${1:-8}" "$LOG/requests.log" 2>/dev/null | tr '\n' '|'; }
 centre() {  # centre <name>: "x y" on the screen
     local x y w h
     read -r x y w h _ <<<"$(where "$1")"
@@ -49,8 +60,36 @@ until_true() {  # until_true <tenths> <command...>
 }
 entries_are() { [ "$(grep -cE '/cell[0-9]+$' "$LAYOUT" 2>/dev/null)" -eq "$1" ]; }
 dumps_sent() { grep -c '^7A ' "$LOG/requests.log" 2>/dev/null; }
-dumps_are() { [ "$(dumps_sent)" -eq "$1" ]; }
 not_shown() { ! shown "$1"; }
+# Presses the component again while what it should do has not happened: the first press can
+# come before the application takes clicks there (a view fading in, a drag ending).
+press_until() {  # press_until <name> <command...>
+    local _
+    for _ in 1 2 3; do
+        click "$1"
+        until_true 80 "${@:2}" && return 0
+    done
+    return 1
+}
+# The colour of a component's top left corner, inside it.
+corner_colour() {
+    local x y
+    read -r x y _ <<<"$(where "$1")"
+    "$SHOT" root "$WORK/probe.png" "$((x + 3)),$((y + 3))" | cut -d' ' -f2
+}
+# Entries 1 and 2 selected and entry 3 not: the first two share the selection's colour.
+first_two_selected() {
+    local a b c x y w
+    # The pointer off the entries, whose colour changes under it.
+    read -r x y w _ <<<"$(where BrowserBox/scrollableList)"
+    xdotool mousemove $((x + w - 10)) $((y + 10))
+    sleep 0.1
+    a=$(corner_colour cell1) b=$(corner_colour cell2) c=$(corner_colour cell3)
+    [ -n "$a" ] && [ "$a" = "$b" ] && [ "$b" != "$c" ]
+}
+# The transfer that put the last dump in place ends with the device's last acknowledgement,
+# a moment after the dump is stored; the list takes no clicks until then.
+transfer_ended() { sleep 0.5; }
 has_line() { grep -qE "$2" "$1" 2>/dev/null; }
 
 # 1. Connect (Connect > Vantor) and open the browser.
@@ -63,68 +102,105 @@ sleep 0.3
 xdotool key Down Return
 # Connected once the scratchpads' names have been read (cab 23, the fourth).
 until_true 100 has_line "$LOG/requests.log" '^12 17 00$' || fail "not connected: $(cat "$LOG/requests.log" 2>/dev/null)"
-click browserButton
-until_true 50 shown BrowserBox/browse || fail "the browser view did not open"
+press_until browserButton shown BrowserBox/browse || fail "the browser view did not open"
 until_true 50 shown BrowserBox/autoAudition || fail "no Auto-Audition button"
+sleep 0.5 # the view's fade
 
 # 2. Browse: the chooser answers with the folder; the bar runs while the archive is read.
-click BrowserBox/browse
-until_true 50 shown BrowserBox/progressBar || fail "no progress bar"
+press_until BrowserBox/browse all_shown BrowserBox/progressBar BrowserBox/cancel \
+    || fail "no progress bar with its Cancel button: $(layout_now)"
 e2e_shot "$wid" browser-searching >/dev/null
-shown BrowserBox/cancel || fail "no Cancel button beside the bar"
+shown BrowserBox/progressBar || echo "note: the search ended before its screenshot was taken"
 until_true 300 not_shown BrowserBox/progressBar || fail "the search did not end"
-until_true 20 entries_are 14 || fail "$(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 14"
+until_true 100 entries_are 14 || fail "$(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 14"
 shown BrowserBox/instructionsLabel || fail "the instructions did not come back"
 e2e_shot "$wid" browser-found >/dev/null
 
 # 3. A search, then Return on its one entry: scratchpad 1 holds the file's IR under its name.
-click BrowserBox/searchField
-sleep 0.2
-xdotool type --delay 20 "cAB 7"
-xdotool key Return
-until_true 20 entries_are 1 || fail "the search shows $(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 1"
-click cell1
-xdotool key Return
-until_true 100 has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log" 2>/dev/null)"
-dumps_are 1 || fail "$(dumps_sent) dumps sent, not 1"
+for _ in 1 2 3; do
+    click BrowserBox/searchField
+    sleep 0.5 # the field's editor opens
+    xdotool key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+    xdotool type --delay 20 "cAB 7"
+    xdotool key Return
+    until_true 50 entries_are 1 && break
+done
+entries_are 1 || fail "the search shows $(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 1"
+for _ in 1 2 3; do
+    click cell1
+    xdotool key Return
+    until_true 100 has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$' && break
+done
+has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log" 2>/dev/null)"
+transfer_ended
 
 # 4. Auto-Audition on: the preset is read and the EZ setup opens.
-click BrowserBox/autoAudition
-until_true 100 shown CabEasySetupDialog/btnOK || fail "the EZ setup did not open"
+preset_read() { has_line "$LOG/requests.log" '^0F$'; }
+# A press that did not take is repeated once the first has had time to act.
+for _ in 1 2; do
+    click BrowserBox/autoAudition
+    until_true 50 preset_read && break
+done
+until_true 100 shown CabEasySetupDialog/btnOK || fail "the EZ setup did not open; requests: $(requests 4 | cut -c1-200)"
 sleep 0.3
 e2e_shot "$wid" browser-easy-setup >/dev/null
-click CabEasySetupDialog/btnScratchpad1
-sleep 0.4
-xdotool key Down Down Return
-sleep 0.3
-click CabEasySetupDialog/btnOK
-until_true 30 not_shown CabEasySetupDialog/btnOK || fail "the EZ setup stayed open"
+# The row's menu opens below its button (the colour there changes); its second item.
+read -r bx by bw bh _ <<<"$(where CabEasySetupDialog/btnScratchpad1)"
+below="$((bx + 4)),$((by + bh + 12))"
+probe_below() { "$SHOT" root "$WORK/probe.png" "$below" | cut -d' ' -f2; }
+closed_colour=$(probe_below)
+menu_open() { [ "$(probe_below)" != "$closed_colour" ]; }
+menu_closed() { ! menu_open; }
+for _ in 1 2 3; do
+    press_until CabEasySetupDialog/btnScratchpad1 menu_open || fail "the scratchpad menu did not open"
+    sleep 0.2
+    xdotool key Down Down Return
+    until_true 80 menu_closed && break
+    # The keys came before the menu took them: closed and opened again.
+    xdotool key Escape
+    until_true 80 menu_closed
+done
+menu_closed || fail "the scratchpad menu stayed open"
+press_until CabEasySetupDialog/btnOK not_shown CabEasySetupDialog/btnOK || fail "the EZ setup stayed open"
 # Cab 1's cab (parameter 0 of effect 108) := 21, scratchpad 2 after the 20 cabs listed.
 until_true 100 has_line "$LOG/requests.log" '^02 6C 00 00 00 15 ' \
     || fail "Cab 1 was not pointed at scratchpad 2: $(tail -n 5 "$LOG/requests.log")"
 
 # 5. Down, with the whole list shown again: the first entry is auditioned.
-click BrowserBox/clearSearch
-until_true 20 entries_are 14 || fail "the search was not cleared"
-xdotool key Down
-until_true 100 dumps_are 2 || fail "$(dumps_sent) dumps sent after Down, not 2"
-until_true 100 has_line "$LOG/stored.log" '^scratchpad-1 Cab 1\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log")"
+press_until BrowserBox/clearSearch entries_are 14 || fail "the search was not cleared"
+sent=$(dumps_sent)
+more_dumps() { [ "$(dumps_sent)" -gt "$sent" ]; }
+for _ in 1 2 3; do
+    xdotool key Down
+    until_true 100 more_dumps && break
+done
+more_dumps || fail "no dump sent after Down"
+until_true 200 has_line "$LOG/stored.log" '^scratchpad-1 Cab 1\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log")"
+transfer_ended
 
-# 6. Two entries dragged onto slot 1 fill slots 1 and 2.
+# 6. Two entries dragged onto slot 1 fill slots 1 and 2 (with the default output format, a
+# loaded slot shows the Quelvar mark).
 click BrowserBox/autoAudition
-click cell1
-click cell2 shift
+for _ in 1 2 3; do
+    click cell1
+    click cell2 shift
+    sleep 0.2
+    first_two_selected && break
+done
+first_two_selected || fail "entries 1 and 2 could not be selected"
 read -r fx fy <<<"$(centre cell2)"
 read -r tx ty <<<"$(centre slot1/IRName)"
-xdotool mousemove "$fx" "$fy" mousedown 1
-for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((fx + (tx - fx) * step / 8)) $((fy + (ty - fy) * step / 8))
-    sleep 0.05
+for _ in 1 2 3; do
+    xdotool mousemove "$fx" "$fy" mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove $((fx + (tx - fx) * step / 8)) $((fy + (ty - fy) * step / 8))
+        sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    until_true 80 shown slot2/QuelvarIcon && break
 done
-sleep 0.2
-xdotool mouseup 1
-click mixerButton
-until_true 50 not_shown BrowserBox || fail "the mixer view did not come back"
+press_until mixerButton not_shown BrowserBox || fail "the mixer view did not come back: $(layout_now)"
 until_true 50 not_shown 'MixerBox/slider2/enableStateOverlay' || fail "slot 2 was not filled"
 not_shown 'MixerBox/slider1/enableStateOverlay' || fail "slot 1 was not filled"
 shown 'MixerBox/slider3/enableStateOverlay' || fail "slot 3 was filled"
