@@ -570,8 +570,25 @@ bool TonmiraSlotComponent::isInDropArea(juce::Point<int> position) const { retur
 
 bool TonmiraSlotComponent::isInterestedInFileDrag(const juce::StringArray&) { return true; }
 
+void TonmiraSlotComponent::showDropTarget(bool shown)
+{
+    if (shown == dropTargetShown)
+        return;
+    dropTargetShown = shown;
+    repaint(dropArea);
+}
+
+void TonmiraSlotComponent::paintOverChildren(juce::Graphics& g)
+{
+    if (!dropTargetShown)
+        return;
+    g.setColour(juce::Colour(0xff4aa8ff));
+    g.drawRect(dropArea.getIntersection(getLocalBounds()), 2);
+}
+
 void TonmiraSlotComponent::filesDropped(const juce::StringArray& files, int x, int y)
 {
+    showDropTarget(false);
     loadDroppedFiles(files, { x, y });
 }
 

@@ -85,9 +85,12 @@ public:
     void buttonClicked(juce::Button* button) override;
     void labelTextChanged(juce::Label* label) override;
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
-    void fileDragEnter(const juce::StringArray&, int, int) override {}
-    void fileDragMove(const juce::StringArray&, int, int) override {}
-    void fileDragExit(const juce::StringArray&) override {}
+    // While files are dragged over the drop area, the area is outlined in the accent colour.
+    void fileDragEnter(const juce::StringArray&, int x, int y) override { showDropTarget(isInDropArea({ x, y })); }
+    void fileDragMove(const juce::StringArray&, int x, int y) override { showDropTarget(isInDropArea({ x, y })); }
+    void fileDragExit(const juce::StringArray&) override { showDropTarget(false); }
+    bool isShowingDropTarget() const { return dropTargetShown; }
+    void paintOverChildren(juce::Graphics& g) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
     bool isInterestedInDragSource(const SourceDetails& source) override;
     void itemDropped(const SourceDetails& source) override;
@@ -130,6 +133,8 @@ private:
 
     bool holdsIr = false;
     bool toolsDrawerOpen = false;
+    bool dropTargetShown = false;
+    void showDropTarget(bool shown);
     juce::Component* bubbleAnchor = nullptr;
     juce::BubbleMessageComponent bubble { 150 };
     BUBBLE_MSG bubbleStyle;

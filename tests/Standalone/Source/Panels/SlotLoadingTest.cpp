@@ -88,6 +88,43 @@ TEST(SlotLoadingTest, WhereFilesAreDroppedDecidesWhatLoadsAndWhetherAReportComes
     }
 }
 
+TEST(SlotLoadingTest, FilesDraggedOverARowOutlineItUntilTheyLeaveOrDrop)
+{
+    PanelRig r;
+    r.central.toggleAnimationLength();
+    r.central.getTonmiraCommandTarget()->ExecuteCommand(eCmdShowIrTools + 2);
+    runPendingMessages();
+    auto* peer = r.window->getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::ComponentPeer::DragInfo info;
+    info.files.add(r.wav("a.wav").getFullPathName());
+    const auto over = [&](int slot, juce::Point<int> at) {
+        info.position = r.inPeer(r.slot(slot), at);
+        peer->handleDragMove(info);
+    };
+    const auto outlined = [&r] {
+        std::vector<int> shown;
+        for (int i = 0; i < 8; ++i)
+            if (r.slot(i).isShowingDropTarget())
+                shown.push_back(i);
+        return shown;
+    };
+    over(2, { 10, 63 });
+    EXPECT_EQ(outlined(), std::vector<int> { 2 });
+    over(2, { 10, 64 }); // the open drawer takes no drop
+    EXPECT_EQ(outlined(), std::vector<int> {});
+    over(4, { 200, 0 });
+    EXPECT_EQ(outlined(), std::vector<int> { 4 });
+    peer->handleDragExit(info);
+    EXPECT_EQ(outlined(), std::vector<int> {});
+    over(0, { 5, 5 });
+    EXPECT_EQ(outlined(), std::vector<int> { 0 });
+    peer->handleDragDrop(info); // the framework hands the files over from the message loop
+    runPendingMessages();
+    EXPECT_EQ(outlined(), std::vector<int> {});
+    EXPECT_EQ(r.shownName(0), "a.wav");
+}
+
 TEST(SlotLoadingTest, StereoFilesLoadTheChannelChosenInTheReport)
 {
     PanelRig r;
