@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 // The emulator as the application starts it from TONMIRA_TEST_DEVICE: its options, its log and
 // the files of the dumps it stores.
 namespace
@@ -69,12 +71,19 @@ TEST(TestDeviceTest, MalformedOptionsAreRefusedWithOneLineThatSaysWhy)
         { "usercabs=1e3", "usercabs='1e3' is not a number from 0 to 4096" },
         { "log=", "log='' is not a folder" },
         { "late=60001", "late='60001' is not a number of milliseconds from 0 to 60000" },
+        { "late=1,late=2", "late is given twice" },
+        { "fault=status", "fault='status' is not status@N, drop@N or checksum@N" },
+        { "fault=status@0", "fault='status@0' is not status@N" },
+        { "fault=status@67", "fault='status@67' is not status@N" },
+        { "fault=garble@3", "fault='garble@3' is not status@N" },
+        { "capture=", "capture='' is not a readable device IR dump (.syx)" },
+        { "capture=/nonexistent/cab.syx", "is not a readable device IR dump (.syx)" },
         { "dumperror=0", "dumperror='0' is not a message of the IR dump from 1 to 66" },
         { "dumperror=67", "dumperror='67' is not a message of the IR dump from 1 to 66" },
         { "preset=", "preset='' is not a name of 1 to 31 printable characters" },
         { "preset=THIRTY-TWO CHARACTERS LONG NAMES", "is not a name of 1 to 31" },
         { "preset=CAF\xC3\xA9", "is not a name of 1 to 31" },
-        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, late, dumperror, preset, log)" },
+        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, late, dumperror, preset, fault, capture, log)" },
         { "model=3,model=6", "model is given twice" },
     };
     for (const auto& c : cases)
@@ -239,4 +248,71 @@ TEST(TestDeviceTest, LateRepliesWaitForTheClockAndADumpErrorFailsThatMessageOfEv
         }
         EXPECT_EQ(device->getEmulator().storedDumpCount(), 0) << "no dump lost a message and was kept";
     }
+}
+
+TEST(TestDeviceTest, FaultRulesFailTheChosenDumpMessagesOfTheFirstDumpOnly)
+{
+    juce::String reason;
+    auto device = TestDevice::start("fault=status@30,fault=drop@2", reason);
+    ASSERT_NE(device, nullptr) << reason;
+    EXPECT_EQ(device->getEmulator().getModel(), 3);
+
+    ThreadedExchange link("VANTOR MIDI");
+    const auto dump = DeviceEmulator::dumpMessages(3, 0, LinkTest_Words(7));
+    ASSERT_EQ(dump.size(), 66u);
+    // Message 2 is not answered: the request times out without a reply.
+    EXPECT_EQ(link.send(dump[0]).getRawData()[7], 0);
+    auto lost = std::make_shared<ZELMidiMessage>(dump[1], 50);
+    link.proc.EnqueueOutgoingMessage(lost);
+    for (int pass = 0; pass < 2000 && lost->GetMessageState() == eZELMsgPending; ++pass)
+        link.proc.waitForLoopPasses(1);
+    EXPECT_NE(lost->GetMessageState(), eZELMsgComplete) << "message 2 answered";
+    for (size_t i = 2; i < 29; ++i)
+        EXPECT_EQ(link.send(dump[i]).getRawData()[7], 0) << "message " << i + 1;
+    EXPECT_EQ(link.send(dump[29]).getRawData()[7], 1) << "message 30 refused";
+
+    // The rules are spent: the next dump goes through whole.
+    for (const auto& msg : DeviceEmulator::dumpMessages(3, 1, LinkTest_Words(8)))
+        EXPECT_EQ(link.send(msg).getRawData()[7], 0);
+}
+
+TEST(TestDeviceTest, EachUnplugSignalUnplugsOrPlugsTheDeviceBackIn)
+{
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGUSR1, nullptr, &before), 0);
+    juce::String reason;
+    auto device = TestDevice::start("model=3", reason);
+    ASSERT_NE(device, nullptr) << reason;
+    auto& emulator = device->getEmulator();
+    ASSERT_TRUE(emulator.isPresent());
+    // The signal is counted at once; the device's timer acts on it on the message thread.
+    const auto runUntilPresent = [&emulator](bool present) {
+        for (int pass = 0; pass < 200 && emulator.isPresent() != present; ++pass)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        return emulator.isPresent() == present;
+    };
+    ASSERT_EQ(std::raise(SIGUSR1), 0);
+    EXPECT_TRUE(runUntilPresent(false)) << "unplugged";
+    ASSERT_EQ(std::raise(SIGUSR1), 0);
+    EXPECT_TRUE(runUntilPresent(true)) << "plugged back in";
+
+    // Without the device the signal is handled as before it came.
+    device.reset();
+    struct sigaction now = {};
+    ASSERT_EQ(sigaction(SIGUSR1, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, before.sa_handler);
+}
+
+TEST(TestDeviceTest, ACaptureFixtureIsAWholeDeviceIrDump)
+{
+    ScopedTempFolder temp;
+    juce::MemoryBlock bytes;
+    for (const auto& msg : DeviceEmulator::dumpMessages(3, 0, LinkTest_Words(9)))
+        bytes.append(msg.getRawData(), static_cast<size_t>(msg.getRawDataSize()));
+    ASSERT_TRUE(temp.child("cab.syx").replaceWithData(bytes.getData(), bytes.getSize()));
+    ASSERT_TRUE(temp.child("short.syx").replaceWithData(bytes.getData(), bytes.getSize() / 2));
+    juce::String reason;
+    EXPECT_NE(TestDevice::start("capture=" + temp.child("cab.syx").getFullPathName(), reason), nullptr) << reason;
+    EXPECT_EQ(TestDevice::start("capture=" + temp.child("short.syx").getFullPathName(), reason), nullptr);
+    EXPECT_TRUE(reason.contains("is not a readable device IR dump")) << reason;
 }

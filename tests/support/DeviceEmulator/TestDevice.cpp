@@ -1,5 +1,10 @@
 #include "TestDevice.h"
 
+#include "IRUtilities.h"
+
+#include <atomic>
+#include <csignal>
+
 namespace
 {
 // How often a key may be given.
@@ -78,6 +83,44 @@ const Option kOptions[] = {
           });
           return {};
       } },
+    { "fault", Repeat::Many,
+      [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
+          juce::String kindName = v.upToFirstOccurrenceOf("@", false, false);
+          int message = 0;
+          DeviceEmulator::Fault f;
+          if (kindName == "status")
+          {
+              f.kind = DeviceEmulator::Fault::Kind::StatusResult;
+              f.value = 1;
+          }
+          else if (kindName == "drop")
+              f.kind = DeviceEmulator::Fault::Kind::Drop;
+          else if (kindName == "checksum")
+              f.kind = DeviceEmulator::Fault::Kind::BadChecksum;
+          else
+              kindName.clear();
+          if (kindName.isEmpty() || ! v.containsChar('@')
+              || ! TestDevice::parseInt(v.fromFirstOccurrenceOf("@", false, false), 1, 66, message))
+              return "status@N, drop@N or checksum@N, N a message of an IR dump from 1 to 66";
+          f.dumpMessage = message;
+          f.once = true;
+          s.steps.push_back([f](DeviceEmulator& d) { d.addFault(f); });
+          return {};
+      } },
+    { "capture", Repeat::Once,
+      [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
+          const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(v);
+          juce::MemoryBlock dump;
+          std::vector<uint32_t> words(2048, 0u);
+          uint16_t cab = 0;
+          if (v.isEmpty() || file.getSize() > 256 * 1024 || ! file.loadFileAsData(dump) || dump.getSize() < 5
+              || ! IR_UnpackSysexToUint(dump, words.data(), &cab))
+              return "a readable device IR dump (.syx)";
+          // The raw dump carries the dump's samples from its start, the rest silent.
+          std::vector<uint32_t> raw(words.begin() + 8, words.end());
+          s.steps.push_back([words, raw](DeviceEmulator& d) { d.setCaptureData(words, raw); });
+          return {};
+      } },
     { "log", Repeat::Once,
       [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
           if (v.isEmpty())
@@ -86,6 +129,10 @@ const Option kOptions[] = {
           return {};
       } },
 };
+
+// SIGUSR1 counts here; the device's timer on the message thread acts on the count.
+std::atomic<int> g_unplugSignals { 0 };
+extern "C" void countUnplugSignal(int) { g_unplugSignals.fetch_add(1, std::memory_order_relaxed); }
 
 juce::String knownKeys()
 {
@@ -166,7 +213,30 @@ std::unique_ptr<TestDevice> TestDevice::start(const juce::String& options, juce:
     if (! device->openLog(reason))
         return nullptr;
     device->emulator->setThreadedDelivery(true);
+    device->listenForUnplugSignals();
     return device;
+}
+
+void TestDevice::listenForUnplugSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = countUnplugSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(SIGUSR1, &action, &previousUsr1) == 0)
+    {
+        handlingUsr1 = true;
+        handledSignals = g_unplugSignals.load();
+        startTimer(20);
+    }
+}
+
+void TestDevice::timerCallback()
+{
+    // Each SIGUSR1 unplugs the device when it is there and plugs it back when it is not.
+    const int count = g_unplugSignals.load();
+    for (; handledSignals < count; ++handledSignals)
+        emulator->setPresent(! emulator->isPresent());
 }
 
 TestDevice::TestDevice(const TestDeviceSetup& setup) : logFolder(setup.logFolder)
@@ -178,6 +248,9 @@ TestDevice::TestDevice(const TestDeviceSetup& setup) : logFolder(setup.logFolder
 
 TestDevice::~TestDevice()
 {
+    stopTimer();
+    if (handlingUsr1)
+        sigaction(SIGUSR1, &previousUsr1, nullptr);
     if (emulator != nullptr)
     {
         emulator->setReceiveObserver(nullptr);

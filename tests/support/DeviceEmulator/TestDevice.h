@@ -2,6 +2,7 @@
 
 #include "DeviceEmulator.h"
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +19,12 @@
 //                             status (3), and the dump is not stored
 //     preset=NAME             its current preset: number 5, named NAME (1 to 31 characters),
 //                             with one mono cab block, Cab 1 on the device's first cab
+//     fault=KIND@N            message N (1 to 66) of the first IR dump sent after the start
+//                             fails: status (answered by a STATUS with result 1), drop (not
+//                             answered) or checksum (answered with a wrong checksum); the key
+//                             may be given again for other messages
+//     capture=FILE            the IR capture's cab dump carries the words of the device IR
+//                             dump FILE, its raw dump the dump's samples (the rest silent)
 //     log=FOLDER              what it receives and stores is written into the folder (made
 //                             when missing):
 //         requests.log         one line per message it is sent: the function byte and the
@@ -29,7 +36,8 @@
 //         scratchpad-N.syx     each dump stored in scratchpad N (1 to 4);
 //         stored.log           one line per dump stored: the file's name without ".syx", a
 //                              blank and the IR name the dump carries.
-// The device answers from a thread of its own, as a real port does.
+// The device answers from a thread of its own, as a real port does. A SIGUSR1 to the process
+// unplugs the device; the next plugs it back in.
 //
 // Adding a key is one row of the option table in TestDevice.cpp. A row checks its value and
 // records what it means in the set-up, mostly as a step that runs on the emulator once it
@@ -54,7 +62,7 @@ struct TestDeviceSetup
     std::vector<std::function<void(DeviceEmulator&)>> steps;
 };
 
-class TestDevice
+class TestDevice : private juce::Timer
 {
 public:
     static constexpr const char* kVariable = "TONMIRA_TEST_DEVICE";
@@ -82,12 +90,17 @@ public:
 private:
     explicit TestDevice(const TestDeviceSetup& setup);
     bool openLog(juce::String& reason);
+    void listenForUnplugSignals();
+    void timerCallback() override;
     void logReceived(const juce::MidiMessage& message);
     void logStored(const DeviceEmulator::StoredDump& dump);
 
     juce::File logFolder;
     std::unique_ptr<juce::FileOutputStream> requestLog;
     std::unique_ptr<DeviceEmulator> emulator; // goes before the log it writes into
+    struct sigaction previousUsr1 = {};
+    bool handlingUsr1 = false;
+    int handledSignals = 0;
 
     JUCE_DECLARE_NON_COPYABLE(TestDevice)
 };
