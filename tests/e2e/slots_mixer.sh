@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# IR slots and mixer strips in the running application: WAV files dropped from another program
+# over XDND onto the first slot, the import report that names the file it cannot take and asks
+# Left or Right for the stereo one, the slots and strips that come on, mixer settings made with
+# the mouse, a slot filled through its hot key and the chooser, and the session saved with
+# Ctrl+S holding what the user set.
+#   slots_mixer.sh <Tonmira3> <x11shot> <snapshot folder> <xdnd_drag>
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1" "$2" "$3" slots-mixer
+DRAG=$4
+LAYOUT="$WORK/layout"
+CHOOSER="$WORK/chooser"
+: >"$CHOOSER"
+
+# A 16-bit PCM WAV at 48 kHz: a decaying burst, each channel its own.
+make_wav() {  # make_wav <file> <channels> <frames>
+    local file=$1 ch=$2 frames=$3 i c v bytes data="" size=$(($2 * $3 * 2))
+    le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+    le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
+    for ((i = 0; i < frames; i++)); do
+        for ((c = 0; c < ch; c++)); do
+            v=$(((((i * 7919 + c * 104729 + 13) % 4001) - 2000) * (frames - i) / frames))
+            [ "$i" -eq 0 ] && v=$((24000 - c * 3000))
+            printf -v bytes '\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255))
+            data+=$bytes
+        done
+    done
+    {
+        printf 'RIFF'; printf "$(le32 $((36 + size)))"; printf 'WAVEfmt '
+        printf "$(le32 16)$(le16 1)$(le16 "$ch")$(le32 48000)$(le32 $((48000 * ch * 2)))$(le16 $((ch * 2)))$(le16 16)"
+        printf 'data'; printf "$(le32 "$size")"; printf "$data"
+    } >"$file"
+}
+
+# The layout file's lines (ended by CR LF).
+layout() { tr -d '\r' <"$LAYOUT"; }
+
+# The centre of a named component (a path that ends with the name) in screen coordinates.
+centre() {  # centre <path suffix>: sets CX, CY
+    local line="" _
+    for _ in $(seq 1 50); do
+        line=$(layout | grep -E " 1 [^ ].*/$1\$" | head -n 1)
+        [ -n "$line" ] && break
+        sleep 0.1
+    done
+    [ -n "$line" ] || fail "no component '$1' shown in the layout"
+    read -r lx ly lw lh _ <<<"$line"
+    CX=$((lx + lw / 2)) CY=$((ly + lh / 2))
+}
+
+# The colour of one screen point.
+colour_at() {  # colour_at <x> <y>
+    "$SHOT" root "$WORK/probe.png" "$1,$2" | sed -n "s/^$1,$2 //p"
+}
+
+# Waits until the component's layout line says it is shown or hidden.
+wait_shown() {  # wait_shown <path suffix> <0|1>
+    local _
+    for _ in $(seq 1 50); do
+        layout | grep -qE " $2 [^ ].*/$1\$" && return 0
+        sleep 0.1
+    done
+    e2e_shot "$wid" slots-failed >/dev/null
+    fail "'$1' is not in the state $2"
+}
+
+# Drags the files from the helper's window onto a point of an IR slot's drop area and drops them
+# there once the slot outlines its drop area. The target hears of a new position only when the
+# pointer moves after its first answer to the source: the pointer is nudged until it does.
+drop_files() {  # drop_files <slot 1..8> <x> <y> <file...>
+    local slot=$1 x=$2 y=$3 pid i seen=""
+    shift 3
+    centre "slot$slot"
+    local ox=$((lx + 1)) oy=$((ly + 20))
+    "$DRAG" 20 20 "$@" >"$WORK/drag.log" 2>&1 &
+    pid=$! DRAG_PID=$!
+    APP_PIDS="$APP_PIDS $pid"
+    e2e_window '^xdnd_drag$' >/dev/null || fail "no drag source window"
+    for i in 1 2 3 4 5; do
+        xdotool mousemove --sync 50 50 mousedown 1
+        for _ in $(seq 1 20); do grep -qx started "$WORK/drag.log" && break; sleep 0.1; done
+        grep -qx started "$WORK/drag.log" && break
+        xdotool mouseup 1
+    done
+    grep -qx started "$WORK/drag.log" || fail "the drag did not start: $(cat "$WORK/drag.log")"
+    for i in $(seq 1 100); do
+        xdotool mousemove --sync $((x + i % 2)) "$y"
+        seen=$(colour_at "$ox" "$oy")
+        [ "$seen" = "#4AA8FF" ] && break
+    done
+    if [ "$seen" != "#4AA8FF" ]; then
+        # Not seen over the slot: the files go down on the bare screen and the drag starts again.
+        xdotool mousemove --sync 1500 950 mouseup 1
+        for i in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill "$pid" 2>/dev/null
+        [ "${DROP_TRIES:-0}" -lt 3 ] || fail "slot $slot never outlined its drop area ($seen at $ox,$oy)"
+        DROP_TRIES=$((${DROP_TRIES:-0} + 1)) drop_files "$slot" "$x" "$y" "$@"
+        return
+    fi
+    sleep 0.3 # the target's answer, sent before it painted, reaches the source
+    xdotool mouseup 1
+}
+
+# Answers the next chooser with the line and presses the keys; the application takes the line.
+choose() {  # choose <line> <keys>
+    local _
+    echo "$1" >"$CHOOSER"
+    xdotool windowfocus --sync "$wid" key "$2"
+    for _ in $(seq 1 50); do [ -s "$CHOOSER" ] || return 0; sleep 0.1; done
+    fail "$2 asked no chooser"
+}
+
+# Closes an import report with a click on its OK button.
+close_report() {  # close_report <window>
+    local _ try
+    # A pop-up menu of the report still closing takes the first click.
+    for _ in $(seq 1 30); do [ -z "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null)" ] && break; sleep 0.1; done
+    for try in 1 2 3; do
+        e2e_geometry "$1"
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) click 1
+        for _ in $(seq 1 20); do [ -z "$(xdotool search --name '^Import Notification$' 2>/dev/null)" ] && return 0; sleep 0.1; done
+    done
+    e2e_shot root slots-failed >/dev/null
+    fail "OK left the report open ($WIDTH x $HEIGHT at $X,$Y)"
+}
+
+mkdir -p "$WORK/irs"
+make_wav "$WORK/irs/mono cab.wav" 1 1024
+make_wav "$WORK/irs/stereo cab.wav" 2 1024
+make_wav "$WORK/irs/surround.wav" 6 256
+make_wav "$WORK/irs/third cab.wav" 1 512
+
+export TONMIRA_TEST_LAYOUT="$LAYOUT" TONMIRA_TEST_CHOOSER="$CHOOSER"
+e2e_start
+wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
+for _ in $(seq 1 50); do [ -s "$LAYOUT" ] && break; sleep 0.1; done
+e2e_shot "$wid" slots-start >/dev/null
+
+# 1. Three files dropped on the first slot: the report names the 6-channel file and asks for a
+# channel of the stereo one.
+centre "slot1/IRName"
+# A drop that the target did not take (the source's last word came too late) is made again.
+for try in 1 2 3; do
+    drop_files 1 "$CX" "$CY" "$WORK/irs/mono cab.wav" "$WORK/irs/stereo cab.wav" "$WORK/irs/surround.wav"
+    report=$(e2e_window '^Import Notification$' 100) && break
+    kill "$DRAG_PID" 2>/dev/null
+done
+[ -n "$report" ] || fail "no import report after the drop"
+for _ in $(seq 1 50); do layout | grep -q "/row1/channel\$" && break; sleep 0.1; done
+e2e_shot "$report" slots-import-report >/dev/null
+# The stereo file's channel: Right, picked from its list with the keys.
+centre "row1/channel"
+xdotool mousemove --sync "$CX" "$CY" click 1
+sleep 0.3
+xdotool key Down Return
+sleep 0.2
+e2e_shot "$report" slots-import-report-right >/dev/null
+close_report "$report"
+
+# 2. The first two slots hold the mono file and the stereo file's right channel (the saved
+# session below says so); their strips come on, the strips of the empty slots stay off.
+sleep 1
+e2e_shot "$wid" slots-loaded >/dev/null
+for k in 1 2; do
+    centre "slider$k/muteButton"
+    on=$(colour_at $((lx + 3)) $((ly + 3)))
+    centre "slider$((k + 2))/muteButton"
+    off=$(colour_at $((lx + 3)) $((ly + 3)))
+    [ "$on" != "$off" ] || fail "strip $k looks like the empty strip $((k + 2)) ($on)"
+done
+
+# 3. The first strip's level dragged by its thumb to the far left ("OFF"), the second strip
+# muted, the first strip's drawer opened and its low cut stepped up once with the wheel.
+centre "slider1/slider"
+xdotool mousemove --sync $((lx + 159)) "$CY" mousedown 1
+for dx in 120 80 40 0 -40; do xdotool mousemove --sync $((lx + dx)) "$CY"; sleep 0.05; done
+xdotool mouseup 1
+centre "slider2/muteButton"
+xdotool mousemove --sync "$CX" "$CY" click 1
+centre "slider1/toolsButtonClosed"
+for try in 1 2 3; do
+    sleep 0.5
+    xdotool mousemove --sync "$CX" "$CY" click 1
+    for _ in $(seq 1 20); do layout | grep -qE " 1 [^ ].*/slider1/toolsButtonOpen\$" && break 2; sleep 0.1; done
+done
+wait_shown "slider1/toolsButtonOpen" 1
+sleep 0.5 # the drawer's animation
+centre "slider1/lowCutKnob"
+xdotool mousemove --sync "$CX" "$CY" click 4
+sleep 0.3
+e2e_shot "$wid" slots-mixed >/dev/null
+
+# 4. Ctrl+S on a session never saved asks where: the chooser's script answers.
+choose "$WORK/mixed.cls" ctrl+s
+for _ in $(seq 1 50); do [ -s "$WORK/mixed.cls" ] && break; sleep 0.1; done
+[ -s "$WORK/mixed.cls" ] || fail "Ctrl+S wrote no session"
+
+# One attribute of a slot in a session document.
+slot_attr() {  # slot_attr <file> <index> <attribute>
+    tr '\n' ' ' <"$1" | sed 's/<SLOT /\n<SLOT /g' | grep "^<SLOT index=\"$2\"" \
+        | sed -n "s/.* $3=\"\([^\"]*\)\".*/\1/p"
+}
+expect_attr() {  # expect_attr <file> <index> <attribute> <value>
+    local v
+    v=$(slot_attr "$1" "$2" "$3")
+    [ "$v" = "$4" ] || fail "slot $2 of $(basename "$1"): $3 is '$v', not '$4'"
+}
+expect_attr "$WORK/mixed.cls" 0 name "mono cab.wav"
+expect_attr "$WORK/mixed.cls" 0 level -68
+expect_attr "$WORK/mixed.cls" 0 lowCut 21
+expect_attr "$WORK/mixed.cls" 0 mute 0
+expect_attr "$WORK/mixed.cls" 1 name "R-stereo cab.wav"
+expect_attr "$WORK/mixed.cls" 1 channel 2
+expect_attr "$WORK/mixed.cls" 1 mute 1
+expect_attr "$WORK/mixed.cls" 1 level 0
+for k in 2 3 4 5 6 7; do expect_attr "$WORK/mixed.cls" "$k" path ""; done
+
+# 5. Ctrl+3 opens slot 3's chooser: a cancel changes nothing, a chosen file fills the slot; a
+# file it cannot read is reported and the slot stays empty.
+choose cancel ctrl+3
+printf 'F0 00' >"$WORK/irs/tiny.syx"
+choose "$WORK/irs/tiny.syx" ctrl+3
+report=$(e2e_window '^Import Notification$' 100) || fail "no report for a 5-byte file"
+e2e_shot "$report" slots-import-report-tiny >/dev/null
+close_report "$report"
+choose "$WORK/irs/third cab.wav" ctrl+3
+sleep 0.5
+[ -z "$(xdotool search --name '^Import Notification$' 2>/dev/null)" ] || fail "a report for a valid mono file"
+choose "$WORK/again.cls" ctrl+shift+s
+for _ in $(seq 1 50); do [ -s "$WORK/again.cls" ] && break; sleep 0.1; done
+[ -s "$WORK/again.cls" ] || fail "Ctrl+Shift+S wrote no session"
+expect_attr "$WORK/again.cls" 2 name "third cab.wav"
+expect_attr "$WORK/again.cls" 3 path ""
+e2e_shot "$wid" slots-third >/dev/null
+echo ok
