@@ -67,6 +67,11 @@ juce::Component* IRRenameDialog::makeWidget(juce::XmlElement& w, const juce::Str
         irNameLabel->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
         irNameLabel->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
         irNameLabel->setColour(juce::Label::outlineWhenEditingColourId, juce::Colours::black);
+        // The editor is a white field with dark text, whatever the label's own colours.
+        irNameLabel->setColour(juce::Label::backgroundWhenEditingColourId, juce::Colours::white);
+        irNameLabel->setColour(juce::Label::textWhenEditingColourId, juce::Colours::black);
+        irNameLabel->setColour(juce::TextEditor::highlightColourId, juce::Colour(0xFF9CC9F5));
+        irNameLabel->setColour(juce::TextEditor::highlightedTextColourId, juce::Colours::black);
         irNameLabel->addListener(this);
         return irNameLabel.get();
     }

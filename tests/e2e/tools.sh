@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# The file tools as a user meets them, with a Vantor on the (emulated) link: each tool opened
+# from its menu with the keys, folders and files given through the choosers, the results checked
+# on disk, and a screenshot of each dialog.
+#   tools.sh <Tonmira3> <x11shot> <snapshot folder> <syx_inspect>
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1" "$2" "$3" tools
+INSPECT=$4
+
+CHOOSER="$WORK/chooser"
+LAYOUT="$WORK/layout"
+: >"$CHOOSER"
+export TONMIRA_TEST_CHOOSER="$CHOOSER" TONMIRA_TEST_LAYOUT="$LAYOUT" TONMIRA_TEST_DEVICE="model=3,log=$WORK/device"
+
+# A 48 kHz 24-bit WAV of the channel count, an impulse with a short decay in each channel.
+make_wav() {  # make_wav <file> <channels>
+    python3 - "$1" "$2" <<'EOF'
+import struct, sys, wave
+path, channels = sys.argv[1], int(sys.argv[2])
+frames = bytearray()
+for n in range(512):
+    v = int(8000000 * (0.7 ** n)) if n < 40 else 0
+    for c in range(channels):
+        frames += struct.pack('<i', v if c == 0 else -v)[:3]
+w = wave.open(path, 'wb')
+w.setnchannels(channels); w.setsampwidth(3); w.setframerate(48000)
+w.writeframes(bytes(frames)); w.close()
+EOF
+}
+
+# Waits until the condition (a shell command) holds.
+wait_for() {  # wait_for <tenths> <command...>
+    local tenths=$1 _
+    shift
+    for _ in $(seq 1 "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The centre of a named component in screen coordinates, from the layout file ("x y").
+centre_of() {  # centre_of <path regex>
+    awk -v p="$1" '{ sub(/\r$/, "") } $5 == 1 { path = $0; for (i = 1; i <= 5; i++) sub(/^[^ ]+ /, "", path); if (path ~ p) { print int($1 + $3 / 2), int($2 + $4 / 2); exit } }' "$LAYOUT"
+}
+
+click_on() {  # click_on <path regex>
+    local at
+    at=$(wait_for_centre "$1") || die "no component '$1' in the layout: $(cat "$LAYOUT")"
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $at
+    sleep 0.15 # the window sees the pointer arrive before the press
+    xdotool click 1
+    sleep 0.4 # the click's work is done before the next event
+}
+
+# Clicks the component until the condition holds (a click can be lost while the pointer
+# arrives); fails after a few tries.
+click_until() {  # click_until <path regex> <command...>
+    local target=$1 _
+    shift
+    for _ in 1 2 3 4 5; do
+        click_on "$target"
+        wait_for 10 "$@" && return 0
+    done
+    return 1
+}
+
+wait_for_centre() {
+    local _ at
+    for _ in $(seq 1 50); do
+        at=$(centre_of "$1")
+        [ -n "$at" ] && { echo "$at"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Opens a menu of the menu bar with the keys: a click on the first title, Right to the menu,
+# Down to the item, Return.
+menu_item() {  # menu_item <menu index> <item index, from 1>
+    local k
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool mousemove --window "$main" 44 38 click 1
+    sleep 0.3
+    for k in $(seq 1 "$1"); do xdotool key Right; done
+    sleep 0.2
+    for k in $(seq 1 "$2"); do xdotool key Down; done
+    xdotool key Return
+}
+
+# Fails with a picture of the whole screen.
+die() {
+    "$SHOT" root "$SNAPS/e2e-tools-failed.png" >/dev/null 2>&1
+    fail "$@"
+}
+
+answer() { printf '%s\n' "$@" >>"$CHOOSER"; }
+
+# Clicks the button that opens a chooser, which takes the answer; a click lost while a menu
+# closes is repeated.
+choose() {  # choose <answer> <path regex of the button>
+    local _
+    answer "$1"
+    for _ in 1 2 3 4 5; do
+        click_on "$2"
+        [ -s "$CHOOSER" ] || return 0
+    done
+    die "the chooser of '$2' was not opened"
+}
+
+closed() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
+
+close_window() {  # close_window <window id> <title regex>
+    local _
+    for _ in 1 2 3; do
+        xdotool windowfocus --sync "$1" 2>/dev/null || true
+        xdotool key Escape
+        wait_for 20 closed "$2" && return 0
+    done
+    die "'$2' did not close with Escape"
+}
+
+e2e_start
+main=$(e2e_window "^$TITLE\$") || die "window '$TITLE' not found"
+
+# 1. Viv2Uza: Standard, both folders, Convert: two stereo files give four whole dumps.
+src="$WORK/wavs" dest="$WORK/converted"
+mkdir -p "$src/sub" "$dest"
+make_wav "$src/Room A.wav" 2
+make_wav "$src/sub/Room B.wav" 2
+menu_item 2 1
+viv=$(e2e_window '^Viv2Uza$' 50) || die "no Viv2Uza window"
+click_on '^Viv2Uza/IRFormatSelect$' # under its label
+sleep 0.3
+xdotool key Down Down Return   # the menu lists Quelvar, then Standard
+choose "$src" '^Viv2Uza/sourceBrowse$'
+choose "$dest" '^Viv2Uza/destBrowse$'
+sleep 0.2
+some_dump() { [ -n "$(find "$dest" -name '*.syx')" ]; }
+click_until '^Viv2Uza/convert$' some_dump || die "Convert did not start"
+count_dumps() { [ "$(find "$dest" -name '*.syx' | wc -l)" -eq 4 ]; }
+wait_for 100 count_dumps || die "Viv2Uza wrote $(find "$dest" -name '*.syx' | wc -l) dumps, not 4"
+sleep 0.7 # the dialog's poll shows the count
+e2e_shot "$viv" viv2uza >/dev/null
+for f in $(find "$dest" -name '*.syx' | tr ' ' '?'); do
+    f=$(echo "$f" | tr '?' ' ')
+    [ "$(stat -c %s "$f")" -eq 10905 ] || die "$f is $(stat -c %s "$f") bytes"
+    "$INSPECT" "$f" | grep -qx 'format 80' || die "$f is no standard dump"
+done
+[ -f "$dest/SYX/Room A_L.syx" ] && [ -n "$(find "$dest/SYX/sub" -name "*.syx")" ] || die "the output does not mirror the source tree: $(find "$dest")"
+close_window "$viv" '^Viv2Uza$'
+
+# 2. IR Rename: the dump chosen, the name typed, the file renamed with it.
+one=$(find "$dest/SYX" -maxdepth 1 -name '*.syx' | head -n 1)
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+menu_item 2 6
+ren=$(e2e_window '^IR Rename$' 50) || die "no IR Rename window"
+choose "$one" '^IR Rename/browse$'
+sleep 1 # the name's editor opens with the file
+# The editor opens with the name in it; typing replaces it.
+xdotool windowfocus --sync "$ren" 2>/dev/null || true
+xdotool key ctrl+a
+sleep 0.2
+xdotool key BackSpace
+sleep 0.2
+xdotool type --delay 30 "Renamed IR"
+sleep 0.2
+e2e_shot "$ren" ir-rename-editing >/dev/null
+xdotool key Return
+click_on '^IR Rename/renameFileToggle$'
+renamed="$(dirname "$one")/Renamed IR.syx"
+click_until '^IR Rename/OkayButton$' test -f "$renamed" || die "no file '$renamed'"
+[ ! -e "$one" ] || die "'$one' is still there"
+"$INSPECT" "$renamed" | grep -qx 'name Renamed IR' || die "inner name: $("$INSPECT" "$renamed" | grep '^name')"
+e2e_shot "$ren" ir-rename >/dev/null
+close_window "$ren" '^IR Rename$'
+
+# 3. Copy Filename to IR Name: the folder chosen, Rename; a capitalised extension is listed.
+cp "$renamed" "$dest/Upper Case.SYX"
+before=$(md5sum <"$dest/Upper Case.SYX")
+menu_item 2 7
+copy=$(e2e_window '^Copy Filename to IR Name$' 50) || die "no copy window"
+choose "$dest" '^Copy Filename to IR Name/sourceBrowse$'
+sleep 0.2
+listed() { [ -n "$(xdotool search --onlyvisible --name '^Warning$' 2>/dev/null)" ]; }
+click_until '^Copy Filename to IR Name/rename$' listed || die "no list of the files left unchanged"
+sleep 0.3
+e2e_shot root copy-done >/dev/null
+for f in $(find "$dest" -name '*.syx' | tr ' ' '?'); do
+    f=$(echo "$f" | tr '?' ' ')
+    stem=$(basename "$f" .syx)
+    "$INSPECT" "$f" | grep -qx "name $stem" || die "$f holds $("$INSPECT" "$f" | grep '^name')"
+done
+[ "$(md5sum <"$dest/Upper Case.SYX")" = "$before" ] || die "the .SYX file was changed"
+xdotool key Return # closes the list of files left unchanged
+sleep 0.3
+close_window "$copy" '^Copy Filename to IR Name$'
+
+# 4. IR Search Paths: a folder added with the chooser, and OK.
+paths="$WORK/search"
+mkdir -p "$paths/deep"
+menu_item 3 1
+sp=$(e2e_window '^IR Search Paths$' 50) || die "no IR Search Paths window"
+choose "$paths" '^IR Search Paths/addPath$'
+sleep 0.2
+e2e_shot "$sp" ir-search-paths >/dev/null
+click_until '^IR Search Paths/OkayButton$' closed '^IR Search Paths$' || die "OK did not close the search paths"
+
+# 5. The Quelvar mark opens the box; Escape closes it.
+click_on "^$TITLE/QuelvarIcon\$"
+qv=$(e2e_window '^Tonmira 3 Quelvar Information$' 50) || die "no Quelvar box"
+e2e_shot "$qv" quelvar >/dev/null
+close_window "$qv" '^Tonmira 3 Quelvar Information$'
+
+kill -TERM "$APP_PID"
+e2e_wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+[ "$(settings_value IR_SEARCH_PATHS)" = "$paths" ] || fail "IR_SEARCH_PATHS is '$(settings_value IR_SEARCH_PATHS)'"
+echo "tools: passed"
