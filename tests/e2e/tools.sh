@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The file tools as a user meets them, with a Vantor on the (emulated) link: each tool opened
-# from its menu with the keys, folders and files given through the choosers, the results checked
-# on disk, and a screenshot of each dialog.
+# The file tools as a user meets them, with the device emulator behind the MIDI ports: each tool
+# opened from its menu with the keys (IR Rename with Command+R), folders and files given through
+# the choosers, the results checked on disk, and a screenshot of each dialog; a session whose WAV
+# moved into a search folder opens whole.
 #   tools.sh <Tonmira3> <x11shot> <snapshot folder> <syx_inspect>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -62,7 +63,19 @@ click_until() {  # click_until <path regex> <command...>
     shift
     for _ in 1 2 3 4 5; do
         click_on "$target"
-        wait_for 10 "$@" && return 0
+        wait_for 20 "$@" && return 0
+    done
+    return 1
+}
+
+# Presses the keys in the main window until the condition holds.
+keys_until() {  # keys_until <keys> <command...>
+    local keys=$1 _
+    shift
+    for _ in 1 2 3 4 5; do
+        xdotool windowfocus --sync "$main" 2>/dev/null || true
+        xdotool key "$keys"
+        wait_for 20 "$@" && return 0
     done
     return 1
 }
@@ -96,6 +109,17 @@ die() {
     fail "$@"
 }
 
+# Opens the menu item until the window of the title shows; a menu left open is closed first.
+open_from_menu() {  # open_from_menu <menu index> <item index> <title regex>
+    local _
+    for _ in 1 2 3; do
+        menu_item "$1" "$2"
+        wait_for 20 shown "$3" && return 0
+        xdotool key Escape
+    done
+    die "the menu opened no window '$3'"
+}
+
 answer() { printf '%s\n' "$@" >>"$CHOOSER"; }
 
 # Clicks the button that opens a chooser, which takes the answer; a click lost while a menu
@@ -105,11 +129,12 @@ choose() {  # choose <answer> <path regex of the button>
     answer "$1"
     for _ in 1 2 3 4 5; do
         click_on "$2"
-        [ -s "$CHOOSER" ] || return 0
+        wait_for 20 test ! -s "$CHOOSER" && return 0
     done
     die "the chooser of '$2' was not opened"
 }
 
+shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
 closed() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
 
 close_window() {  # close_window <window id> <title regex>
@@ -130,9 +155,9 @@ src="$WORK/wavs" dest="$WORK/converted"
 mkdir -p "$src/sub" "$dest"
 make_wav "$src/Room A.wav" 2
 make_wav "$src/sub/Room B.wav" 2
-menu_item 2 1
+open_from_menu 2 1 '^Viv2Uza$'
 viv=$(e2e_window '^Viv2Uza$' 50) || die "no Viv2Uza window"
-click_on '^Viv2Uza/IRFormatSelect$' # under its label
+click_on '^Viv2Uza/IRFormatSelectLabel$'
 sleep 0.3
 xdotool key Down Down Return   # the menu lists Quelvar, then Standard
 choose "$src" '^Viv2Uza/sourceBrowse$'
@@ -152,15 +177,13 @@ done
 [ -f "$dest/SYX/Room A_L.syx" ] && [ -n "$(find "$dest/SYX/sub" -name "*.syx")" ] || die "the output does not mirror the source tree: $(find "$dest")"
 close_window "$viv" '^Viv2Uza$'
 
-# 2. IR Rename: the dump chosen, the name typed, the file renamed with it.
+# 2. IR Rename (Command+R): the dump chosen, the name typed, the file renamed with it.
 one=$(find "$dest/SYX" -maxdepth 1 -name '*.syx' | head -n 1)
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-menu_item 2 6
+keys_until ctrl+r shown '^IR Rename$' || die "Command+R opened no IR Rename window"
 ren=$(e2e_window '^IR Rename$' 50) || die "no IR Rename window"
 choose "$one" '^IR Rename/browse$'
-sleep 1 # the name's editor opens with the file
-# The editor opens with the name in it; typing replaces it.
-xdotool windowfocus --sync "$ren" 2>/dev/null || true
+# The name's editor opens with the file (a click on the name opens it too); typing replaces the name.
+click_on '^IR Rename/irNameLabel$'
 xdotool key ctrl+a
 sleep 0.2
 xdotool key BackSpace
@@ -180,7 +203,7 @@ close_window "$ren" '^IR Rename$'
 # 3. Copy Filename to IR Name: the folder chosen, Rename; a capitalised extension is listed.
 cp "$renamed" "$dest/Upper Case.SYX"
 before=$(md5sum <"$dest/Upper Case.SYX")
-menu_item 2 7
+open_from_menu 2 7 '^Copy Filename to IR Name$'
 copy=$(e2e_window '^Copy Filename to IR Name$' 50) || die "no copy window"
 choose "$dest" '^Copy Filename to IR Name/sourceBrowse$'
 sleep 0.2
@@ -198,18 +221,36 @@ xdotool key Return # closes the list of files left unchanged
 sleep 0.3
 close_window "$copy" '^Copy Filename to IR Name$'
 
-# 4. IR Search Paths: a folder added with the chooser, and OK.
+# 4. IR Search Paths (Settings menu): a folder added with the chooser, and OK.
 paths="$WORK/search"
 mkdir -p "$paths/deep"
-menu_item 3 1
+open_from_menu 3 1 '^IR Search Paths$'
 sp=$(e2e_window '^IR Search Paths$' 50) || die "no IR Search Paths window"
 choose "$paths" '^IR Search Paths/addPath$'
 sleep 0.2
 e2e_shot "$sp" ir-search-paths >/dev/null
 click_until '^IR Search Paths/OkayButton$' closed '^IR Search Paths$' || die "OK did not close the search paths"
 
+# 5. A session whose WAV moved into a search folder opens whole: saved again, it names the file
+# where the search found it.
+irs="$WORK/session-irs" doc="$WORK/moved.cls"
+mkdir -p "$irs"
+make_wav "$irs/Cab One.wav" 1
+choose "$irs/Cab One.wav" "^$TITLE/SelectorBox/slot1/Browse\$"
+answer "$doc"
+keys_until ctrl+s test -f "$doc" || die "the session was not saved"
+grep -q "Cab One.wav" "$doc" || die "the session does not hold the slot's file: $(cat "$doc")"
+mv "$irs/Cab One.wav" "$paths/deep/Cab One.wav"
+answer "$doc"
+keys_until ctrl+o test ! -s "$CHOOSER" || die "Open Session did not ask for the document"
+sleep 0.5
+[ "$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)" -eq 1 ] || die "a window besides the main one opened"
+e2e_shot "$main" session-found >/dev/null
+holds_found() { grep -q "$paths/deep/Cab One.wav" "$doc"; }
+keys_until ctrl+s holds_found || die "the reopened session does not hold the found file: $(cat "$doc")"
+
 # 5. The Quelvar mark opens the box; Escape closes it.
-click_on "^$TITLE/QuelvarIcon\$"
+click_until "^$TITLE/QuelvarIcon\$" shown '^Tonmira 3 Quelvar Information$' || die "the mark opened no box"
 qv=$(e2e_window '^Tonmira 3 Quelvar Information$' 50) || die "no Quelvar box"
 e2e_shot "$qv" quelvar >/dev/null
 close_window "$qv" '^Tonmira 3 Quelvar Information$'

@@ -61,6 +61,8 @@ std::unique_ptr<ZELLabelComponent> makeLabel(SkinManager* skin, juce::XmlElement
     std::unique_ptr<ZELLabelComponent> label(CreateLabel(skin, &widget, name));
     if (label != nullptr)
     {
+        // Known by its skin name, as the other widgets are.
+        label->setComponentID(name);
         label->setEditable(false, false, false);
         label->setMinimumHorizontalScale(1.0f);
         label->setText(text, juce::dontSendNotification);
