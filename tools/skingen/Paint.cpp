@@ -94,4 +94,36 @@ ButtonLook framedLook(Look look, bool on)
     }
     return { ctl, lineStrong, text2 };
 }
+
+juce::Image textButton(const Package& package, int width, int height, const juce::String& label, bool primary,
+                       Look look)
+{
+    using namespace palette;
+    constexpr juce::uint32 primaryOver = 0xff63b4ff, primaryDown = 0xff3a92e6, primaryEdge = 0xff2f7fcc;
+    auto image = canvas(width, height);
+    juce::Graphics g(image);
+    juce::uint32 fill = ctl, border = lineStrong, colour = text1;
+    if (primary)
+    {
+        fill = look == Look::Over ? primaryOver : look == Look::Down ? primaryDown : accent;
+        border = look == Look::Down ? primaryEdge : fill;
+        colour = onAccent;
+    }
+    else if (look == Look::Over)
+    {
+        fill = ctlHover;
+        border = lineHover;
+    }
+    else if (look == Look::Down)
+    {
+        fill = ctlDown;
+        border = accent;
+    }
+    frame(g, image.getBounds().toFloat(), fill, border, 4.0f);
+    text(g, package.font(13.0f, primary ? juce::Font::bold : juce::Font::plain), label, image.getBounds().toFloat(),
+         colour);
+    if (look == Look::Disabled)
+        image.multiplyAllAlphas(0.4f);
+    return image;
+}
 } // namespace skingen::paint

@@ -4,6 +4,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace skingen
+{
+class Package;
+}
+
 namespace skingen::paint
 {
 // A transparent image of the size, to paint into.
@@ -45,6 +50,11 @@ struct ButtonLook
 // The colours of a framed button in a look, lit or not. Disabled images keep their shape with
 // the glyph in text3: the dimming is the button's own.
 ButtonLook framedLook(Look look, bool on);
+
+// A text button face of the size in a look: primary (the accent, bold text) or plain; the
+// disabled look is the up look at 0.4 alpha.
+juce::Image textButton(const Package& package, int width, int height, const juce::String& label, bool primary,
+                       Look look);
 
 // The colour a fraction t of the way from a to b.
 juce::uint32 mix(juce::uint32 a, juce::uint32 b, float t);

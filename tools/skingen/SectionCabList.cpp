@@ -13,9 +13,6 @@ namespace
 using namespace palette;
 
 constexpr juce::uint32 scrim = 0x99000000;
-constexpr juce::uint32 primaryOver = 0xff63b4ff;
-constexpr juce::uint32 primaryDown = 0xff3a92e6;
-constexpr juce::uint32 primaryEdge = 0xff2f7fcc;
 
 // The places, in the coordinates of the content (1026 x 648); skin/CabList.xml repeats them.
 const juce::Rectangle<int> kContent(0, 0, 1026, 648);
@@ -87,36 +84,6 @@ juce::Image pushpin(bool on)
 
 using paint::Look;
 
-// A text button face, 96 x 24: primary (accent) or plain.
-juce::Image textButton(const Package& package, const juce::String& label, bool primary, Look look)
-{
-    auto image = paint::canvas(96, 24);
-    juce::Graphics g(image);
-    juce::uint32 fill = ctl, border = lineStrong, text = text1;
-    if (primary)
-    {
-        fill = look == Look::Over ? primaryOver : look == Look::Down ? primaryDown : accent;
-        border = look == Look::Down ? primaryEdge : fill;
-        text = onAccent;
-    }
-    else if (look == Look::Over)
-    {
-        fill = ctlHover;
-        border = lineHover;
-    }
-    else if (look == Look::Down)
-    {
-        fill = ctlDown;
-        border = accent;
-    }
-    paint::frame(g, image.getBounds().toFloat(), fill, border, 4.0f);
-    paint::text(g, package.font(13.0f, primary ? juce::Font::bold : juce::Font::plain), label,
-                image.getBounds().toFloat(), text);
-    if (look == Look::Disabled)
-        image.multiplyAllAlphas(0.4f);
-    return image;
-}
-
 void paintCabList(Package& package)
 {
     package.addImage("cablist/save-to-background.png", background(package, kSaveToDialog, true));
@@ -131,9 +98,9 @@ void paintCabList(Package& package)
     } looks[] = { { "up", Look::Up }, { "over", Look::Over }, { "down", Look::Down }, { "disabled", Look::Disabled } };
     for (const auto& l : looks)
     {
-        package.addImage(juce::String("cablist/save-") + l.name + ".png", textButton(package, "Save", true, l.look));
+        package.addImage(juce::String("cablist/save-") + l.name + ".png", paint::textButton(package, 96, 24, "Save", true, l.look));
         package.addImage(juce::String("cablist/cancel-") + l.name + ".png",
-                         textButton(package, "Cancel", false, l.look));
+                         paint::textButton(package, 96, 24, "Cancel", false, l.look));
     }
 }
 } // namespace

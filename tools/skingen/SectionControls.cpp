@@ -382,6 +382,7 @@ void paintControls(Package& package)
     addButtonSet(package, "dropdown", dropdownButton<120, 24>);
     addButtonSet(package, "dropdown-compact", dropdownButton<108, 20>); // in 20-pixel rows
     addButtonSet(package, "dropdown-wide", dropdownButton<184, 24>);
+    addButtonSet(package, "dropdown-capture", dropdownButton<200, 24>); // the capture dialog
     addButtonSet(package, "box", boxButton);
     package.addImage("controls/graph-frequency.png", frequencyPlot(package));
     package.addImage("controls/graph-time.png", timePlot(package));

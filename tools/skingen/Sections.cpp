@@ -33,6 +33,8 @@ const std::vector<SkinSection>& allSections()
         copyFileNameToIRNameSkinSection(),
         irSearchPathSkinSection(),
         quelvarInfoSkinSection(),
+        irCaptureSkinSection(),
+        irCaptureSlotBoxSection(),
     };
     return sections;
 }

@@ -32,4 +32,6 @@ SkinSection irRenameSkinSection();  // SectionIRRenameSkin.cpp
 SkinSection copyFileNameToIRNameSkinSection(); // SectionCopyFileNameToIRNameSkin.cpp
 SkinSection irSearchPathSkinSection();         // SectionIRSearchPathSkin.cpp
 SkinSection quelvarInfoSkinSection();          // SectionQuelvarInfoSkin.cpp
+SkinSection irCaptureSkinSection();  // SectionIRCaptureSkin.cpp
+SkinSection irCaptureSlotBoxSection(); // SectionIRCaptureSkin.cpp: IRCaptureModalCabSlotSelectSkin
 } // namespace skingen

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "Panels/SaveExportDialog.h"
+#include "TonmiraDialog.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <array>
+#include <memory>
+
+class SkinManager;
+class TonmiraCommunicator;
+class TonmiraPreferences;
+class TonmiraProcessing;
+class ZELDrawableButton;
+class ZELGraphComponent;
+class ZELLabelComponent;
+class ZELOverlay;
+class ZELSpinControl;
+
+// The IR capture dialog: leads the user through capturing a user-cab IR with the connected
+// device's own capture function, on one skinned panel (IRCaptureSkin):
+//   1. connect a device (the central component's device menu at the device label);
+//   2. choose the capture mode (Quelvar or Standard) and the method (Mic Only, or Mic + DI on
+//      firmware 18 and later);
+//   3. name the IR;
+//   4. TEST: the device plays one sweep;
+//   5. CAPTURE: the device records the IR, and the dialog plots its first 500 samples;
+//   6. keep it: SEND TO USER CAB (a slot box, IRCaptureModalCabSlotSelectSkin) or SAVE AS FILE
+//      (a .syx, plus an .ir in Quelvar mode; IRCaptureDialogSaving.cpp).
+//
+// Every device action is one TonmiraCommunicator::controlIRCapture; the dialog follows the
+// communicator's change codes to know when one starts and ends, and keeps every control's
+// enabled state in step with the link, the device's firmware and the step reached. It has no
+// timer: the central component calls updateButtonEnabledStatus on every tick of the main
+// window. All of it runs on the message thread.
+class IRCaptureDialog : public juce::Component,
+                        public juce::Button::Listener,
+                        public juce::ChangeListener,
+                        public juce::Label::Listener
+{
+public:
+    // Item ids of the mode and method menus, as selectedMode and selectedMethod hold them.
+    enum { eModeNone = 0, eModeStandard = 1, eModeQuelvar = 2 };
+    enum { eMethodNone = 0, eMethodMicOnly = 1, eMethodMicDI = 2 };
+    // How the slot box ended.
+    enum { eSlotBoxClosed = 0, eSlotBoxCancel = 1, eSlotBoxSend = 3 };
+
+    static constexpr int kPlotPoints = 500;
+    static constexpr int kRawSamples = 8192;
+    static constexpr int kNameLimit = 31;
+    // The firmware from which the device captures with a DI box as well (method Mic + DI).
+    static constexpr uint32_t kMicDIFirmwareMajor = 18;
+
+    static constexpr const char* kOverlayText = "IR Capture in progress...";
+    static constexpr const char* kConnectTo = "    Connect to...";
+    static constexpr const char* kNoName = "You must enter a name for the captured IR.";
+    static constexpr const char* kPlotFailed = "An error was encountered while processing the IR data.";
+    static constexpr const char* kLinkLost = " lost communication with the Vantor during the IR capture.";
+    static constexpr const char* kInvalidSlot = "Please enter a valid user cab slot number.";
+    static constexpr const char* kIrSaved = "IR Saved!";
+    static constexpr const char* kNotSaved = "NOT SAVED";
+    static constexpr const char* kSaveTitle = "Save";
+    static constexpr const char* kUntitled = "Untitled";
+    // The guide beside the executable.
+    static constexpr const char* kGuideFileName = "Tonmira3-IR-Capture-Guide.html";
+
+    IRCaptureDialog(juce::Image background, TonmiraDialog* mainDialog);
+    ~IRCaptureDialog() override;
+
+    // The labels into which the central component writes the device and the connection state.
+    ZELLabelComponent* getDeviceLabel() const { return deviceSelectLabel.get(); }
+    ZELLabelComponent* getConnectionLabel() const { return connectionStatusLabel.get(); }
+
+    // The device's name into the device label, then the enabled states.
+    void updateDeviceConnectionStatus();
+    // Every enabled state from the link, the device and the step reached. Runs on every tick:
+    // a tick that changes nothing sets nothing and repaints nothing.
+    void updateButtonEnabledStatus();
+    // A change code of the communicator (TONMIRA_CODE).
+    void handleCommunicatorCode(int code);
+
+    // The IR capture guide (an HTML page beside the executable), in the default web browser.
+    static juce::URL guideUrl();
+    static void launchGuide();
+
+    // For the central component and for tests.
+    juce::Component* getControl(const juce::String& skinName) const;
+    ZELGraphComponent* getPlot() const { return plot.get(); }
+    ZELOverlay* getOverlay() const { return overlay.get(); }
+    juce::Component* getSlotBox() const { return slotBox.get(); }
+    ZELSpinControl* getSlotSpinControl() const { return spinControl.get(); }
+    juce::BubbleMessageComponent& getBubble() { return bubble; }
+    int getSelectedMode() const { return selectedMode; }
+    int getSelectedMethod() const { return selectedMethod; }
+    bool isCaptureInProgress() const { return captureInProgress; }
+    bool isIRCaptured() const { return irCaptured; }
+    bool isBusy() const { return busy; }
+    bool hasPlotError() const { return plotError; }
+    const juce::String& getCapturedIRName() const { return capturedIRName; }
+    const std::array<float, kPlotPoints>& getPlotData() const { return plotData; }
+    const juce::File& getMRUSaveDir() const { return mruSaveDir; }
+    const juce::File& getLastSavedFile() const { return lastSavedFile; }
+    int getSlotBoxResult() const { return slotBoxResult; }
+    uint16_t getSelectedCabSlot() const { return selectedCabSlot; }
+    // The pop-up menus, once they have been shown.
+    const juce::PopupMenu& getModeMenu() const { return modeMenu; }
+    const juce::PopupMenu& getMethodMenu() const { return methodMenu; }
+    // The window that shows the slot box while it is open, else null.
+    juce::DialogWindow* getSlotBoxWindow() const;
+
+    // juce::Component
+    void mouseDown(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    // juce::Button::Listener
+    void buttonClicked(juce::Button* button) override;
+    // juce::Label::Listener
+    void labelTextChanged(juce::Label* label) override;
+    // juce::ChangeListener: the communicator's codes (and the spin control's, which are ignored).
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+private:
+    void initializeSkin();
+    void initializeSlotBox(const juce::XmlElement& section);
+
+    void showOverlay(bool show);
+    void showIRCaptureModeMenu();
+    void showIRCaptureMethodMenu();
+    void setCaptureModeAndMethod(bool onlyWhenDifferent);
+    void handleCapture();
+    void plotIRCapture();
+    void retrieveCapturedIRRawData();
+    void clearPlot();
+    void showBubbleMessage(const juce::String& text, juce::Button* target);
+    static void showAlertWindow(const juce::String& message);
+    void showHelp(juce::Button* button);
+    void setEnabledIfChanged(juce::Component* c, bool enabled);
+    void setNameEditable(bool editable);
+
+    // The slot box and the files (IRCaptureDialogSaving.cpp).
+    void handleSendToUserCab();
+    void showCabSlotSelectBox(const juce::String& irName);
+    void handleSlotBoxResult(int result);
+    bool verifySelectedUserSlot();
+    int userCabCount() const;
+    void handleSaveAsFile();
+    void writeCapturedIRToDisk();
+    void loadPrefs();
+    void setMRUSaveDir(const juce::File& file);
+
+    TonmiraDialog* central = nullptr;
+    TonmiraPreferences* preferences = nullptr;
+    TonmiraCommunicator* communicator = nullptr;
+    TonmiraProcessing* processing = nullptr;
+    SkinManager* skin = nullptr;
+
+    juce::Image backgroundImage;
+    juce::Image diagramMicOnly, diagramMicDI;
+    juce::Point<int> diagramPosition;
+
+    std::unique_ptr<ZELOverlay> overlay;
+    std::unique_ptr<ZELLabelComponent> infoLabel1, infoLabel2, infoLabel3, guideLinkLabel;
+    std::unique_ptr<ZELLabelComponent> deviceSelectLabel, connectionStatusLabel, modeLabel, methodLabel;
+    std::unique_ptr<ZELLabelComponent> capturedIRNameLabel, unsavedIRLabel, frequencyPlotLabel;
+    std::unique_ptr<ZELDrawableButton> deviceSelect, deviceSelectQuestion, modeSelect, modeQuestion;
+    std::unique_ptr<ZELDrawableButton> methodSelect, methodQuestion, test, testQuestion, capture, captureQuestion;
+    std::unique_ptr<ZELDrawableButton> capturedIRNameQuestion, sendToUserCab, sendToUserCabQuestion;
+    std::unique_ptr<ZELDrawableButton> saveAsFile, saveAsFileQuestion, diagramQuestion, frequencyPlotQuestion;
+    std::unique_ptr<ZELGraphComponent> plot;
+    PLOT_ATTRIBUTES plotAttributes;
+    BUBBLE_MSG bubbleStyle;
+    juce::BubbleMessageComponent bubble { 150 };
+    juce::PopupMenu modeMenu, methodMenu;
+
+    // The workflow.
+    int selectedMode = eModeNone;
+    int selectedMethod = eMethodNone;
+    bool nameEntered = false;
+    bool captureInProgress = false;
+    bool irCaptured = false;
+    bool plotError = false;
+    bool busy = false;
+    // The dialog asked for the captured cab IR to write it (operation 4); only then does the end
+    // of the dump write files.
+    bool saveRequested = false;
+    juce::String capturedIRName;
+    juce::String connectedDeviceName;
+    std::array<double, kRawSamples> rawCaptureData {};
+    std::array<float, kPlotPoints> plotData {};
+
+    // The slot box and the files.
+    std::unique_ptr<juce::Component> slotBox;
+    std::unique_ptr<ZELDrawableButton> slotSendButton, slotCancelButton;
+    std::unique_ptr<ZELLabelComponent> slotNameLabel, slotInfoLabel, slotWarningLabel, slotFooterLabel;
+    std::unique_ptr<juce::ToggleButton> spinControlToggle;
+    std::unique_ptr<ZELSpinControl> spinControl;
+    juce::Component::SafePointer<juce::DialogWindow> slotBoxWindow;
+    uint16_t selectedCabSlot = 0;
+    int slotBoxResult = eSlotBoxClosed;
+    juce::File mruSaveDir;
+    juce::File lastSavedFile;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(IRCaptureDialog)
+};
