@@ -232,6 +232,8 @@ bool TonmiraCommandTarget::run(int id)
             case eCmdConnectBrevik: c.handleMenuBarConnectToDevice(8); break;
             case eCmdDisconnect: c.handleMenuBarConnectToDevice(254); break;
             case eCmdRemoveAllIrs: c.removeAllIRs(); break;
+            case eCmdIrCapture: c.showIRCaptureDialog(); break;
+            case eCmdIrCaptureGuide: c.launchIRCaptureGuide(); break;
             case eCmdBrowserSendIrStateOn:
             case eCmdBrowserSendIrStateOff: c.setBrowserSendIRState(id == eCmdBrowserSendIrStateOn); break;
             case eCmdUpdateEditLedOn:

@@ -19,6 +19,7 @@
 #include "Tools/IRSearchPathDialog.h"
 #include "Tools/QuelvarDialog.h"
 #include "Tools/Viv2UzaDialog.h"
+#include "Tools/IRCaptureDialog.h"
 #include "UI/SkinManager.h"
 #include "UI/ZELDrawableButton.h"
 #include "UI/ZELLabelComponent.h"
@@ -103,6 +104,7 @@ TonmiraDialog::~TonmiraDialog()
     animator.cancelAllAnimations(false);
     browseDialog.reset();
     easyCabSetupDlg.reset();
+    closeIRCapture();
     selectDialog.reset();
     mixDialog.reset();
     cabPicker.reset();
@@ -180,6 +182,7 @@ void TonmiraDialog::initializeUIElements()
     cabPicker = std::make_unique<CabPicker>(this);
 
     initializeSkin();
+    initializeIRCapture();
     initializeViewport();
     initializeMenus();
     initializeChangeListeners();

@@ -36,6 +36,7 @@ class CopyFilenameToIRNameDialog;
 class IRSearchPathDialog;
 class QuelvarDialog;
 class TonmiraSessionOpener;
+class IRCaptureDialog;
 
 // Which kind of panel holds the selected parameter control.
 enum SELECTED_PARAM_CONTAINER
@@ -277,6 +278,14 @@ public:
     IRSearchPathDialog* getIRSearchPathDialog() const { return irSearchPathDialog.get(); }
     juce::DialogWindow* getToolWindow() const { return toolWindow.getComponent(); }
     QuelvarDialog* getQuelvarBox() const { return quelvarBox.get(); }
+    // The IR capture dialog (TonmiraDialogCapture.cpp): made once after the skin is read, its
+    // labels are the device and connection labels in use until the device menu is opened
+    // elsewhere. Command 1014 shows it in the tool window, "IR Capture"; command 1067 opens its
+    // guide.
+    void initializeIRCapture();
+    void showIRCaptureDialog();
+    void launchIRCaptureGuide();
+    IRCaptureDialog* getIRCaptureDialog() const { return irCaptureDialog.get(); }
 
     // A widget of the main skin by its name in the skin, or null.
     juce::Component* getMainSkinWidget(const juce::String& name) const;
@@ -299,6 +308,8 @@ private:
     void presentToolDialog(juce::Component& dialog, const juce::String& title, std::function<void(int)> afterClosing);
     // Closes an open tool window and Quelvar box, for the end of the window's life.
     void closeToolDialogs();
+    // The capture dialog's window and the dialog go, before the services they use.
+    void closeIRCapture();
     void handleProcessingCallback();
     void handleLiveModeBypassButton();
     void handleMixModeButton(bool series);
@@ -367,6 +378,7 @@ private:
     std::unique_ptr<QuelvarDialog> quelvarBox;
     juce::Component::SafePointer<juce::DialogWindow> toolWindow;
     std::unique_ptr<TonmiraSessionOpener> sessionOpener;
+    std::unique_ptr<IRCaptureDialog> irCaptureDialog;
 
     TonmiraMenuBarModel menuBarModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;

@@ -183,10 +183,13 @@ juce::Image plotBackground(const Package& package)
         const float x = std::floor(area.getX() + ms * perMs);
         g.setColour(juce::Colour(ms % 2 == 0 ? 0xff232930u : 0xff171b20u));
         g.fillRect(juce::Rectangle<float>(x, area.getY(), 1.0f, area.getHeight()));
+        // The last label stands left of its line, with the unit.
+        const bool last = area.getX() + (ms + 1) * perMs >= area.getRight() - 1.0f;
         if (ms % 2 == 0)
-            paint::text(g, package.font(11.0f), juce::String(ms) + (ms == 10 ? " ms" : ""),
-                        { x + 3.0f, area.getBottom() - 16.0f, 40.0f, 14.0f }, text2,
-                        juce::Justification::centredLeft);
+            paint::text(g, package.font(11.0f), juce::String(ms) + (last ? " ms" : ""),
+                        last ? juce::Rectangle<float>(x - 43.0f, area.getBottom() - 16.0f, 40.0f, 14.0f)
+                             : juce::Rectangle<float>(x + 3.0f, area.getBottom() - 16.0f, 40.0f, 14.0f),
+                        text2, last ? juce::Justification::centredRight : juce::Justification::centredLeft);
     }
     g.setColour(juce::Colour(0xff343b44));
     g.fillRect(juce::Rectangle<float>(area.getX(), std::floor(area.getCentreY()), area.getWidth(), 1.0f));
@@ -210,11 +213,12 @@ void paintCapture(Package& package)
     package.addImage("capture/diagram-mic-di.png", diagram(package, true));
     package.addImage("capture/plot.png", plotBackground(package));
     package.addImage("capture/overlay.png", overlay());
+    // The buttons dim themselves while disabled: their disabled image is the up image.
     const struct
     {
         const char* name;
         Look look;
-    } looks[] = { { "up", Look::Up }, { "over", Look::Over }, { "down", Look::Down }, { "disabled", Look::Disabled } };
+    } looks[] = { { "up", Look::Up }, { "over", Look::Over }, { "down", Look::Down } };
     for (const auto& l : looks)
     {
         const juce::String suffix = juce::String("-") + l.name + ".png";
@@ -234,14 +238,9 @@ SkinSection irCaptureSkinSection()
     std::vector<WidgetSchema> widgets;
     for (const char* label :
          { "infoLabel1", "infoLabel2", "infoLabel3", "IRCaptureGuideLinkLabel", "deviceSelectLabel",
-           "connectionStatusLabel", "IRCaptureModeLabel", "IRCaptureMethodSelectLabel", "unsavedIRLabel",
-           "frequencyPlotLabel" })
+           "connectionStatusLabel", "IRCaptureModeLabel", "IRCaptureMethodSelectLabel", "capturedIRNameLabel",
+           "unsavedIRLabel", "frequencyPlotLabel" })
         widgets.push_back({ label, labelAttributes() });
-    widgets.push_back({ "capturedIRNameLabel",
-                        labelAttributes()
-                            + std::vector<Attr> { { "outlineColourId", AttrKind::Colour },
-                                                  { "focusedOutlineColourId", AttrKind::Colour },
-                                                  { "highlightColourId", AttrKind::Colour } } });
     for (const char* button :
          { "deviceSelect", "deviceSelectQuestion", "IRCaptureModeSelect", "IRCaptureModeQuestion",
            "IRCaptureMethodSelect", "IRCaptureMethodQuestion", "test", "testQuestion", "capture", "captureQuestion",

@@ -513,11 +513,10 @@ void IRCaptureDialog::showBubbleMessage(const juce::String& text, juce::Button* 
 //==============================================================================
 // The communicator's codes
 
-void IRCaptureDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
+void IRCaptureDialog::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    // The spin control's messages need nothing: the slot is read when Send is pressed.
-    if (communicator != nullptr && source == communicator)
-        handleCommunicatorCode(communicator->getChangeMessage());
+    // The spin control's messages need nothing: the slot is read when Send is pressed. The
+    // communicator's codes come through the central component (communicatorCode).
 }
 
 void IRCaptureDialog::handleCommunicatorCode(int code)

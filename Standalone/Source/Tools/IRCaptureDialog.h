@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Panels/SaveExportDialog.h"
+#include "TonmiraDeviceListener.h"
 #include "TonmiraDialog.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -37,7 +38,8 @@ class ZELSpinControl;
 class IRCaptureDialog : public juce::Component,
                         public juce::Button::Listener,
                         public juce::ChangeListener,
-                        public juce::Label::Listener
+                        public juce::Label::Listener,
+                        public TonmiraDeviceListener
 {
 public:
     // Item ids of the mode and method menus, as selectedMode and selectedMethod hold them.
@@ -116,8 +118,11 @@ public:
     void buttonClicked(juce::Button* button) override;
     // juce::Label::Listener
     void labelTextChanged(juce::Label* label) override;
-    // juce::ChangeListener: the communicator's codes (and the spin control's, which are ignored).
+    // juce::ChangeListener: the spin control's messages, which need nothing.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // TonmiraDeviceListener: every code of the communicator, and the link on every tick.
+    void communicatorCode(int code) override { handleCommunicatorCode(code); }
+    void midiLinkUpdate(bool) override { updateButtonEnabledStatus(); }
 
 private:
     void initializeSkin();

@@ -8,6 +8,7 @@
 #include "TonmiraCommunicator.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
+#include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZELSpinControl.h"
@@ -137,25 +138,16 @@ void IRCaptureDialog::showCabSlotSelectBox(const juce::String& irName)
         slotNameLabel->setText(irName, juce::dontSendNotification);
 
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "Tonmira 3";
-    options.content.setNonOwned(slotBox.get());
-    options.componentToCentreAround = getParentComponent() != nullptr ? getParentComponent() : this;
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
+    ToolDialogs::fillLaunchOptions(options, "Tonmira 3", *slotBox,
+                                   getParentComponent() != nullptr ? getParentComponent() : this, true);
 
     // Modal, with a callback: nothing waits here. The close button and Escape end it with 0.
     slotBoxResult = eSlotBoxClosed;
-    auto* window = options.create();
-    slotBoxWindow = window;
     juce::Component::SafePointer<IRCaptureDialog> self(this);
-    window->enterModalState(true, juce::ModalCallbackFunction::create([self](int result) {
-                                if (self != nullptr)
-                                    self->handleSlotBoxResult(result);
-                            }),
-                            true);
+    slotBoxWindow = ToolDialogs::launch(options, [self](int result) {
+        if (self != nullptr)
+            self->handleSlotBoxResult(result);
+    });
 }
 
 void IRCaptureDialog::handleSlotBoxResult(int result)
@@ -225,11 +217,11 @@ void IRCaptureDialog::writeCapturedIRToDisk()
                                            "\"" + f.getFileName() + "\" already exists. Do you want to replace it?",
                                            "Replace", "Cancel");
     };
-    if (syx != chosen && syx.exists() && !replaceQuestion(syx))
+    if (syx != chosen && syx.existsAsFile() && !replaceQuestion(syx))
         return;
     const bool quelvar = selectedMode == eModeQuelvar;
     const auto ir = syx.withFileExtension(".ir");
-    const bool writeIr = quelvar && (!ir.exists() || replaceQuestion(ir));
+    const bool writeIr = quelvar && (!ir.existsAsFile() || replaceQuestion(ir));
 
     if (!processing->writeIRToDisk(syx.getFullPathName(), communicator->getCapturedIRDataSysex(),
                                    ZELSysexMsg::ConnectedModel()))

@@ -121,6 +121,14 @@ const Option kOptions[] = {
           s.steps.push_back([words, raw](DeviceEmulator& d) { d.setCaptureData(words, raw); });
           return {};
       } },
+    { "capturebusy", Repeat::Once,
+      [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
+          int polls = 0;
+          if (! TestDevice::parseInt(v, 0, 100000, polls))
+              return "a number of polls from 0 to 100000";
+          s.steps.push_back([polls](DeviceEmulator& d) { d.setCapturePollsBusy(polls); });
+          return {};
+      } },
     { "log", Repeat::Once,
       [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
           if (v.isEmpty())

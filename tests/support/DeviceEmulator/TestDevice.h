@@ -25,6 +25,7 @@
 //                             may be given again for other messages
 //     capture=FILE            the IR capture's cab dump carries the words of the device IR
 //                             dump FILE, its raw dump the dump's samples (the rest silent)
+//     capturebusy=N           the status polls of a capture that still read "busy", 0 to 100000
 //     log=FOLDER              what it receives and stores is written into the folder (made
 //                             when missing):
 //         requests.log         one line per message it is sent: the function byte and the

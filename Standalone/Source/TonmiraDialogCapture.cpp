@@ -1,0 +1,36 @@
+// The central component's side of the IR capture dialog: making it, presenting it and its guide.
+
+#include "TonmiraDialog.h"
+
+#include "Tools/IRCaptureDialog.h"
+#include "UI/ZELLabelComponent.h"
+
+void TonmiraDialog::initializeIRCapture()
+{
+    if (irCaptureDialog != nullptr)
+        return;
+    irCaptureDialog = std::make_unique<IRCaptureDialog>(irCaptureImage, this);
+    // Until a device menu is opened elsewhere, the dialog's labels show the device and the link.
+    deviceLabel = irCaptureDialog->getDeviceLabel();
+    connectionLabel = irCaptureDialog->getConnectionLabel();
+    addDeviceListener(irCaptureDialog.get());
+}
+
+void TonmiraDialog::closeIRCapture()
+{
+    // Its window, when open, has gone with the other tool windows.
+    if (irCaptureDialog != nullptr)
+        removeDeviceListener(irCaptureDialog.get());
+    irCaptureDialog.reset();
+}
+
+void TonmiraDialog::showIRCaptureDialog()
+{
+    if (irCaptureDialog == nullptr)
+        return;
+    presentToolDialog(*irCaptureDialog, "IR Capture", nullptr);
+    // The state of the link as it is now, not as it was when the dialog was last shown.
+    irCaptureDialog->updateButtonEnabledStatus();
+}
+
+void TonmiraDialog::launchIRCaptureGuide() { IRCaptureDialog::launchGuide(); }
