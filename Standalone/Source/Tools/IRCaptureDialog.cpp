@@ -528,6 +528,9 @@ void IRCaptureDialog::handleCommunicatorCode(int code)
             {
                 captureInProgress = false;
                 showOverlay(false);
+                // The capture failed because the device went: said as a lost link is.
+                if (communicator == nullptr || !communicator->isDeviceConnected())
+                    showAlertWindow(juce::String("Tonmira 3") + kLinkLost);
             }
             // A dump that failed writes nothing.
             saveRequested = false;

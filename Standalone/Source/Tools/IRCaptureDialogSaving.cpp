@@ -85,6 +85,7 @@ void IRCaptureDialog::initializeSlotBox(const juce::XmlElement& section)
         {
             spinControlToggle = std::make_unique<juce::ToggleButton>(juce::String());
             spinControlToggle->setComponentID(name);
+            spinControlToggle->setName(name);
             spinControlToggle->setColour(juce::ToggleButton::tickColourId, colourOf(w, "buttonColor"));
             spinControlToggle->setColour(juce::TextButton::buttonColourId, colourOf(w, "buttonColor"));
             spinControlToggle->setColour(juce::TextEditor::focusedOutlineColourId, colourOf(w, "focusedOutlineColor"));
@@ -102,6 +103,7 @@ void IRCaptureDialog::initializeSlotBox(const juce::XmlElement& section)
                                                            w.getIntAttribute("interval", 0),
                                                            w.getStringAttribute("initialValue"));
             spinControl->setComponentID(name);
+            spinControl->setName(name);
             spinControl->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("spinControlRect")));
             spinControl->setEnabled(true);
             spinControl->addChangeListener(this);
