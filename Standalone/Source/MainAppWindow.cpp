@@ -259,7 +259,10 @@ void MainAppWindow::reopenRequestedDevice(TonmiraCommunicator& communicator)
         central->updateAllMenus();
     if (lost)
     {
-        showAlertWindow(wasConnectedModel == communicator.getModelNumber() ? kLost : kNotFound);
+        // A capture that the device was making says so itself, in its own words.
+        const bool toldByCapture = central != nullptr && central->reportLinkLossDuringCapture();
+        if (!toldByCapture)
+            showAlertWindow(wasConnectedModel == communicator.getModelNumber() ? kLost : kNotFound);
         communicator.setModelNumber(kNoDevice);
     }
     else

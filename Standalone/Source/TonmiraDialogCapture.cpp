@@ -34,3 +34,8 @@ void TonmiraDialog::showIRCaptureDialog()
 }
 
 void TonmiraDialog::launchIRCaptureGuide() { IRCaptureDialog::launchGuide(); }
+
+bool TonmiraDialog::reportLinkLossDuringCapture()
+{
+    return irCaptureDialog != nullptr && irCaptureDialog->reportLinkLoss();
+}

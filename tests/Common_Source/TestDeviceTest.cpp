@@ -83,7 +83,9 @@ TEST(TestDeviceTest, MalformedOptionsAreRefusedWithOneLineThatSaysWhy)
         { "preset=", "preset='' is not a name of 1 to 31 printable characters" },
         { "preset=THIRTY-TWO CHARACTERS LONG NAMES", "is not a name of 1 to 31" },
         { "preset=CAF\xC3\xA9", "is not a name of 1 to 31" },
-        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, late, dumperror, preset, fault, capture, log)" },
+        { "capturebusy=100001", "capturebusy='100001' is not a number of polls from 0 to 100000" },
+        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, late, dumperror, preset, fault, "
+                        "capture, capturebusy, log)" },
         { "model=3,model=6", "model is given twice" },
     };
     for (const auto& c : cases)

@@ -57,10 +57,16 @@ click() {  # click <component path>
 e2e_start
 main=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 
-# 1. Ctrl+I opens the dialog.
-xdotool windowactivate --sync "$main" 2>/dev/null
-xdotool key ctrl+i
-wid=$(e2e_window "^IR Capture\$") || fail "Ctrl+I opened no 'IR Capture' window"
+# 1. Ctrl+I opens the dialog (the key goes to the window once it has the focus: a click on the
+# title gives it).
+wid=""
+for _ in 1 2 3; do
+    xdotool mousemove --window "$main" 600 12 click 1
+    sleep 0.3
+    xdotool key ctrl+i
+    wid=$(e2e_window "^IR Capture\$" 30) && break
+done
+[ -n "$wid" ] || fail "Ctrl+I opened no 'IR Capture' window"
 
 # 2. The device label's menu: Vantor. Connected once the cab names have been read.
 click deviceSelectLabel
@@ -117,7 +123,9 @@ cmp -s <(sed -n '/^words$/,$p' "$WORK/inspect.txt") <(sed -n '/^words$/,$p' "$WO
 sleep 0.3
 e2e_shot "$wid" ir-capture-saved >/dev/null
 
-# 6. SEND TO USER CAB, slot 7: the device stores the capture in user cab 7 (slot 6 from 0).
+# 6. SEND TO USER CAB, slot 7: the device stores the capture in user cab 7 (slot 6 from 0). (The
+# bubble of the save goes first: a click would only close it.)
+sleep 2.2
 click sendToUserCab
 box=$(e2e_window "^Tonmira 3\$") || fail "no slot box"
 xy=$(tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -E " 1 Tonmira 3/CabSlotSelectComponent/spinControl\$" | tail -n 1 | awk '{ printf "%d %d", $1 + 20, $2 + $4 / 2 }')

@@ -99,6 +99,8 @@ IRCaptureDialog::IRCaptureDialog(juce::Image background, TonmiraDialog* mainDial
     loadPrefs();
     addChildComponent(bubble);
     bubble.setAlwaysOnTop(true);
+    // To the right of its button, so that it covers none of the buttons above and below.
+    bubble.setAllowedPlacement(juce::BubbleComponent::right);
     initializeSkin();
 }
 
@@ -526,11 +528,11 @@ void IRCaptureDialog::handleCommunicatorCode(int code)
         case eTonmiraCodeCommError:
             if (captureInProgress)
             {
-                captureInProgress = false;
-                showOverlay(false);
                 // The capture failed because the device went: said as a lost link is.
                 if (communicator == nullptr || !communicator->isDeviceConnected())
-                    showAlertWindow(juce::String("Tonmira 3") + kLinkLost);
+                    abandonCapture();
+                captureInProgress = false;
+                showOverlay(false);
             }
             // A dump that failed writes nothing.
             saveRequested = false;
@@ -584,6 +586,23 @@ void IRCaptureDialog::handleCommunicatorCode(int code)
 //==============================================================================
 // Enabled states
 
+// A capture the device can no longer finish: unlocked, and told once.
+void IRCaptureDialog::abandonCapture()
+{
+    captureInProgress = busy = false;
+    showOverlay(false);
+    if (!linkLossTold)
+        showAlertWindow(juce::String("Tonmira 3") + kLinkLost);
+    linkLossTold = true;
+}
+
+bool IRCaptureDialog::reportLinkLoss()
+{
+    if (captureInProgress)
+        abandonCapture();
+    return linkLossTold;
+}
+
 void IRCaptureDialog::setEnabledIfChanged(juce::Component* c, bool enabled)
 {
     if (c == nullptr || c->isEnabled() == enabled)
@@ -631,11 +650,7 @@ void IRCaptureDialog::updateButtonEnabledStatus()
     if (!connected)
     {
         if (captureInProgress)
-        {
-            captureInProgress = busy = false;
-            showOverlay(false);
-            showAlertWindow(juce::String("Tonmira 3") + kLinkLost);
-        }
+            abandonCapture();
         // Whatever the device was doing has ended with the link.
         busy = saveRequested = false;
         setEnabledIfChanged(deviceSelectLabel.get(), true);
@@ -646,6 +661,7 @@ void IRCaptureDialog::updateButtonEnabledStatus()
         return;
     }
 
+    linkLossTold = false;
     setEnabledIfChanged(deviceSelectLabel.get(), true);
     setEnabledIfChanged(deviceSelectQuestion.get(), true);
     if (!communicator->isModelSet())

@@ -81,6 +81,10 @@ public:
     void updateButtonEnabledStatus();
     // A change code of the communicator (TONMIRA_CODE).
     void handleCommunicatorCode(int code);
+    // The link went: a capture that was running is abandoned with the lost-communication alert.
+    // True when that alert has been shown for this loss (now or before), so that nothing else
+    // tells the user again.
+    bool reportLinkLoss();
 
     // The IR capture guide (an HTML page beside the executable), in the default web browser.
     static juce::URL guideUrl();
@@ -139,6 +143,7 @@ private:
     void showBubbleMessage(const juce::String& text, juce::Button* target);
     static void showAlertWindow(const juce::String& message);
     void showHelp(juce::Button* button);
+    void abandonCapture();
     void setEnabledIfChanged(juce::Component* c, bool enabled);
     void setNameEditable(bool editable);
 
@@ -188,6 +193,8 @@ private:
     // The dialog asked for the captured cab IR to write it (operation 4); only then does the end
     // of the dump write files.
     bool saveRequested = false;
+    // The lost-communication alert has been shown since the device was last connected.
+    bool linkLossTold = false;
     juce::String capturedIRName;
     juce::String connectedDeviceName;
     std::array<double, kRawSamples> rawCaptureData {};

@@ -359,6 +359,7 @@ TEST(IRCaptureDialogTest, FailuresDuringACaptureUnlockAndKeepNothingStale)
         r.tick();
     auto shown = r.alerts().taken();
     EXPECT_EQ(countMessages(shown, kLinkLostAlert), 1);
+    EXPECT_EQ(shown.size(), 1u) << "the loss was told twice";
     EXPECT_FALSE(r.dialog->getOverlay()->isVisible());
     EXPECT_FALSE(r.dialog->isCaptureInProgress());
     EXPECT_EQ(r.dialog->getPlot()->GetDisplay().GetCount(), 0);
