@@ -54,6 +54,30 @@ click() {  # click <component path>
     sleep 0.3
 }
 
+# Clicks until the device is sent the request: a control opens only once the device has
+# finished what it was doing, which a busy machine may not have done by the first click.
+click_until() {  # click_until <component path> <request regex>
+    local _
+    for _ in 1 2 3 4 5; do
+        click "$1"
+        wait_for_line "$LOG/requests.log" "$2" 30 && return 0
+    done
+    return 1
+}
+
+# Opens a drop-down's menu and chooses with the keys, until the device is sent the request.
+choose_until() {  # choose_until <label path> <request regex> <keys...>
+    local label=$1 line=$2 _
+    shift 2
+    for _ in 1 2 3 4 5; do
+        click "$label"
+        sleep 0.3
+        xdotool key "$@"
+        wait_for_line "$LOG/requests.log" "$line" 30 && return 0
+    done
+    return 1
+}
+
 e2e_start
 main=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 
@@ -69,19 +93,14 @@ done
 [ -n "$wid" ] || fail "Ctrl+I opened no 'IR Capture' window"
 
 # 2. The device label's menu: Vantor. Connected once the cab names have been read.
-click deviceSelectLabel
-xdotool key Down Return
+choose_until deviceSelectLabel "^00$" Down Return || fail "the device menu connected nothing"
 wait_for_line "$LOG/requests.log" "^12 6B 00$" 100 || fail "the Vantor was not connected: $(cat "$LOG/requests.log")"
 sleep 0.3
 e2e_shot "$wid" ir-capture-connected >/dev/null
 
 # 3. Quelvar, then Mic + DI: the device is told mode 0 with method 16.
-click IRCaptureModeLabel
-xdotool key Down Return
-wait_for_line "$LOG/requests.log" "^40 07 00$" || fail "the mode was not sent"
-click IRCaptureMethodSelectLabel
-xdotool key Down Down Return
-wait_for_line "$LOG/requests.log" "^40 07 10$" || fail "Mic + DI was not sent"
+choose_until IRCaptureModeLabel "^40 07 00$" Down Return || fail "the mode was not sent"
+choose_until IRCaptureMethodSelectLabel "^40 07 10$" Down Down Return || fail "Mic + DI was not sent"
 click capturedIRNameLabel
 xdotool type --delay 30 "E2E Cap"
 xdotool key Return
@@ -89,11 +108,9 @@ sleep 0.3
 e2e_shot "$wid" ir-capture-named >/dev/null
 
 # 4. TEST, then CAPTURE: the overlay while the device is busy, then the plot and "NOT SAVED".
-click test
-wait_for_line "$LOG/requests.log" "^40 01 00$" || fail "TEST sent nothing"
-sleep 0.3
-click capture
-wait_for_line "$LOG/requests.log" "^40 06 00$" || fail "the capture did not start"
+click_until test "^40 01 00$" || fail "TEST sent nothing"
+click_until capture "^40 02 00$" || fail "the capture did not start"
+wait_for_line "$LOG/requests.log" "^40 06 00$" || fail "the device was not asked whether it has finished"
 e2e_shot "$wid" ir-capture-overlay >/dev/null
 tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -qE " 1 IR Capture/irCaptureOverlay$" || fail "no overlay during the capture"
 wait_for_line "$LOG/requests.log" "^40 05 00$" 200 || fail "the capture did not end"
@@ -107,7 +124,7 @@ e2e_shot "$wid" ir-capture-plot >/dev/null
 
 # 5. SAVE AS FILE: two files, the .syx the fixture's.
 echo "$OUT/Capture One.syx" >>"$CHOOSER"
-click saveAsFile
+click_until saveAsFile "^40 04 00$" || fail "SAVE AS FILE asked the device for nothing"
 for _ in $(seq 1 100); do
     [ -f "$OUT/Capture One.syx" ] && [ -f "$OUT/Capture One.ir" ] && break
     sleep 0.1
@@ -126,8 +143,12 @@ e2e_shot "$wid" ir-capture-saved >/dev/null
 # 6. SEND TO USER CAB, slot 7: the device stores the capture in user cab 7 (slot 6 from 0). (The
 # bubble of the save goes first: a click would only close it.)
 sleep 2.2
-click sendToUserCab
-box=$(e2e_window "^Tonmira 3\$") || fail "no slot box"
+box=""
+for _ in 1 2 3; do
+    click sendToUserCab
+    box=$(e2e_window "^Tonmira 3\$" 30) && break
+done
+[ -n "$box" ] || fail "no slot box"
 xy=$(tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -E " 1 Tonmira 3/CabSlotSelectComponent/spinControl\$" | tail -n 1 | awk '{ printf "%d %d", $1 + 20, $2 + $4 / 2 }')
 [ -n "$xy" ] || fail "no slot field in the layout: $(grep "Tonmira 3/" "$LAYOUT" | grep -v Orvane)"
 # shellcheck disable=SC2086
@@ -150,8 +171,12 @@ e2e_shot "$wid" ir-capture-sent >/dev/null
 e2e_no_window '^Error$'
 
 # 7. A second capture, and the device goes: one alert.
-click capture
-sleep 0.5
+for _ in 1 2 3 4 5; do
+    click capture
+    sleep 0.5
+    [ "$(grep -c "^40 02 00$" "$LOG/requests.log")" -ge 2 ] && break
+done
+[ "$(grep -c "^40 02 00$" "$LOG/requests.log")" -ge 2 ] || fail "the second capture did not start"
 kill -USR1 "$APP_PID"
 e2e_window '^Error$' 100 >/dev/null || fail "no alert after the device went"
 sleep 1.5
