@@ -109,10 +109,11 @@ FFT_INLINE void transpose4(const Vec4& a, const Vec4& b, const Vec4& c, const Ve
 // radix 4 on at least four points. Sizes below 64 points take the simple path.
 constexpr unsigned kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
 
-template <bool Forward, bool HasImag, bool Radix4>
+template <bool Forward, bool HasImag, bool Radix4, bool Twist = false>
 FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri,
                                      const double* __restrict ii, double* __restrict ro,
-                                     double* __restrict io)
+                                     double* __restrict io, const double* __restrict wr = nullptr,
+                                     const double* __restrict wi = nullptr)
 {
     const unsigned midBits = numBits - 6;
     const unsigned aShift = midBits + 3;
@@ -134,6 +135,26 @@ FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri
             {
                 xi[a][0] = Vec4 { 0.0, 0.0, 0.0, 0.0 };
                 xi[a][1] = xi[a][0];
+            }
+            if (Twist)
+            {
+                // The input times the twist (w), as it is read.
+                for (unsigned h = 0; h < 2; ++h)
+                {
+                    const Vec4 c = load4(wr + base + 4 * h), sn = load4(wi + base + 4 * h);
+                    const Vec4 r = xr[a][h];
+                    if (HasImag)
+                    {
+                        const Vec4 i = xi[a][h];
+                        xr[a][h] = r * c - i * sn;
+                        xi[a][h] = r * sn + i * c;
+                    }
+                    else
+                    {
+                        xr[a][h] = r * c;
+                        xi[a][h] = r * sn;
+                    }
+                }
             }
         }
 
@@ -263,6 +284,20 @@ ZEL_MULTI_TARGET void firstPassTiled(bool forward, bool hasImag, bool radix4, un
             radix4 ? firstPassTiledImpl<false, false, true>(numBits, ri, ri, ro, io)
                    : firstPassTiledImpl<false, false, false>(numBits, ri, ri, ro, io);
     }
+}
+
+// The forward first pass with the input twisted (sizes of an even number of bits only use
+// the radix-4 start; odd ones the 8-point start).
+ZEL_MULTI_TARGET void firstPassTiledTwisted(bool hasImag, bool radix4, unsigned numBits, const double* ri,
+                                             const double* ii, const double* wr, const double* wi, double* ro,
+                                             double* io)
+{
+    if (hasImag)
+        radix4 ? firstPassTiledImpl<true, true, true, true>(numBits, ri, ii, ro, io, wr, wi)
+               : firstPassTiledImpl<true, true, false, true>(numBits, ri, ii, ro, io, wr, wi);
+    else
+        radix4 ? firstPassTiledImpl<true, false, true, true>(numBits, ri, ri, ro, io, wr, wi)
+               : firstPassTiledImpl<true, false, false, true>(numBits, ri, ri, ro, io, wr, wi);
 }
 
 // The radix-2 pass that leads an odd number of bits: butterflies of neighbouring points.
@@ -501,6 +536,40 @@ bool CheckPointer(const void* p, const char* name)
         return true;
     std::fprintf(stderr, "Error in fft_double():  %s == NULL\n", name);
     return false;
+}
+
+bool fft_double_twisted(unsigned numSamples, const double* realIn, const double* imagIn, const double* twistRe,
+                        const double* twistIm, double* realOut, double* imagOut)
+{
+    if (! IsPowerOfTwo(numSamples) || numSamples < 64 || numSamples > FFT_DOUBLE_MAX_SIZE)
+    {
+        std::fprintf(stderr, "Error in fft_double_twisted():  NumSamples=%u is not a power of two from 64 to %u\n",
+                     numSamples, FFT_DOUBLE_MAX_SIZE);
+        return false;
+    }
+    if (! CheckPointer(realIn, "RealIn") || ! CheckPointer(twistRe, "TwistRe") || ! CheckPointer(twistIm, "TwistIm")
+        || ! CheckPointer(realOut, "RealOut") || ! CheckPointer(imagOut, "ImagOut"))
+        return false;
+    // The first pass reads every input before it writes the tile it came from, but another
+    // tile's writes may land on this tile's inputs: the output must be other arrays.
+    const double* inputs[] = { realIn, imagIn, twistRe, twistIm };
+    for (const double* in : inputs)
+        if (in != nullptr && (in == realOut || in == imagOut))
+        {
+            std::fprintf(stderr, "Error in fft_double_twisted():  the output arrays overlap the input\n");
+            return false;
+        }
+    if (realOut == imagOut)
+    {
+        std::fprintf(stderr, "Error in fft_double_twisted():  the output arrays overlap the input\n");
+        return false;
+    }
+
+    const unsigned numBits = NumberOfBitsNeeded(numSamples);
+    const bool evenBits = (numBits % 2) == 0;
+    firstPassTiledTwisted(imagIn != nullptr, evenBits, numBits, realIn, imagIn, twistRe, twistIm, realOut, imagOut);
+    laterPasses<true>(numSamples, evenBits ? 4u : 8u, realOut, imagOut);
+    return true;
 }
 
 bool fft_double(unsigned numSamples, int inverse, const double* realIn, const double* imagIn,

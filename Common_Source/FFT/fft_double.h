@@ -36,3 +36,14 @@ bool CheckPointer(const void* p, const char* name);
     imagOut is null or the arrays cross over. */
 bool fft_double(unsigned numSamples, int inverse, const double* realIn, const double* imagIn,
                 double* realOut, double* imagOut);
+
+/** The forward transform of the input times a twist, sample by sample: of
+    (realIn[n] + i imagIn[n]) (twistRe[n] + i twistIm[n]), with the product taken as the first
+    pass reads the input rather than in a pass of its own. imagIn may be null (zeros). Out of
+    place only: the outputs may not be any of the inputs.
+
+    Returns false, with a message on the standard error stream and the outputs untouched, when
+    numSamples is not a power of two from 64 to FFT_DOUBLE_MAX_SIZE, a pointer other than imagIn
+    is null or the outputs overlap an input. */
+bool fft_double_twisted(unsigned numSamples, const double* realIn, const double* imagIn, const double* twistRe,
+                        const double* twistIm, double* realOut, double* imagOut);

@@ -117,28 +117,6 @@ constexpr int keptBins(int odd)
     return odd != 0 ? kHalf : kHalf + 1;
 }
 
-// x times e^(i pi n / 16384) into (rotRe, rotIm), with y as the imaginary part of the input
-// (null: zeros).
-ZEL_MULTI_TARGET void rotateHalfBin(const double* __restrict x, const double* __restrict y,
-                                    const double* __restrict wRe, const double* __restrict wIm,
-                                    double* __restrict rotRe, double* __restrict rotIm)
-{
-    if (y == nullptr)
-    {
-        for (int n = 0; n < kN; ++n)
-        {
-            rotRe[n] = x[n] * wRe[n];
-            rotIm[n] = x[n] * wIm[n];
-        }
-        return;
-    }
-    for (int n = 0; n < kN; ++n)
-    {
-        rotRe[n] = x[n] * wRe[n] - y[n] * wIm[n];
-        rotIm[n] = x[n] * wIm[n] + y[n] * wRe[n];
-    }
-}
-
 // From Z = A + iB (one half of the bins, full length), the kept bins of A and of B (b may be
 // null): A = (Z[k] + conj Z[m]) / 2, B = (Z[k] - conj Z[m]) / 2i with m the mirror of k.
 ZEL_MULTI_TARGET void separatePacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
@@ -308,16 +286,15 @@ ZEL_MULTI_TARGET void combineHalves(const double* __restrict eRe, const double* 
 // Spectra of a and b (b may be null: zeros) into toA and toB.
 void TonmiraSeriesConvolver::forwardPair(const double* a, const double* b, const SPECTRUM& toA, const SPECTRUM* toB)
 {
-    // Out of place: the transform's own reordering is cheaper than an in-place one.
-    double* rotRe = fftScratch[2];
-    double* rotIm = fftScratch[3];
+    // Out of place: the transform's own reordering is cheaper than an in-place one. The odd
+    // bins are the transform of the input times e^(i pi n / 16384), the product taken as the
+    // transform reads its input.
     double* eRe = fftScratch[4];
     double* eIm = fftScratch[5];
     double* oRe = fftScratch[6];
     double* oIm = fftScratch[7];
-    rotateHalfBin(a, b, halfBinRe, halfBinIm, rotRe, rotIm);
     fft_double(kN, 0, a, b, eRe, eIm);
-    fft_double(kN, 0, rotRe, rotIm, oRe, oIm);
+    fft_double_twisted(kN, a, b, halfBinRe, halfBinIm, oRe, oIm);
 
     separatePacked(eRe, eIm, 0, toA.evenRe, toA.evenIm, toB != nullptr ? toB->evenRe : nullptr,
                    toB != nullptr ? toB->evenIm : nullptr);
@@ -352,11 +329,8 @@ void TonmiraSeriesConvolver::inversePair(const SPECTRUM& p1, const SPECTRUM* q1,
 // The spectrum of a * b (a and b real, 16384 samples) straight from the transform of a + i b.
 void TonmiraSeriesConvolver::forwardProduct(const double* a, const double* b, const SPECTRUM& product)
 {
-    double* rotRe = fftScratch[2];
-    double* rotIm = fftScratch[3];
-    rotateHalfBin(a, b, halfBinRe, halfBinIm, rotRe, rotIm);
     fft_double(kN, 0, a, b, fftScratch[4], fftScratch[5]);
-    fft_double(kN, 0, rotRe, rotIm, fftScratch[6], fftScratch[7]);
+    fft_double_twisted(kN, a, b, halfBinRe, halfBinIm, fftScratch[6], fftScratch[7]);
     productFromPacked(fftScratch[4], fftScratch[5], 0, product.evenRe, product.evenIm);
     productFromPacked(fftScratch[6], fftScratch[7], 1, product.oddRe, product.oddIm);
 }

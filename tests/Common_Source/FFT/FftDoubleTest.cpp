@@ -156,6 +156,56 @@ TEST(FftDoubleTest, BadInputIsReportedAndLeavesTheOutputAlone)
     }
 }
 
+// A twist of e^(2 pi i m n / N) shifts the spectrum down by m bins: the transform of the
+// twisted input is NumPy's forward transform of the input read from bin k + m.
+TEST(FftDoubleTest, TwistedTransformIsTheTransformOfTheProduct)
+{
+    for (unsigned n : { 512u, 2048u, 16384u }) // odd and even numbers of bits
+    {
+        const auto re = dsptest::noise(1000 + n, n);
+        const auto im = dsptest::noise(2000 + n, n);
+        for (unsigned m : { 1u, 37u, n / 2 })
+        {
+            std::vector<double> wRe(n), wIm(n), outRe(n), outIm(n);
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const double phase = 2.0 * kPi * static_cast<double>((static_cast<unsigned long long>(m) * i) % n) / n;
+                wRe[i] = std::cos(phase);
+                wIm[i] = std::sin(phase);
+            }
+            for (const bool complexInput : { true, false })
+            {
+                const auto golden = dsptest::readGolden("fft_" + std::to_string(n)
+                                                        + (complexInput ? "_forward.f64" : "_forward_real.f64"));
+                ASSERT_EQ(golden.size(), 2u * n);
+                std::vector<double> shifted(2u * n);
+                for (unsigned k = 0; k < n; ++k)
+                {
+                    shifted[k] = golden[(k + m) % n];
+                    shifted[n + k] = golden[n + (k + m) % n];
+                }
+                ASSERT_TRUE(fft_double_twisted(n, re.data(), complexInput ? im.data() : nullptr, wRe.data(), wIm.data(),
+                                               outRe.data(), outIm.data()));
+                EXPECT_LT(relativeError(outRe, outIm, shifted), 1e-9) << n << " m " << m << " complex " << complexInput;
+            }
+        }
+    }
+
+    // Sizes below the tiled first pass, missing arrays and outputs on an input are refused.
+    std::vector<double> in(64, 1.0), w(64, 1.0), re(64, 7.0), im(64, 7.0);
+    EXPECT_FALSE(fft_double_twisted(32, in.data(), nullptr, w.data(), w.data(), re.data(), im.data()));
+    EXPECT_FALSE(fft_double_twisted(48, in.data(), nullptr, w.data(), w.data(), re.data(), im.data()));
+    EXPECT_FALSE(fft_double_twisted(64, in.data(), nullptr, nullptr, w.data(), re.data(), im.data()));
+    EXPECT_FALSE(fft_double_twisted(64, in.data(), nullptr, w.data(), w.data(), in.data(), im.data()));
+    EXPECT_FALSE(fft_double_twisted(64, in.data(), im.data(), w.data(), w.data(), re.data(), im.data()));
+    EXPECT_FALSE(fft_double_twisted(64, in.data(), nullptr, w.data(), w.data(), re.data(), re.data()));
+    for (size_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(re[i], 7.0);
+        ASSERT_EQ(im[i], 7.0);
+    }
+}
+
 TEST(FftDoubleTest, BitHelpers)
 {
     struct Case { unsigned n; bool pow2; };
