@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The file tools as a user meets them, with the device emulator behind the MIDI ports: each tool
 # opened from its menu with the keys (IR Rename with Command+R), folders and files given through
-# the choosers, the results checked on disk, and a screenshot of each dialog; a session whose WAV
-# moved into a search folder opens whole.
+# the choosers, the results checked on disk, and a screenshot of each dialog. A dump Viv2Uza
+# wrote, sent from slot 1 to Scratch Pad 1 with the Normal output format, reaches the device word
+# for word; a session whose WAV moved into a search folder opens whole.
 #   tools.sh <Tonmira3> <x11shot> <snapshot folder> <syx_inspect>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -176,6 +177,32 @@ for f in $(find "$dest" -name '*.syx' | tr ' ' '?'); do
 done
 [ -f "$dest/SYX/Room A_L.syx" ] && [ -n "$(find "$dest/SYX/sub" -name "*.syx")" ] || die "the output does not mirror the source tree: $(find "$dest")"
 close_window "$viv" '^Viv2Uza$'
+
+# 1b. Connected as a Vantor with the Normal output format, one dump of the batch loaded on slot 1
+# and sent to Scratch Pad 1 reaches the device word for word.
+connected() { grep -q '^12 17 00$' "$WORK/device/requests.log" 2>/dev/null; } # the scratchpads' names read
+for _ in 1 2 3; do
+    menu_item 0 1 # Connect > Vantor
+    wait_for 100 connected && break
+    xdotool key Escape
+done
+connected || die "not connected: $(cat "$WORK/device/requests.log" 2>/dev/null)"
+menu_item 3 3 # Settings > Output Format > Normal
+xdotool key Right Return
+sent="$dest/SYX/sub/Room B_R.syx"
+choose "$sent" "^$TITLE/SelectorBox/slot1/Browse\$"
+list_open() { centre_of "^$TITLE/cell17\$" | grep -q .; }
+click_until "^$TITLE/SelectorBox/slot1/Send\$" list_open || die "Send opened no cab list"
+at=$(centre_of "^$TITLE/cell17\$") # S001, after the 16 user cabs
+# shellcheck disable=SC2086
+xdotool mousemove --sync $at
+sleep 0.15
+xdotool click --repeat 2 --delay 80 1
+stored="$WORK/device/scratchpad-1.syx"
+wait_for 200 test -f "$stored" || die "nothing reached Scratch Pad 1"
+words() { "$INSPECT" "$1" | sed -n '/^words$/,$p'; }
+[ "$(words "$stored")" = "$(words "$sent")" ] || die "Scratch Pad 1 does not hold the file's words"
+e2e_shot "$main" sent-to-scratchpad >/dev/null
 
 # 2. IR Rename (Command+R): the dump chosen, the name typed, the file renamed with it.
 one=$(find "$dest/SYX" -maxdepth 1 -name '*.syx' | head -n 1)
