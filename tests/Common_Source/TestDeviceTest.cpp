@@ -78,14 +78,12 @@ TEST(TestDeviceTest, MalformedOptionsAreRefusedWithOneLineThatSaysWhy)
         { "fault=garble@3", "fault='garble@3' is not status@N" },
         { "capture=", "capture='' is not a readable device IR dump (.syx)" },
         { "capture=/nonexistent/cab.syx", "is not a readable device IR dump (.syx)" },
-        { "dumperror=0", "dumperror='0' is not a message of the IR dump from 1 to 66" },
-        { "dumperror=67", "dumperror='67' is not a message of the IR dump from 1 to 66" },
         { "preset=", "preset='' is not a name of 1 to 31 printable characters" },
         { "preset=THIRTY-TWO CHARACTERS LONG NAMES", "is not a name of 1 to 31" },
         { "preset=CAF\xC3\xA9", "is not a name of 1 to 31" },
         { "capturebusy=100001", "capturebusy='100001' is not a number of polls from 0 to 100000" },
-        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, late, dumperror, preset, fault, "
-                        "capture, capturebusy, log)" },
+        { "colour=red", "unknown key 'colour' (known: model, firmware, usercabs, late, preset, fault, capture, "
+                        "capturebusy, log)" },
         { "model=3,model=6", "model is given twice" },
     };
     for (const auto& c : cases)
@@ -210,46 +208,27 @@ TEST(TestDeviceTest, WithoutALogNothingIsWrittenAndTheDefaultsHold)
     EXPECT_EQ(dynamic_cast<DeviceEmulator*>(&ZELMidiPorts_Get()), nullptr) << "the framework's ports are back";
 }
 
-TEST(TestDeviceTest, LateRepliesWaitForTheClockAndADumpErrorFailsThatMessageOfEveryDump)
+TEST(TestDeviceTest, LateRepliesWaitForTheClock)
 {
     ManualClock clock;
     juce::String reason;
-    {
-        auto device = TestDevice::start("late=30", reason);
-        ASSERT_NE(device, nullptr) << reason;
-        ThreadedExchange link("VANTOR MIDI");
-        juce::MidiMessage m;
-        ASSERT_TRUE(ZELSysexMsg::Create_Sysex_WhoAmI(&m));
-        auto r = std::make_shared<ZELMidiMessage>(m, ZELMidiMessage::DEFAULT_TIMEOUT_MS);
-        link.proc.EnqueueOutgoingMessage(r);
-        ASSERT_TRUE(device->getEmulator().waitForReceived(1));
-        link.proc.waitForLoopPasses(20);
-        EXPECT_EQ(r->GetMessageState(), eZELMsgPending) << "29 ms early";
-        clock.advance(29);
-        link.proc.waitForLoopPasses(20);
-        EXPECT_EQ(r->GetMessageState(), eZELMsgPending) << "1 ms early";
-        clock.advance(1);
-        for (int pass = 0; pass < 2000 && r->GetMessageState() == eZELMsgPending; ++pass)
-            link.proc.waitForLoopPasses(1);
-        EXPECT_EQ(r->GetMessageState(), eZELMsgComplete);
-    }
-    {
-        auto device = TestDevice::start("model=7,usercabs=8,dumperror=3", reason);
-        ASSERT_NE(device, nullptr) << reason;
-        ThreadedExchange link("VANTOR MIDI");
-        for (uint32_t cab : { 0u, 9u })
-        {
-            const auto dump = DeviceEmulator::dumpMessages(7, cab, LinkTest_Words(cab));
-            // A sender stops at the first message refused.
-            for (size_t k = 0; k < 3; ++k)
-            {
-                const auto status = link.send(dump[k]);
-                EXPECT_EQ(status.getRawData()[7], k == 2 ? DeviceEmulator::kStatusOutOfRange : DeviceEmulator::kStatusOk)
-                    << "message " << k + 1 << " to cab " << cab;
-            }
-        }
-        EXPECT_EQ(device->getEmulator().storedDumpCount(), 0) << "no dump lost a message and was kept";
-    }
+    auto device = TestDevice::start("late=30", reason);
+    ASSERT_NE(device, nullptr) << reason;
+    ThreadedExchange link("VANTOR MIDI");
+    juce::MidiMessage m;
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_WhoAmI(&m));
+    auto r = std::make_shared<ZELMidiMessage>(m, ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+    link.proc.EnqueueOutgoingMessage(r);
+    ASSERT_TRUE(device->getEmulator().waitForReceived(1));
+    link.proc.waitForLoopPasses(20);
+    EXPECT_EQ(r->GetMessageState(), eZELMsgPending) << "29 ms early";
+    clock.advance(29);
+    link.proc.waitForLoopPasses(20);
+    EXPECT_EQ(r->GetMessageState(), eZELMsgPending) << "1 ms early";
+    clock.advance(1);
+    for (int pass = 0; pass < 2000 && r->GetMessageState() == eZELMsgPending; ++pass)
+        link.proc.waitForLoopPasses(1);
+    EXPECT_EQ(r->GetMessageState(), eZELMsgComplete);
 }
 
 TEST(TestDeviceTest, FaultRulesFailTheChosenDumpMessagesOfTheFirstDumpOnly)

@@ -4,7 +4,7 @@
 # through the cab list, the progress bar part-way through a transfer whose replies come 30 ms
 # late, "Transfer complete!" and the EDITED LED dark at the end; the dump the device stored
 # carries the words and the name of a "Save Mix to File" of the same mix (both read with
-# syx_inspect). Then, with the device failing message 30 of every dump, a send to Scratch Pad 2
+# syx_inspect). Then, with the device failing message 30 of the first dump, a send to Scratch Pad 2
 # brings one "Error" box, no bubble, and the LED stays lit.
 #   send_to_device.sh <Tonmira3> <x11shot> <snapshot folder> <xdnd_drag> <syx_inspect>
 set -u
@@ -173,10 +173,10 @@ echo "$device" | grep -qx "cab 4" || fail "the device's dump: $device"
     || fail "the device holds $device, the file $saved"
 end_application
 
-# 6. The device fails message 30 of every dump: a send to Scratch Pad 2 brings one "Error" box
+# 6. The device fails message 30 of the first dump: a send to Scratch Pad 2 brings one "Error" box
 # and no bubble; the LED stays lit. The WAV comes from slot 1's chooser (Ctrl+1).
 LOG="$WORK/device-failing"
-export TONMIRA_TEST_DEVICE="model=3,firmware=20.1,usercabs=100,dumperror=30,log=$LOG"
+export TONMIRA_TEST_DEVICE="model=3,firmware=20.1,usercabs=100,fault=status@30,log=$LOG"
 echo "$one" >"$CHOOSER"
 e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found on the second start"

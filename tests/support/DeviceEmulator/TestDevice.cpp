@@ -59,16 +59,6 @@ const Option kOptions[] = {
           s.steps.push_back([ms](DeviceEmulator& d) { d.addFault({ DeviceEmulator::Fault::Kind::Late, -1, 0, 0, ms }); });
           return {};
       } },
-    { "dumperror", Repeat::Once,
-      [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
-          int message = 0;
-          if (! TestDevice::parseInt(v, 1, 66, message))
-              return "a message of the IR dump from 1 to 66";
-          s.steps.push_back([message](DeviceEmulator& d) {
-              d.addFault({ DeviceEmulator::Fault::Kind::StatusResult, -1, 0, message, DeviceEmulator::kStatusOutOfRange });
-          });
-          return {};
-      } },
     { "preset", Repeat::Once,
       [](const juce::String& v, TestDeviceSetup& s) -> juce::String {
           if (v.isEmpty() || v.length() > 31 || ! v.containsOnly(" !#$%&'()*+-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_abcdefghijklmnopqrstuvwxyz{|}~"))

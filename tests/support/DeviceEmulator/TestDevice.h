@@ -15,8 +15,6 @@
 //     firmware=MAJOR[.MINOR]  its firmware version, each number 0 to 127 (20.0 when not given)
 //     usercabs=N              its number of user cab slots, 0 to 4096 (16 when not given)
 //     late=MS                 every reply goes out MS milliseconds late, 0 to 60000
-//     dumperror=N             message N (1 to 66) of every IR dump is answered with an error
-//                             status (3), and the dump is not stored
 //     preset=NAME             its current preset: number 5, named NAME (1 to 31 characters),
 //                             with one mono cab block, Cab 1 on the device's first cab
 //     fault=KIND@N            message N (1 to 66) of the first IR dump sent after the start
