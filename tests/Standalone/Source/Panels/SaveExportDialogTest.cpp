@@ -4,6 +4,9 @@
 #include "UI/ZELGraphComponent.h"
 #include "UI/ZELLedComponent.h"
 
+#include <string>
+#include <vector>
+
 namespace
 {
 const char* const kSendControls[] = { "sendToScratchpad", "auditionToLabel", "scratchpadDropdown", "scratchpadLabel",
@@ -181,14 +184,18 @@ TEST(SaveExportDialogTest, ThePlotTypesActAsAPairAndThePlotFollowsTheEnginesPoin
     const auto graph = plot.GetGraphRect();
     EXPECT_EQ(graph, juce::Rectangle<int>(1, 1, 352, 238));
 
-    // The curve crosses each probed column within one pixel of the engine's point there.
-    auto probe = [&](bool frequency) {
+    // The curve crosses each probed column within one pixel of the engine's point there. The
+    // engine takes a request as its pass starts and tells the panel at the pass's end, so the
+    // plot may still be on its way when no mix is pending any more.
+    auto misses = [&](bool frequency) {
+        std::vector<std::string> out;
         juce::MemoryBlock data;
         if (frequency)
             r.engine->getNormalizedLogIRData(data);
         else
             r.engine->getNormalizedIRData(data);
-        ASSERT_EQ(data.getSize(), 1600u);
+        if (data.getSize() != 1600u)
+            return std::vector<std::string> { "the engine gave " + std::to_string(data.getSize()) + " bytes" };
         const auto* points = static_cast<const float*>(data.getData());
         const auto image = paintComponent(plot);
         const float half = (float) graph.getHeight() / 2.0f;
@@ -205,8 +212,16 @@ TEST(SaveExportDialogTest, ThePlotTypesActAsAPairAndThePlotFollowsTheEnginesPoin
                 if (c.getFloatBlue() - c.getFloatRed() > 0.25f)
                     nearest = juce::jmin(nearest, std::abs((float) py + 0.5f - y));
             }
-            EXPECT_LE(nearest, 1.0f) << "point " << i << (frequency ? " frequency" : " time") << " at y " << y;
+            if (nearest > 1.0f)
+                out.push_back("point " + std::to_string(i) + (frequency ? " frequency" : " time") + " at y "
+                              + std::to_string(y) + ": nearest curve pixel " + std::to_string(nearest) + " away");
         }
+        return out;
+    };
+    auto probe = [&](bool frequency) {
+        pumpMessagesUntil([&] { return misses(frequency).empty(); });
+        for (const auto& miss : misses(frequency))
+            ADD_FAILURE() << miss;
     };
     probe(true);
 
