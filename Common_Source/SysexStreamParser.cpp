@@ -25,34 +25,64 @@ bool SysexStreamParser::SetSysexStream(const uint8_t* bytes, size_t size, uint8_
     return true;
 }
 
-bool SysexStreamParser::matchesAt(size_t position) const
+namespace
 {
-    const size_t patternSize = headerPattern.getSize();
-    if (patternSize == 0 || position > stream.getSize() || stream.getSize() - position < patternSize)
+bool patternAt(const uint8_t* bytes, size_t size, const uint8_t* pattern, size_t patternSize, size_t position)
+{
+    if (patternSize == 0 || position > size || size - position < patternSize)
         return false;
-    return std::memcmp(static_cast<const uint8_t*>(stream.getData()) + position, headerPattern.getData(),
-                       patternSize)
-           == 0;
+    return std::memcmp(bytes + position, pattern, patternSize) == 0;
 }
 
-// The first position from `from` on where the header pattern starts, or the stream's size.
-// Every header begins with the SysEx start byte: the search jumps from one such byte to the
-// next.
-size_t SysexStreamParser::findHeader(size_t from) const
+// The first position from `from` on where the pattern starts, or `size`. Every header begins
+// with the SysEx start byte: the search jumps from one such byte to the next.
+size_t findPattern(const uint8_t* bytes, size_t size, const uint8_t* pattern, size_t patternSize, size_t from)
 {
-    const size_t size = stream.getSize();
-    const auto* bytes = static_cast<const uint8_t*>(stream.getData());
     while (from < size)
     {
         const auto* start = static_cast<const uint8_t*>(std::memchr(bytes + from, SYSEX_START, size - from));
         if (start == nullptr)
             return size;
         from = static_cast<size_t>(start - bytes);
-        if (matchesAt(from))
+        if (patternAt(bytes, size, pattern, patternSize, from))
             return from;
         ++from;
     }
     return size;
+}
+} // namespace
+
+bool SysexStreamParser::FindMessage(const uint8_t* bytes, size_t size, const uint8_t* pattern, size_t patternSize,
+                                    size_t from, size_t& start, size_t& end)
+{
+    start = patternSize == 0 ? size : findPattern(bytes, size, pattern, patternSize, from);
+    if (start >= size)
+        return false;
+
+    // The message ends at the last byte, or at an end byte that the next header follows.
+    end = start + patternSize;
+    if (end >= size)
+        end = size - 1;
+    while (end < size - 1)
+    {
+        const auto* endByte = static_cast<const uint8_t*>(std::memchr(bytes + end, SYSEX_END, size - 1 - end));
+        if (endByte == nullptr)
+        {
+            end = size - 1;
+            break;
+        }
+        end = static_cast<size_t>(endByte - bytes);
+        if (patternAt(bytes, size, pattern, patternSize, end + 1))
+            break;
+        ++end;
+    }
+    return true;
+}
+
+size_t SysexStreamParser::findHeader(size_t from) const
+{
+    return findPattern(static_cast<const uint8_t*>(stream.getData()), stream.getSize(),
+                       static_cast<const uint8_t*>(headerPattern.getData()), headerPattern.getSize(), from);
 }
 
 uint32_t SysexStreamParser::GetMessageHeaderCount() const
@@ -69,33 +99,13 @@ uint32_t SysexStreamParser::GetMessageHeaderCount() const
 
 bool SysexStreamParser::GetNextMessage(juce::MidiMessage& out)
 {
-    const size_t size = stream.getSize();
     const auto* bytes = static_cast<const uint8_t*>(stream.getData());
-
-    const size_t start = headerPattern.getSize() == 0 ? size : findHeader(readPosition);
-    if (start >= size)
+    size_t start = 0, end = 0;
+    if (!FindMessage(bytes, stream.getSize(), static_cast<const uint8_t*>(headerPattern.getData()),
+                     headerPattern.getSize(), readPosition, start, end))
         return false;
 
-    // The message ends at the last byte, or at an end byte that the next header follows.
-    size_t end = start + headerPattern.getSize();
-    if (end >= size)
-        end = size - 1;
-    while (end < size - 1)
-    {
-        const auto* endByte = static_cast<const uint8_t*>(std::memchr(bytes + end, SYSEX_END, size - 1 - end));
-        if (endByte == nullptr)
-        {
-            end = size - 1;
-            break;
-        }
-        end = static_cast<size_t>(endByte - bytes);
-        if (matchesAt(end + 1))
-            break;
-        ++end;
-    }
-
-    const size_t length = end - start + 1;
-    SysExHelper_SetMessage(out, bytes + start, length);
+    SysExHelper_SetMessage(out, bytes + start, end - start + 1);
     // Past the message taken, also when bytes that begin no message lay before it: the
     // next search must not find this message again.
     readPosition = static_cast<uint32_t>(end + 1);

@@ -33,8 +33,13 @@ public:
     // Matches of the header pattern, counted without overlap from byte 0.
     uint32_t GetMessageHeaderCount() const;
 
+    // The same cut on bytes the caller keeps, without copying them: the first message at or
+    // after `from` whose header is `pattern`, as the positions of its first and last bytes.
+    // False when no header is left.
+    static bool FindMessage(const uint8_t* bytes, size_t size, const uint8_t* pattern, size_t patternSize,
+                            size_t from, size_t& start, size_t& end);
+
 private:
-    bool matchesAt(size_t position) const;
     size_t findHeader(size_t from) const;
 
     juce::MemoryBlock headerPattern;

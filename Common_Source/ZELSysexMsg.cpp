@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 
 std::atomic<uint8_t> ZELSysexMsg::g_deviceId { ZELSysexMsg::MODEL_NONE };
@@ -86,16 +87,37 @@ bool buildEmpty(juce::MidiMessage* msg, uint8_t function, uint8_t model)
     return msg != nullptr && CreateSysExMessage(msg, function, nullptr, 0, model) != 0;
 }
 
+// A message's bytes read where they lie: the dump check walks a whole file of messages
+// without copying each into a MidiMessage.
+struct SysexSpan
+{
+    const uint8_t* bytes;
+    size_t size;
+};
+
+SysexSpan spanOf(const juce::MidiMessage& msg) { return { SysExHelper_Bytes(msg), SysExHelper_Size(msg) }; }
+
 // The common checks of every parser: a SysEx message of at least 6 bytes with the
 // expected function byte.
+bool isMessageOf(SysexSpan msg, uint8_t function)
+{
+    if (msg.bytes == nullptr || msg.size < SYSEX_HEADER_SIZE || msg.bytes[0] != SYSEX_START)
+        return false;
+    return msg.bytes[5] == function;
+}
+
 bool isMessageOf(const juce::MidiMessage* msg, uint8_t function)
 {
-    if (msg == nullptr || !msg->isSysEx() || SysExHelper_Size(*msg) < SYSEX_HEADER_SIZE)
-        return false;
-    return SysExHelper_Bytes(*msg)[5] == function;
+    return msg != nullptr && isMessageOf(spanOf(*msg), function);
 }
 
 size_t sizeOf(const juce::MidiMessage* msg) { return SysExHelper_Size(*msg); }
+
+uint32_t field(SysexSpan msg, const SYSEX_MSG_TABLE* table, uint32_t fieldId)
+{
+    return DecodeIntegerFromBytes(msg.bytes, msg.size, SysExTable_GetIndex(table, fieldId),
+                                  SysExTable_GetByteCount(table, fieldId));
+}
 
 uint32_t field(const juce::MidiMessage* msg, const SYSEX_MSG_TABLE* table, uint32_t fieldId)
 {
@@ -663,16 +685,15 @@ void ZELSysexMsg::PAYLOAD_IRCAP_NAME::setName(const juce::String& text)
 
 namespace
 {
-bool isWhole5ByteWordMessage(const juce::MidiMessage* msg, const SYSEX_MSG_TABLE* table, uint32_t fieldId)
+bool isWhole5ByteWordMessage(SysexSpan msg, const SYSEX_MSG_TABLE* table, uint32_t fieldId)
 {
     // The field must end before the checksum byte.
     const uint64_t end = static_cast<uint64_t>(SysExTable_GetIndex(table, fieldId)) + SysExTable_GetByteCount(table, fieldId);
-    return end + 2 <= sizeOf(msg);
+    return end + 2 <= msg.size;
 }
 
 // Data messages: a count of 32 and 32 five-byte words, all inside the message.
-bool parseWords(const juce::MidiMessage* msg, uint8_t function, const SYSEX_MSG_TABLE* table, uint32_t& count,
-                uint32_t* words)
+bool parseWords(SysexSpan msg, uint8_t function, const SYSEX_MSG_TABLE* table, uint32_t& count, uint32_t* words)
 {
     if (!isMessageOf(msg, function) || !isWhole5ByteWordMessage(msg, table, 1))
         return false;
@@ -681,8 +702,8 @@ bool parseWords(const juce::MidiMessage* msg, uint8_t function, const SYSEX_MSG_
         return false;
     const uint32_t index = SysExTable_GetIndex(table, 1);
     const uint32_t wordSize = SysExTable_GetByteCount(table, 1) / ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
-    const auto* bytes = SysExHelper_Bytes(*msg);
-    const size_t size = SysExHelper_Size(*msg);
+    const auto* bytes = msg.bytes;
+    const size_t size = msg.size;
     if (wordSize == 5 && static_cast<uint64_t>(index) + 5u * count <= size)
     {
         // Five 7-bit groups a word, least significant first (the top group's high bits fall off).
@@ -855,32 +876,58 @@ bool ZELSysexMsg::Create_Sysex_RawIR_Dump(const uint32_t* words, uint8_t model, 
     return true;
 }
 
-bool ZELSysexMsg::Parse_Sysex_Cabir_Start(const juce::MidiMessage* msg, PAYLOAD_CABIR_START* out)
+namespace
 {
-    if (out == nullptr || !isMessageOf(msg, SYSEX_CABIR_START))
+// The dump messages' readers work on the bytes; the public parsers and the dump check share them.
+bool parseCabirStart(SysexSpan msg, ZELSysexMsg::PAYLOAD_CABIR_START& out)
+{
+    if (!isMessageOf(msg, SYSEX_CABIR_START))
         return false;
-    if (HasTwoByteCabNumber(modelOf(*msg)))
+    if (ZELSysexMsg::HasTwoByteCabNumber(msg.bytes[4]))
     {
-        const uint32_t high = field(msg, g_CABIR_START_Corvane, 0) & 0xFF;
-        const uint32_t low = field(msg, g_CABIR_START_Corvane, 1) & 0x7F;
-        out->cabNumber = CAB_NUMBER((high << 7) | low);
-        out->sampleCount = field(msg, g_CABIR_START_Corvane, 2);
+        const uint32_t high = field(msg, ZELSysexMsg::g_CABIR_START_Corvane, 0) & 0xFF;
+        const uint32_t low = field(msg, ZELSysexMsg::g_CABIR_START_Corvane, 1) & 0x7F;
+        out.cabNumber = ZELSysexMsg::CAB_NUMBER((high << 7) | low);
+        out.sampleCount = field(msg, ZELSysexMsg::g_CABIR_START_Corvane, 2);
     }
     else
     {
-        out->cabNumber = CAB_NUMBER(field(msg, g_CABIR_START, 0));
-        out->sampleCount = field(msg, g_CABIR_START, 1);
+        out.cabNumber = ZELSysexMsg::CAB_NUMBER(field(msg, ZELSysexMsg::g_CABIR_START, 0));
+        out.sampleCount = field(msg, ZELSysexMsg::g_CABIR_START, 1);
     }
     return true;
 }
 
+bool parseRawirStart(SysexSpan msg, ZELSysexMsg::PAYLOAD_RAWIR_START& out)
+{
+    if (!isMessageOf(msg, SYSEX_RAWIR_START))
+        return false;
+    out.first = static_cast<uint8_t>(field(msg, ZELSysexMsg::g_RAWIR_START, 0));
+    out.second = static_cast<uint16_t>(field(msg, ZELSysexMsg::g_RAWIR_START, 1));
+    return true;
+}
+
+bool parseCheckWord(SysexSpan msg, uint8_t function, const SYSEX_MSG_TABLE* table, uint32_t& checkWord)
+{
+    if (!isMessageOf(msg, function) || !isWhole5ByteWordMessage(msg, table, 0))
+        return false;
+    checkWord = field(msg, table, 0);
+    return true;
+}
+} // namespace
+
+bool ZELSysexMsg::Parse_Sysex_Cabir_Start(const juce::MidiMessage* msg, PAYLOAD_CABIR_START* out)
+{
+    return out != nullptr && msg != nullptr && parseCabirStart(spanOf(*msg), *out);
+}
+
 bool ZELSysexMsg::Parse_Sysex_Cabir_Data(const juce::MidiMessage* msg, PAYLOAD_CABIR_DATA* out)
 {
-    if (out == nullptr)
+    if (out == nullptr || msg == nullptr)
         return false;
     uint32_t count = 0;
     uint32_t words[WORDS_PER_DATA_MESSAGE];
-    if (!parseWords(msg, SYSEX_CABIR_DATA, g_CABIR_DATA, count, words))
+    if (!parseWords(spanOf(*msg), SYSEX_CABIR_DATA, g_CABIR_DATA, count, words))
         return false;
     out->wordCount = count;
     std::memcpy(out->words, words, sizeof(words));
@@ -889,11 +936,11 @@ bool ZELSysexMsg::Parse_Sysex_Cabir_Data(const juce::MidiMessage* msg, PAYLOAD_C
 
 bool ZELSysexMsg::Parse_Sysex_RawIR_Data(const juce::MidiMessage* msg, PAYLOAD_RAWIR_DATA* out)
 {
-    if (out == nullptr)
+    if (out == nullptr || msg == nullptr)
         return false;
     uint32_t count = 0;
     uint32_t words[WORDS_PER_DATA_MESSAGE];
-    if (!parseWords(msg, SYSEX_RAWIR_DATA, g_RAWIR_DATA, count, words))
+    if (!parseWords(spanOf(*msg), SYSEX_RAWIR_DATA, g_RAWIR_DATA, count, words))
         return false;
     out->wordCount = static_cast<uint16_t>(count);
     std::memcpy(out->words, words, sizeof(words));
@@ -902,27 +949,17 @@ bool ZELSysexMsg::Parse_Sysex_RawIR_Data(const juce::MidiMessage* msg, PAYLOAD_R
 
 bool ZELSysexMsg::Parse_Sysex_Cabir_End(const juce::MidiMessage* msg, PAYLOAD_CABIR_END* out)
 {
-    if (out == nullptr || !isMessageOf(msg, SYSEX_CABIR_END) || !isWhole5ByteWordMessage(msg, g_CABIR_END, 0))
-        return false;
-    out->checkWord = field(msg, g_CABIR_END, 0);
-    return true;
+    return out != nullptr && msg != nullptr && parseCheckWord(spanOf(*msg), SYSEX_CABIR_END, g_CABIR_END, out->checkWord);
 }
 
 bool ZELSysexMsg::Parse_Sysex_RawIR_End(const juce::MidiMessage* msg, PAYLOAD_RAWIR_END* out)
 {
-    if (out == nullptr || !isMessageOf(msg, SYSEX_RAWIR_END) || !isWhole5ByteWordMessage(msg, g_RAWIR_END, 0))
-        return false;
-    out->checkWord = field(msg, g_RAWIR_END, 0);
-    return true;
+    return out != nullptr && msg != nullptr && parseCheckWord(spanOf(*msg), SYSEX_RAWIR_END, g_RAWIR_END, out->checkWord);
 }
 
 bool ZELSysexMsg::Parse_Sysex_RawIR_Start(const juce::MidiMessage* msg, PAYLOAD_RAWIR_START* out)
 {
-    if (out == nullptr || !isMessageOf(msg, SYSEX_RAWIR_START))
-        return false;
-    out->first = static_cast<uint8_t>(field(msg, g_RAWIR_START, 0));
-    out->second = static_cast<uint16_t>(field(msg, g_RAWIR_START, 1));
-    return true;
+    return out != nullptr && msg != nullptr && parseRawirStart(spanOf(*msg), *out);
 }
 
 bool ZELSysexMsg::Parse_Sysex_Control_IR_Cap(const juce::MidiMessage* msg, PAYLOAD_CONTROL_IRCAP* out)
@@ -942,63 +979,54 @@ struct DUMP_KIND
     uint8_t start, data, end;
     uint32_t words;
     // The start message's cab number (0 for a raw dump) and declared word count.
-    bool (*readStart)(const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count);
+    bool (*readStart)(SysexSpan msg, uint32_t& cab, uint32_t& count);
     // The 32 words of a data message; false when its word count is not 32.
-    bool (*readData)(const juce::MidiMessage& msg, uint32_t* words);
-    bool (*readEnd)(const juce::MidiMessage& msg, uint32_t& checkWord);
+    bool (*readData)(SysexSpan msg, uint32_t* words);
+    bool (*readEnd)(SysexSpan msg, uint32_t& checkWord);
 };
 
 // The readers of the two kinds: the start messages differ, the data and end messages of
 // both carry their words the same way.
-bool readCabStart(const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count)
+bool readCabStart(SysexSpan msg, uint32_t& cab, uint32_t& count)
 {
     ZELSysexMsg::PAYLOAD_CABIR_START start;
-    if (!ZELSysexMsg::Parse_Sysex_Cabir_Start(&msg, &start))
+    if (!parseCabirStart(msg, start))
         return false;
     cab = start.cabNumber.value;
     count = start.sampleCount;
     return true;
 }
 
-bool readRawStart(const juce::MidiMessage& msg, uint32_t& cab, uint32_t& count)
+bool readRawStart(SysexSpan msg, uint32_t& cab, uint32_t& count)
 {
     ZELSysexMsg::PAYLOAD_RAWIR_START start;
-    if (!ZELSysexMsg::Parse_Sysex_RawIR_Start(&msg, &start))
+    if (!parseRawirStart(msg, start))
         return false;
     cab = 0;
     count = start.second;
     return true;
 }
 
-template <typename DATA, bool (*parse)(const juce::MidiMessage*, DATA*)>
-bool readDataWords(const juce::MidiMessage& msg, uint32_t* words)
+template <uint8_t function, const SYSEX_MSG_TABLE* table>
+bool readDataWords(SysexSpan msg, uint32_t* words)
 {
-    DATA data;
-    if (!parse(&msg, &data))
-        return false;
-    std::copy(std::begin(data.words), std::end(data.words), words);
-    return true;
+    uint32_t count = 0;
+    return parseWords(msg, function, table, count, words);
 }
 
-template <typename END, bool (*parse)(const juce::MidiMessage*, END*)>
-bool readCheckWord(const juce::MidiMessage& msg, uint32_t& checkWord)
+template <uint8_t function, const SYSEX_MSG_TABLE* table>
+bool readCheckWord(SysexSpan msg, uint32_t& checkWord)
 {
-    END end;
-    if (!parse(&msg, &end))
-        return false;
-    checkWord = end.checkWord;
-    return true;
+    return parseCheckWord(msg, function, table, checkWord);
 }
 
 const DUMP_KIND k_cabDumpKind {
     SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, ZELSysexMsg::CAB_IR_WORDS, &readCabStart,
-    &readDataWords<ZELSysexMsg::PAYLOAD_CABIR_DATA, &ZELSysexMsg::Parse_Sysex_Cabir_Data>,
-    &readCheckWord<ZELSysexMsg::PAYLOAD_CABIR_END, &ZELSysexMsg::Parse_Sysex_Cabir_End>,
+    &readDataWords<SYSEX_CABIR_DATA, ZELSysexMsg::g_CABIR_DATA>, &readCheckWord<SYSEX_CABIR_END, ZELSysexMsg::g_CABIR_END>,
 };
 const DUMP_KIND k_rawDumpKind {
     SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, ZELSysexMsg::RAW_IR_WORDS, &readRawStart,
-    &readDataWords<ZELSysexMsg::PAYLOAD_RAWIR_DATA, &ZELSysexMsg::Parse_Sysex_RawIR_Data>,
-    &readCheckWord<ZELSysexMsg::PAYLOAD_RAWIR_END, &ZELSysexMsg::Parse_Sysex_RawIR_End>,
+    &readDataWords<SYSEX_RAWIR_DATA, ZELSysexMsg::g_RAWIR_DATA>, &readCheckWord<SYSEX_RAWIR_END, ZELSysexMsg::g_RAWIR_END>,
 };
 
 size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
@@ -1031,9 +1059,11 @@ IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t siz
         || header[3] != SYSEX_MANUFACTURER_ID[2] || header[4] != model)
         return eIRDumpNotADump;
 
-    SysexStreamParser parser;
-    if (!parser.SetSysexStream(header, size, model))
+    // The messages are cut as SysexStreamParser cuts them, on the blob itself.
+    if (size > static_cast<size_t>(std::numeric_limits<int>::max()))
         return eIRDumpNotADump;
+    const uint8_t pattern[] = { SYSEX_START, SYSEX_MANUFACTURER_ID[0], SYSEX_MANUFACTURER_ID[1],
+                                SYSEX_MANUFACTURER_ID[2], model };
 
     std::vector<uint32_t> words;
     words.reserve(kind.words);
@@ -1043,14 +1073,13 @@ IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t siz
 
     for (;;)
     {
-        // A fresh message each time: assigning over a long message would not free it.
-        juce::MidiMessage msg;
-        if (!parser.GetNextMessage(msg))
+        size_t first = 0, last = 0;
+        if (!SysexStreamParser::FindMessage(header, size, pattern, sizeof(pattern), consumed, first, last))
             break;
-
-        const auto* bytes = SysExHelper_Bytes(msg);
-        const auto length = SysExHelper_Size(msg);
-        if (parser.GetStreamIndex() != consumed + length)
+        const SysexSpan msg { header + first, last - first + 1 };
+        const auto* bytes = msg.bytes;
+        const auto length = msg.size;
+        if (first != consumed)
             return eIRDumpStrayBytes;
         consumed += length;
 
