@@ -1,5 +1,8 @@
 #include "ZELNameUtilities.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 bool isPrintableAscii(juce::juce_wchar c) { return c >= 0x20 && c <= 0x7E; }
@@ -170,4 +173,82 @@ int ZELName_CompareNatural(const juce::String& a, const juce::String& b)
             return 1;
         return c1 < c2 ? -1 : 1;
     }
+}
+
+namespace
+{
+// The bytes of a natural-order key, in the order of the rule's classes: a name's end (no
+// byte) < a whitespace run < other punctuation < digit runs (those with a leading zero
+// first) < letters.
+constexpr unsigned char kKeySpace = 0x01;
+constexpr unsigned char kKeyPunctuation = 0x02; // + the character (below 0x80)
+constexpr unsigned char kKeyZeroRun = 0x90;     // then its digits and kKeyRunEnd
+constexpr unsigned char kKeyNumberRun = 0x91;   // then its length (4 bytes) and its digits
+constexpr unsigned char kKeyRunEnd = 0x9F;
+constexpr unsigned char kKeyDigit = 0xA0;       // + the digit
+constexpr unsigned char kKeyLetter = 0xC0;      // + the upper-case letter - 'A'
+} // namespace
+
+bool ZELName_NaturalKey(const juce::String& name, std::string& key)
+{
+    key.clear();
+    const auto* s = reinterpret_cast<const unsigned char*>(name.getCharPointer().getAddress());
+    // Whitespace before the first character counts for nothing; a run of it elsewhere is one.
+    while (asciiSpace(*s))
+        ++s;
+    while (*s != 0)
+    {
+        const unsigned c = *s;
+        if (c >= 0x80)
+        {
+            key.clear();
+            return false;
+        }
+        if (asciiSpace(c))
+        {
+            key.push_back(static_cast<char>(kKeySpace));
+            while (asciiSpace(*s))
+                ++s;
+            continue;
+        }
+        if (asciiDigit(c))
+        {
+            // A run with a leading zero compares digit by digit from the left, its end before
+            // any digit; any other run by its length first, then by its digits.
+            const auto* run = s;
+            while (asciiDigit(*s))
+                ++s;
+            const auto length = static_cast<uint32_t>(s - run);
+            if (c == '0')
+            {
+                key.push_back(static_cast<char>(kKeyZeroRun));
+                for (auto* d = run; d != s; ++d)
+                    key.push_back(static_cast<char>(kKeyDigit + (*d - '0')));
+                key.push_back(static_cast<char>(kKeyRunEnd));
+            }
+            else
+            {
+                key.push_back(static_cast<char>(kKeyNumberRun));
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    key.push_back(static_cast<char>((length >> shift) & 0xFF));
+                for (auto* d = run; d != s; ++d)
+                    key.push_back(static_cast<char>(kKeyDigit + (*d - '0')));
+            }
+            continue;
+        }
+        if (asciiAlnum(c))
+            key.push_back(static_cast<char>(kKeyLetter + (asciiUpper(c) - 'A')));
+        else
+            key.push_back(static_cast<char>(kKeyPunctuation + c));
+        ++s;
+    }
+    return true;
+}
+
+int ZELName_CompareNaturalKeys(const std::string& a, const std::string& b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    if (const int result = std::memcmp(a.data(), b.data(), common))
+        return result < 0 ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <juce_core/juce_core.h>
 
 // Names that go into a device IR, an IR file or a message to the device are stored one
@@ -27,3 +29,10 @@ juce::String ZELName_ForDisplay(const juce::String& name);
 // characters: the browser sorts thousands of file names with it. Names with other characters
 // go to compareNatural itself.
 int ZELName_CompareNatural(const juce::String& a, const juce::String& b);
+
+// A key for sorting many names by that order: for two names of ASCII only, comparing their
+// keys with ZELName_CompareNaturalKeys gives the order ZELName_CompareNatural gives the names,
+// as one byte comparison. A name with other characters has no key (false, key empty); compare
+// it with ZELName_CompareNatural.
+bool ZELName_NaturalKey(const juce::String& name, std::string& key);
+int ZELName_CompareNaturalKeys(const std::string& a, const std::string& b);

@@ -12,9 +12,13 @@ BrowseDialogThread::BrowseDialogThread(TonmiraServices* d)
         processing = dialog->getTonmiraProcessing();
 }
 
-int BrowseDialogThread::SORT_BY_NAME::compareElements(const SLC_ITEM* a, const SLC_ITEM* b)
+BrowseDialogThread::SortedItem::SortedItem(SLC_ITEM* i) : item(i), hasKey(ZELName_NaturalKey(i->name, key)) {}
+
+int BrowseDialogThread::SORT_BY_NAME::compareElements(const SortedItem* a, const SortedItem* b)
 {
-    return ZELName_CompareNatural(a->name, b->name);
+    if (a->hasKey && b->hasKey)
+        return ZELName_CompareNaturalKeys(a->key, b->key);
+    return ZELName_CompareNatural(a->item->name, b->item->name);
 }
 
 BrowseDialogThread::~BrowseDialogThread()
@@ -102,6 +106,13 @@ void BrowseDialogThread::run()
 
     uint32_t kept = 0;
 
+    // Each name's sort key is made once. The items are placed by the framework's sorted
+    // insert on entries that carry the keys, so they stand exactly where inserting them by
+    // name would put them; any items not yet taken stay in front, in their order.
+    juce::OwnedArray<SortedItem> sorted;
+    for (auto* item : items)
+        sorted.add(new SortedItem(item));
+
     // The names compared with their letter case, as the file system does.
     auto wanted = [](const juce::File& file) {
         const auto name = file.getFileName();
@@ -125,11 +136,16 @@ void BrowseDialogThread::run()
             item->value = kept++;
             item->italic = false;
             item->drawIcon = false;
-            items.addSorted(comparator, item);
+            items.add(item);
+            sorted.addSorted(comparator, new SortedItem(item));
         }
 
         if (fileExamined)
             fileExamined(file);
         return true;
     });
+
+    items.clear(false);
+    for (auto* entry : sorted)
+        items.add(entry->item);
 }

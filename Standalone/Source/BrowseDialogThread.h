@@ -4,6 +4,7 @@
 #include "UI/SLCItem.h"
 
 #include <functional>
+#include <string>
 
 class TonmiraServices;
 class TonmiraProcessing;
@@ -63,10 +64,18 @@ private:
     juce::String currentFileName;
     juce::CriticalSection itemLock, searchDataLock;
     mutable juce::CriticalSection fileNameLock;
+    // An item with its name's natural-order key, made once for the sorted insert.
+    struct SortedItem
+    {
+        explicit SortedItem(SLC_ITEM* item);
+        SLC_ITEM* item;
+        std::string key;
+        bool hasKey;
+    };
     // The items' natural order by name, as SLCItemSortByName gives it.
     struct SORT_BY_NAME
     {
-        static int compareElements(const SLC_ITEM* a, const SLC_ITEM* b);
+        static int compareElements(const SortedItem* a, const SortedItem* b);
     };
     SORT_BY_NAME comparator;
     TonmiraServices* dialog = nullptr;
