@@ -130,7 +130,7 @@ const Option kOptions[] = {
 
 // SIGUSR1 counts here; the device's timer on the message thread acts on the count.
 std::atomic<int> g_unplugSignals { 0 };
-extern "C" void countUnplugSignal(int) { g_unplugSignals.fetch_add(1, std::memory_order_relaxed); }
+void countUnplugSignal(int) { g_unplugSignals.fetch_add(1, std::memory_order_relaxed); }
 
 juce::String knownKeys()
 {

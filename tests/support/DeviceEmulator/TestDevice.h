@@ -75,7 +75,7 @@ public:
     // reason when they are malformed or the log folder cannot be made.
     static std::unique_ptr<TestDevice> start(const juce::String& options, juce::String& reason);
 
-    ~TestDevice();
+    ~TestDevice() override;
 
     DeviceEmulator& getEmulator() { return *emulator; }
     const juce::File& getLogFolder() const { return logFolder; }
