@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# IR slots and mixer strips in the running application: WAV files dropped from another program
-# over XDND onto the first slot, the import report that names the file it cannot take and asks
+# IR slots and mixer strips in the running application, connected through the Connect menu to
+# the device emulator (a Vantor, firmware 20, 100 user cabs): WAV files dropped from another
+# program over XDND onto the first slot, the import report that names the file it cannot take and asks
 # Left or Right for the stereo one, the slots and strips that come on, mixer settings made with
 # the mouse, a slot filled through its hot key and the chooser, and the session saved with
 # Ctrl+S holding what the user set.
-#   slots_mixer.sh <Tonmira3> <x11shot> <snapshot folder> <xdnd_drag>
+#   slots_mixer.sh <Tonmira3> <x11shot> <snapshot folder> <xdnd_drag> <syx_inspect>
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2" "$3" slots-mixer
-DRAG=$4
+DRAG=$4 INSPECT=$5
 LAYOUT="$WORK/layout"
 CHOOSER="$WORK/chooser"
 : >"$CHOOSER"
@@ -132,10 +133,24 @@ make_wav "$WORK/irs/surround.wav" 6 256
 make_wav "$WORK/irs/third cab.wav" 1 512
 
 export TONMIRA_TEST_LAYOUT="$LAYOUT" TONMIRA_TEST_CHOOSER="$CHOOSER"
+export TONMIRA_TEST_DEVICE="model=3,firmware=20,usercabs=100,late=20,log=$WORK/device"
 e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 for _ in $(seq 1 50); do [ -s "$LAYOUT" ] && break; sleep 0.1; done
 e2e_shot "$wid" slots-start >/dev/null
+
+# 0. Connect > Vantor, chosen with a click on the menu's title and the keys; the title bar's
+# icon turns green once the device has answered.
+xdotool mousemove --window "$wid" 44 38 click 1
+sleep 0.3
+xdotool key Down Return
+for _ in $(seq 1 100); do
+    icon=$("$SHOT" "$wid" "$WORK/probe.png" 16,13 | sed -n 's/^16,13 //p')
+    [ "$icon" = "#4CC38A" ] && break
+    sleep 0.1
+done
+[ "$icon" = "#4CC38A" ] || fail "not connected (icon $icon): $(cat "$WORK/device/requests.log" 2>/dev/null)"
+e2e_shot "$wid" slots-connected >/dev/null
 
 # 1. Three files dropped on the first slot: the report names the 6-channel file and asks for a
 # channel of the stereo one.
@@ -168,6 +183,21 @@ for k in 1 2; do
     centre "slider$((k + 2))/muteButton"
     off=$(colour_at $((lx + 3)) $((ly + 3)))
     [ "$on" != "$off" ] || fail "strip $k looks like the empty strip $((k + 2)) ($on)"
+done
+# Send: the plain button's fill where a filled slot's is on, the dimmed fill where it is off.
+for k in 1 2 3 4; do
+    centre "slot$k/Send"
+    for _ in $(seq 1 100); do
+        seen=$(colour_at $((lx + 3)) $((ly + 3)))
+        [ $k -le 2 ] && [ "$seen" = "#272C32" ] && break
+        [ $k -gt 2 ] && [ "$seen" != "#272C32" ] && break
+        sleep 0.1
+    done
+    if [ $k -le 2 ]; then
+        [ "$seen" = "#272C32" ] || fail "slot $k's Send is off ($seen)"
+    else
+        [ "$seen" != "#272C32" ] || fail "the empty slot $k's Send is on"
+    fi
 done
 
 # 3. The first strip's level dragged by its thumb to the far left ("OFF"), the second strip
@@ -233,4 +263,47 @@ for _ in $(seq 1 50); do [ -s "$WORK/again.cls" ] && break; sleep 0.1; done
 expect_attr "$WORK/again.cls" 2 name "third cab.wav"
 expect_attr "$WORK/again.cls" 3 path ""
 e2e_shot "$wid" slots-third >/dev/null
+
+# 6. Slot 2's Send: the cab names are read and listed, U005 is double-clicked (the list ignores
+# clicks in its first 500 ms); while the dump goes out every Send is off, then "Transfer
+# complete!" shows and the device holds slot 2's IR, named after its file without the extension.
+centre "slot2/Send"
+e2e_geometry "$wid"
+for try in 1 2 3; do
+    sleep 0.5
+    xdotool mousemove --sync "$CX" "$CY" click 1
+    for _ in $(seq 1 40); do [ "$(colour_at $((X + 500)) $((Y + 400)))" = "#E6EAEE" ] && break 2; sleep 0.1; done
+done
+[ "$(colour_at $((X + 500)) $((Y + 400)))" = "#E6EAEE" ] || { e2e_shot "$wid" slots-failed >/dev/null; fail "the cab list did not open ($CX,$CY)"; }
+e2e_shot "$wid" slots-cab-list >/dev/null
+sleep 0.6
+xdotool mousemove --sync $((X + 205)) $((Y + 181)) click --repeat 2 --delay 80 1
+centre "slot1/Send"
+busy=""
+for _ in $(seq 1 100); do
+    [ -s "$WORK/device/requests.log" ] && grep -q '^7B ' "$WORK/device/requests.log" && { busy=1; break; }
+    sleep 0.05
+done
+[ -n "$busy" ] || fail "no dump reached the device"
+seen=$(colour_at $((lx + 3)) $((ly + 3)))
+e2e_shot "$wid" slots-sending >/dev/null
+[ -f "$WORK/device/usercab-005.syx" ] && fail "the transfer ended before Send could be seen off"
+[ "$seen" != "#272C32" ] || fail "slot 1's Send is on during the transfer"
+for _ in $(seq 1 200); do [ -f "$WORK/device/usercab-005.syx" ] && break; sleep 0.1; done
+[ -f "$WORK/device/usercab-005.syx" ] || fail "the device stored nothing in U005: $(ls "$WORK/device")"
+centre "slot2/Send"
+bubble=""
+for _ in $(seq 1 50); do
+    [ "$(colour_at $((lx + lw + 40)) "$CY")" = "#4CC38A" ] && { bubble=1; break; }
+    sleep 0.1
+done
+e2e_shot "$wid" slots-sent >/dev/null
+[ -n "$bubble" ] || fail "no \"Transfer complete!\" at slot 2's Send"
+dump=$("$INSPECT" "$WORK/device/usercab-005.syx") || fail "the stored dump: $dump"
+echo "$dump" | grep -qx "name stereo cab" || fail "the device's dump: $(echo "$dump" | head -n 4)"
+echo "$dump" | grep -qx "cab 4" || fail "the device's dump: $(echo "$dump" | head -n 4)"
+centre "slot1/Send"
+for _ in $(seq 1 30); do [ "$(colour_at $((lx + 3)) $((ly + 3)))" = "#272C32" ] && break; sleep 0.1; done
+[ "$(colour_at $((lx + 3)) $((ly + 3)))" = "#272C32" ] || fail "slot 1's Send stays off after the transfer"
+e2e_no_window '^Error$'
 echo ok
