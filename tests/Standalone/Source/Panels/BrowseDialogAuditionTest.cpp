@@ -339,8 +339,15 @@ TEST(BrowseDialogAuditionTest, AutoAuditionSendsOnePerArrowKeyAndNothingWhileBus
     // Return, and pressing Auto-Audition, say so each time; Auto-Audition stays off.
     a.r.key(juce::KeyPress(juce::KeyPress::returnKey));
     a.r.click("autoAudition");
+    // Each comes with the change message of the list or the button (loaded machines deliver
+    // them late).
+    size_t said = 0;
+    a.runUntil([&] {
+        said += a.r.rig.alerts.taken().size();
+        return said >= 2;
+    }, 5000);
     EXPECT_FALSE(a.r.browser.isAutoAuditionOn());
-    EXPECT_EQ(a.r.rig.alerts.taken().size(), 2u);
+    EXPECT_EQ(said, 2u);
     engine->setLiveModeEnabled(false);
 
     // No device asked for, or a device whose model is not known yet: nothing goes out and
