@@ -150,8 +150,14 @@ void MainAppWindow::closeApplication(bool afterMute)
 {
     if (afterMute)
     {
+        // The mute release ends inside the tick that read its reply; the quit (and its question
+        // about unsaved changes) goes on once that tick has returned.
         quitState = eQuitMuteReleased;
-        closeButtonPressed();
+        juce::Component::SafePointer<MainAppWindow> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->closeButtonPressed();
+        });
     }
     else
         closeRequested = true;

@@ -379,7 +379,11 @@ TEST(TonmiraDialogDeviceTest, QuittingReleasesTheMuteFirst)
         if (hasMute)
         {
             EXPECT_TRUE(rig.alerts().taken().empty()) << "nothing asked before the mute release";
-            rig.tickUntil([&] { return app.requests > 0; }, 600);
+            rig.tickUntil([&] { return rig.window->getQuitState() == 2; }, 600);
+            // The quit goes on once the tick that read the mute reply has returned, so its
+            // question never opens inside that tick.
+            EXPECT_EQ(app.requests, 0);
+            runPendingMessages();
             EXPECT_EQ(app.requests, 1);
             EXPECT_EQ(muteSentWhenAsked, 1) << "the mute release reached the device first";
             EXPECT_EQ(rig.device.getMuteValue(), c.refuseMute ? 0 : 1);
