@@ -44,11 +44,12 @@ MainAppWindow::MainAppWindow()
     commandTarget = central->getTonmiraCommandTarget();
 
     skinLoaded = InitSkinManager();
-    if (auto* look = central->getLookAndFeel(); look != nullptr && look->GetTitleBarHeight() > 0)
-        setTitleBarHeight(look->GetTitleBarHeight());
 
     central->initializeProcessing(&liveProcessor);
     central->initializeUIElements();
+    // The look-and-feel has read the skin's title bar with the other elements.
+    if (auto* look = central->getLookAndFeel(); look != nullptr && look->GetTitleBarHeight() > 0)
+        setTitleBarHeight(look->GetTitleBarHeight());
     central->initializeAnimation();
     central->setCommandTargetInCommunicator();
 
@@ -255,6 +256,8 @@ void MainAppWindow::reopenRequestedDevice(TonmiraCommunicator& communicator)
 {
     const bool lost = wasConnected;
     wasConnected = false;
+    // A transfer that the loss cut short has said so already.
+    const bool toldByTransfer = communicator.takeTransferLinkLossTold();
     if (openMidiConnenctions())
         return;
     // The timer stops trying until the user picks a device again.
@@ -267,7 +270,7 @@ void MainAppWindow::reopenRequestedDevice(TonmiraCommunicator& communicator)
     {
         // A capture that the device was making says so itself, in its own words.
         const bool toldByCapture = central != nullptr && central->reportLinkLossDuringCapture();
-        if (!toldByCapture)
+        if (!toldByCapture && !toldByTransfer)
             showAlertWindow(wasConnectedModel == communicator.getModelNumber() ? kLost : kNotFound);
         communicator.setModelNumber(kNoDevice);
     }

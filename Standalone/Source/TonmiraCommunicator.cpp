@@ -219,6 +219,7 @@ bool TonmiraCommunicator::sendSysexIR(const uint8_t* data, int size)
     m_sendIR.Trigger();
     m_irStreamStarted = false;
     m_sendIROutcome = eSendIRRunning;
+    m_transferLinkLossTold = false;
     return true;
 }
 
@@ -628,6 +629,8 @@ bool TonmiraCommunicator::irStreamFinished()
 void TonmiraCommunicator::setSendIROutcome(SEND_IR_OUTCOME outcome)
 {
     m_sendIROutcome = outcome;
+    if (outcome == eSendIRDisconnected)
+        m_transferLinkLossTold = true;
     if (const char* text = sendIRFailureText(outcome))
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", text);
 }

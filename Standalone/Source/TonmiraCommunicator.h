@@ -5,6 +5,7 @@
 #include "ZELSysexMsg.h"
 
 #include <juce_events/juce_events.h>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -89,6 +90,9 @@ public:
     bool isSendIRActive() const { return m_sendIR.IsEnabled(); }
     // What the user is told of an outcome that is a failure; null for the others.
     static const char* sendIRFailureText(SEND_IR_OUTCOME outcome);
+    // True once after a transfer has told the user that the connection was lost, so that the
+    // heartbeat does not say it a second time; reading it clears it.
+    bool takeTransferLinkLossTold() { return m_transferLinkLossTold.exchange(false); }
 
     // Connection state.
     void closeMidiPorts();
@@ -250,6 +254,7 @@ private:
     bool m_modelKnown = false;
     juce::MemoryBlock m_irDumpBlob;
     SEND_IR_OUTCOME m_sendIROutcome = eSendIRNone;
+    std::atomic<bool> m_transferLinkLossTold { false };
     bool m_irStreamStarted = false;
 
     ZELSysexMsg::PAYLOAD_CONTROL_IRCAP_COMPLETE m_captureReply;

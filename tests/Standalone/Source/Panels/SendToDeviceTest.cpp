@@ -245,6 +245,17 @@ TEST(SendToDeviceTest, AFailedTransferIsNeverToldAsCompleteAndLeavesTheLedLit)
         EXPECT_EQ(shown[0].title, "Error");
         EXPECT_EQ(shown[0].message, c.alert);
         EXPECT_FALSE(r.device.storedDump(100).has_value());
+
+        // The heartbeat goes on (and, after a loss, tries the ports again): what the transfer
+        // said is not said a second time.
+        for (int i = 0; i < 300; ++i)
+        {
+            r.clock.advance(MainAppWindow::kTickMs);
+            r.window->timerCallback();
+            r.device.deliverDue();
+            runPendingMessages();
+        }
+        EXPECT_TRUE(r.shell.alerts.taken().empty());
     }
 }
 
