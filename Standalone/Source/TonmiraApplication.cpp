@@ -108,14 +108,20 @@ void TonmiraApplication::anotherInstanceStarted(const juce::String&)
 
 void TonmiraApplication::systemRequestedQuit()
 {
-    if (mainWindow == nullptr)
+    if (!quitting)
     {
+        if (mainWindow != nullptr)
+        {
+            if (!mainWindow->isOkToQuit())
+                return;
+            // The look-and-feel is deleted with the central component.
+            juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        }
+        quitting = true;
         quit();
-        return;
     }
-    if (!mainWindow->isOkToQuit())
-        return;
-    // The look-and-feel is deleted with the central component.
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-    quit();
+    // The quit message may be taken by a loop nested in the callback that asked (a question
+    // box's); the outer loop then waits for an event that never comes, unless one is made.
+    if (quitSignals != nullptr)
+        quitSignals->wakeMessageLoop();
 }

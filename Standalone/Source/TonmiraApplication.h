@@ -48,6 +48,7 @@ private:
     std::unique_ptr<TestDevice> testDevice;
     std::unique_ptr<TonmiraSingleInstance> instance;
     std::unique_ptr<TonmiraQuitSignals> quitSignals;
+    bool quitting = false; // quit() has been called: later requests only wake the loop
     std::unique_ptr<ZELScriptedFileChoosers> scriptedChoosers;
     std::unique_ptr<MainAppWindow> mainWindow;
     std::unique_ptr<TonmiraTestLayout> testLayout;

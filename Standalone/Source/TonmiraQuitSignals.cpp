@@ -55,14 +55,21 @@ TonmiraQuitSignals::~TonmiraQuitSignals()
     ::close(readFd);
 }
 
+void TonmiraQuitSignals::wakeMessageLoop()
+{
+    onSignal(0);
+}
+
 void TonmiraQuitSignals::drain()
 {
-    // Signals that came together make one request.
+    // Signals that came together make one request; the zero byte of a wake is none.
     unsigned char buffer[64];
     int last = 0;
     ssize_t n;
     while ((n = ::read(readFd, buffer, sizeof(buffer))) > 0)
-        last = buffer[n - 1];
+        for (ssize_t i = 0; i < n; ++i)
+            if (buffer[i] != 0)
+                last = buffer[i];
     if (last != 0 && onQuitRequest)
         onQuitRequest(last);
 }

@@ -15,6 +15,10 @@ public:
 
     bool isInstalled() const { return readFd >= 0; }
 
+    // Makes the message loop run a pass, with no quit request: the Linux loop can take the
+    // quit message inside a nested loop and then sleep with nothing left to wake it.
+    void wakeMessageLoop();
+
 private:
     void drain();
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# SIGTERM takes the close button's way out: exit status 0 and the settings written.
+# SIGTERM takes the close button's way out: exit status 0 and the settings written. With a device
+# connected and unsaved changes, the device's mute is released first, then the question is asked,
+# and Return quits with status 0.
 #   quit_signal.sh <Tonmira3> <x11shot> <snapshot folder>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -11,4 +13,32 @@ kill -TERM "$APP_PID"
 e2e_wait_exit
 [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS after SIGTERM"
 [ -f "$SETTINGS" ] && [ "$(settings_count)" -eq 35 ] || fail "the settings were not written"
+
+# 2. The emulated Vantor, its replies 30 ms late, and a slot filled through Ctrl+1 and the chooser.
+LOG="$WORK/device-log"
+CHOOSER="$WORK/chooser"
+# A mono 16-bit WAV at 48 kHz: an impulse and three zeros.
+printf 'RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x80\xbb\x00\x00\x00\x77\x01\x00\x02\x00\x10\x00data\x08\x00\x00\x00\x00\x40\x00\x00\x00\x00\x00\x00' \
+    >"$WORK/impulse.wav"
+: >"$CHOOSER"
+export TONMIRA_TEST_DEVICE="model=3,late=30,log=$LOG" TONMIRA_TEST_CHOOSER="$CHOOSER"
+e2e_start
+wid=$(e2e_window "^$TITLE\$") || fail "window not found with the device"
+xdotool mousemove --window "$wid" 44 38 click 1
+sleep 0.3
+xdotool key Down Return
+for _ in $(seq 1 100); do grep -qx "12 7F 7F" "$LOG/requests.log" 2>/dev/null && break; sleep 0.1; done
+grep -qx "12 7F 7F" "$LOG/requests.log" || fail "the device was not connected"
+echo "$WORK/impulse.wav" >"$CHOOSER"
+xdotool windowfocus --sync "$wid" key ctrl+1
+for _ in $(seq 1 50); do [ -s "$CHOOSER" ] || break; sleep 0.1; done
+[ -s "$CHOOSER" ] && fail "Ctrl+1 asked no chooser"
+sleep 1 # the slot takes the file
+
+kill -TERM "$APP_PID"
+e2e_window '^Warning$' 100 >/dev/null || fail "no question about the unsaved changes"
+grep -qx "3E 01" "$LOG/requests.log" || fail "the question came before the mute release"
+xdotool key Return
+e2e_wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS after SIGTERM with a device"
 echo "quit signal: passed"

@@ -33,6 +33,18 @@ TEST(TonmiraQuitSignalsTest, QuitSignalsArriveOnTheMessageThread)
         ASSERT_TRUE(pumpMessagesUntil([&] { return received.size() == 3; }));
         runPendingMessages();
         EXPECT_EQ(received.size(), 3u);
+
+        // A wake of the loop asks nothing, alone or after a signal.
+        signals.wakeMessageLoop();
+        runPendingMessages();
+        runPendingMessages();
+        EXPECT_EQ(received.size(), 3u);
+        ASSERT_EQ(std::raise(SIGINT), 0);
+        signals.wakeMessageLoop();
+        ASSERT_TRUE(pumpMessagesUntil([&] { return received.size() == 4; }));
+        EXPECT_EQ(received.back(), SIGINT);
+        runPendingMessages();
+        EXPECT_EQ(received.size(), 4u);
     }
     EXPECT_TRUE(onMessageThread);
 
