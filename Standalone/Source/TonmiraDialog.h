@@ -181,6 +181,9 @@ public:
     // chosen); the choice goes to the engine for the requester (the export panel or the IR
     // browser) and onto the label. Nothing without a label or before a model is chosen.
     void showScratchpadMenu(ZELLabelComponent* label, juce::Component* requester);
+    // The scratchpads of the verified device (four, or one on a Vantor, Corvane or Stellix before
+    // firmware 16); four while no device has given its version.
+    int getScratchpadCount() const;
     void updateMainWindowTitleBarIcon(CONNECTION_STATE state);
 
     // EZ setup: the record of the current preset's cabs, filled from the communicator after

@@ -377,9 +377,14 @@ void TonmiraDialog::HandleMuteComplete()
 
 void TonmiraDialog::showScratchpadMenu(ZELLabelComponent* label, juce::Component* requester)
 {
-    if (scratchpadMenu.getNumItems() == 0 && isDeviceModel(getDeviceId()))
-        for (int k = 1; k <= kScratchpads; ++k)
+    // Only the scratchpads the device has: a send to one it lacks would not arrive.
+    const int pads = isDeviceModel(getDeviceId()) ? getScratchpadCount() : 0;
+    if (scratchpadMenu.getNumItems() != pads)
+    {
+        scratchpadMenu.clear();
+        for (int k = 1; k <= pads; ++k)
             scratchpadMenu.addItem(k, kScratchPad + juce::String(k));
+    }
     if (label == nullptr || scratchpadMenu.getNumItems() == 0)
         return;
     juce::Component::SafePointer<TonmiraDialog> self(this);
@@ -398,6 +403,15 @@ void TonmiraDialog::showScratchpadMenu(ZELLabelComponent* label, juce::Component
                                      }
                                      setLabelText(chosenLabel, kScratchPad + juce::String(choice));
                                  });
+}
+
+int TonmiraDialog::getScratchpadCount() const
+{
+    if (communicator == nullptr || !deviceVerified)
+        return kScratchpads;
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version {};
+    communicator->getDeviceInfo(version);
+    return CabPicker::getScratchpadCount(version);
 }
 
 juce::Component* TonmiraDialog::saveExportPanel() const { return saveExportDialog.get(); }
@@ -435,7 +449,7 @@ void TonmiraDialog::showEasyCabSetup()
         return;
     easyCabSetupDlg->setAlwaysOnTop(true);
     easyCabSetupDlg->toFront(false);
-    easyCabSetupDlg->ShowDlg(easyCabData, kScratchpads);
+    easyCabSetupDlg->ShowDlg(easyCabData, getScratchpadCount());
 }
 
 void TonmiraDialog::handleEasyCabSetupChangeMessage()
@@ -458,11 +472,12 @@ void TonmiraDialog::modifyPresetCabLocations()
 {
     // Scratchpad c is the cab that follows the device's last listed cab.
     const int count = communicator != nullptr ? communicator->getCabinetCount() : 0;
+    const int pads = getScratchpadCount();
     juce::Array<ZELSysexMsg::PAYLOAD_PARAM_SET_OUT> records;
     for (int k = 0; k < EASY_CAB_DATA::kCabs; ++k)
     {
         const int choice = easyCabData.scratchpadChoice[static_cast<size_t>(k)];
-        if (!easyCabData.cab[static_cast<size_t>(k)].used || choice < 0 || choice >= kScratchpads)
+        if (!easyCabData.cab[static_cast<size_t>(k)].used || choice < 0 || choice >= pads)
             continue;
         ZELSysexMsg::PAYLOAD_PARAM_SET_OUT cab;
         cab.effectId = kCabBlockEffect[k];

@@ -291,6 +291,43 @@ TEST(TonmiraDialogDeviceTest, TheScratchpadMenuOffersFourScratchpadsOnceAModelIs
     rig.tickUntilQuiet();
 }
 
+// A Vantor, Corvane or Stellix before firmware 16 has one scratchpad: the scratchpad menu offers
+// only that one, and EZ setup points no cab at a scratchpad past it.
+TEST(TonmiraDialogDeviceTest, OnlyTheScratchpadsTheDeviceHasAreOffered)
+{
+    const struct
+    {
+        const char* what;
+        uint8_t model;
+        uint32_t firmware;
+        const char* menu;
+        int paramSets; // two values for each cab repointed
+    } cases[] = {
+        { "Vantor on 20", 3, 20, "Scratch Pad 1=1, Scratch Pad 2=2, Scratch Pad 3=3, Scratch Pad 4=4", 4 },
+        { "Vantor on 15", 3, 15, "Scratch Pad 1=1", 0 },
+        { "Stellix on 13", 7, 13, "Scratch Pad 1=1", 0 },
+        { "Brevik on 4", 8, 4, "Scratch Pad 1=1, Scratch Pad 2=2, Scratch Pad 3=3, Scratch Pad 4=4", 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DeviceLinkRig rig(c.model, c.firmware);
+        rig.connect(commandFor(c.model));
+        rig.central->showScratchpadMenu(nullptr, nullptr);
+        EXPECT_EQ(describeMenu(rig.central->getScratchpadMenu()), c.menu);
+
+        // Both cabs of the first block chosen for the second scratchpad.
+        auto& ez = rig.central->getEasyCabData();
+        ez.cab = {};
+        ez.cab[0].used = ez.cab[1].used = true;
+        ez.scratchpadChoice = { 1, 1, -1, -1 };
+        rig.central->modifyPresetCabLocations();
+        rig.tickUntilQuiet();
+        EXPECT_EQ(rig.device.receivedCount(kParamSet), c.paramSets);
+        rig.alerts().taken();
+    }
+}
+
 // EZ setup: the current preset's cabs from the device, and each used cab pointed at the
 // scratchpad chosen for it, addressed as the cab after the device's last listed cab.
 TEST(TonmiraDialogDeviceTest, EzSetupPointsTheChosenCabsAtScratchpads)
