@@ -178,13 +178,13 @@ juce::Image plotBackground(const Package& package)
     const auto area = all.reduced(1.0f);
     // A line per millisecond, the even ones labelled.
     const float perMs = area.getWidth() * float(kSampleRate / 1000.0 / kPlotSamples);
-    for (int ms = 1; area.getX() + ms * perMs < area.getRight() - 1.0f; ++ms)
+    for (int ms = 1; area.getX() + static_cast<float>(ms) * perMs < area.getRight() - 1.0f; ++ms)
     {
-        const float x = std::floor(area.getX() + ms * perMs);
+        const float x = std::floor(area.getX() + static_cast<float>(ms) * perMs);
         g.setColour(juce::Colour(ms % 2 == 0 ? 0xff232930u : 0xff171b20u));
         g.fillRect(juce::Rectangle<float>(x, area.getY(), 1.0f, area.getHeight()));
         // The last label stands left of its line, with the unit.
-        const bool last = area.getX() + (ms + 1) * perMs >= area.getRight() - 1.0f;
+        const bool last = area.getX() + static_cast<float>(ms + 1) * perMs >= area.getRight() - 1.0f;
         if (ms % 2 == 0)
             paint::text(g, package.font(11.0f), juce::String(ms) + (last ? " ms" : ""),
                         last ? juce::Rectangle<float>(x - 43.0f, area.getBottom() - 16.0f, 40.0f, 14.0f)

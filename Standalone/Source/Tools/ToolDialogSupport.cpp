@@ -161,6 +161,12 @@ juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::Str
     juce::Array<juce::File> found;
     if (!folder.isDirectory())
         return found;
+    // The search runs on the message thread: the wait cursor shows that the tool is busy.
+    struct WaitCursor
+    {
+        WaitCursor() { juce::MouseCursor::showWaitCursor(); }
+        ~WaitCursor() { juce::MouseCursor::hideWaitCursor(); }
+    } waitCursor;
     const auto wildcards = juce::StringArray::fromTokens(patterns, ";", {});
     const bool caseless = ignoreCase || !juce::File::areFileNamesCaseSensitive();
     for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,

@@ -29,7 +29,7 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster*) override
     {
         uint16_t value = 0xFFFF;
-        const int code = list.GetChangeCode(value);
+        const int code = static_cast<int>(list.GetChangeCode(value));
         reports.push_back({ code, value });
     }
     CabListContent& list;
@@ -66,7 +66,7 @@ struct Rig
 
     // Shown as the cab picker shows it: save-to, banks, 100 user cabs and 4 scratchpads.
     void show(CABLIST_OPERATION operation = eCabListSaveTo, int userCabs = 100, uint16_t selected = 0,
-              juce::Array<uint16_t> banks = { 100, 4 })
+              const std::vector<uint16_t>& bankSizes = { 100, 4 })
     {
         juce::StringArray numbers, names;
         deviceEntries(userCabs, numbers, names);
@@ -74,6 +74,7 @@ struct Rig
         list.ModifySelectorButton(CabListContent::eSelectorUser, CabListContent::eSelectorLarge, "User", false);
         list.ModifySelectorButton(CabListContent::eSelectorScratchpad, CabListContent::eSelectorLarge, "Scratchpad",
                                   false);
+        const juce::Array<uint16_t> banks(bankSizes.data(), static_cast<int>(bankSizes.size()));
         list.DisplayPickerList(&listener, numbers, names, selected, {}, operation, true, banks);
         runPendingMessages();
     }
@@ -382,7 +383,7 @@ TEST(CabListContentTest, BanksFollowTheirSizesOrBlocksOf128WithoutThem)
     const struct
     {
         const char* what;
-        juce::Array<uint16_t> banks;
+        std::vector<uint16_t> banks;
         std::vector<int> user, scratchpad;
     } cases[] = {
         { "device banks", { 100, 4 }, range(0, 99), range(100, 103) },
