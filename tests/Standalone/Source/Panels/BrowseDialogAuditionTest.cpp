@@ -187,8 +187,7 @@ TEST(BrowseDialogAuditionTest, TheFadeFallsAtTheFilesLengthAndTheRightChannelIsS
     for (const Case c : { Case { "Long 5000.wav", 5000 }, Case { "Long 20000.wav", 8192 }, Case { "Ten.wav", 10 } })
     {
         SCOPED_TRACE(c.file);
-        a.auditionByReturn(c.file);
-        ASSERT_TRUE(a.waitForTransfers(a.emu.receivedCount(AuditionRig::kDumpStart) + 1));
+        ASSERT_TRUE(a.auditionByReturnAndWait(c.file));
         const double* source = a.r.browser.getAuditionSource();
         const auto file = c.fadeEnd == 10 ? ten : decayingIr(c.fadeEnd == 5000 ? 5000 : 20000, 0.9f,
                                                              c.fadeEnd == 5000 ? 0.9995f : 0.9999f);
@@ -201,8 +200,7 @@ TEST(BrowseDialogAuditionTest, TheFadeFallsAtTheFilesLengthAndTheRightChannelIsS
     }
 
     // A file at 44.1 kHz fades where its 4410 frames end at 48 kHz: at sample 4800.
-    a.auditionByReturn("Rate 44100.wav");
-    ASSERT_TRUE(a.waitForTransfers(a.emu.receivedCount(AuditionRig::kDumpStart) + 1));
+    ASSERT_TRUE(a.auditionByReturnAndWait("Rate 44100.wav"));
     {
         const double* source = a.r.browser.getAuditionSource();
         EXPECT_NE(source[4790], 0.0);
@@ -211,8 +209,7 @@ TEST(BrowseDialogAuditionTest, TheFadeFallsAtTheFilesLengthAndTheRightChannelIsS
     }
 
     // A silent file goes out as silence: every sample a number.
-    a.auditionByReturn("Silent.wav");
-    ASSERT_TRUE(a.waitForTransfers(a.emu.receivedCount(AuditionRig::kDumpStart) + 1));
+    ASSERT_TRUE(a.auditionByReturnAndWait("Silent.wav"));
     for (float v : a.sentSamples(1))
         ASSERT_EQ(v, 0.0f);
     EXPECT_TRUE(a.r.rig.alerts.taken().empty());

@@ -228,6 +228,15 @@ struct AuditionRig
         r.key(juce::KeyPress(juce::KeyPress::returnKey));
     }
 
+    // Auditions the entry by Return and waits until its dump has gone out. The count is taken
+    // before the key: the device's thread may take the dump's first message at once.
+    bool auditionByReturnAndWait(const juce::String& name)
+    {
+        const int before = emu.receivedCount(kDumpStart);
+        auditionByReturn(name);
+        return waitForTransfers(before + 1);
+    }
+
     DeviceEmulator emu;
     BrowserRig r;
     ZELMidiProcessing* midi = nullptr;
