@@ -3,6 +3,7 @@
 
 #include "GridListTestSupport.h"
 #include "GuiSnapshot.h"
+#include "MessagePump.h"
 
 using namespace gridlist_test;
 
@@ -227,9 +228,10 @@ TEST_F(TwoLists, ListsWithAnotherDragNameOrDragAndDropOffTakeNoCells)
     rebuild();
     a.EnableDragAndDrop(false, kDragName, false);
     selectOnly(a, { 2 });
-    const auto before = window.getNumCurrentDrags();
+    // The first drag's image leaves by a message of its own, later on a busy machine.
+    ASSERT_TRUE(pumpMessagesUntil([this] { return window.getNumCurrentDrags() == 0; }));
     startDrag(a, 2, a, 5, { 100, 12 });
-    EXPECT_EQ(window.getNumCurrentDrags(), before);
+    EXPECT_EQ(window.getNumCurrentDrags(), 0);
     EXPECT_FALSE(a.GetCell(5)->IsDragOver());
     finishDrag(a, 5, { 100, 12 });
     EXPECT_TRUE(spyA->codes().empty());
