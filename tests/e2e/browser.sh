@@ -88,8 +88,18 @@ first_two_selected() {
     [ -n "$a" ] && [ "$a" = "$b" ] && [ "$b" != "$c" ]
 }
 # The transfer that put the last dump in place ends with the device's last acknowledgement,
-# a moment after the dump is stored; the list takes no clicks until then.
-transfer_ended() { sleep 0.5; }
+# a moment after the dump is stored; the list takes no clicks until then. Ended once the device
+# has been sent nothing for a second (a busy machine can stretch a transfer to seconds).
+transfer_ended() {
+    local last=-1 now quiet=0 _
+    for _ in $(seq 1 300); do
+        now=$(wc -l <"$LOG/requests.log" 2>/dev/null || echo 0)
+        if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0 last=$now; fi
+        [ "$quiet" -ge 10 ] && return 0
+        sleep 0.1
+    done
+    fail "the device is still being sent messages: $(requests 4 | cut -c1-200)"
+}
 has_line() { grep -qE "$2" "$1" 2>/dev/null; }
 
 # 1. Connect (Connect > Vantor) and open the browser.
@@ -97,9 +107,7 @@ e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 
 until_true 50 shown browserButton || fail "no layout of the main window"
-xdotool mousemove --window "$wid" 44 38 click 1
-sleep 0.3
-xdotool key Down Return
+e2e_connect_vantor "$wid" "$LOG" || fail "Connect > Vantor asked the device nothing"
 # Connected once the scratchpads' names have been read (cab 23, the fourth).
 until_true 100 has_line "$LOG/requests.log" '^12 17 00$' || fail "not connected: $(cat "$LOG/requests.log" 2>/dev/null)"
 press_until browserButton shown BrowserBox/browse || fail "the browser view did not open"
@@ -126,11 +134,15 @@ for _ in 1 2 3; do
     until_true 50 entries_are 1 && break
 done
 entries_are 1 || fail "the search shows $(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 1"
+sent=$(dumps_sent)
+more_dumps() { [ "$(dumps_sent)" -gt "$sent" ]; }
 for _ in 1 2 3; do
     click cell1
     xdotool key Return
-    until_true 100 has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$' && break
+    # Pressed again only when no transfer started: a second one would still run at step 4.
+    until_true 50 more_dumps && break
 done
+until_true 300 has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$'
 has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log" 2>/dev/null)"
 transfer_ended
 
@@ -169,7 +181,6 @@ until_true 100 has_line "$LOG/requests.log" '^02 6C 00 00 00 15 ' \
 # 5. Down, with the whole list shown again: the first entry is auditioned.
 press_until BrowserBox/clearSearch entries_are 14 || fail "the search was not cleared"
 sent=$(dumps_sent)
-more_dumps() { [ "$(dumps_sent)" -gt "$sent" ]; }
 for _ in 1 2 3; do
     xdotool key Down
     until_true 100 more_dumps && break

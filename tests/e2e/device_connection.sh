@@ -16,11 +16,10 @@ icon_colour() {  # icon_colour <window> <snapshot name>
     e2e_shot "$1" "$2" "$ICON" | sed -n "s/^$ICON //p"
 }
 
-# Connect > Vantor with the mouse and the keys: the menu bar's first title, its first item.
+# Connect > Vantor with the mouse and the keys: the menu bar's first title, its first item
+# (with the emulator, until it has been asked something).
 choose_vantor() {
-    xdotool mousemove --window "$1" 44 38 click 1
-    sleep 0.3
-    xdotool key Down Return
+    e2e_connect_vantor "$1" ${TONMIRA_TEST_DEVICE:+"$LOG"} || fail "Connect > Vantor asked the device nothing"
 }
 
 # Starts the application and chooses Connect > Vantor; sets wid.

@@ -109,3 +109,27 @@ e2e_end_drag() {
 # The number of settings keys in the settings file, and one value.
 settings_count() { grep -c '<VALUE ' "$SETTINGS"; }
 settings_value() { sed -n "s/.*<VALUE name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$SETTINGS"; }
+
+# Connect > Vantor: a click on the menu bar's first title, then Down and Return once its menu is
+# open. With the emulator's log folder, waits until the device has been sent something new; a
+# click or a key lost on a busy machine is tried again. Fails (status 1) when nothing came of it.
+e2e_connect_vantor() {  # e2e_connect_vantor <window> [emulator log folder]
+    local wid=$1 log=${2:-} before=0 _ try opened
+    [ -n "$log" ] && before=$(cat "$log/requests.log" 2>/dev/null | wc -l)
+    for try in 1 2 3 4; do
+        xdotool mousemove --window "$wid" 44 38 click 1
+        opened=""
+        for _ in $(seq 1 30); do
+            [ -n "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null)" ] && { opened=1; break; }
+            sleep 0.1
+        done
+        [ -n "$opened" ] || continue
+        xdotool key Down Return
+        [ -n "$log" ] || return 0
+        for _ in $(seq 1 50); do
+            [ "$(cat "$log/requests.log" 2>/dev/null | wc -l)" -gt "$before" ] && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}

@@ -40,7 +40,9 @@ for k in 0 1 2 3 4; do
     [ "$k" -gt 0 ] && before="$((X + menu_x[k - 1])),$((Y + 70))"
     for _ in $(seq 1 30); do
         seen=$(e2e_shot root "menu-$k" "$at" $before)
-        echo "$seen" | grep -q "^$at #181B1F\$" && break
+        # Open, and the one before closed (it goes a moment later on a busy machine).
+        echo "$seen" | grep -q "^$at #181B1F\$" \
+            && { [ -z "$before" ] || ! echo "$seen" | grep -q "^$before #181B1F\$"; } && break
         sleep 0.1
     done
     echo "$seen" | grep -q "^$at #181B1F\$" || fail "menu $k is not open: $seen"

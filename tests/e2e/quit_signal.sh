@@ -24,9 +24,7 @@ printf 'RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x80\xbb\x00
 export TONMIRA_TEST_DEVICE="model=3,late=30,log=$LOG" TONMIRA_TEST_CHOOSER="$CHOOSER"
 e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window not found with the device"
-xdotool mousemove --window "$wid" 44 38 click 1
-sleep 0.3
-xdotool key Down Return
+e2e_connect_vantor "$wid" "$LOG" || fail "Connect > Vantor asked the device nothing"
 for _ in $(seq 1 100); do grep -qx "12 7F 7F" "$LOG/requests.log" 2>/dev/null && break; sleep 0.1; done
 grep -qx "12 7F 7F" "$LOG/requests.log" || fail "the device was not connected"
 echo "$WORK/impulse.wav" >"$CHOOSER"

@@ -68,9 +68,7 @@ make_wav() {  # make_wav <file>
 
 # Connect > Vantor: the menu bar's first title, its first item; the title bar's icon turns green.
 connect_vantor() {
-    xdotool mousemove --window "$wid" 44 38 click 1
-    sleep 0.3
-    xdotool key Down Return
+    e2e_connect_vantor "$wid" "$LOG" || fail "Connect > Vantor asked the device nothing"
     wait_colour 16,13 "#4CC38A" "$1" 150 >/dev/null || fail "the device did not connect"
 }
 

@@ -141,9 +141,7 @@ e2e_shot "$wid" slots-start >/dev/null
 
 # 0. Connect > Vantor, chosen with a click on the menu's title and the keys; the title bar's
 # icon turns green once the device has answered.
-xdotool mousemove --window "$wid" 44 38 click 1
-sleep 0.3
-xdotool key Down Return
+e2e_connect_vantor "$wid" "$WORK/device" || fail "Connect > Vantor asked the device nothing"
 for _ in $(seq 1 100); do
     icon=$("$SHOT" "$wid" "$WORK/probe.png" 16,13 | sed -n 's/^16,13 //p')
     [ "$icon" = "#4CC38A" ] && break
