@@ -3,6 +3,7 @@
 #include "FFT/ZELFftArena.h"
 #include "FFT/fft_double.h"
 #include "FFT/fft_real.h"
+#include "FFT/fft_real_bins.h"
 #include "ZELMultiTarget.h"
 #include "ZELVec4.h"
 
@@ -25,19 +26,21 @@ constexpr double kMagnitudeFloor = 1e-12;
 constexpr int kHalf = kN / 2;
 
 // Working arrays of the minimum-phase transform, one set per thread, allocated on the thread's
-// first call and reused, placed apart in the cache (the transforms read and write four of them
-// at once). Every signal in the transform is real, so its spectra are Hermitian and only bins
-// 0..kHalf are kept (re, im); the real transforms go through fft_real_forward_split and
-// fft_real_inverse_split. The smoothing coefficients are kept for the last amount and length
-// used.
+// first call and reused, placed apart in the cache (each transform reads two of them and
+// writes two others). Every signal in the transform is real, so it runs on the half-size
+// transforms of the signals packed as complex ones (even samples real, odd samples imaginary;
+// see FFT/fft_real_bins.h): (packRe, packIm) and (binsRe, binsIm) take turns as a transform's
+// input and output. The smoothing works on the half spectrum (re, im, bins 0..kHalf) and keeps
+// its coefficients for the last amount and length used.
 struct MinPhaseWork
 {
-    ZELFftArena arena { 7, kN };
-    double* time = arena.take();
+    ZELFftArena arena { 8, kN };
+    double* packRe = arena.take();
+    double* packIm = arena.take();
+    double* binsRe = arena.take();
+    double* binsIm = arena.take();
     double* re = arena.take();
     double* im = arena.take();
-    double* workRe = arena.take();
-    double* workIm = arena.take();
     double* forward = arena.take();
     double* alpha = arena.take();
     double alphaAmount = 0.0;
@@ -77,23 +80,6 @@ inline __attribute__((always_inline)) ZELVec4 logMagnitude(ZELVec4 r, ZELVec4 i)
     return 0.5 * zelvec::log(p);
 }
 
-// The log magnitude of each bin from its power (a zero power taken as the floor); the
-// imaginary parts become 0.
-ZEL_MULTI_TARGET void logMagnitudes(double* re, double* im, int n)
-{
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        zelvec::store(re + k, logMagnitude(zelvec::load(re + k), zelvec::load(im + k)));
-        zelvec::store(im + k, zelvec::splat(0.0));
-    }
-    if (k < n)
-    {
-        storeTail(re + k, logMagnitude(loadTail(re + k, n - k), loadTail(im + k, n - k)), n - k);
-        storeTail(im + k, zelvec::splat(0.0), n - k);
-    }
-}
-
 // x := ln x over n values (every one positive).
 ZEL_MULTI_TARGET void logInPlace(double* x, int n)
 {
@@ -104,50 +90,139 @@ ZEL_MULTI_TARGET void logInPlace(double* x, int n)
         storeTail(x + k, zelvec::log(loadTail(x + k, n - k)), n - k);
 }
 
-inline __attribute__((always_inline)) void expComplexGroup(ZELVec4& re, ZELVec4& im)
+// The bin maps of the transform: the log magnitude of a bin (a zero power taken as the floor;
+// the bin becomes real), and the complex exponential.
+struct LOG_MAGNITUDE
 {
-    const ZELVec4 m = zelvec::exp(re);
-    ZELVec4 s, c;
-    zelvec::sincos(im, s, c);
-    re = m * c;
-    im = m * s;
+    inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im) const
+    {
+        re = logMagnitude(re, im);
+        im = zelvec::splat(0.0);
+    }
+};
+
+struct COMPLEX_EXP
+{
+    inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im) const
+    {
+        const ZELVec4 m = zelvec::exp(re);
+        ZELVec4 s, c;
+        zelvec::sincos(im, s, c);
+        re = m * c;
+        im = m * s;
+    }
+};
+
+// (re, im), the packed transform of a real signal, := the conjugate packed transform of the
+// signal whose spectrum is the log magnitude of its spectrum (FFT/fft_real_bins.h).
+ZEL_MULTI_TARGET void logMagnitudePacked(double* re, double* im)
+{
+    fftreal::mapPacked16384(re, im, LOG_MAGNITUDE());
 }
 
-// (re, im) := e^(re + i im) over n values.
-ZEL_MULTI_TARGET void expComplex(double* re, double* im, int n)
+// The same with the complex exponential of the spectrum.
+ZEL_MULTI_TARGET void expPacked(double* re, double* im)
 {
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
+    fftreal::mapPacked16384(re, im, COMPLEX_EXP());
+}
+
+// Bins 0..kHalf of a real signal's spectrum (re, im) from its packed transform (zRe, zIm).
+void separateHalfSpectrum(const double* zRe, const double* zIm, double* re, double* im)
+{
+    constexpr int m = kHalf, h = m / 2;
+    const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
+    re[0] = zRe[0] + zIm[0];
+    im[0] = 0.0;
+    re[m] = zRe[0] - zIm[0];
+    im[m] = 0.0;
+    re[h] = zRe[h];
+    im[h] = zIm[h];
+    for (int k = 1; k < h; ++k)
     {
-        ZELVec4 r = zelvec::load(re + k), i = zelvec::load(im + k);
-        expComplexGroup(r, i);
-        zelvec::store(re + k, r);
-        zelvec::store(im + k, i);
-    }
-    if (k < n)
-    {
-        ZELVec4 r = loadTail(re + k, n - k), i = loadTail(im + k, n - k);
-        expComplexGroup(r, i);
-        storeTail(re + k, r, n - k);
-        storeTail(im + k, i, n - k);
+        const auto x = fftreal::separateBins<false, double>(zRe[k], zIm[k], zRe[m - k], zIm[m - k], t.c[k], t.s[k]);
+        re[k] = x.lr;
+        im[k] = x.li;
+        re[m - k] = x.hr;
+        im[m - k] = x.hi;
     }
 }
 
-// Turns the real, even log magnitude in (re, 0) into the minimum-phase spectrum with that log
-// magnitude: its real cepstrum, folded onto the positive quefrencies up to foldEnd with the
-// weights 1, 2, ..., 2, 1, transformed and exponentiated.
+// The conjugate packed transform of the real signal whose spectrum has the real bins
+// re[0..kHalf] (the way back of the separating step, with zero imaginary parts).
+void packedFromRealHalf(const double* re, double* outRe, double* outIm)
+{
+    constexpr int m = kHalf, h = m / 2;
+    const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
+    outRe[0] = 0.5 * (re[0] + re[m]);
+    outIm[0] = -(0.5 * (re[0] - re[m]));
+    outRe[h] = re[h];
+    outIm[h] = 0.0;
+    for (int k = 1; k < h; ++k)
+    {
+        const auto z = fftreal::separateBins<true, double>(re[k], 0.0, re[m - k], 0.0, t.c[k], t.s[k]);
+        outRe[k] = z.lr;
+        outIm[k] = -z.li;
+        outRe[m - k] = z.hr;
+        outIm[m - k] = -z.hi;
+    }
+}
+
+// x[2j] := re[j] / m, x[2j + 1] := -im[j] / m over the m = kHalf packed values: the signal
+// from the forward transform of a conjugate packed transform.
+ZEL_MULTI_TARGET void unpackConjugate(const double* re, const double* im, double* x)
+{
+    const ZELVec4 scale = zelvec::splat(1.0 / kHalf), negScale = zelvec::splat(-1.0 / kHalf);
+    for (int j = 0; j < kHalf; j += 4)
+    {
+        ZELVec4 a, b;
+        zelvec::interleave(zelvec::load(re + j) * scale, zelvec::load(im + j) * negScale, a, b);
+        zelvec::store(x + 2 * j, a);
+        zelvec::store(x + 2 * j + 4, b);
+    }
+}
+
+// re[j] := x[2j], im[j] := x[2j + 1] over the kHalf packed values.
+ZEL_MULTI_TARGET void packSignal(const double* x, double* re, double* im)
+{
+    for (int j = 0; j < kHalf; j += 4)
+    {
+        ZELVec4 even, odd;
+        zelvec::deinterleave(zelvec::load(x + 2 * j), zelvec::load(x + 2 * j + 4), even, odd);
+        zelvec::store(re + j, even);
+        zelvec::store(im + j, odd);
+    }
+}
+
+// The real cepstrum, packed, from m times its conjugate (the forward transform of a conjugate
+// packed transform), folded onto the positive quefrencies up to foldEnd (even) with the
+// weights 1, 2, ..., 2, 1 and zero beyond. The weights and 1/m are powers of two: exact.
+void foldCepstrumPacked(double* re, double* im, int foldEnd)
+{
+    const int jEnd = foldEnd / 2;
+    constexpr double twice = 2.0 / kHalf, once = 1.0 / kHalf;
+    re[0] *= once;
+    im[0] *= -twice;
+    for (int j = 1; j < jEnd; ++j)
+    {
+        re[j] *= twice;
+        im[j] *= -twice;
+    }
+    re[jEnd] *= once; // quefrency foldEnd
+    im[jEnd] = 0.0;
+    std::fill(re + jEnd + 1, re + kHalf, 0.0);
+    std::fill(im + jEnd + 1, im + kHalf, 0.0);
+}
+
+// Turns the log magnitude, given as the conjugate packed transform in (binsRe, binsIm), into the
+// minimum-phase spectrum with that log magnitude: its real cepstrum, folded onto the positive
+// quefrencies up to foldEnd, transformed and exponentiated. Leaves the conjugate packed
+// transform of the minimum-phase signal in (binsRe, binsIm).
 void minimumPhaseFromLogMagnitude(MinPhaseWork& w, int foldEnd)
 {
-    double* re = w.re;
-    double* im = w.im;
-    double* cep = w.time;
-    std::fill(im, im + kHalf + 1, 0.0);
-    fft_real_inverse_split(kN, re, im, cep, w.workRe, w.workIm);
-    for (int k = 1; k < foldEnd; ++k)
-        cep[k] *= 2.0;
-    std::fill(cep + foldEnd + 1, cep + kN, 0.0);
-    fft_real_forward_split(kN, cep, re, im, w.workRe, w.workIm);
-    expComplex(re, im, kHalf + 1);
+    fft_double(kHalf, 0, w.binsRe, w.binsIm, w.packRe, w.packIm);
+    foldCepstrumPacked(w.packRe, w.packIm, foldEnd);
+    fft_double(kHalf, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
+    expPacked(w.binsRe, w.binsIm);
 }
 
 void fadeAt(double* x, int end)
@@ -263,73 +338,211 @@ void IR_initIIRStereo(TONMIRA_IIRFILTER* filter)
 
 namespace
 {
-// The section over one run of samples from the given state; returns the state after it.
-inline double iirRun(double c0, double c1, double c2, const double* in, double* out, int n, double s)
+// Two first-order sections in a row, (a0, a1, a2) then (b0, b1, b2) as IR_setIIRCoeffs gives
+// them, over one run of samples from zero states.
+void cascadeRun(const double* a, const double* b, const double* in, double* out, int n)
 {
+    double sA = 0.0, sB = 0.0;
     for (int i = 0; i < n; ++i)
     {
         const double x = in[i];
-        const double y = c0 * x + s;
-        s = c1 * x + c2 * y;
-        out[i] = y;
+        const double yA = a[0] * x + sA;
+        sA = a[1] * x + a[2] * yA;
+        const double yB = b[0] * yA + sB;
+        sB = b[1] * yA + b[2] * yB;
+        out[i] = yB;
     }
-    return s;
 }
 
-constexpr int kIirChains = 8;
-constexpr int kIirMaxChain = IR_DSP_BUFFER_LENGTH / kIirChains;
-} // namespace
+// The recursion is one chain of dependent operations per sample, so a long buffer runs as
+// kChains chunks side by side (four lanes of a vector for four chunks), each from zero states.
+// The states each chunk should have started from, (SA, SB), then add their response to the
+// chunk's outputs: with no input, state SA of the first section gives it the outputs a2^j SA,
+// which the second section turns into g[j] SA, and state SB of the second gives b2^j SB. The
+// result is the sequential one's to rounding.
+constexpr int kChains = 16;
+constexpr int kMaxChain = IR_DSP_BUFFER_LENGTH / kChains;
+constexpr int kStep = 64; // the tables are built in steps of 64 samples, so that no entry takes
+                          // more than a few dozen roundings
 
-// The recursion is one chain of dependent operations per sample, so a long buffer runs as eight
-// chunks side by side, each from a zero state; the state each chunk should have started from
-// then adds its decay c2^j s to the chunk's outputs (with no input the section's output is
-// y[j] = c2^j s). The result is the sequential one's to rounding.
-void IR_iirFilt(const TONMIRA_IIRFILTER* filter, const double* in, double* out, int n)
+// The responses to unit starting states over one chunk and the states they leave at its end;
+// kept for the last coefficients and chunk length (one cache per thread).
+struct CASCADE_TABLES
 {
-    const double c0 = filter->coeffs[0][0], c1 = filter->coeffs[0][1], c2 = filter->coeffs[0][2];
-    if (n < 64 * kIirChains || n % kIirChains != 0 || n / kIirChains > kIirMaxChain)
+    double a[3] = {}, b[3] = {};
+    int length = -1;
+    double g[kMaxChain], pb[kMaxChain];
+    double endAA = 0.0, endBA = 0.0, endBB = 0.0; // A from SA, B from SA, B from SB
+
+    void build(const double* ca, const double* cb, int len)
     {
-        iirRun(c0, c1, c2, in, out, n, 0.0);
-        return;
+        std::copy(ca, ca + 3, a);
+        std::copy(cb, cb + 3, b);
+        length = len;
+        // One step of 64 from each unit state, sample by sample.
+        double baseA = 1.0, baseB = 0.0; // the states from SA = 1
+        for (int j = 0; j < kStep && j < len; ++j)
+        {
+            const double yA = baseA;
+            baseA = a[2] * yA;
+            const double yB = b[0] * yA + baseB;
+            baseB = b[1] * yA + b[2] * yB;
+            g[j] = yB;
+        }
+        double pB = 1.0;
+        for (int j = 0; j < kStep && j < len; ++j)
+        {
+            pb[j] = pB;
+            pB *= b[2];
+        }
+        // The state after 64 steps from (SA, SB) is (mAA SA, mBA SA + mBB SB).
+        const double mAA = baseA, mBA = baseB, mBB = pB;
+        // Entry 64q + r: the response over r samples to the states after 64q samples.
+        double stA = mAA, stB = mBA, stBB = mBB; // after 64q samples from SA = 1 (A, B) and SB = 1
+        for (int q = kStep; q < len; q += kStep)
+        {
+            for (int r = 0; r < kStep && q + r < len; ++r)
+            {
+                g[q + r] = stA * g[r] + stB * pb[r];
+                pb[q + r] = stBB * pb[r];
+            }
+            const double nA = mAA * stA, nB = mBA * stA + mBB * stB;
+            stA = nA;
+            stB = nB;
+            stBB *= mBB;
+        }
+        // len is a multiple of 64: the states after the whole chunk.
+        endAA = stA;
+        endBA = stB;
+        endBB = stBB;
     }
 
-    const int len = n / kIirChains;
-    double s[kIirChains] = {};
-    for (int i = 0; i < len; ++i)
+    bool matches(const double* ca, const double* cb, int len) const
     {
-        for (int k = 0; k < kIirChains; ++k)
+        return length == len && std::equal(ca, ca + 3, a) && std::equal(cb, cb + 3, b);
+    }
+};
+
+inline __attribute__((always_inline)) void transpose4(ZELVec4& v0, ZELVec4& v1, ZELVec4& v2, ZELVec4& v3)
+{
+    const ZELVec4 t0 = ZELVEC_SHUFFLE2(v0, v1, 0, 4, 2, 6), t1 = ZELVEC_SHUFFLE2(v0, v1, 1, 5, 3, 7);
+    const ZELVec4 t2 = ZELVEC_SHUFFLE2(v2, v3, 0, 4, 2, 6), t3 = ZELVEC_SHUFFLE2(v2, v3, 1, 5, 3, 7);
+    v0 = ZELVEC_SHUFFLE2(t0, t2, 0, 1, 4, 5);
+    v1 = ZELVEC_SHUFFLE2(t1, t3, 0, 1, 4, 5);
+    v2 = ZELVEC_SHUFFLE2(t0, t2, 2, 3, 6, 7);
+    v3 = ZELVEC_SHUFFLE2(t1, t3, 2, 3, 6, 7);
+}
+
+// Every chunk from zero states; the chunks' end states into endA and endB. The sections run in
+// direct form (y = c0 x + c1 x' + c2 y', the primes one sample earlier), which computes the
+// same outputs with one dependent operation per sample and section; the end states are the
+// transposed form's, c1 x' + c2 y'. Two groups of four chunks run side by side.
+ZEL_MULTI_TARGET void cascadeChunks(const double* a, const double* b, const double* in, double* out, int len,
+                                    double* endA, double* endB)
+{
+    constexpr int kGroups = kChains / 4, kSide = 2;
+    const ZELVec4 a0 = zelvec::splat(a[0]), a1 = zelvec::splat(a[1]), a2 = zelvec::splat(a[2]);
+    const ZELVec4 b0 = zelvec::splat(b[0]), b1 = zelvec::splat(b[1]), b2 = zelvec::splat(b[2]);
+    const size_t stride = (size_t) len;
+    for (int q0 = 0; q0 < kGroups; q0 += kSide)
+    {
+        ZELVec4 xp[kSide], yAp[kSide], yBp[kSide];
+        for (int g = 0; g < kSide; ++g)
+            xp[g] = yAp[g] = yBp[g] = zelvec::splat(0.0);
+        for (int i = 0; i < len; i += 4)
         {
-            const double x = in[k * len + i];
-            const double y = c0 * x + s[k];
-            s[k] = c1 * x + c2 * y;
-            out[k * len + i] = y;
+            // Four samples of four chunks per group; after the transpose v[g][t] holds sample
+            // i + t of each chunk of group g.
+            ZELVec4 v[kSide][4];
+#pragma GCC unroll 2
+            for (int g = 0; g < kSide; ++g)
+            {
+                const double* src = in + (size_t) (4 * (q0 + g)) * stride + i;
+                for (int l = 0; l < 4; ++l)
+                    v[g][l] = zelvec::load(src + (size_t) l * stride);
+                transpose4(v[g][0], v[g][1], v[g][2], v[g][3]);
+            }
+#pragma GCC unroll 4
+            for (int t = 0; t < 4; ++t)
+            {
+#pragma GCC unroll 2
+                for (int g = 0; g < kSide; ++g)
+                {
+                    const ZELVec4 x = v[g][t];
+                    const ZELVec4 yA = a2 * yAp[g] + (a0 * x + a1 * xp[g]);
+                    const ZELVec4 yB = b2 * yBp[g] + (b0 * yA + b1 * yAp[g]);
+                    xp[g] = x;
+                    yAp[g] = yA;
+                    yBp[g] = yB;
+                    v[g][t] = yB;
+                }
+            }
+#pragma GCC unroll 2
+            for (int g = 0; g < kSide; ++g)
+            {
+                transpose4(v[g][0], v[g][1], v[g][2], v[g][3]);
+                double* dst = out + (size_t) (4 * (q0 + g)) * stride + i;
+                for (int l = 0; l < 4; ++l)
+                    zelvec::store(dst + (size_t) l * stride, v[g][l]);
+            }
+        }
+        for (int g = 0; g < kSide; ++g)
+        {
+            zelvec::store(endA + 4 * (q0 + g), a1 * xp[g] + a2 * yAp[g]);
+            zelvec::store(endB + 4 * (q0 + g), b1 * yAp[g] + b2 * yBp[g]);
         }
     }
+}
 
-    // c2^j for j < len, in two levels so that no power takes more than a few dozen roundings.
-    double power[kIirMaxChain];
-    constexpr int kStep = 64;
-    power[0] = 1.0;
-    for (int j = 1; j < kStep && j < len; ++j)
-        power[j] = power[j - 1] * c2;
-    const double stepPower = power[kStep - 1] * c2;
-    double base = 1.0;
-    for (int j = kStep; j < len; j += kStep)
-    {
-        base *= stepPower;
-        for (int b = 0; b < kStep && j + b < len; ++b)
-            power[j + b] = base * power[b];
-    }
-    const double chainPower = power[len - 1] * c2;
+// y[j] += sa g[j] + sb pb[j] over one chunk.
+ZEL_MULTI_TARGET void addStartResponse(double* y, const double* g, const double* pb, double sa, double sb, int len)
+{
+    const ZELVec4 va = zelvec::splat(sa), vb = zelvec::splat(sb);
+    for (int j = 0; j < len; j += 4)
+        zelvec::store(y + j, zelvec::load(y + j) + va * zelvec::load(g + j) + vb * zelvec::load(pb + j));
+}
 
-    double carried = s[0];
-    for (int k = 1; k < kIirChains; ++k)
+void cascadeFilter(const double* a, const double* b, const double* in, double* out, int n)
+{
+    if (n < 64 * kChains || n % (kStep * kChains) != 0 || n / kChains > kMaxChain)
     {
-        double* y = out + k * len;
-        for (int j = 0; j < len; ++j)
-            y[j] += power[j] * carried;
-        carried = s[k] + chainPower * carried;
+        cascadeRun(a, b, in, out, n);
+        return;
     }
+    const int len = n / kChains;
+    thread_local std::unique_ptr<CASCADE_TABLES> cache;
+    if (cache == nullptr)
+        cache = std::make_unique<CASCADE_TABLES>();
+    CASCADE_TABLES& t = *cache;
+    if (! t.matches(a, b, len))
+        t.build(a, b, len);
+
+    double endA[kChains], endB[kChains];
+    cascadeChunks(a, b, in, out, len, endA, endB);
+    double startA = endA[0], startB = endB[0];
+    for (int k = 1; k < kChains; ++k)
+    {
+        addStartResponse(out + (size_t) k * (size_t) len, t.g, t.pb, startA, startB, len);
+        const double nextA = endA[k] + t.endAA * startA;
+        const double nextB = endB[k] + t.endBA * startA + t.endBB * startB;
+        startA = nextA;
+        startB = nextB;
+    }
+}
+
+constexpr double kIdentity[3] = { 1.0, 0.0, 0.0 };
+} // namespace
+
+void IR_iirFilt(const TONMIRA_IIRFILTER* filter, const double* in, double* out, int n)
+{
+    // The second section passes its input through exactly (y = 1 x + 0, state 0).
+    cascadeFilter(filter->coeffs[0], kIdentity, in, out, n);
+}
+
+void IR_iirFiltCascade(const TONMIRA_IIRFILTER* first, const TONMIRA_IIRFILTER* second, const double* in,
+                       double* out, int n)
+{
+    cascadeFilter(first->coeffs[0], second->coeffs[0], in, out, n);
 }
 
 //==============================================================================
@@ -353,32 +566,34 @@ bool ir_min_phase(double* x, double amount, int n)
         return false;
 
     MinPhaseWork& w = minPhaseWork();
-    double* re = w.re;
-    double* im = w.im;
-    fft_real_forward_split(kN, x, re, im, w.workRe, w.workIm);
+    packSignal(x, w.packRe, w.packIm);
+    fft_double(kHalf, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
 
     // The smoothing uses only the magnitude of the minimum-phase spectrum, which is that of the
     // input's spectrum: it starts from the magnitude itself, and the cepstrum is built once, from
     // the smoothed magnitude.
     if (amount > 0.0)
     {
+        // The half spectrum itself, as the smoothing runs along it.
+        separateHalfSpectrum(w.binsRe, w.binsIm, w.re, w.im);
         for (int k = 0; k <= kHalf; ++k)
         {
-            double p = re[k] * re[k] + im[k] * im[k];
+            double p = w.re[k] * w.re[k] + w.im[k] * w.im[k];
             if (p == 0.0)
                 p = kPowerFloor;
-            re[k] = std::sqrt(p);
-            im[k] = 0.0;
+            w.re[k] = std::sqrt(p);
+            w.im[k] = 0.0;
         }
         ir_smooth(amount, n);
     }
     else
     {
-        logMagnitudes(re, im, kHalf + 1);
+        logMagnitudePacked(w.binsRe, w.binsIm);
         minimumPhaseFromLogMagnitude(w, kHalf);
     }
 
-    fft_real_inverse_split(kN, re, im, x, w.workRe, w.workIm);
+    fft_double(kHalf, 0, w.binsRe, w.binsIm, w.packRe, w.packIm);
+    unpackConjugate(w.packRe, w.packIm, x);
     return true;
 }
 
@@ -426,6 +641,7 @@ void ir_smooth(double amount, int n)
     for (int k = 0; k <= kHalf; ++k)
         re[k] = f[k] == 0.0 ? kMagnitudeFloor : f[k];
     logInPlace(re, kHalf + 1);
+    packedFromRealHalf(re, w.binsRe, w.binsIm);
     minimumPhaseFromLogMagnitude(w, kN / 4);
 }
 

@@ -60,6 +60,12 @@ void IR_initIIRStereo(TONMIRA_IIRFILTER* filter);
 // every call). in and out may be the same array.
 void IR_iirFilt(const TONMIRA_IIRFILTER* filter, const double* in, double* out, int n);
 
+// Filters n samples with first's channel 0 coefficients and then with second's, in one pass:
+// the same as IR_iirFilt with first followed by IR_iirFilt with second, to rounding. in and out
+// may be the same array.
+void IR_iirFiltCascade(const TONMIRA_IIRFILTER* first, const TONMIRA_IIRFILTER* second, const double* in,
+                       double* out, int n);
+
 //==============================================================================
 // Normalisation, minimum phase, auto-trim
 

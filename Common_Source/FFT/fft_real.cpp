@@ -1,5 +1,7 @@
 #include "fft_real.h"
 
+#include "fft_real_bins.h"
+
 #include "fft_double.h"
 #include "ZELMultiTarget.h"
 #include "ZELVec4.h"
@@ -18,54 +20,27 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846264338327950288;
 constexpr unsigned kMaxTableSize = FFT_DOUBLE_MAX_SIZE;
-constexpr unsigned kTableLength = kMaxTableSize / 4 + 1;
+static_assert(FFT_REAL_TWIDDLES::kSize == kMaxTableSize, "the table serves every size");
 
-// cos and sin of 2 pi k / 16384 for k up to a quarter turn; a size n below 16384 takes every
-// (16384 / n)-th entry.
-struct SplitTwiddles
+struct SplitTwiddles : FFT_REAL_TWIDDLES
 {
-    double c[kTableLength], s[kTableLength];
-
     SplitTwiddles()
     {
-        for (unsigned k = 0; k < kTableLength; ++k)
+        for (unsigned k = 0; k < kLength; ++k)
         {
-            const double a = 2.0 * kPi * k / kMaxTableSize;
+            const double a = 2.0 * kPi * k / kSize;
             c[k] = std::cos(a);
             s[k] = std::sin(a);
         }
     }
 };
 
-const SplitTwiddles& splitTwiddles()
+const FFT_REAL_TWIDDLES& splitTwiddles()
 {
-    static const SplitTwiddles tables;
-    return tables;
+    return fft_real_twiddles();
 }
 
-// One bin pair (k, m - k) of the separating pass, on doubles or on four lanes at once; (ck, sk)
-// is W^k.
-template <typename T>
-struct BIN_PAIR
-{
-    T lr, li, hr, hi;
-};
-
-template <bool Inverse, typename T>
-inline __attribute__((always_inline)) BIN_PAIR<T> separateBins(T lr, T li, T hr, T hi, T ck, T sk)
-{
-    if (! Inverse)
-    {
-        const T er = 0.5 * (lr + hr), ei = 0.5 * (li - hi);
-        const T orr = 0.5 * (li + hi), oi = 0.5 * (hr - lr);
-        const T tr = ck * orr - sk * oi, ti = ck * oi + sk * orr;
-        return { er + tr, ei + ti, er - tr, ti - ei };
-    }
-    const T er = 0.5 * (lr + hr), ei = 0.5 * (li - hi);
-    const T dr = lr - hr, di = li + hi;
-    const T orr = 0.5 * (dr * ck + di * sk), oi = 0.5 * (di * ck - dr * sk);
-    return { er - oi, ei + orr, er + oi, orr - ei };
-}
+using fftreal::separateBins;
 
 // The separating pass over the bin pairs (k, m - k), 0 < k < m/2, of a transform of size
 // n = 2m, with W^k the table's entry k times stride. Bins k and m - k lie in the two halves of
@@ -169,6 +144,12 @@ bool checkArguments(unsigned n, const void* a, const char* aName, const void* b,
     return true;
 }
 } // namespace
+
+const FFT_REAL_TWIDDLES& fft_real_twiddles()
+{
+    static const SplitTwiddles tables;
+    return tables;
+}
 
 bool fft_real_forward(unsigned numSamples, const double* in, double* re, double* im, double* work)
 {

@@ -279,8 +279,7 @@ void TonmiraProcessing::irProcess(int slot)
     irApplyProcessingMode(x, session->getIrProcessingMode(slot), session->getDephase(slot));
     if (session->getPhase(slot))
         irInvertPhase(x);
-    irApplyLowCut(x, slot);
-    irApplyHighCut(x, slot);
+    irApplyCuts(x, slot);
     const double delay = session->getDelay(slot);
     if (delay > 0.0)
         irAddDelay(x, delay);
@@ -327,6 +326,29 @@ void TonmiraProcessing::irApplyHighCut(double* x, int slot)
     const juce::ScopedLock sl(processingLock);
     const double hz = session_GetHighCut(slot);
     applyCut(highCutFilter, hz, hz == 20000.0 ? 0u : (uint32_t) eIIRLowPass, x);
+}
+
+// Both cuts in one pass over the IR, the low cut first (the same as irApplyLowCut followed
+// by irApplyHighCut, to rounding).
+void TonmiraProcessing::irApplyCuts(double* x, int slot)
+{
+    const juce::ScopedLock sl(processingLock);
+    const double low = session_GetLowCut(slot), high = session_GetHighCut(slot);
+    const uint32_t lowType = low == 20.0 ? 0u : (uint32_t) eIIRHighPass;
+    const uint32_t highType = high == 20000.0 ? 0u : (uint32_t) eIIRLowPass;
+    auto design = [](TONMIRA_IIRFILTER& filter, double hz, uint32_t type) {
+        filter.frequency = hz;
+        filter.type = type;
+        IR_initIIRStereo(&filter);
+    };
+    design(lowCutFilter, low, lowType);
+    design(highCutFilter, high, highType);
+    if (lowType != 0 && highType != 0)
+        IR_iirFiltCascade(&lowCutFilter, &highCutFilter, x, x, kN);
+    else if (lowType != 0)
+        IR_iirFilt(&lowCutFilter, x, x, kN);
+    else if (highType != 0)
+        IR_iirFilt(&highCutFilter, x, x, kN);
 }
 
 void TonmiraProcessing::irAddDelay(double* x, double ms)

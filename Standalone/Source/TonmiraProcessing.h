@@ -77,6 +77,7 @@ public:
     void irInvertPhase(double* x);
     void irApplyLowCut(double* x, int slot);
     void irApplyHighCut(double* x, int slot);
+    void irApplyCuts(double* x, int slot);
     void irAddDelay(double* x, double ms);
     // Divides the IR's spectrum by the reference spectrum, regularised where the reference
     // is weak. False, with x unchanged, when the reference is silent or the result is not

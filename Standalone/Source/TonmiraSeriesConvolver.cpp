@@ -2,6 +2,7 @@
 
 #include "FFT/fft_double.h"
 #include "ZELMultiTarget.h"
+#include "ZELVec4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,42 @@ constexpr int keptBins(int odd)
     return odd != 0 ? kHalf : kHalf + 1;
 }
 
+// The loops below run over bins k and their mirrors m - k four at a time: lanes k..k+3 read
+// forwards, their mirrors m-k-3..m-k read backwards. The last bins, which do not fill a group,
+// go through the same code one at a time (T = double).
+#define SERIES_INLINE inline __attribute__((always_inline))
+#define SERIES_INLINE_LAMBDA __attribute__((always_inline))
+
+struct FOUR_LANES
+{
+    using T = ZELVec4;
+    static SERIES_INLINE ZELVec4 at(const double* p, int k) { return zelvec::load(p + k); }
+    static SERIES_INLINE ZELVec4 mirrorAt(const double* p, int m) { return zelvec::reverse(zelvec::load(p + m - 3)); }
+    static SERIES_INLINE void put(double* p, int k, ZELVec4 v) { zelvec::store(p + k, v); }
+    static SERIES_INLINE void putMirror(double* p, int m, ZELVec4 v) { zelvec::store(p + m - 3, zelvec::reverse(v)); }
+};
+
+struct ONE_LANE
+{
+    using T = double;
+    static SERIES_INLINE double at(const double* p, int k) { return p[k]; }
+    static SERIES_INLINE double mirrorAt(const double* p, int m) { return p[m]; }
+    static SERIES_INLINE void put(double* p, int k, double v) { p[k] = v; }
+    static SERIES_INLINE void putMirror(double* p, int m, double v) { p[m] = v; }
+};
+
+// Runs body(k, lanes) over k = first..end-1, four at a time while a group fits; lanes is
+// FOUR_LANES or ONE_LANE.
+template <typename Body>
+SERIES_INLINE void forBins(int first, int end, Body body)
+{
+    int k = first;
+    for (; k + 4 <= end; k += 4)
+        body(k, FOUR_LANES {});
+    for (; k < end; ++k)
+        body(k, ONE_LANE {});
+}
+
 // From Z = A + iB (one half of the bins, full length), the kept bins of A and of B (b may be
 // null): A = (Z[k] + conj Z[m]) / 2, B = (Z[k] - conj Z[m]) / 2i with m the mirror of k.
 ZEL_MULTI_TARGET void separatePacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
@@ -140,21 +177,22 @@ ZEL_MULTI_TARGET void separatePacked(const double* __restrict zRe, const double*
     const int end = keptBins(odd);
     if (bRe == nullptr)
     {
-        for (; k < end; ++k)
-        {
-            aRe[k] = 0.5 * (zRe[k] + zRe[mirror - k]);
-            aIm[k] = 0.5 * (zIm[k] - zIm[mirror - k]);
-        }
+        forBins(k, end, [&](int j, auto lanes) SERIES_INLINE_LAMBDA {
+            using L = decltype(lanes);
+            L::put(aRe, j, 0.5 * (L::at(zRe, j) + L::mirrorAt(zRe, mirror - j)));
+            L::put(aIm, j, 0.5 * (L::at(zIm, j) - L::mirrorAt(zIm, mirror - j)));
+        });
         return;
     }
-    for (; k < end; ++k)
-    {
-        const double r = zRe[k], i = zIm[k], mr = zRe[mirror - k], mi = zIm[mirror - k];
-        aRe[k] = 0.5 * (r + mr);
-        aIm[k] = 0.5 * (i - mi);
-        bRe[k] = 0.5 * (i + mi);
-        bIm[k] = -0.5 * (r - mr);
-    }
+    forBins(k, end, [&](int j, auto lanes) SERIES_INLINE_LAMBDA {
+        using L = decltype(lanes);
+        const auto r = L::at(zRe, j), i = L::at(zIm, j);
+        const auto mr = L::mirrorAt(zRe, mirror - j), mi = L::mirrorAt(zIm, mirror - j);
+        L::put(aRe, j, 0.5 * (r + mr));
+        L::put(aIm, j, 0.5 * (i - mi));
+        L::put(bRe, j, 0.5 * (i + mi));
+        L::put(bIm, j, -0.5 * (r - mr));
+    });
 }
 
 // The kept bins of A B from Z = A + iB (A, B real signals): with Zc[k] = conj Z[m],
@@ -172,42 +210,46 @@ ZEL_MULTI_TARGET void productFromPacked(const double* __restrict zRe, const doub
         pIm[0] = 0.0;
         k = 1;
     }
-    for (; k < end; ++k)
-    {
-        const double zr = zRe[k], zi = zIm[k];
-        const double cr = zRe[mirror - k], ci = -zIm[mirror - k];
-        const double qr = (zr * zr - zi * zi) - (cr * cr - ci * ci);
-        const double qi = 2.0 * (zr * zi - cr * ci);
-        pRe[k] = 0.25 * qi;
-        pIm[k] = -0.25 * qr;
-    }
+    forBins(k, end, [&](int j, auto lanes) SERIES_INLINE_LAMBDA {
+        using L = decltype(lanes);
+        const auto zr = L::at(zRe, j), zi = L::at(zIm, j);
+        const auto cr = L::mirrorAt(zRe, mirror - j), ci = -L::mirrorAt(zIm, mirror - j);
+        const auto qr = (zr * zr - zi * zi) - (cr * cr - ci * ci);
+        const auto qi = 2.0 * (zr * zi - cr * ci);
+        L::put(pRe, j, 0.25 * qi);
+        L::put(pIm, j, -0.25 * qr);
+    });
 }
 
-// One bin pair of conjugateSum: U = P Q (or P), V = R S (or R, or 0).
-template <bool HasQ, bool HasR, bool HasS>
+// One group of conjugateSum: U = P Q (or P), V = R S (or R, or 0).
+template <bool HasQ, bool HasR, bool HasS, typename L, typename T>
 inline __attribute__((always_inline)) void sumAt(int k, const double* __restrict pRe, const double* __restrict pIm,
                                                  const double* __restrict qRe, const double* __restrict qIm,
                                                  const double* __restrict rRe, const double* __restrict rIm,
-                                                 const double* __restrict sRe, const double* __restrict sIm,
-                                                 double& ur, double& ui, double& vr, double& vi)
+                                                 const double* __restrict sRe, const double* __restrict sIm, T& ur,
+                                                 T& ui, T& vr, T& vi)
 {
-    ur = pRe[k];
-    ui = pIm[k];
+    const T pr = L::at(pRe, k), pi = L::at(pIm, k);
+    ur = pr;
+    ui = pi;
     if (HasQ)
     {
-        ur = pRe[k] * qRe[k] - pIm[k] * qIm[k];
-        ui = pRe[k] * qIm[k] + pIm[k] * qRe[k];
+        const T qr = L::at(qRe, k), qi = L::at(qIm, k);
+        ur = pr * qr - pi * qi;
+        ui = pr * qi + pi * qr;
     }
-    vr = 0.0;
-    vi = 0.0;
+    vr = T {};
+    vi = T {};
     if (HasR)
     {
-        vr = rRe[k];
-        vi = rIm[k];
+        const T rr = L::at(rRe, k), ri = L::at(rIm, k);
+        vr = rr;
+        vi = ri;
         if (HasS)
         {
-            vr = rRe[k] * sRe[k] - rIm[k] * sIm[k];
-            vi = rRe[k] * sIm[k] + rIm[k] * sRe[k];
+            const T sr = L::at(sRe, k), si = L::at(sIm, k);
+            vr = rr * sr - ri * si;
+            vi = rr * si + ri * sr;
         }
     }
 }
@@ -220,30 +262,30 @@ inline __attribute__((always_inline)) void conjugateSumImpl(int odd, const doubl
                                                             const double* __restrict sIm, double* __restrict yRe,
                                                             double* __restrict yIm)
 {
-    double ur, ui, vr, vi;
     // The even half's bins 0 and 8192 are their own mirrors; the odd half has none.
-    int first = 0, last = kHalf;
+    int first = 0;
+    const int last = kHalf;
     if (odd == 0)
     {
         for (int k : { 0, kHalf })
         {
-            sumAt<HasQ, HasR, HasS>(k, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, ur, ui, vr, vi);
+            double ur, ui, vr, vi;
+            sumAt<HasQ, HasR, HasS, ONE_LANE>(k, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, ur, ui, vr, vi);
             yRe[k] = ur - vi;
             yIm[k] = -(ui + vr);
         }
         first = 1;
     }
-    // The mirrors of first..last-1 run downwards from mirror - first.
-    double* __restrict mRe = yRe + (odd != 0 ? kN - 1 : kN);
-    double* __restrict mIm = yIm + (odd != 0 ? kN - 1 : kN);
-    for (int k = first; k < last; ++k)
-    {
-        sumAt<HasQ, HasR, HasS>(k, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, ur, ui, vr, vi);
-        yRe[k] = ur - vi;
-        yIm[k] = -(ui + vr);
-        mRe[-k] = ur + vi;
-        mIm[-k] = ui - vr;
-    }
+    const int mirror = odd != 0 ? kN - 1 : kN;
+    forBins(first, last, [&](int k, auto lanes) SERIES_INLINE_LAMBDA {
+        using L = decltype(lanes);
+        typename L::T ur, ui, vr, vi;
+        sumAt<HasQ, HasR, HasS, L>(k, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, ur, ui, vr, vi);
+        L::put(yRe, k, ur - vi);
+        L::put(yIm, k, -(ui + vr));
+        L::putMirror(yRe, mirror - k, ur + vi);
+        L::putMirror(yIm, mirror - k, ui - vr);
+    });
 }
 
 // The conjugate of Y = U + iV over one half of the bins (full length), U = P Q and V = R S
