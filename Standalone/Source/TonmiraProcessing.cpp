@@ -78,6 +78,7 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
             g = 0.0;
         for (auto* v : { &mix, &currentMix, &auditionCopy, &refRe, &refIm, &chain, &plotScratch })
             v->assign(kN, 0.0);
+        chainDelayed.assign(2 * kN, 0.0);
         // Bins 0 to 8192 of the plot's real-input transform.
         plotRe.assign(kN / 2 + 1, 0.0);
         plotIm.assign(kN / 2 + 1, 0.0);
@@ -232,12 +233,13 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
     {
         if (session.getSliderValueDecimal(slot, anySolo) < 0.0)
             continue;
-        auto& w = work[(size_t) count];
-        if (!session.copyIrBuff(slot, eIrBuffProcessed, w.data(), kN))
+        // Straight into the convolver's own input arrays, which it keeps without a copy.
+        double* w = seriesConvolver->stagingInput(count);
+        if (!session.copyIrBuff(slot, eIrBuffProcessed, w, kN))
             continue;
         const int samples = (int) session.getNumSamples(slot);
         if (samples < 8192)
-            windowIrData(w.data(), samples);
+            windowIrData(w, samples);
         slots[count++] = slot;
     }
 
@@ -249,7 +251,7 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
 
     const double* inputs[kMixerSlots] = {};
     for (int k = 0; k < count; ++k)
-        inputs[k] = work[(size_t) k].data();
+        inputs[k] = seriesConvolver->stagingInput(k);
     seriesConvolver->convolve(inputs, slots, count, mix.data());
     ir_normalize(mix.data(), kN);
     return true;
@@ -279,12 +281,17 @@ void TonmiraProcessing::irProcess(int slot)
     irApplyProcessingMode(x, session->getIrProcessingMode(slot), session->getDephase(slot));
     if (session->getPhase(slot))
         irInvertPhase(x);
-    irApplyCuts(x, slot);
+    // The cuts write their output straight to its delayed place.
     const double delay = session->getDelay(slot);
-    if (delay > 0.0)
-        irAddDelay(x, delay);
-
-    session->writeIrBuff(slot, eIrBuffProcessed, x, kN);
+    const int d = delay > 0.0 ? delaySamples(delay) : 0;
+    if (d >= kN)
+    {
+        std::fill(x, x + kN, 0.0);
+        session->writeIrBuff(slot, eIrBuffProcessed, x, kN);
+        return;
+    }
+    irApplyCutsAndDelay(x, slot, d, chainDelayed.data());
+    session->writeIrBuff(slot, eIrBuffProcessed, chainDelayed.data(), kN);
 }
 
 void TonmiraProcessing::irApplyProcessingMode(double* x, IR_PROCESSING_MODE mode, double dephase)
@@ -329,8 +336,9 @@ void TonmiraProcessing::irApplyHighCut(double* x, int slot)
 }
 
 // Both cuts in one pass over the IR, the low cut first (the same as irApplyLowCut followed
-// by irApplyHighCut, to rounding).
-void TonmiraProcessing::irApplyCuts(double* x, int slot)
+// by irApplyHighCut, to rounding), writing to out + delay: a zero-state filter's output
+// delayed is its output for the delayed input.
+void TonmiraProcessing::irApplyCutsAndDelay(const double* x, int slot, int d, double* out)
 {
     const juce::ScopedLock sl(processingLock);
     const double low = session_GetLowCut(slot), high = session_GetHighCut(slot);
@@ -343,17 +351,25 @@ void TonmiraProcessing::irApplyCuts(double* x, int slot)
     };
     design(lowCutFilter, low, lowType);
     design(highCutFilter, high, highType);
+    std::fill(out, out + d, 0.0);
     if (lowType != 0 && highType != 0)
-        IR_iirFiltCascade(&lowCutFilter, &highCutFilter, x, x, kN);
+        IR_iirFiltCascade(&lowCutFilter, &highCutFilter, x, out + d, kN);
     else if (lowType != 0)
-        IR_iirFilt(&lowCutFilter, x, x, kN);
+        IR_iirFilt(&lowCutFilter, x, out + d, kN);
     else if (highType != 0)
-        IR_iirFilt(&highCutFilter, x, x, kN);
+        IR_iirFilt(&highCutFilter, x, out + d, kN);
+    else
+        std::copy(x, x + kN, out + d);
+}
+
+int TonmiraProcessing::delaySamples(double ms)
+{
+    return (int) (kSampleRate * (ms * 0.001) + 0.5);
 }
 
 void TonmiraProcessing::irAddDelay(double* x, double ms)
 {
-    const int d = (int) (kSampleRate * (ms * 0.001) + 0.5);
+    const int d = delaySamples(ms);
     if (d <= 0)
         return;
     if (d >= kN)

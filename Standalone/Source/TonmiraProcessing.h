@@ -77,8 +77,12 @@ public:
     void irInvertPhase(double* x);
     void irApplyLowCut(double* x, int slot);
     void irApplyHighCut(double* x, int slot);
-    void irApplyCuts(double* x, int slot);
+    // Both cuts, then the delay in samples (0 to 16383): from x into out, which holds 2 x 16384
+    // doubles; the delayed IR is out[0..16383].
+    void irApplyCutsAndDelay(const double* x, int slot, int delaySamples, double* out);
     void irAddDelay(double* x, double ms);
+    // A delay in ms as a whole number of samples (rounded).
+    static int delaySamples(double ms);
     // Divides the IR's spectrum by the reference spectrum, regularised where the reference
     // is weak. False, with x unchanged, when the reference is silent or the result is not
     // finite.
@@ -210,6 +214,8 @@ private:
     // Guarded by the processing lock.
     std::vector<std::vector<double>> work;
     std::vector<double> mix, currentMix, auditionCopy, refRe, refIm, chain;
+    // The chain's output with its delay: room for the 16384 samples after any delay below 16384.
+    std::vector<double> chainDelayed;
     double gains[kMixerSlots] = {};
     std::unique_ptr<TonmiraSeriesConvolver> seriesConvolver;
     std::vector<double> plotRe, plotIm, plotScratch;

@@ -22,16 +22,18 @@ bool isSilent(const double* x)
 }
 } // namespace
 
-// Arrays in the arena, in the order handed out: 8 slot inputs, 8 transform scratch, 8 kept
+// Arrays in the arena, in the order handed out: 8 slot inputs, 8 staging inputs, 8 transform scratch, 8 kept
 // pair products, 4 level products, the half-bin rotation (2), 8 slot spectra and 4 node
 // spectra (4 arrays each).
-constexpr int kArenaArrays = 8 + 8 + 8 + 4 + 2 + 4 * (8 + 4);
+constexpr int kArenaArrays = 8 + 8 + 8 + 8 + 4 + 2 + 4 * (8 + 4);
 
 TonmiraSeriesConvolver::TonmiraSeriesConvolver() : arena(kArenaArrays, kN)
 {
     // Arrays that one transform reads and writes together come next to each other, so that
     // they start in different cache sets.
     for (auto& a : slotSpectrumInput)
+        a = arena.take();
+    for (auto& a : staging)
         a = arena.take();
     for (auto& a : fftScratch)
         a = arena.take();
@@ -131,6 +133,18 @@ struct FOUR_LANES
     static SERIES_INLINE ZELVec4 mirrorAt(const double* p, int m) { return zelvec::reverse(zelvec::load(p + m - 3)); }
     static SERIES_INLINE void put(double* p, int k, ZELVec4 v) { zelvec::store(p + k, v); }
     static SERIES_INLINE void putMirror(double* p, int m, ZELVec4 v) { zelvec::store(p + m - 3, zelvec::reverse(v)); }
+    // Entries 2k.. and 2k+1.. of p, four of each.
+    static SERIES_INLINE void atPairs(const double* p, int k, ZELVec4& even, ZELVec4& odd)
+    {
+        zelvec::deinterleave(zelvec::load(p + 2 * k), zelvec::load(p + 2 * k + 4), even, odd);
+    }
+    static SERIES_INLINE void putPairs(double* p, int k, ZELVec4 even, ZELVec4 odd)
+    {
+        ZELVec4 a, b;
+        zelvec::interleave(even, odd, a, b);
+        zelvec::store(p + 2 * k, a);
+        zelvec::store(p + 2 * k + 4, b);
+    }
 };
 
 struct ONE_LANE
@@ -140,6 +154,16 @@ struct ONE_LANE
     static SERIES_INLINE double mirrorAt(const double* p, int m) { return p[m]; }
     static SERIES_INLINE void put(double* p, int k, double v) { p[k] = v; }
     static SERIES_INLINE void putMirror(double* p, int m, double v) { p[m] = v; }
+    static SERIES_INLINE void atPairs(const double* p, int k, double& even, double& odd)
+    {
+        even = p[2 * k];
+        odd = p[2 * k + 1];
+    }
+    static SERIES_INLINE void putPairs(double* p, int k, double even, double odd)
+    {
+        p[2 * k] = even;
+        p[2 * k + 1] = odd;
+    }
 };
 
 // Runs body(k, lanes) over k = first..end-1, four at a time while a group fits; lanes is
@@ -150,7 +174,7 @@ SERIES_INLINE void forBins(int first, int end, Body body)
     int k = first;
     for (; k + 4 <= end; k += 4)
         body(k, FOUR_LANES {});
-    for (; k < end; ++k)
+    for (int r = 0; r < 3 && k < end; ++r, ++k)
         body(k, ONE_LANE {});
 }
 
@@ -323,6 +347,85 @@ ZEL_MULTI_TARGET void combineHalves(const double* __restrict eRe, const double* 
         for (int n = 0; n < kN; ++n)
             out2[n] = -scale * (eIm[n] + wRe[n] * oIm[n] + wIm[n] * oRe[n]);
 }
+// The conjugate of the packed 16384-point transform Z whose inverse gives the real signal y of
+// the 32768-point spectrum X = P Q (a null Q: X = P) two samples at a time: z[j] = y[2j] +
+// i y[2j + 1]. Bin k of Z pairs X[k] with X[16384 - k]: Z[k] = (X[k] + conj X[16384 - k]) / 2 +
+// i W^-k (X[k] - conj X[16384 - k]) / 2 with W = e^(i pi / 16384) (wRe, wIm). X[2p] is the even
+// half's bin p and X[2p + 1] the odd half's, so X[16384 - 2p] is even bin 8192 - p and
+// X[16384 - 2p - 1] odd bin 8191 - p.
+template <typename L, bool HasQ>
+SERIES_INLINE void packedBinPair(int p, const double* __restrict aRe, const double* __restrict aIm,
+                                 const double* __restrict bRe, const double* __restrict bIm, int mirror, typename L::T ck,
+                                 typename L::T sk, typename L::T& zr, typename L::T& zi)
+{
+    using T = typename L::T;
+    T xr = L::at(aRe, p), xi = L::at(aIm, p);
+    T mr = L::mirrorAt(aRe, mirror - p), mi = L::mirrorAt(aIm, mirror - p);
+    if (HasQ)
+    {
+        const T qr = L::at(bRe, p), qi = L::at(bIm, p);
+        const T nr = L::mirrorAt(bRe, mirror - p), ni = L::mirrorAt(bIm, mirror - p);
+        const T pr = xr * qr - xi * qi, pi = xr * qi + xi * qr;
+        const T pmr = mr * nr - mi * ni, pmi = mr * ni + mi * nr;
+        xr = pr;
+        xi = pi;
+        mr = pmr;
+        mi = pmi;
+    }
+    const T er = 0.5 * (xr + mr), ei = 0.5 * (xi - mi);
+    const T dr = xr - mr, di = xi + mi;
+    const T orr = 0.5 * (dr * ck + di * sk), oi = 0.5 * (di * ck - dr * sk);
+    zr = er - oi;
+    zi = -(ei + orr); // conjugated
+}
+
+template <bool HasQ>
+SERIES_INLINE void packedFromHalvesImpl(const double* __restrict peRe, const double* __restrict peIm,
+                                        const double* __restrict poRe, const double* __restrict poIm,
+                                        const double* __restrict qeRe, const double* __restrict qeIm,
+                                        const double* __restrict qoRe, const double* __restrict qoIm,
+                                        const double* __restrict wRe, const double* __restrict wIm,
+                                        double* __restrict zRe, double* __restrict zIm)
+{
+    // Even bins of Z (k = 2p) from the even half, odd bins (k = 2p + 1) from the odd half.
+    forBins(0, kHalf, [&](int p, auto lanes) SERIES_INLINE_LAMBDA {
+        using L = decltype(lanes);
+        using T = typename L::T;
+        T ce, se, co, so;
+        L::atPairs(wRe, p, ce, co);
+        L::atPairs(wIm, p, se, so);
+        T er, ei, orr, oi;
+        packedBinPair<L, HasQ>(p, peRe, peIm, qeRe, qeIm, kHalf, ce, se, er, ei);
+        packedBinPair<L, HasQ>(p, poRe, poIm, qoRe, qoIm, kHalf - 1, co, so, orr, oi);
+        L::putPairs(zRe, p, er, orr);
+        L::putPairs(zIm, p, ei, oi);
+    });
+}
+
+ZEL_MULTI_TARGET void packedFromHalves(const double* peRe, const double* peIm, const double* poRe, const double* poIm,
+                                       const double* qeRe, const double* qeIm, const double* qoRe, const double* qoIm,
+                                       const double* wRe, const double* wIm, double* zRe, double* zIm)
+{
+    if (qeRe != nullptr)
+        packedFromHalvesImpl<true>(peRe, peIm, poRe, poIm, qeRe, qeIm, qoRe, qoIm, wRe, wIm, zRe, zIm);
+    else
+        packedFromHalvesImpl<false>(peRe, peIm, poRe, poIm, qeRe, qeIm, qoRe, qoIm, wRe, wIm, zRe, zIm);
+}
+
+// out[2j] := scale re[j], out[2j + 1] := -scale im[j] for j < 8192: the first 16384 samples
+// from the forward transform of a conjugate packed transform.
+ZEL_MULTI_TARGET void unpackConjugate(const double* __restrict re, const double* __restrict im, double scale,
+                                      double* __restrict out)
+{
+    const ZELVec4 s = zelvec::splat(scale), ns = zelvec::splat(-scale);
+    for (int j = 0; j < kHalf; j += 4)
+    {
+        ZELVec4 a, b;
+        zelvec::interleave(zelvec::load(re + j) * s, zelvec::load(im + j) * ns, a, b);
+        zelvec::store(out + 2 * j, a);
+        zelvec::store(out + 2 * j + 4, b);
+    }
+}
 } // namespace
 
 // Spectra of a and b (b may be null: zeros) into toA and toB.
@@ -351,6 +454,16 @@ void TonmiraSeriesConvolver::forwardPair(const double* a, const double* b, const
 void TonmiraSeriesConvolver::inversePair(const SPECTRUM& p1, const SPECTRUM* q1, const SPECTRUM* p2,
                                          const SPECTRUM* q2, double* out1, double* out2)
 {
+    if (p2 == nullptr)
+    {
+        // One convolution: one transform of its signal packed two samples at a time.
+        packedFromHalves(p1.evenRe, p1.evenIm, p1.oddRe, p1.oddIm, q1 != nullptr ? q1->evenRe : nullptr,
+                         q1 != nullptr ? q1->evenIm : nullptr, q1 != nullptr ? q1->oddRe : nullptr,
+                         q1 != nullptr ? q1->oddIm : nullptr, halfBinRe, halfBinIm, fftScratch[0], fftScratch[1]);
+        fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
+        unpackConjugate(fftScratch[4], fftScratch[5], 1.0 / kN, out1);
+        return;
+    }
     conjugateSum(0, p1.evenRe, p1.evenIm, q1 != nullptr ? q1->evenRe : nullptr, q1 != nullptr ? q1->evenIm : nullptr,
                  p2 != nullptr ? p2->evenRe : nullptr, p2 != nullptr ? p2->evenIm : nullptr,
                  q2 != nullptr ? q2->evenRe : nullptr, q2 != nullptr ? q2->evenIm : nullptr, fftScratch[0],
@@ -400,7 +513,11 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
         // Bitwise: the same bits give the same spectrum.
         if (slotSpectrumValid[slot] && std::memcmp(w, slotInput(slot), sizeof(double) * (size_t) kN) == 0)
             continue;
-        std::copy(w, w + kN, slotInput(slot));
+        // A staging array changes places with the kept one; any other input is copied.
+        if (w == staging[k])
+            std::swap(staging[k], slotSpectrumInput[slot]);
+        else
+            std::copy(w, w + kN, slotInput(slot));
         stale[staleCount++] = slot;
     }
     for (int i = 0; i < staleCount; i += 2)

@@ -30,6 +30,11 @@ public:
     // Forgets every kept spectrum and product.
     void reset();
 
+    // Input array k (0 to 7, 16384 doubles) that the convolver owns: a caller that fills these
+    // and passes them as inputs spares a copy of each new IR (its array becomes the kept one).
+    // Their contents after a call to convolve are unspecified.
+    double* stagingInput(int k) { return staging[k]; }
+
 private:
     // The kept half of a 32768-point spectrum of a real signal: its even bins 0..8192 and its
     // odd bins 0..8191.
@@ -54,6 +59,7 @@ private:
     // slot's spectrum and the spectra of partial products.
     ZELFftArena arena;
     double* slotSpectrumInput[kMaxInputs] = {};
+    double* staging[kMaxInputs] = {};
     double* fftScratch[8] = {};
     bool slotSpectrumValid[kMaxInputs] = {};
 

@@ -105,6 +105,68 @@ TEST(IRCutFilterTest, FilteringMatchesScipyLfilter)
     }
 }
 
+// The two cuts in one pass against the two filters run one after the other, sample by sample,
+// in the transposed direct form written out here; the first against SciPy above.
+TEST(IRCutFilterTest, CascadeEqualsTheTwoFiltersInTurn)
+{
+    auto sequential = [](const TONMIRA_IIRFILTER& f, const std::vector<double>& in) {
+        const double c0 = f.coeffs[0][0], c1 = f.coeffs[0][1], c2 = f.coeffs[0][2];
+        std::vector<double> out(in.size());
+        double s = 0.0;
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            const double y = c0 * in[i] + s;
+            s = c1 * in[i] + c2 * y;
+            out[i] = y;
+        }
+        return out;
+    };
+    struct Case { double low, high; int n; };
+    // Whole buffers (run in chunks) and lengths that run sample by sample.
+    const Case cases[] = { { 80.0, 9000.0, kN }, { 20.5, 19999.0, kN }, { 600.0, 700.0, kN }, { 80.0, 5000.0, 1000 },
+                           { 200.0, 3000.0, 2048 } };
+    for (const auto& c : cases)
+    {
+        TONMIRA_IIRFILTER low, high;
+        low.type = eIIRHighPass;
+        low.frequency = c.low;
+        high.type = eIIRLowPass;
+        high.frequency = c.high;
+        IR_initIIRStereo(&low);
+        IR_initIIRStereo(&high);
+        // A decaying burst that starts late and a long tail of noise: every chunk of a
+        // whole buffer starts from a state far from zero.
+        auto input = dsptest::noise(91, static_cast<size_t>(c.n));
+        for (int i = 0; i < c.n; ++i)
+            input[static_cast<size_t>(i)] *= 1.0 + 5.0 * std::exp(-std::abs(i - 300) / 200.0);
+        const auto expected = sequential(high, sequential(low, input));
+
+        std::vector<double> out(static_cast<size_t>(c.n));
+        IR_iirFiltCascade(&low, &high, input.data(), out.data(), c.n);
+        double peak = 0.0;
+        for (double v : expected)
+            peak = std::max(peak, std::abs(v));
+        for (int i = 0; i < c.n; ++i)
+            ASSERT_NEAR(out[static_cast<size_t>(i)], expected[static_cast<size_t>(i)], 1e-13 * peak)
+                << c.low << " " << c.high << " " << i;
+
+        // In place gives the same bits, and a second call starts from clear states.
+        auto inPlace = input;
+        IR_iirFiltCascade(&low, &high, inPlace.data(), inPlace.data(), c.n);
+        EXPECT_EQ(inPlace, out);
+
+        // Each filter alone, as the single-filter call runs it.
+        for (const auto* f : { &low, &high })
+        {
+            std::vector<double> single(static_cast<size_t>(c.n));
+            IR_iirFilt(f, input.data(), single.data(), c.n);
+            const auto one = sequential(*f, input);
+            for (int i = 0; i < c.n; ++i)
+                ASSERT_NEAR(single[static_cast<size_t>(i)], one[static_cast<size_t>(i)], 1e-13 * peak) << i;
+        }
+    }
+}
+
 TEST(IRCutFilterTest, ClosedFormsAndPassThrough)
 {
     FILTERCOEFFS c;
