@@ -340,9 +340,9 @@ namespace
 {
 // Two first-order sections in a row, (a0, a1, a2) then (b0, b1, b2) as IR_setIIRCoeffs gives
 // them, over one run of samples from zero states.
-void cascadeRun(const double* a, const double* b, const double* in, double* out, int n)
+void cascadeRun(const double* a, const double* b, const double* in, double* out, int n, double sA = 0.0,
+                double sB = 0.0)
 {
-    double sA = 0.0, sB = 0.0;
     for (int i = 0; i < n; ++i)
     {
         const double x = in[i];
@@ -504,12 +504,14 @@ ZEL_MULTI_TARGET void addStartResponse(double* y, const double* g, const double*
 
 void cascadeFilter(const double* a, const double* b, const double* in, double* out, int n)
 {
-    if (n < 64 * kChains || n % (kStep * kChains) != 0 || n / kChains > kMaxChain)
+    // Chunks of a multiple of 64 samples, at most kMaxChain; the samples after the last chunk
+    // run one by one from the state the chunks end in.
+    const int len = std::min(n / kChains / kStep * kStep, kMaxChain);
+    if (len < 64)
     {
         cascadeRun(a, b, in, out, n);
         return;
     }
-    const int len = n / kChains;
     thread_local std::unique_ptr<CASCADE_TABLES> cache;
     if (cache == nullptr)
         cache = std::make_unique<CASCADE_TABLES>();
@@ -528,6 +530,9 @@ void cascadeFilter(const double* a, const double* b, const double* in, double* o
         startA = nextA;
         startB = nextB;
     }
+    const int done = kChains * len;
+    if (done < n)
+        cascadeRun(a, b, in + done, out + done, n - done, startA, startB);
 }
 
 constexpr double kIdentity[3] = { 1.0, 0.0, 0.0 };
@@ -546,13 +551,33 @@ void IR_iirFiltCascade(const TONMIRA_IIRFILTER* first, const TONMIRA_IIRFILTER* 
 }
 
 //==============================================================================
+namespace
+{
+// The sum of x[i]^2 over n values, in eight running sums (two vectors of four) added at the end:
+// a single running sum would wait on each addition before the next.
+ZEL_MULTI_TARGET double sumOfSquares(const double* x, int n)
+{
+    ZELVec4 s0 = zelvec::splat(0.0), s1 = s0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const ZELVec4 a = zelvec::load(x + i), b = zelvec::load(x + i + 4);
+        s0 = s0 + a * a;
+        s1 = s1 + b * b;
+    }
+    const ZELVec4 s = s0 + s1;
+    double energy = (s[0] + s[1]) + (s[2] + s[3]);
+    for (; i < n; ++i)
+        energy += x[i] * x[i];
+    return energy;
+}
+} // namespace
+
 void ir_normalize(double* x, int n)
 {
     if (x == nullptr)
         return;
-    double energy = 0.0;
-    for (int i = 0; i < n; ++i)
-        energy += x[i] * x[i];
+    const double energy = sumOfSquares(x, n);
     if (energy == 0.0)
         return;
     const double scale = 1.0 / std::sqrt(energy);
@@ -562,11 +587,16 @@ void ir_normalize(double* x, int n)
 
 bool ir_min_phase(double* x, double amount, int n)
 {
-    if (x == nullptr || n != kN)
+    return ir_min_phase_into(x, x, amount, n);
+}
+
+bool ir_min_phase_into(const double* in, double* x, double amount, int n)
+{
+    if (in == nullptr || x == nullptr || n != kN)
         return false;
 
     MinPhaseWork& w = minPhaseWork();
-    packSignal(x, w.packRe, w.packIm);
+    packSignal(in, w.packRe, w.packIm);
     fft_double(kHalf, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
 
     // The smoothing uses only the magnitude of the minimum-phase spectrum, which is that of the

@@ -79,6 +79,10 @@ void ir_normalize(double* x, int n);
 // calling thread: they are allocated on its first call and reused.
 bool ir_min_phase(double* x, double amount, int n);
 
+// The same from in into out (16384 samples each; they may be the same array): in is read only
+// at the start, out written only at the end.
+bool ir_min_phase_into(const double* in, double* out, double amount, int n);
+
 // Smooths the magnitude of the minimum-phase spectrum that ir_min_phase holds on the calling
 // thread (bins 0..8192 of a spectrum with that magnitude; a = the dephase amount; n = 16384)
 // and rebuilds it as a minimum-phase spectrum. Called only from ir_min_phase.

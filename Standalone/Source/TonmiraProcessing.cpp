@@ -78,7 +78,6 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
             g = 0.0;
         for (auto* v : { &mix, &currentMix, &auditionCopy, &refRe, &refIm, &chain, &plotScratch })
             v->assign(kN, 0.0);
-        chainDelayed.assign(2 * kN, 0.0);
         // Bins 0 to 8192 of the plot's real-input transform.
         plotRe.assign(kN / 2 + 1, 0.0);
         plotIm.assign(kN / 2 + 1, 0.0);
@@ -272,26 +271,39 @@ void TonmiraProcessing::irProcess(int slot)
         return;
 
     double* x = chain.data();
-    if (!session->copyIrBuff(slot, eIrBuffNormalised, x, kN))
-        return;
-
-    if (session->isRefIrEnabled() && applyReferenceIr(x, refRe.data(), refIm.data()))
-        ir_normalize(x, kN);
-
-    irApplyProcessingMode(x, session->getIrProcessingMode(slot), session->getDephase(slot));
+    const bool reference = session->isRefIrEnabled();
+    const IR_PROCESSING_MODE mode = session->getIrProcessingMode(slot);
+    const double dephase = session->getDephase(slot);
+    if (!reference && mode == eIrModeMinPhase)
+    {
+        // Minimum phase reads the slot's IR where the session keeps it, under its lock.
+        const juce::ScopedLock sessionLock(session->getLock());
+        const double* in = session->getIrBuff(slot, eIrBuffNormalised);
+        if (in == nullptr || !ir_min_phase_into(in, x, dephase, kN))
+            return;
+    }
+    else
+    {
+        if (!session->copyIrBuff(slot, eIrBuffNormalised, x, kN))
+            return;
+        if (reference && applyReferenceIr(x, refRe.data(), refIm.data()))
+            ir_normalize(x, kN);
+        irApplyProcessingMode(x, mode, dephase);
+    }
     if (session->getPhase(slot))
         irInvertPhase(x);
-    // The cuts write their output straight to its delayed place.
+
+    // The cuts write their output straight to its delayed place in the session.
     const double delay = session->getDelay(slot);
     const int d = delay > 0.0 ? delaySamples(delay) : 0;
-    if (d >= kN)
-    {
-        std::fill(x, x + kN, 0.0);
-        session->writeIrBuff(slot, eIrBuffProcessed, x, kN);
+    const juce::ScopedLock sessionLock(session->getLock());
+    double* out = session->getIrBuff(slot, eIrBuffProcessed);
+    if (out == nullptr)
         return;
-    }
-    irApplyCutsAndDelay(x, slot, d, chainDelayed.data());
-    session->writeIrBuff(slot, eIrBuffProcessed, chainDelayed.data(), kN);
+    if (d >= kN)
+        std::fill(out, out + kN, 0.0);
+    else
+        irApplyCutsAndDelay(x, slot, d, out);
 }
 
 void TonmiraProcessing::irApplyProcessingMode(double* x, IR_PROCESSING_MODE mode, double dephase)
@@ -336,8 +348,8 @@ void TonmiraProcessing::irApplyHighCut(double* x, int slot)
 }
 
 // Both cuts in one pass over the IR, the low cut first (the same as irApplyLowCut followed
-// by irApplyHighCut, to rounding), writing to out + delay: a zero-state filter's output
-// delayed is its output for the delayed input.
+// by irApplyHighCut, to rounding), writing to out + delay the outputs that stay inside the 16384
+// samples: a zero-state filter's output delayed is its output for the delayed input.
 void TonmiraProcessing::irApplyCutsAndDelay(const double* x, int slot, int d, double* out)
 {
     const juce::ScopedLock sl(processingLock);
@@ -352,14 +364,15 @@ void TonmiraProcessing::irApplyCutsAndDelay(const double* x, int slot, int d, do
     design(lowCutFilter, low, lowType);
     design(highCutFilter, high, highType);
     std::fill(out, out + d, 0.0);
+    const int n = kN - d;
     if (lowType != 0 && highType != 0)
-        IR_iirFiltCascade(&lowCutFilter, &highCutFilter, x, out + d, kN);
+        IR_iirFiltCascade(&lowCutFilter, &highCutFilter, x, out + d, n);
     else if (lowType != 0)
-        IR_iirFilt(&lowCutFilter, x, out + d, kN);
+        IR_iirFilt(&lowCutFilter, x, out + d, n);
     else if (highType != 0)
-        IR_iirFilt(&highCutFilter, x, out + d, kN);
+        IR_iirFilt(&highCutFilter, x, out + d, n);
     else
-        std::copy(x, x + kN, out + d);
+        std::copy(x, x + n, out + d);
 }
 
 int TonmiraProcessing::delaySamples(double ms)

@@ -77,8 +77,8 @@ public:
     void irInvertPhase(double* x);
     void irApplyLowCut(double* x, int slot);
     void irApplyHighCut(double* x, int slot);
-    // Both cuts, then the delay in samples (0 to 16383): from x into out, which holds 2 x 16384
-    // doubles; the delayed IR is out[0..16383].
+    // Both cuts, then the delay in samples (0 to 16383): the 16384 samples of x into the 16384 of
+    // out (another array).
     void irApplyCutsAndDelay(const double* x, int slot, int delaySamples, double* out);
     void irAddDelay(double* x, double ms);
     // A delay in ms as a whole number of samples (rounded).
@@ -214,8 +214,6 @@ private:
     // Guarded by the processing lock.
     std::vector<std::vector<double>> work;
     std::vector<double> mix, currentMix, auditionCopy, refRe, refIm, chain;
-    // The chain's output with its delay: room for the 16384 samples after any delay below 16384.
-    std::vector<double> chainDelayed;
     double gains[kMixerSlots] = {};
     std::unique_ptr<TonmiraSeriesConvolver> seriesConvolver;
     std::vector<double> plotRe, plotIm, plotScratch;

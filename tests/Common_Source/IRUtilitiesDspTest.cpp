@@ -122,9 +122,11 @@ TEST(IRCutFilterTest, CascadeEqualsTheTwoFiltersInTurn)
         return out;
     };
     struct Case { double low, high; int n; };
-    // Whole buffers (run in chunks) and lengths that run sample by sample.
-    const Case cases[] = { { 80.0, 9000.0, kN }, { 20.5, 19999.0, kN }, { 600.0, 700.0, kN }, { 80.0, 5000.0, 1000 },
-                           { 200.0, 3000.0, 2048 } };
+    // Whole buffers (run in chunks), lengths whose last samples run one by one after the
+    // chunks, and a length too short for chunks.
+    const Case cases[] = { { 80.0, 9000.0, kN },     { 20.5, 19999.0, kN },   { 600.0, 700.0, kN },
+                           { 80.0, 5000.0, kN - 5 }, { 80.0, 5000.0, 1000 }, { 200.0, 3000.0, 2048 },
+                           { 200.0, 3000.0, 5001 } };
     for (const auto& c : cases)
     {
         TONMIRA_IIRFILTER low, high;
