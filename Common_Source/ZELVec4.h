@@ -156,11 +156,12 @@ ZEL_VEC_INLINE ZELVec4 log(ZELVec4 x)
     const ZELVec4i big = m > sqrt2;
     m = select(big, m * 0.5, m);
     ed = select(big, ed + 1.0, ed);
-    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| <= 0.1716: the odd series to s^25.
+    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| <= 0.1716: the odd series to s^19 (the
+    // first term left out, s^21 / 21, is below 2^-55 of the sum).
     const ZELVec4 s = (m - 1.0) / (m + 1.0);
     const ZELVec4 z = s * s;
-    constexpr double series[] = { 1.0 / 25.0, 1.0 / 23.0, 1.0 / 21.0, 1.0 / 19.0, 1.0 / 17.0, 1.0 / 15.0,
-                                  1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0,  1.0 / 7.0,  1.0 / 5.0,  1.0 / 3.0 };
+    constexpr double series[] = { 1.0 / 19.0, 1.0 / 17.0, 1.0 / 15.0, 1.0 / 13.0, 1.0 / 11.0,
+                                  1.0 / 9.0,  1.0 / 7.0,  1.0 / 5.0,  1.0 / 3.0 };
     const ZELVec4 p = horner(z, series);
     // 2s (1 + z p) = 2s + 2s z p; the small part first.
     const ZELVec4 twoS = s + s;
@@ -181,13 +182,14 @@ ZEL_VEC_INLINE void sincos(ZELVec4 x, ZELVec4& sinOut, ZELVec4& cosOut)
     const ZELVec4 k = t - kRoundMagic;
     const ZELVec4 r = ((x - k * p1) - k * p2) - k * p3; // |r| <= pi/4
     const ZELVec4 z = r * r;
-    // Taylor series: sin to r^19, cos to r^20 (next terms below 2^-60).
-    constexpr double sinSeries[] = { -1.0 / 121645100408832000.0, 1.0 / 355687428096000.0, -1.0 / 1307674368000.0,
-                                     1.0 / 6227020800.0,          -1.0 / 39916800.0,       1.0 / 362880.0,
-                                     -1.0 / 5040.0,               1.0 / 120.0,             -1.0 / 6.0 };
-    constexpr double cosSeries[] = { 1.0 / 2432902008176640000.0, -1.0 / 6402373705728000.0, 1.0 / 20922789888000.0,
-                                     -1.0 / 87178291200.0,        1.0 / 479001600.0,         -1.0 / 3628800.0,
-                                     1.0 / 40320.0,               -1.0 / 720.0,              1.0 / 24.0 };
+    // Taylor series: sin to r^17, cos to r^16 (the first terms left out are below 2^-58 of the
+    // result).
+    constexpr double sinSeries[] = { 1.0 / 355687428096000.0, -1.0 / 1307674368000.0, 1.0 / 6227020800.0,
+                                     -1.0 / 39916800.0,       1.0 / 362880.0,         -1.0 / 5040.0,
+                                     1.0 / 120.0,             -1.0 / 6.0 };
+    constexpr double cosSeries[] = { 1.0 / 20922789888000.0, -1.0 / 87178291200.0, 1.0 / 479001600.0,
+                                     -1.0 / 3628800.0,       1.0 / 40320.0,        -1.0 / 720.0,
+                                     1.0 / 24.0 };
     const ZELVec4 sinR = r + r * (z * horner(z, sinSeries));
     const ZELVec4 cosR = (1.0 - 0.5 * z) + (z * z) * horner(z, cosSeries);
     // The quadrant, k mod 4, from t's low bits: 1 and 3 swap sine and cosine, 2 and 3 negate
