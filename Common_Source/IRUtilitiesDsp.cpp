@@ -34,7 +34,7 @@ constexpr int kHalf = kN / 2;
 // its coefficients for the last amount and length used.
 struct MinPhaseWork
 {
-    ZELFftArena arena { 8, kN };
+    ZELFftArena arena { 9, kN };
     double* packRe = arena.take();
     double* packIm = arena.take();
     double* binsRe = arena.take();
@@ -43,6 +43,8 @@ struct MinPhaseWork
     double* im = arena.take();
     double* forward = arena.take();
     double* alpha = arena.take();
+    // The magnitude of every bin of the spectrum, in the order the packed bin maps visit them.
+    double* magnitude = arena.take();
     double alphaAmount = 0.0;
     int alphaLength = -1;
 };
@@ -73,13 +75,6 @@ inline __attribute__((always_inline)) void storeTail(double* p, ZELVec4 x, int c
         p[l] = v[l];
 }
 
-inline __attribute__((always_inline)) ZELVec4 logMagnitude(ZELVec4 r, ZELVec4 i)
-{
-    ZELVec4 p = r * r + i * i;
-    p = zelvec::select(p == 0.0, zelvec::splat(kPowerFloor), p);
-    return 0.5 * zelvec::log(p);
-}
-
 // x := ln x over n values (every one positive).
 ZEL_MULTI_TARGET void logInPlace(double* x, int n)
 {
@@ -91,19 +86,53 @@ ZEL_MULTI_TARGET void logInPlace(double* x, int n)
 }
 
 // The bin maps of the transform: the log magnitude of a bin (a zero power taken as the floor;
-// the bin becomes real), and the complex exponential.
+// the bin becomes real), which also keeps the magnitude itself; and the bin of that magnitude
+// with the phase given by the bin's imaginary part. The real part that the second map is given
+// is the log magnitude again, to rounding: its exponential would only give back the magnitude
+// that is kept.
 struct LOG_MAGNITUDE
 {
-    inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im) const
+    double* magnitude;
+    inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im, unsigned group) const
     {
-        re = logMagnitude(re, im);
+        ZELVec4 p = re * re + im * im;
+        p = zelvec::select(p == 0.0, zelvec::splat(kPowerFloor), p);
+        zelvec::store(magnitude + 4 * group, zelvec::sqrt(p));
+        re = 0.5 * zelvec::log(p);
         im = zelvec::splat(0.0);
     }
 };
 
+struct POLAR
+{
+    const double* magnitude;
+    inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im, unsigned group) const
+    {
+        const ZELVec4 m = zelvec::load(magnitude + 4 * group);
+        ZELVec4 s, c;
+        zelvec::sincos(im, s, c);
+        re = m * c;
+        im = m * s;
+    }
+};
+
+// (re, im), the packed transform of a real signal, := the conjugate packed transform of the
+// signal whose spectrum is the log magnitude of its spectrum (FFT/fft_real_bins.h); the
+// magnitudes go to magnitude in visiting order.
+ZEL_MULTI_TARGET void logMagnitudePacked(double* re, double* im, double* magnitude)
+{
+    fftreal::mapPacked16384(re, im, LOG_MAGNITUDE { magnitude });
+}
+
+// The same with each bin replaced by the kept magnitude at the bin's phase (its imaginary part).
+ZEL_MULTI_TARGET void polarPacked(double* re, double* im, const double* magnitude)
+{
+    fftreal::mapPacked16384(re, im, POLAR { magnitude });
+}
+
 struct COMPLEX_EXP
 {
-    inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im) const
+    inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im, unsigned) const
     {
         const ZELVec4 m = zelvec::exp(re);
         ZELVec4 s, c;
@@ -113,14 +142,7 @@ struct COMPLEX_EXP
     }
 };
 
-// (re, im), the packed transform of a real signal, := the conjugate packed transform of the
-// signal whose spectrum is the log magnitude of its spectrum (FFT/fft_real_bins.h).
-ZEL_MULTI_TARGET void logMagnitudePacked(double* re, double* im)
-{
-    fftreal::mapPacked16384(re, im, LOG_MAGNITUDE());
-}
-
-// The same with the complex exponential of the spectrum.
+// The same with the complex exponential of each bin.
 ZEL_MULTI_TARGET void expPacked(double* re, double* im)
 {
     fftreal::mapPacked16384(re, im, COMPLEX_EXP());
@@ -214,15 +236,21 @@ void foldCepstrumPacked(double* re, double* im, int foldEnd)
 }
 
 // Turns the log magnitude, given as the conjugate packed transform in (binsRe, binsIm), into the
-// minimum-phase spectrum with that log magnitude: its real cepstrum, folded onto the positive
-// quefrencies up to foldEnd, transformed and exponentiated. Leaves the conjugate packed
-// transform of the minimum-phase signal in (binsRe, binsIm).
+// minimum-phase spectrum: the real cepstrum, folded onto the positive quefrencies up to foldEnd,
+// transformed and exponentiated (with foldEnd = kHalf, the magnitude that logMagnitudePacked kept
+// in w.magnitude at the phase found). Leaves the conjugate packed transform of the
+// minimum-phase signal in (binsRe, binsIm).
 void minimumPhaseFromLogMagnitude(MinPhaseWork& w, int foldEnd)
 {
     fft_double(kHalf, 0, w.binsRe, w.binsIm, w.packRe, w.packIm);
     foldCepstrumPacked(w.packRe, w.packIm, foldEnd);
     fft_double(kHalf, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
-    expPacked(w.binsRe, w.binsIm);
+    // Folded up to the middle, the cepstrum keeps the magnitude and only the phase is new; a
+    // shorter fold smooths the magnitude too, which then comes from the exponential.
+    if (foldEnd == kHalf)
+        polarPacked(w.binsRe, w.binsIm, w.magnitude);
+    else
+        expPacked(w.binsRe, w.binsIm);
 }
 
 void fadeAt(double* x, int end)
@@ -618,7 +646,7 @@ bool ir_min_phase_into(const double* in, double* x, double amount, int n)
     }
     else
     {
-        logMagnitudePacked(w.binsRe, w.binsIm);
+        logMagnitudePacked(w.binsRe, w.binsIm, w.magnitude);
         minimumPhaseFromLogMagnitude(w, kHalf);
     }
 

@@ -88,6 +88,12 @@ ZEL_VEC_INLINE ZELVec4 select(ZELVec4i mask, ZELVec4 a, ZELVec4 b)
     return asDouble((mask & asBits(a)) | (~mask & asBits(b)));
 }
 
+// The square root of each lane (correctly rounded).
+ZEL_VEC_INLINE ZELVec4 sqrt(ZELVec4 x)
+{
+    return ZELVec4 { __builtin_sqrt(x[0]), __builtin_sqrt(x[1]), __builtin_sqrt(x[2]), __builtin_sqrt(x[3]) };
+}
+
 ZEL_VEC_INLINE ZELVec4 min(ZELVec4 a, ZELVec4 b)
 {
     return select(a < b, a, b);

@@ -61,7 +61,12 @@ inline __attribute__((always_inline)) BIN_PAIR<T> separateBins(T lr, T li, T hr,
 // it and conjugating the result gives m times the packed mapped signal (the inverse transform
 // as a forward one; the caller conjugates and scales by 1/m as it reads the result).
 //
-// op(re, im) maps four bins in place (ZELVec4 references); it must map a real bin to a real bin.
+// op(re, im, group) maps four bins in place (ZELVec4 references); it must map a real bin to a
+// real bin. group counts the groups of four bins in the order they are visited, which is the
+// same on every call (visitOrder16384 gives the bins of each group), so that one map can leave
+// values per bin for a later one: 4 x kGroups16384 values.
+constexpr unsigned kGroups16384 = 1 + 2 * 1024;
+
 template <typename Op>
 inline __attribute__((always_inline)) void mapPacked16384(double* re, double* im, Op op)
 {
@@ -73,7 +78,7 @@ inline __attribute__((always_inline)) void mapPacked16384(double* re, double* im
         const double z0r = re[0], z0i = im[0];
         ZELVec4 xr { z0r + z0i, z0r - z0i, re[h], 1.0 };
         ZELVec4 xi { 0.0, 0.0, im[h], 0.0 };
-        op(xr, xi);
+        op(xr, xi, 0u);
         re[0] = 0.5 * (xr[0] + xr[1]);
         im[0] = -(0.5 * (xr[0] - xr[1]));
         re[h] = xr[2];
@@ -82,7 +87,8 @@ inline __attribute__((always_inline)) void mapPacked16384(double* re, double* im
 
     // Pairs (k, m - k) for 0 < k < m/2, four at a time; the last three pairs through a group
     // padded with bins that repeat the group's first.
-    for (unsigned k = 1; k < h; k += 4)
+    unsigned group = 1;
+    for (unsigned k = 1; k < h; k += 4, group += 2)
     {
         const unsigned count = k + 4 <= h ? 4 : h - k;
         ZELVec4 lr, li, hr, hi, ck, sk;
@@ -110,8 +116,8 @@ inline __attribute__((always_inline)) void mapPacked16384(double* re, double* im
             }
         }
         auto x = separateBins<false>(lr, li, hr, hi, ck, sk);
-        op(x.lr, x.li);
-        op(x.hr, x.hi);
+        op(x.lr, x.li, group);
+        op(x.hr, x.hi, group + 1);
         const auto z = separateBins<true>(x.lr, x.li, x.hr, x.hi, ck, sk);
         if (count == 4)
         {
@@ -130,6 +136,27 @@ inline __attribute__((always_inline)) void mapPacked16384(double* re, double* im
                 re[m - k - l] = z.hr[l];
                 im[m - k - l] = -z.hi[l];
             }
+        }
+    }
+}
+
+// Writes, for every group mapPacked16384 visits, the bins of its four lanes to bins[4 group ..
+// 4 group + 3] (the last lane of group 0 and the padding lanes of the last group repeat a bin).
+inline void visitOrder16384(unsigned* bins)
+{
+    constexpr unsigned m = 8192, h = m / 2;
+    const unsigned first[4] = { 0, m, h, 0 };
+    for (unsigned l = 0; l < 4; ++l)
+        bins[l] = first[l];
+    unsigned group = 1;
+    for (unsigned k = 1; k < h; k += 4, group += 2)
+    {
+        const unsigned count = k + 4 <= h ? 4 : h - k;
+        for (unsigned l = 0; l < 4; ++l)
+        {
+            const unsigned q = k + (l < count ? l : 0);
+            bins[4 * group + l] = q;
+            bins[4 * (group + 1) + l] = m - q;
         }
     }
 }
