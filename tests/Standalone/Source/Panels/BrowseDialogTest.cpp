@@ -56,14 +56,21 @@ TEST(BrowseDialogTest, ASearchListsTheFilesInNaturalOrderWithTheirPathsAndIsColl
     EXPECT_EQ(r.rig.choosers.asked().back().kind, ZELFileChoosers::Kind::Folder);
     EXPECT_EQ(r.central.getPreferencesFile()->browseDir, r.tmp.get().getFullPathName());
 
-    // The timer is driven here: the message loop does not run until the results are in.
+    // The timer is driven here: the message loop does not run until the results are in. A tick
+    // of the browser's own timer may have run inside the click; it can have seen the search's
+    // end only if the worker had ended when the click returned (a slow machine).
+    const bool endUnseen = r.browser.getSearchWorker().isThreadRunning();
     ASSERT_TRUE(r.browser.getSearchWorker().waitForThreadToExit(10000));
     r.browser.timerCallback(BrowseDialog::kScanTimer);
-    EXPECT_TRUE(r.browser.isSearching()) << "the first tick after the end only notes it";
-    EXPECT_EQ(r.browser.getNumItems(), 0);
-    EXPECT_EQ(r.browser.getProgressText(), "Processing...");
-    EXPECT_FALSE(r.list().isEnabled());
-    r.browser.timerCallback(BrowseDialog::kScanTimer);
+    if (endUnseen)
+    {
+        EXPECT_TRUE(r.browser.isSearching()) << "the first tick after the end only notes it";
+        EXPECT_EQ(r.browser.getNumItems(), 0);
+        EXPECT_EQ(r.browser.getProgressText(), "Processing...");
+        EXPECT_FALSE(r.list().isEnabled());
+    }
+    if (r.browser.isSearching())
+        r.browser.timerCallback(BrowseDialog::kScanTimer);
     EXPECT_FALSE(r.browser.isSearching());
     EXPECT_EQ(r.browser.getNumItems(), 4);
     EXPECT_TRUE(r.list().isEnabled());
