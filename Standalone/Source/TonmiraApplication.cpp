@@ -6,6 +6,7 @@
 #include "TonmiraQuitSignals.h"
 #include "TonmiraSingleInstance.h"
 #include "TonmiraTestLayout.h"
+#include "TonmiraXEventWake.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELMidiProcessing.h"
@@ -51,6 +52,9 @@ void TonmiraApplication::initialise(const juce::String& commandLine)
     // After the framework's own handlers: a quit signal takes the close button's path.
     quitSignals = std::make_unique<TonmiraQuitSignals>([this](int) { systemRequestedQuit(); });
 
+    // Events read into the X queue by a call outside the message loop's handler are not left
+    // waiting there (a drop from another program among them).
+    xEventWake = std::make_unique<TonmiraXEventWake>();
     mainWindow = std::make_unique<MainAppWindow>();
     // Without its skin the application ends once the skin's failure box has been read.
     if (!mainWindow->getSkinFileStatus())
@@ -92,6 +96,7 @@ void TonmiraApplication::shutdown()
 {
     testLayout.reset();
     mainWindow.reset();
+    xEventWake.reset();
     quitSignals.reset();
     ZELFileChoosers_Set(nullptr);
     scriptedChoosers.reset();

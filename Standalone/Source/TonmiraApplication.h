@@ -9,6 +9,7 @@ class TestDevice;
 class TonmiraQuitSignals;
 class TonmiraSingleInstance;
 class TonmiraTestLayout;
+class TonmiraXEventWake;
 class ZELScriptedFileChoosers;
 
 // The application object: one running copy per user, the main window, and the one path by
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<TonmiraQuitSignals> quitSignals;
     bool quitting = false; // quit() has been called: later requests only wake the loop
     std::unique_ptr<ZELScriptedFileChoosers> scriptedChoosers;
+    std::unique_ptr<TonmiraXEventWake> xEventWake;
     std::unique_ptr<MainAppWindow> mainWindow;
     std::unique_ptr<TonmiraTestLayout> testLayout;
 };

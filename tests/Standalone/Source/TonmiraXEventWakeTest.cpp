@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+// The framework's X11 declarations come with its headers only when asked for first (after the
+// test framework, whose names Xlib's macros would take).
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "GuiHarness.h"
+#include "MessagePump.h"
+#include "TonmiraXEventWake.h"
+
+namespace
+{
+class ClickCounter : public juce::Component
+{
+public:
+    void mouseDown(const juce::MouseEvent&) override { ++presses; }
+    void mouseUp(const juce::MouseEvent&) override { ++releases; }
+    int presses = 0, releases = 0;
+};
+
+// A click of the left button at (x, y) of the window, sent from a connection of the test's own;
+// returns once the server has passed it on.
+bool sendClick(::Window window, int x, int y)
+{
+    ::Display* other = XOpenDisplay(nullptr);
+    if (other == nullptr)
+        return false;
+    for (const int type : { ButtonPress, ButtonRelease })
+    {
+        XEvent click{};
+        click.xbutton.type = type;
+        click.xbutton.window = window;
+        click.xbutton.root = DefaultRootWindow(other);
+        click.xbutton.x = x;
+        click.xbutton.y = y;
+        click.xbutton.button = Button1;
+        click.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        click.xbutton.same_screen = True;
+        XSendEvent(other, window, False, NoEventMask, &click);
+    }
+    XSync(other, False);
+    XCloseDisplay(other);
+    return true;
+}
+} // namespace
+
+// A reply awaited outside the message loop's X handler (here a plain round trip, as a window
+// property read makes) reads a click into Xlib's queue, where the loop's poll() does
+// not see it: the wake makes the loop take it.
+TEST(TonmiraXEventWakeTest, AnEventReadIntoTheQueueOutsideTheLoopIsHandled)
+{
+    TonmiraXEventWake wake;
+    ClickCounter window;
+    window.setBounds(40, 40, 120, 80);
+    window.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible(true);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return window.isShowing(); }));
+    runPendingMessages();
+
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    ASSERT_NE(display, nullptr);
+    auto* x = juce::X11Symbols::getInstance();
+    const auto handle = (::Window)(juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    ASSERT_TRUE(sendClick(handle, 30, 30));
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        x->xSync(display, False);
+        ASSERT_GT(x->xEventsQueued(display, QueuedAlready), 0) << "the click is not in the queue";
+    }
+    EXPECT_EQ(window.presses, 0);
+
+    // The socket the message loop polls turns readable.
+    EXPECT_TRUE(wake.wakeIfEventsWait());
+    pollfd socket{ x->xConnectionNumber(display), POLLIN, 0 };
+    EXPECT_EQ(poll(&socket, 1, 3000), 1);
+    EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }, 3000));
+    EXPECT_EQ(window.presses, 1);
+}
