@@ -26,20 +26,9 @@ wait_line() {  # wait_line <file> <line> [tenths]
 }
 
 # Drags the two files from the helper's window to (x, y) of the host window and drops them
-# there once the host says that <where> would take them. The target learns the files only after
-# its first answer to the source, and hears of a new position only when the pointer moves after
-# that answer: the pointer is nudged until the host reports the place.
-drop_at() {
-    local x=$(($X + $1)) y=$(($Y + $2)) where=$3 i
-    e2e_start_drag "$DRAG" "$one" "$two"
-    for i in $(seq 1 100); do
-        xdotool mousemove --sync $((x + i % 2)) "$y"
-        wait_line "$WORK/app.log" "$where" 1 && break
-    done
-    grep -qxF "$where" "$WORK/app.log" || fail "the host never saw the files over '$where'"
-    sleep 0.3 # the host's answer, sent before it printed, reaches the source
-    xdotool mouseup 1
-    e2e_end_drag
+# there once the host says that <where> would take them.
+drop_at() {  # drop_at <x> <y> <where>
+    e2e_drop "$DRAG" $((X + $1)) $((Y + $2)) "grep -qxF '$3' '$WORK/app.log'" "$one" "$two"
 }
 
 # Waits for the host to print the line.

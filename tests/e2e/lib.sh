@@ -9,6 +9,10 @@
 #   e2e_wait_exit [tenths]: waits for the application to end; EXIT_STATUS
 #   e2e_start_drag <xdnd_drag> <file> [file ...]: a drag of the files out of another program has
 #     started, the left button held; DRAG_PID. e2e_end_drag: waits until that drag is over
+#   e2e_drop <xdnd_drag> <x> <y> <ready> <file> [file ...]: drags the files out of another program
+#     to the screen point and drops them there; <ready>: a command that holds once the target shows
+#     it would take them (its drop highlight), or "-" for a target that shows nothing
+#   e2e_colour_at <x> <y>: the colour of one screen point, "#RRGGBB"
 #   fail <message>: prints the message and the application's output, ends with status 1
 
 TITLE='Orvane Audio Systems - Tonmira 3'
@@ -104,6 +108,47 @@ e2e_end_drag() {
         sleep 0.1
     done
     fail "the drag did not end: $(cat "$WORK/drag.log")"
+}
+
+e2e_colour_at() {
+    "$SHOT" root "$WORK/probe.png" "$1,$2" | sed -n "s/^$1,$2 //p"
+}
+
+# The source tells the target of a move only once the target has answered its last one, and the
+# target reads the files only after its first answer: the pointer is nudged a pixel to and fro
+# until the target is ready (or, for a target that shows nothing, a few times), ending on the
+# point, and the button is released once the target's last answer can have reached the source.
+# A drag whose target never got ready goes down on the bare screen, and is made again.
+e2e_drop() {
+    local drag=$1 x=$2 y=$3 ready=$4 i _
+    shift 4
+    for _ in 1 2 3; do
+        e2e_start_drag "$drag" "$@"
+        if [ "$ready" = - ]; then
+            for i in 1 2 3 4 5 6; do
+                xdotool mousemove --sync $((x + i % 2)) "$y"
+                sleep 0.1
+            done
+        else
+            for i in $(seq 1 100); do
+                xdotool mousemove --sync $((x + i % 2)) "$y"
+                eval "$ready" && break
+                sleep 0.05
+            done
+            if ! eval "$ready"; then
+                xdotool mousemove --sync 1590 990
+                sleep 0.3
+                xdotool mouseup 1
+                e2e_end_drag
+                continue
+            fi
+        fi
+        sleep 0.3
+        xdotool mouseup 1
+        e2e_end_drag
+        return 0
+    done
+    fail "the target at $x,$y never showed that it would take $*"
 }
 
 # The number of settings keys in the settings file, and one value.

@@ -103,15 +103,9 @@ e2e_geometry "$wid"
 connect_vantor send-connected
 
 # 2. The two WAVs dropped on slot 1 from another program; the drop is tried again until the
-# mix can be sent (the target hears of the pointer only when it moves after its first answer).
+# mix can be sent.
 for _ in 1 2 3 4 5; do
-    e2e_start_drag "$DRAG" "$one" "$two"
-    for i in $(seq 1 12); do
-        xdotool mousemove --sync $((X + ${SLOT1%,*} + i % 2)) $((Y + ${SLOT1#*,}))
-        sleep 0.05
-    done
-    xdotool mouseup 1
-    e2e_end_drag
+    e2e_drop "$DRAG" $((X + ${SLOT1%,*})) $((Y + ${SLOT1#*,})) - "$one" "$two"
     wait_colour "$USER_CAB_FILL" "$ENABLED" "send-dropped" 30 >/dev/null && break
 done
 e2e_shot "$wid" send-loaded >/dev/null

@@ -51,9 +51,7 @@ centre() {  # centre <path suffix>: sets CX, CY
 }
 
 # The colour of one screen point.
-colour_at() {  # colour_at <x> <y>
-    "$SHOT" root "$WORK/probe.png" "$1,$2" | sed -n "s/^$1,$2 //p"
-}
+colour_at() { e2e_colour_at "$@"; }
 
 # Waits until the component's layout line says it is shown or hidden.
 wait_shown() {  # wait_shown <path suffix> <0|1>
@@ -67,40 +65,12 @@ wait_shown() {  # wait_shown <path suffix> <0|1>
 }
 
 # Drags the files from the helper's window onto a point of an IR slot's drop area and drops them
-# there once the slot outlines its drop area. The target hears of a new position only when the
-# pointer moves after its first answer to the source: the pointer is nudged until it does.
+# there once the slot outlines its drop area.
 drop_files() {  # drop_files <slot 1..8> <x> <y> <file...>
-    local slot=$1 x=$2 y=$3 pid i seen=""
+    local x=$2 y=$3
+    centre "slot$1"
     shift 3
-    centre "slot$slot"
-    local ox=$((lx + 1)) oy=$((ly + 20))
-    "$DRAG" 20 20 "$@" >"$WORK/drag.log" 2>&1 &
-    pid=$! DRAG_PID=$!
-    APP_PIDS="$APP_PIDS $pid"
-    e2e_window '^xdnd_drag$' >/dev/null || fail "no drag source window"
-    for i in 1 2 3 4 5; do
-        xdotool mousemove --sync 50 50 mousedown 1
-        for _ in $(seq 1 20); do grep -qx started "$WORK/drag.log" && break; sleep 0.1; done
-        grep -qx started "$WORK/drag.log" && break
-        xdotool mouseup 1
-    done
-    grep -qx started "$WORK/drag.log" || fail "the drag did not start: $(cat "$WORK/drag.log")"
-    for i in $(seq 1 100); do
-        xdotool mousemove --sync $((x + i % 2)) "$y"
-        seen=$(colour_at "$ox" "$oy")
-        [ "$seen" = "#4AA8FF" ] && break
-    done
-    if [ "$seen" != "#4AA8FF" ]; then
-        # Not seen over the slot: the files go down on the bare screen and the drag starts again.
-        xdotool mousemove --sync 1500 950 mouseup 1
-        for i in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill "$pid" 2>/dev/null
-        [ "${DROP_TRIES:-0}" -lt 3 ] || fail "slot $slot never outlined its drop area ($seen at $ox,$oy)"
-        DROP_TRIES=$((${DROP_TRIES:-0} + 1)) drop_files "$slot" "$x" "$y" "$@"
-        return
-    fi
-    sleep 0.3 # the target's answer, sent before it painted, reaches the source
-    xdotool mouseup 1
+    e2e_drop "$DRAG" "$x" "$y" "[ \"\$(e2e_colour_at $((lx + 1)) $((ly + 20)))\" = '#4AA8FF' ]" "$@"
 }
 
 # Answers the next chooser with the line and presses the keys; the application takes the line.

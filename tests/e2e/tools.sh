@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The file tools as a user meets them, with the device emulator behind the MIDI ports: each tool
-# opened from its menu with the keys (IR Rename with Command+R), folders and files given through
-# the choosers, the results checked on disk, and a screenshot of each dialog. A dump Viv2Uza
-# wrote, sent from slot 1 to Scratch Pad 1 with the Normal output format, reaches the device word
-# for word; a session whose WAV moved into a search folder opens whole.
-#   tools.sh <Tonmira3> <x11shot> <snapshot folder> <syx_inspect>
+# opened from its menu with the keys (IR Rename with Command+R), folders and files dropped on them
+# from another program over XDND (a search path and the session's files given through the
+# chooser), the results checked on disk, and a screenshot of each dialog. A dump Viv2Uza wrote,
+# dropped on slot 1 and sent to Scratch Pad 1 with the Normal output format, reaches the device
+# word for word; a session whose WAV moved into a search folder opens whole.
+#   tools.sh <Tonmira3> <x11shot> <snapshot folder> <syx_inspect> <xdnd_drag>
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2" "$3" tools
-INSPECT=$4
+INSPECT=$4 DRAG=$5
 
 CHOOSER="$WORK/chooser"
 LAYOUT="$WORK/layout"
@@ -81,6 +82,37 @@ keys_until() {  # keys_until <keys> <command...>
     return 1
 }
 
+# The screen rectangle of a named component ("x y width height").
+rect_of() {  # rect_of <path regex>
+    awk -v p="$1" '{ sub(/\r$/, "") } $5 == 1 { path = $0; for (i = 1; i <= 5; i++) sub(/^[^ ]+ /, "", path); if (path ~ p) { print $1, $2, $3, $4; exit } }' "$LAYOUT"
+}
+
+# Whether a path box shows a text: its left half, a little above and below the middle, holds more
+# than the one colour of the empty box.
+shows_text() {  # shows_text <path regex>
+    local bx by bw bh x y points=()
+    read -r bx by bw bh <<<"$(rect_of "$1")"
+    [ -n "${bh:-}" ] || return 1
+    for y in $((by + bh / 2 - 3)) $((by + bh / 2)) $((by + bh / 2 + 3)); do
+        for ((x = bx + 6; x < bx + bw / 2; x++)); do points+=("$x,$y"); done
+    done
+    [ "$("$SHOT" root "$WORK/probe.png" "${points[@]}" | cut -d' ' -f2 | sort -u | wc -l)" -gt 1 ]
+}
+
+# Drops the files from another program on the centre of a named component until the condition
+# holds (a drop the target did not take is made again). <ready> as e2e_drop's.
+drop_until() {  # drop_until <path regex> <ready> <condition> <file...>
+    local target=$1 ready=$2 taken=$3 at _
+    shift 3
+    at=$(wait_for_centre "$target") || die "no component '$target' in the layout: $(cat "$LAYOUT")"
+    for _ in 1 2 3; do
+        # shellcheck disable=SC2086
+        e2e_drop "$DRAG" $at "$ready" "$@"
+        wait_for 20 eval "$taken" && return 0
+    done
+    die "'$target' did not take $*"
+}
+
 wait_for_centre() {
     local _ at
     for _ in $(seq 1 50); do
@@ -151,7 +183,8 @@ close_window() {  # close_window <window id> <title regex>
 e2e_start
 main=$(e2e_window "^$TITLE\$") || die "window '$TITLE' not found"
 
-# 1. Viv2Uza: Standard, both folders, Convert: two stereo files give four whole dumps.
+# 1. Viv2Uza: Standard, both folders dropped on their boxes, Convert: two stereo files give four
+# whole dumps.
 src="$WORK/wavs" dest="$WORK/converted"
 mkdir -p "$src/sub" "$dest"
 make_wav "$src/Room A.wav" 2
@@ -161,8 +194,8 @@ viv=$(e2e_window '^Viv2Uza$' 50) || die "no Viv2Uza window"
 click_on '^Viv2Uza/IRFormatSelectLabel$'
 sleep 0.3
 xdotool key Down Down Return   # the menu lists Quelvar, then Standard
-choose "$src" '^Viv2Uza/sourceBrowse$'
-choose "$dest" '^Viv2Uza/destBrowse$'
+drop_until '^Viv2Uza/sourceDirTextBox$' - "shows_text '^Viv2Uza/sourceDirTextBox\$'" "$src"
+drop_until '^Viv2Uza/destDirTextBox$' - "shows_text '^Viv2Uza/destDirTextBox\$'" "$dest"
 sleep 0.2
 some_dump() { [ -n "$(find "$dest" -name '*.syx')" ]; }
 click_until '^Viv2Uza/convert$' some_dump || die "Convert did not start"
@@ -178,8 +211,8 @@ done
 [ -f "$dest/SYX/Room A_L.syx" ] && [ -n "$(find "$dest/SYX/sub" -name "*.syx")" ] || die "the output does not mirror the source tree: $(find "$dest")"
 close_window "$viv" '^Viv2Uza$'
 
-# 1b. Connected as a Vantor with the Normal output format, one dump of the batch loaded on slot 1
-# and sent to Scratch Pad 1 reaches the device word for word.
+# 1b. Connected as a Vantor with the Normal output format, one dump of the batch dropped on slot 1
+# (once the slot outlines its drop area) and sent to Scratch Pad 1 reaches the device word for word.
 connected() { grep -q '^12 17 00$' "$WORK/device/requests.log" 2>/dev/null; } # the scratchpads' names read
 for _ in 1 2 3; do
     menu_item 0 1 # Connect > Vantor
@@ -190,7 +223,10 @@ connected || die "not connected: $(cat "$WORK/device/requests.log" 2>/dev/null)"
 menu_item 3 3 # Settings > Output Format > Normal
 xdotool key Right Return
 sent="$dest/SYX/sub/Room B_R.syx"
-choose "$sent" "^$TITLE/SelectorBox/slot1/Browse\$"
+read -r sx sy _ <<<"$(rect_of "^$TITLE/SelectorBox/slot1\$")"
+outlined="[ \"\$(e2e_colour_at $((sx + 1)) $((sy + 20)))\" = '#4AA8FF' ]"
+loaded() { shows_text "^$TITLE/SelectorBox/slot1/IRName\$"; }
+drop_until "^$TITLE/SelectorBox/slot1/IRName\$" "$outlined" loaded "$sent"
 list_open() { centre_of "^$TITLE/cell17\$" | grep -q .; }
 click_until "^$TITLE/SelectorBox/slot1/Send\$" list_open || die "Send opened no cab list"
 at=$(centre_of "^$TITLE/cell17\$") # S001, after the 16 user cabs
@@ -204,11 +240,12 @@ words() { "$INSPECT" "$1" | sed -n '/^words$/,$p'; }
 [ "$(words "$stored")" = "$(words "$sent")" ] || die "Scratch Pad 1 does not hold the file's words"
 e2e_shot "$main" sent-to-scratchpad >/dev/null
 
-# 2. IR Rename (Command+R): the dump chosen, the name typed, the file renamed with it.
+# 2. IR Rename (Command+R): the dump dropped on the file's box, the name typed, the file renamed
+# with it.
 one=$(find "$dest/SYX" -maxdepth 1 -name '*.syx' | head -n 1)
 keys_until ctrl+r shown '^IR Rename$' || die "Command+R opened no IR Rename window"
 ren=$(e2e_window '^IR Rename$' 50) || die "no IR Rename window"
-choose "$one" '^IR Rename/browse$'
+drop_until '^IR Rename/fileTextBox$' - "shows_text '^IR Rename/fileTextBox\$'" "$one"
 # The name's editor opens with the file (a click on the name opens it too); typing replaces the name.
 click_on '^IR Rename/irNameLabel$'
 xdotool key ctrl+a
@@ -227,12 +264,13 @@ click_until '^IR Rename/OkayButton$' test -f "$renamed" || die "no file '$rename
 e2e_shot "$ren" ir-rename >/dev/null
 close_window "$ren" '^IR Rename$'
 
-# 3. Copy Filename to IR Name: the folder chosen, Rename; a capitalised extension is listed.
+# 3. Copy Filename to IR Name: the folder dropped on its box, Rename; a capitalised extension is
+# listed.
 cp "$renamed" "$dest/Upper Case.SYX"
 before=$(md5sum <"$dest/Upper Case.SYX")
 open_from_menu 2 7 '^Copy Filename to IR Name$'
 copy=$(e2e_window '^Copy Filename to IR Name$' 50) || die "no copy window"
-choose "$dest" '^Copy Filename to IR Name/sourceBrowse$'
+drop_until '^Copy Filename to IR Name/sourceDirTextBox$' - "shows_text '^Copy Filename to IR Name/sourceDirTextBox\$'" "$dest"
 sleep 0.2
 listed() { [ -n "$(xdotool search --onlyvisible --name '^Warning$' 2>/dev/null)" ]; }
 click_until '^Copy Filename to IR Name/rename$' listed || die "no list of the files left unchanged"
