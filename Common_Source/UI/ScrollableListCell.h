@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZELFileDropTarget.h"
 #include "ZELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,7 +84,7 @@ class ScrollableListCell : public juce::Component,
                            public juce::SettableTooltipClient,
                            public juce::ChangeBroadcaster,
                            public juce::DragAndDropTarget,
-                           public juce::FileDragAndDropTarget,
+                           public ZELFileDropTarget,
                            public juce::Label::Listener
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "SLCItem.h"
 #include "ScrollableListCell.h"
+#include "ZELFileDropTarget.h"
 #include "ZELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,7 +45,7 @@ class ZelScrollableListCtrl : public juce::Component,
                               public juce::ChangeListener,
                               public juce::ChangeBroadcaster,
                               public juce::DragAndDropContainer,
-                              public juce::FileDragAndDropTarget
+                              public ZELFileDropTarget
 {
 public:
     enum LAYOUT_MODE : uint32_t

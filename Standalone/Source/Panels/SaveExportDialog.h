@@ -2,6 +2,7 @@
 
 #include "TonmiraDeviceListener.h"
 #include "TonmiraDialog.h"
+#include "UI/ZELFileDropTarget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,7 +46,7 @@ struct PLOT_ATTRIBUTES
 class SaveExportDialog : public juce::Component,
                          public juce::Button::Listener,
                          public juce::ChangeListener,
-                         public juce::FileDragAndDropTarget,
+                         public ZELFileDropTarget,
                          public TonmiraDeviceListener
 {
 public:

@@ -3,6 +3,7 @@
 #include "TonmiraDialog.h"
 #include "TonmiraSession.h"
 #include "UI/SkinWidgetFactories.h"
+#include "UI/ZELFileDropTarget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,7 +26,7 @@ class TonmiraSlotComponent : public juce::Component,
                              public juce::ChangeListener,
                              public juce::Label::Listener,
                              public juce::ChangeBroadcaster,
-                             public juce::FileDragAndDropTarget,
+                             public ZELFileDropTarget,
                              public juce::DragAndDropTarget
 {
 public:

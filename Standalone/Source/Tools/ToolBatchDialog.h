@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/ToolDialogSupport.h"
+#include "UI/ZELFileDropTarget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +11,7 @@
 // The base of the tool dialogs that take files and folders dropped from the desktop: a
 // component built from its skin section that draws nothing of its own (the skin's widgets
 // cover it) and is interested in every drag; the dialog decides in filesDropped.
-class ToolDialogComponent : public juce::Component, public juce::FileDragAndDropTarget
+class ToolDialogComponent : public juce::Component, public ZELFileDropTarget
 {
 public:
     // The widget of the dialog by its skin name, or null.
