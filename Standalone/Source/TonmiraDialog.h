@@ -55,6 +55,18 @@ struct BUBBLE_MSG
     juce::Colour textColour = juce::Colours::black;
     juce::Colour backgroundColour = juce::Colours::white;
     int popTimeMs = 2000;
+
+    // Shows the text in the bubble at the target, in this style, outlined in its background.
+    void show(juce::BubbleMessageComponent& bubble, juce::Component* target, const juce::String& text) const
+    {
+        juce::AttributedString message;
+        message.append(text, font.withHeight(fontHeight), textColour);
+        message.setJustification(juce::Justification::centred);
+        bubble.setColour(juce::BubbleComponent::backgroundColourId, backgroundColour);
+        bubble.setColour(juce::BubbleComponent::outlineColourId, backgroundColour);
+        bubble.toFront(false);
+        bubble.showAt(target, message, popTimeMs, true, false);
+    }
 };
 
 // The main window's content: one 1026 x 648 component that owns every long-lived service

@@ -49,15 +49,6 @@ click() {  # click <name> [modifier]
         xdotool mousemove $at click 1
     fi
 }
-until_true() {  # until_true <tenths> <command...>
-    local tenths=$1 _
-    shift
-    for _ in $(seq 1 "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 entries_are() { [ "$(grep -cE '/cell[0-9]+$' "$LAYOUT" 2>/dev/null)" -eq "$1" ]; }
 dumps_sent() { grep -c '^7A ' "$LOG/requests.log" 2>/dev/null; }
 not_shown() { ! shown "$1"; }
@@ -67,7 +58,7 @@ press_until() {  # press_until <name> <command...>
     local _
     for _ in 1 2 3; do
         click "$1"
-        until_true 80 "${@:2}" && return 0
+        e2e_until 80 "${@:2}" && return 0
     done
     return 1
 }
@@ -106,12 +97,12 @@ has_line() { grep -qE "$2" "$1" 2>/dev/null; }
 e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 
-until_true 50 shown browserButton || fail "no layout of the main window"
+e2e_until 50 shown browserButton || fail "no layout of the main window"
 e2e_connect_vantor "$wid" "$LOG" || fail "Connect > Vantor asked the device nothing"
 # Connected once the scratchpads' names have been read (cab 23, the fourth).
-until_true 100 has_line "$LOG/requests.log" '^12 17 00$' || fail "not connected: $(cat "$LOG/requests.log" 2>/dev/null)"
+e2e_until 100 has_line "$LOG/requests.log" '^12 17 00$' || fail "not connected: $(cat "$LOG/requests.log" 2>/dev/null)"
 press_until browserButton shown BrowserBox/browse || fail "the browser view did not open"
-until_true 50 shown BrowserBox/autoAudition || fail "no Auto-Audition button"
+e2e_until 50 shown BrowserBox/autoAudition || fail "no Auto-Audition button"
 sleep 0.5 # the view's fade
 
 # 2. Browse: the chooser answers with the folder; the bar runs while the archive is read.
@@ -119,8 +110,8 @@ press_until BrowserBox/browse all_shown BrowserBox/progressBar BrowserBox/cancel
     || fail "no progress bar with its Cancel button: $(layout_now)"
 e2e_shot "$wid" browser-searching >/dev/null
 shown BrowserBox/progressBar || echo "note: the search ended before its screenshot was taken"
-until_true 300 not_shown BrowserBox/progressBar || fail "the search did not end"
-until_true 100 entries_are 14 || fail "$(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 14"
+e2e_until 300 not_shown BrowserBox/progressBar || fail "the search did not end"
+e2e_until 100 entries_are 14 || fail "$(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 14"
 shown BrowserBox/instructionsLabel || fail "the instructions did not come back"
 e2e_shot "$wid" browser-found >/dev/null
 
@@ -131,7 +122,7 @@ for _ in 1 2 3; do
     xdotool key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
     xdotool type --delay 20 "cAB 7"
     xdotool key Return
-    until_true 50 entries_are 1 && break
+    e2e_until 50 entries_are 1 && break
 done
 entries_are 1 || fail "the search shows $(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 1"
 sent=$(dumps_sent)
@@ -140,9 +131,9 @@ for _ in 1 2 3; do
     click cell1
     xdotool key Return
     # Pressed again only when no transfer started: a second one would still run at step 4.
-    until_true 50 more_dumps && break
+    e2e_until 50 more_dumps && break
 done
-until_true 300 has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$'
+e2e_until 300 has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$'
 has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log" 2>/dev/null)"
 transfer_ended
 
@@ -151,9 +142,9 @@ preset_read() { has_line "$LOG/requests.log" '^0F$'; }
 # A press that did not take is repeated once the first has had time to act.
 for _ in 1 2; do
     click BrowserBox/autoAudition
-    until_true 50 preset_read && break
+    e2e_until 50 preset_read && break
 done
-until_true 100 shown CabEasySetupDialog/btnOK || fail "the EZ setup did not open; requests: $(requests 4 | cut -c1-200)"
+e2e_until 100 shown CabEasySetupDialog/btnOK || fail "the EZ setup did not open; requests: $(requests 4 | cut -c1-200)"
 sleep 0.3
 e2e_shot "$wid" browser-easy-setup >/dev/null
 # The row's menu opens below its button (the colour there changes); its second item.
@@ -167,15 +158,15 @@ for _ in 1 2 3; do
     press_until CabEasySetupDialog/btnScratchpad1 menu_open || fail "the scratchpad menu did not open"
     sleep 0.2
     xdotool key Down Down Return
-    until_true 80 menu_closed && break
+    e2e_until 80 menu_closed && break
     # The keys came before the menu took them: closed and opened again.
     xdotool key Escape
-    until_true 80 menu_closed
+    e2e_until 80 menu_closed
 done
 menu_closed || fail "the scratchpad menu stayed open"
 press_until CabEasySetupDialog/btnOK not_shown CabEasySetupDialog/btnOK || fail "the EZ setup stayed open"
 # Cab 1's cab (parameter 0 of effect 108) := 21, scratchpad 2 after the 20 cabs listed.
-until_true 100 has_line "$LOG/requests.log" '^02 6C 00 00 00 15 ' \
+e2e_until 100 has_line "$LOG/requests.log" '^02 6C 00 00 00 15 ' \
     || fail "Cab 1 was not pointed at scratchpad 2: $(tail -n 5 "$LOG/requests.log")"
 
 # 5. Down, with the whole list shown again: the first entry is auditioned.
@@ -183,10 +174,10 @@ press_until BrowserBox/clearSearch entries_are 14 || fail "the search was not cl
 sent=$(dumps_sent)
 for _ in 1 2 3; do
     xdotool key Down
-    until_true 100 more_dumps && break
+    e2e_until 100 more_dumps && break
 done
 more_dumps || fail "no dump sent after Down"
-until_true 200 has_line "$LOG/stored.log" '^scratchpad-1 Cab 1\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log")"
+e2e_until 200 has_line "$LOG/stored.log" '^scratchpad-1 Cab 1\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log")"
 transfer_ended
 
 # 6. Two entries dragged onto slot 1 fill slots 1 and 2 (with the default output format, a
@@ -209,10 +200,10 @@ for _ in 1 2 3; do
     done
     sleep 0.2
     xdotool mouseup 1
-    until_true 80 shown slot2/QuelvarIcon && break
+    e2e_until 80 shown slot2/QuelvarIcon && break
 done
 press_until mixerButton not_shown BrowserBox || fail "the mixer view did not come back: $(layout_now)"
-until_true 50 not_shown 'MixerBox/slider2/enableStateOverlay' || fail "slot 2 was not filled"
+e2e_until 50 not_shown 'MixerBox/slider2/enableStateOverlay' || fail "slot 2 was not filled"
 not_shown 'MixerBox/slider1/enableStateOverlay' || fail "slot 1 was not filled"
 shown 'MixerBox/slider3/enableStateOverlay' || fail "slot 3 was filled"
 sleep 0.5 # the drag image's fade

@@ -7,6 +7,7 @@
 #   e2e_geometry <window>: sets WIDTH, HEIGHT, X, Y
 #   e2e_shot <window> <name> [x,y ...]: saves <snapshots>/e2e-<name>.png, prints "x,y #RRGGBB" lines
 #   e2e_wait_exit [tenths]: waits for the application to end; EXIT_STATUS
+#   e2e_until <tenths> <command...>: polls the command every tenth of a second until it succeeds
 #   e2e_start_drag <xdnd_drag> <file> [file ...]: a drag of the files out of another program has
 #     started, the left button held; DRAG_PID. e2e_end_drag: waits until that drag is over
 #   e2e_drop <xdnd_drag> <x> <y> <ready> <file> [file ...]: drags the files out of another program
@@ -70,6 +71,16 @@ e2e_shot() {
     local wid=$1 name=$2
     shift 2
     "$SHOT" "$wid" "$SNAPS/e2e-$name.png" "$@" || fail "cannot read window $wid"
+}
+
+e2e_until() {
+    local tenths=$1 _
+    shift
+    for _ in $(seq 1 "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 e2e_wait_exit() {

@@ -32,16 +32,6 @@ w.writeframes(bytes(frames)); w.close()
 EOF
 }
 
-# Waits until the condition (a shell command) holds.
-wait_for() {  # wait_for <tenths> <command...>
-    local tenths=$1 _
-    shift
-    for _ in $(seq 1 "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # The centre of a named component in screen coordinates, from the layout file ("x y").
 centre_of() {  # centre_of <path regex>
@@ -65,7 +55,7 @@ click_until() {  # click_until <path regex> <command...>
     shift
     for _ in 1 2 3 4 5; do
         click_on "$target"
-        wait_for 20 "$@" && return 0
+        e2e_until 20 "$@" && return 0
     done
     return 1
 }
@@ -77,7 +67,7 @@ keys_until() {  # keys_until <keys> <command...>
     for _ in 1 2 3 4 5; do
         xdotool windowfocus --sync "$main" 2>/dev/null || true
         xdotool key "$keys"
-        wait_for 20 "$@" && return 0
+        e2e_until 20 "$@" && return 0
     done
     return 1
 }
@@ -108,7 +98,7 @@ drop_until() {  # drop_until <path regex> <ready> <condition> <file...>
     for _ in 1 2 3; do
         # shellcheck disable=SC2086
         e2e_drop "$DRAG" $at "$ready" "$@"
-        wait_for 20 eval "$taken" && return 0
+        e2e_until 20 eval "$taken" && return 0
     done
     die "'$target' did not take $*"
 }
@@ -147,7 +137,7 @@ open_from_menu() {  # open_from_menu <menu index> <item index> <title regex>
     local _
     for _ in 1 2 3; do
         menu_item "$1" "$2"
-        wait_for 20 shown "$3" && return 0
+        e2e_until 20 shown "$3" && return 0
         xdotool key Escape
     done
     die "the menu opened no window '$3'"
@@ -162,7 +152,7 @@ choose() {  # choose <answer> <path regex of the button>
     answer "$1"
     for _ in 1 2 3 4 5; do
         click_on "$2"
-        wait_for 20 test ! -s "$CHOOSER" && return 0
+        e2e_until 20 test ! -s "$CHOOSER" && return 0
     done
     die "the chooser of '$2' was not opened"
 }
@@ -175,7 +165,7 @@ close_window() {  # close_window <window id> <title regex>
     for _ in 1 2 3; do
         xdotool windowfocus --sync "$1" 2>/dev/null || true
         xdotool key Escape
-        wait_for 20 closed "$2" && return 0
+        e2e_until 20 closed "$2" && return 0
     done
     die "'$2' did not close with Escape"
 }
@@ -200,7 +190,7 @@ sleep 0.2
 some_dump() { [ -n "$(find "$dest" -name '*.syx')" ]; }
 click_until '^Viv2Uza/convert$' some_dump || die "Convert did not start"
 count_dumps() { [ "$(find "$dest" -name '*.syx' | wc -l)" -eq 4 ]; }
-wait_for 100 count_dumps || die "Viv2Uza wrote $(find "$dest" -name '*.syx' | wc -l) dumps, not 4"
+e2e_until 100 count_dumps || die "Viv2Uza wrote $(find "$dest" -name '*.syx' | wc -l) dumps, not 4"
 sleep 0.7 # the dialog's poll shows the count
 e2e_shot "$viv" viv2uza >/dev/null
 for f in $(find "$dest" -name '*.syx' | tr ' ' '?'); do
@@ -216,7 +206,7 @@ close_window "$viv" '^Viv2Uza$'
 connected() { grep -q '^12 17 00$' "$WORK/device/requests.log" 2>/dev/null; } # the scratchpads' names read
 for _ in 1 2 3; do
     menu_item 0 1 # Connect > Vantor
-    wait_for 100 connected && break
+    e2e_until 100 connected && break
     xdotool key Escape
 done
 connected || die "not connected: $(cat "$WORK/device/requests.log" 2>/dev/null)"
@@ -235,7 +225,7 @@ xdotool mousemove --sync $at
 sleep 0.15
 xdotool click --repeat 2 --delay 80 1
 stored="$WORK/device/scratchpad-1.syx"
-wait_for 200 test -f "$stored" || die "nothing reached Scratch Pad 1"
+e2e_until 200 test -f "$stored" || die "nothing reached Scratch Pad 1"
 words() { "$INSPECT" "$1" | sed -n '/^words$/,$p'; }
 [ "$(words "$stored")" = "$(words "$sent")" ] || die "Scratch Pad 1 does not hold the file's words"
 e2e_shot "$main" sent-to-scratchpad >/dev/null

@@ -704,13 +704,7 @@ void SaveExportDialog::showBubbleMessage(const juce::String& text)
     anchor = eAnchorNone;
     if (at == nullptr)
         return;
-    juce::AttributedString message;
-    message.append(text, bubbleStyle.font.withHeight(bubbleStyle.fontHeight), bubbleStyle.textColour);
-    message.setJustification(juce::Justification::centred);
-    bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleStyle.backgroundColour);
-    bubble.setColour(juce::BubbleComponent::outlineColourId, bubbleStyle.backgroundColour);
-    bubble.toFront(false);
-    bubble.showAt(at, message, bubbleStyle.popTimeMs, true, false);
+    bubbleStyle.show(bubble, at, text);
 }
 
 //==============================================================================

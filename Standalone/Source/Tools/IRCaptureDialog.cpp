@@ -503,13 +503,7 @@ void IRCaptureDialog::showBubbleMessage(const juce::String& text, juce::Button* 
 {
     if (target == nullptr)
         return;
-    juce::AttributedString message;
-    message.append(text, bubbleStyle.font.withHeight(bubbleStyle.fontHeight), bubbleStyle.textColour);
-    message.setJustification(juce::Justification::centred);
-    bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleStyle.backgroundColour);
-    bubble.setColour(juce::BubbleComponent::outlineColourId, bubbleStyle.backgroundColour);
-    bubble.toFront(false);
-    bubble.showAt(target, message, bubbleStyle.popTimeMs, true, false);
+    bubbleStyle.show(bubble, target, text);
 }
 
 //==============================================================================
