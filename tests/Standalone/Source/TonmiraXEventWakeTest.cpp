@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 // The framework's X11 declarations come with its headers only when asked for first (after the
 // test framework, whose names Xlib's macros would take).
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
@@ -72,10 +70,11 @@ TEST(TonmiraXEventWakeTest, AnEventReadIntoTheQueueOutsideTheLoopIsHandled)
     }
     EXPECT_EQ(window.presses, 0);
 
-    // The socket the message loop polls turns readable.
+    // The wake goes out. Xlib's flush reads what has already arrived, so on a quick server it
+    // can take the wake's own message into the queue too and leave the socket quiet; the
+    // timer's next check then sends another. Either way the loop takes the click.
     EXPECT_TRUE(wake.wakeIfEventsWait());
-    pollfd socket{ x->xConnectionNumber(display), POLLIN, 0 };
-    EXPECT_EQ(poll(&socket, 1, 3000), 1);
     EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }, 3000));
     EXPECT_EQ(window.presses, 1);
 }
+
