@@ -5,6 +5,7 @@
 #include "SkinTestSupport.h"
 #include "TestSeams.h"
 #include "TonmiraLookAndFeel.h"
+#include "TonmiraXEventWake.h"
 #include "UI/SkinManager.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,9 @@ TEST_F(LookAndFeelFixture, ButtonsSitAtTheirOffsetsFromTheTitleBarsRightEnd)
 
 TEST_F(LookAndFeelFixture, AClickThroughTheXServerOnTheCloseButtonReachesTheWindow)
 {
+    // As in the application: the hover's repaint reads from the X connection outside the
+    // message loop's handler and can leave the click waiting in Xlib's queue.
+    TonmiraXEventWake wake;
     TestWindow window(MainAppWindow::kWindowName, lookAndFeel);
     ASSERT_TRUE(waitFor([&] { return window.isShowing() && window.getPeer() != nullptr; }));
     const auto target = window.getCloseButton()->getScreenBounds().getCentre();
