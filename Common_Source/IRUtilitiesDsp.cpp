@@ -203,18 +203,6 @@ ZEL_MULTI_TARGET void unpackConjugate(const double* re, const double* im, double
     }
 }
 
-// re[j] := x[2j], im[j] := x[2j + 1] over the kHalf packed values.
-ZEL_MULTI_TARGET void packSignal(const double* x, double* re, double* im)
-{
-    for (int j = 0; j < kHalf; j += 4)
-    {
-        ZELVec4 even, odd;
-        zelvec::deinterleave(zelvec::load(x + 2 * j), zelvec::load(x + 2 * j + 4), even, odd);
-        zelvec::store(re + j, even);
-        zelvec::store(im + j, odd);
-    }
-}
-
 // The real cepstrum, packed, from m times its conjugate (the forward transform of a conjugate
 // packed transform), folded onto the positive quefrencies up to foldEnd (even) with the
 // weights 1, 2, ..., 2, 1 and zero beyond. The weights and 1/m are powers of two: exact.
@@ -624,8 +612,8 @@ bool ir_min_phase_into(const double* in, double* x, double amount, int n)
         return false;
 
     MinPhaseWork& w = minPhaseWork();
-    packSignal(in, w.packRe, w.packIm);
-    fft_double(kHalf, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
+    // The packed transform straight from the samples: even samples real, odd imaginary.
+    fft_double_interleaved(kHalf, in, w.binsRe, w.binsIm);
 
     // The smoothing uses only the magnitude of the minimum-phase spectrum, which is that of the
     // input's spectrum: it starts from the magnitude itself, and the cepstrum is built once, from

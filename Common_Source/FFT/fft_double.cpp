@@ -109,7 +109,7 @@ FFT_INLINE void transpose4(const Vec4& a, const Vec4& b, const Vec4& c, const Ve
 // radix 4 on at least four points. Sizes below 64 points take the simple path.
 constexpr unsigned kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
 
-template <bool Forward, bool HasImag, bool Radix4, bool Twist = false>
+template <bool Forward, bool HasImag, bool Radix4, bool Twist = false, bool Interleaved = false>
 FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri,
                                      const double* __restrict ii, double* __restrict ro,
                                      double* __restrict io, const double* __restrict wr = nullptr,
@@ -124,6 +124,17 @@ FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri
         for (unsigned a = 0; a < 8; ++a)
         {
             const unsigned base = (a << aShift) | (b << 3);
+            if (Interleaved)
+            {
+                // Sixteen values in a row, real and imaginary parts in turn.
+                const double* p = ri + 2 * base;
+                const Vec4 v0 = load4(p), v1 = load4(p + 4), v2 = load4(p + 8), v3 = load4(p + 12);
+                xr[a][0] = SHUFFLE4(v0, v1, 0, 2, 4, 6);
+                xi[a][0] = SHUFFLE4(v0, v1, 1, 3, 5, 7);
+                xr[a][1] = SHUFFLE4(v2, v3, 0, 2, 4, 6);
+                xi[a][1] = SHUFFLE4(v2, v3, 1, 3, 5, 7);
+                continue;
+            }
             xr[a][0] = load4(ri + base);
             xr[a][1] = load4(ri + base + 4);
             if (HasImag)
@@ -284,6 +295,13 @@ ZEL_MULTI_TARGET void firstPassTiled(bool forward, bool hasImag, bool radix4, un
             radix4 ? firstPassTiledImpl<false, false, true>(numBits, ri, ri, ro, io)
                    : firstPassTiledImpl<false, false, false>(numBits, ri, ri, ro, io);
     }
+}
+
+// The forward first pass over interleaved input (real and imaginary parts in turn).
+ZEL_MULTI_TARGET void firstPassTiledInterleaved(bool radix4, unsigned numBits, const double* in, double* ro, double* io)
+{
+    radix4 ? firstPassTiledImpl<true, true, true, false, true>(numBits, in, in, ro, io)
+           : firstPassTiledImpl<true, true, false, false, true>(numBits, in, in, ro, io);
 }
 
 // The forward first pass with the input twisted (sizes of an even number of bits only use
@@ -568,6 +586,34 @@ bool fft_double_twisted(unsigned numSamples, const double* realIn, const double*
     const unsigned numBits = NumberOfBitsNeeded(numSamples);
     const bool evenBits = (numBits % 2) == 0;
     firstPassTiledTwisted(imagIn != nullptr, evenBits, numBits, realIn, imagIn, twistRe, twistIm, realOut, imagOut);
+    laterPasses<true>(numSamples, evenBits ? 4u : 8u, realOut, imagOut);
+    return true;
+}
+
+bool fft_double_interleaved(unsigned numSamples, const double* in, double* realOut, double* imagOut)
+{
+    if (! IsPowerOfTwo(numSamples) || numSamples < 64 || numSamples > FFT_DOUBLE_MAX_SIZE)
+    {
+        std::fprintf(stderr, "Error in fft_double_interleaved():  NumSamples=%u is not a power of two from 64 to %u\n",
+                     numSamples, FFT_DOUBLE_MAX_SIZE);
+        return false;
+    }
+    if (! CheckPointer(in, "In") || ! CheckPointer(realOut, "RealOut") || ! CheckPointer(imagOut, "ImagOut"))
+        return false;
+    // As for the twisted transform, the outputs may not overlap the input (2 numSamples values).
+    const auto overlaps = [&](const double* out) {
+        const auto o = reinterpret_cast<std::uintptr_t>(out), i = reinterpret_cast<std::uintptr_t>(in);
+        return o + numSamples * sizeof(double) > i && o < i + 2 * (std::uintptr_t) numSamples * sizeof(double);
+    };
+    if (realOut == imagOut || overlaps(realOut) || overlaps(imagOut))
+    {
+        std::fprintf(stderr, "Error in fft_double_interleaved():  the output arrays overlap the input\n");
+        return false;
+    }
+
+    const unsigned numBits = NumberOfBitsNeeded(numSamples);
+    const bool evenBits = (numBits % 2) == 0;
+    firstPassTiledInterleaved(evenBits, numBits, in, realOut, imagOut);
     laterPasses<true>(numSamples, evenBits ? 4u : 8u, realOut, imagOut);
     return true;
 }

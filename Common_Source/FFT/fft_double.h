@@ -47,3 +47,13 @@ bool fft_double(unsigned numSamples, int inverse, const double* realIn, const do
     is null or the outputs overlap an input. */
 bool fft_double_twisted(unsigned numSamples, const double* realIn, const double* imagIn, const double* twistRe,
                         const double* twistIm, double* realOut, double* imagOut);
+
+/** The forward transform of numSamples complex values stored interleaved, in[2n] the real and
+    in[2n + 1] the imaginary part of value n (the transform of a real signal of 2 numSamples
+    samples packed two at a time, with no pass of its own to split the parts). Out of place
+    only: the outputs may not overlap the input.
+
+    Returns false, with a message on the standard error stream and the outputs untouched, when
+    numSamples is not a power of two from 64 to FFT_DOUBLE_MAX_SIZE, a pointer is null or the
+    outputs overlap the input or each other. */
+bool fft_double_interleaved(unsigned numSamples, const double* in, double* realOut, double* imagOut);

@@ -206,6 +206,44 @@ TEST(FftDoubleTest, TwistedTransformIsTheTransformOfTheProduct)
     }
 }
 
+// The interleaved input holds the same values as the split arrays NumPy transformed.
+TEST(FftDoubleTest, InterleavedTransformMatchesNumpy)
+{
+    for (unsigned n : { 512u, 2048u, 16384u }) // odd and even numbers of bits
+    {
+        const auto re = dsptest::noise(1000 + n, n);
+        const auto im = dsptest::noise(2000 + n, n);
+        std::vector<double> in(2u * n), outRe(n), outIm(n);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            in[2 * i] = re[i];
+            in[2 * i + 1] = im[i];
+        }
+        const auto golden = dsptest::readGolden("fft_" + std::to_string(n) + "_forward.f64");
+        ASSERT_EQ(golden.size(), 2u * n);
+        ASSERT_TRUE(fft_double_interleaved(n, in.data(), outRe.data(), outIm.data()));
+        EXPECT_LT(relativeError(outRe, outIm, golden), 1e-9) << n;
+    }
+
+    // Sizes below the tiled first pass, missing arrays and outputs on the input (either half of
+    // its 2n values) or on each other are refused, and nothing is written.
+    std::vector<double> in(128, 1.0), re(64, 7.0), im(64, 7.0);
+    EXPECT_FALSE(fft_double_interleaved(32, in.data(), re.data(), im.data()));
+    EXPECT_FALSE(fft_double_interleaved(48, in.data(), re.data(), im.data()));
+    EXPECT_FALSE(fft_double_interleaved(64, nullptr, re.data(), im.data()));
+    EXPECT_FALSE(fft_double_interleaved(64, in.data(), nullptr, im.data()));
+    EXPECT_FALSE(fft_double_interleaved(64, in.data(), re.data(), re.data()));
+    EXPECT_FALSE(fft_double_interleaved(64, in.data(), in.data(), im.data()));
+    EXPECT_FALSE(fft_double_interleaved(64, in.data(), re.data(), in.data() + 64));
+    for (size_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(re[i], 7.0);
+        ASSERT_EQ(im[i], 7.0);
+    }
+    for (double v : in)
+        ASSERT_EQ(v, 1.0);
+}
+
 TEST(FftDoubleTest, BitHelpers)
 {
     struct Case { unsigned n; bool pow2; };
