@@ -427,10 +427,23 @@ struct CASCADE_TABLES
             stB = nB;
             stBB *= mBB;
         }
-        // len is a multiple of 64: the states after the whole chunk.
-        endAA = stA;
-        endBA = stB;
-        endBB = stBB;
+        if (len % kStep == 0)
+        {
+            // The states after the whole chunk.
+            endAA = stA;
+            endBA = stB;
+            endBB = stBB;
+            return;
+        }
+        // Otherwise the loop went past the chunk's end: the states after its last sample come
+        // from that sample's outputs, yA = a2^(len - 1) SA for the first section, g and pb for
+        // the second.
+        double aLast = 1.0;
+        for (int j = 1; j < len; ++j)
+            aLast *= a[2];
+        endAA = a[2] * aLast;
+        endBA = b[1] * aLast + b[2] * g[len - 1];
+        endBB = b[2] * pb[len - 1];
     }
 
     bool matches(const double* ca, const double* cb, int len) const
@@ -520,10 +533,11 @@ ZEL_MULTI_TARGET void addStartResponse(double* y, const double* g, const double*
 
 void cascadeFilter(const double* a, const double* b, const double* in, double* out, int n)
 {
-    // Chunks of a multiple of 64 samples, at most kMaxChain; the samples after the last chunk
-    // run one by one from the state the chunks end in.
-    const int len = std::min(n / kChains / kStep * kStep, kMaxChain);
-    if (len < 64)
+    // Chunks of a multiple of 4 samples, at most kMaxChain; the samples after the last chunk
+    // (fewer than 4 kChains when n is below kChains kMaxChain) run one by one from the state
+    // the chunks end in.
+    const int len = std::min(n / kChains / 4 * 4, kMaxChain);
+    if (len < kStep)
     {
         cascadeRun(a, b, in, out, n);
         return;
