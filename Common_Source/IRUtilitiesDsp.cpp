@@ -43,8 +43,9 @@ struct MinPhaseWork
     double* im = arena.take();
     double* forward = arena.take();
     double* alpha = arena.take();
-    // The magnitude of every bin of the spectrum, in the order the packed bin maps visit them.
-    double* magnitude = arena.take();
+    // The power (squared magnitude) of every bin of the spectrum, in the order the packed bin
+    // maps visit them.
+    double* power = arena.take();
     double alphaAmount = 0.0;
     int alphaLength = -1;
 };
@@ -86,18 +87,19 @@ ZEL_MULTI_TARGET void logInPlace(double* x, int n)
 }
 
 // The bin maps of the transform: the log magnitude of a bin (a zero power taken as the floor;
-// the bin becomes real), which also keeps the magnitude itself; and the bin of that magnitude
-// with the phase given by the bin's imaginary part. The real part that the second map is given
-// is the log magnitude again, to rounding: its exponential would only give back the magnitude
-// that is kept.
+// the bin becomes real), which also keeps the bin's power; and the bin of that power's square
+// root, the magnitude, with the phase given by the bin's imaginary part. The real part that the
+// second map is given is the log magnitude again, to rounding: its exponential would only give
+// back the magnitude that is kept. (The square root is taken in the second map, whose sine and
+// cosine leave the divider free, rather than next to the first map's logarithm, which needs it.)
 struct LOG_MAGNITUDE
 {
-    double* magnitude;
+    double* power;
     inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im, unsigned group) const
     {
         ZELVec4 p = re * re + im * im;
         p = zelvec::select(p == 0.0, zelvec::splat(kPowerFloor), p);
-        zelvec::store(magnitude + 4 * group, zelvec::sqrt(p));
+        zelvec::store(power + 4 * group, p);
         re = 0.5 * zelvec::log(p);
         im = zelvec::splat(0.0);
     }
@@ -105,10 +107,10 @@ struct LOG_MAGNITUDE
 
 struct POLAR
 {
-    const double* magnitude;
+    const double* power;
     inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im, unsigned group) const
     {
-        const ZELVec4 m = zelvec::load(magnitude + 4 * group);
+        const ZELVec4 m = zelvec::sqrt(zelvec::load(power + 4 * group));
         ZELVec4 s, c;
         zelvec::sincos(im, s, c);
         re = m * c;
@@ -118,16 +120,17 @@ struct POLAR
 
 // (re, im), the packed transform of a real signal, := the conjugate packed transform of the
 // signal whose spectrum is the log magnitude of its spectrum (FFT/fft_real_bins.h); the
-// magnitudes go to magnitude in visiting order.
-ZEL_MULTI_TARGET void logMagnitudePacked(double* re, double* im, double* magnitude)
+// powers go to power in visiting order.
+ZEL_MULTI_TARGET void logMagnitudePacked(double* re, double* im, double* power)
 {
-    fftreal::mapPacked16384(re, im, LOG_MAGNITUDE { magnitude });
+    fftreal::mapPacked16384(re, im, LOG_MAGNITUDE { power });
 }
 
-// The same with each bin replaced by the kept magnitude at the bin's phase (its imaginary part).
-ZEL_MULTI_TARGET void polarPacked(double* re, double* im, const double* magnitude)
+// The same with each bin replaced by the kept magnitude (the square root of the kept power) at
+// the bin's phase (its imaginary part).
+ZEL_MULTI_TARGET void polarPacked(double* re, double* im, const double* power)
 {
-    fftreal::mapPacked16384(re, im, POLAR { magnitude });
+    fftreal::mapPacked16384(re, im, POLAR { power });
 }
 
 struct COMPLEX_EXP
@@ -226,7 +229,7 @@ void foldCepstrumPacked(double* re, double* im, int foldEnd)
 // Turns the log magnitude, given as the conjugate packed transform in (binsRe, binsIm), into the
 // minimum-phase spectrum: the real cepstrum, folded onto the positive quefrencies up to foldEnd,
 // transformed and exponentiated (with foldEnd = kHalf, the magnitude that logMagnitudePacked kept
-// in w.magnitude at the phase found). Leaves the conjugate packed transform of the
+// in w.power as the power, at the phase found). Leaves the conjugate packed transform of the
 // minimum-phase signal in (binsRe, binsIm).
 void minimumPhaseFromLogMagnitude(MinPhaseWork& w, int foldEnd)
 {
@@ -236,7 +239,7 @@ void minimumPhaseFromLogMagnitude(MinPhaseWork& w, int foldEnd)
     // Folded up to the middle, the cepstrum keeps the magnitude and only the phase is new; a
     // shorter fold smooths the magnitude too, which then comes from the exponential.
     if (foldEnd == kHalf)
-        polarPacked(w.binsRe, w.binsIm, w.magnitude);
+        polarPacked(w.binsRe, w.binsIm, w.power);
     else
         expPacked(w.binsRe, w.binsIm);
 }
@@ -648,7 +651,7 @@ bool ir_min_phase_into(const double* in, double* x, double amount, int n)
     }
     else
     {
-        logMagnitudePacked(w.binsRe, w.binsIm, w.magnitude);
+        logMagnitudePacked(w.binsRe, w.binsIm, w.power);
         minimumPhaseFromLogMagnitude(w, kHalf);
     }
 

@@ -22,27 +22,32 @@ bool isSilent(const double* x)
 }
 } // namespace
 
-// Arrays in the arena, in the order handed out: 8 slot inputs, 8 staging inputs, 8 transform scratch, 8 kept
-// pair products, 4 level products, the half-bin rotation (2), 8 slot spectra and 4 node
-// spectra (4 arrays each).
-constexpr int kArenaArrays = 8 + 8 + 8 + 8 + 4 + 2 + 4 * (8 + 4);
+// Arrays in the arena, in the order handed out: 8 slot inputs, 8 staging inputs, 4 transform
+// scratch, the half-bin rotation (2), 4 more transform scratch, 8 kept pair products, 4 level
+// products, 8 slot spectra and 4 node spectra (4 arrays each).
+constexpr int kArenaArrays = 8 + 8 + 4 + 2 + 4 + 8 + 4 + 4 * (8 + 4);
 
 TonmiraSeriesConvolver::TonmiraSeriesConvolver() : arena(kArenaArrays, kN)
 {
     // Arrays that one transform reads and writes together come next to each other, so that
-    // they start in different cache sets.
+    // they start in different cache sets. The arena has ZELFftArena::kSlots (32) starting
+    // places; the half-bin rotation, which every twisted transform reads, sits where no input
+    // or output of a twisted transform starts (slot inputs and staging 0-15, its own 20-21,
+    // the twisted outputs in scratch 24-25, pair products 26-31 and 0-1, level products 2-5).
     for (auto& a : slotSpectrumInput)
         a = arena.take();
     for (auto& a : staging)
         a = arena.take();
-    for (auto& a : fftScratch)
-        a = arena.take();
+    for (int k = 0; k < 4; ++k)
+        fftScratch[k] = arena.take();
+    halfBinRe = arena.take();
+    halfBinIm = arena.take();
+    for (int k = 4; k < 8; ++k)
+        fftScratch[k] = arena.take();
     for (auto& a : pairMemoTime)
         a = arena.take();
     for (auto& a : levelTimes)
         a = arena.take();
-    halfBinRe = arena.take();
-    halfBinIm = arena.take();
     for (auto& sp : slotSpectra)
         sp = takeSpectrum();
     for (auto& sp : nodeSpectra)
