@@ -162,16 +162,19 @@ ZEL_VEC_INLINE ZELVec4 log(ZELVec4 x)
     const ZELVec4i big = m > sqrt2;
     m = select(big, m * 0.5, m);
     ed = select(big, ed + 1.0, ed);
-    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| <= 0.1716: the odd series to s^19 (the
-    // first term left out, s^21 / 21, is below 2^-55 of the sum).
+    // ln m = 2 atanh(s) = 2s + s R(z), s = (m - 1) / (m + 1), |s| <= 0.1716, z = s^2, with R
+    // the minimax polynomial of degree 7 in z for that range that fdlibm's logarithm uses (its
+    // error is below 2^-58 of R): two terms fewer than the odd series 2/3, 2/5, ... to the same
+    // accuracy.
     const ZELVec4 s = (m - 1.0) / (m + 1.0);
     const ZELVec4 z = s * s;
-    constexpr double series[] = { 1.0 / 19.0, 1.0 / 17.0, 1.0 / 15.0, 1.0 / 13.0, 1.0 / 11.0,
-                                  1.0 / 9.0,  1.0 / 7.0,  1.0 / 5.0,  1.0 / 3.0 };
-    const ZELVec4 p = horner(z, series);
-    // 2s (1 + z p) = 2s + 2s z p; the small part first.
+    constexpr double minimax[] = { 1.479819860511658591e-01, 1.531383769920937332e-01, 1.818357216161805012e-01,
+                                   2.222219843214978396e-01, 2.857142874366239149e-01, 3.999999999940941908e-01,
+                                   6.666666666666735130e-01 };
+    const ZELVec4 r = z * horner(z, minimax);
+    // The small part last.
     const ZELVec4 twoS = s + s;
-    const ZELVec4 lnM = twoS + twoS * (z * p);
+    const ZELVec4 lnM = twoS + s * r;
     return ed * ln2Hi + (lnM + ed * ln2Lo);
 }
 
@@ -188,16 +191,17 @@ ZEL_VEC_INLINE void sincos(ZELVec4 x, ZELVec4& sinOut, ZELVec4& cosOut)
     const ZELVec4 k = t - kRoundMagic;
     const ZELVec4 r = ((x - k * p1) - k * p2) - k * p3; // |r| <= pi/4
     const ZELVec4 z = r * r;
-    // Taylor series: sin to r^17, cos to r^16 (the first terms left out are below 2^-58 of the
-    // result).
-    constexpr double sinSeries[] = { 1.0 / 355687428096000.0, -1.0 / 1307674368000.0, 1.0 / 6227020800.0,
-                                     -1.0 / 39916800.0,       1.0 / 362880.0,         -1.0 / 5040.0,
-                                     1.0 / 120.0,             -1.0 / 6.0 };
-    constexpr double cosSeries[] = { 1.0 / 20922789888000.0, -1.0 / 87178291200.0, 1.0 / 479001600.0,
-                                     -1.0 / 3628800.0,       1.0 / 40320.0,        -1.0 / 720.0,
-                                     1.0 / 24.0 };
-    const ZELVec4 sinR = r + r * (z * horner(z, sinSeries));
-    const ZELVec4 cosR = (1.0 - 0.5 * z) + (z * z) * horner(z, cosSeries);
+    // Minimax polynomials for |r| <= pi/4 (the coefficients of the Cephes library's sin and
+    // cos): sin to r^13, cos to r^14, as accurate there as the Taylor series to r^17 and r^16
+    // with three terms fewer.
+    constexpr double sinMinimax[] = { 1.58962301576546568060e-10,  -2.50507477628578072866e-8,
+                                      2.75573136213857245213e-6,   -1.98412698295895385996e-4,
+                                      8.33333333332211858878e-3,   -1.66666666666666307295e-1 };
+    constexpr double cosMinimax[] = { -1.13585365213876817300e-11, 2.08757008419747316778e-9,
+                                      -2.75573141792967388112e-7,  2.48015872888517045348e-5,
+                                      -1.38888888888730564116e-3,  4.16666666666665929218e-2 };
+    const ZELVec4 sinR = r + r * (z * horner(z, sinMinimax));
+    const ZELVec4 cosR = (1.0 - 0.5 * z) + (z * z) * horner(z, cosMinimax);
     // The quadrant, k mod 4, from t's low bits: 1 and 3 swap sine and cosine, 2 and 3 negate
     // the sine, 1 and 2 the cosine.
     const ZELVec4u q = (ZELVec4u) asBits(t);
