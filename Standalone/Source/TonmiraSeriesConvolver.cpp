@@ -603,14 +603,16 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
         for (int j = 0; j < levelProducts; ++j)
             forwardProduct(times[2 * j], times[2 * j + 1], nodeSpectra[j]);
         const double* passed = (count & 1) != 0 ? times[count - 1] : nullptr;
+        // The last product of all goes straight to out.
+        const bool last = levelProducts == 1 && passed == nullptr;
         for (int j = 0; j < levelProducts; j += 2)
         {
             const bool two = j + 1 < levelProducts;
-            inversePair(nodeSpectra[j], nullptr, two ? &nodeSpectra[j + 1] : nullptr, nullptr, levelTime(j),
-                        two ? levelTime(j + 1) : nullptr);
+            inversePair(nodeSpectra[j], nullptr, two ? &nodeSpectra[j + 1] : nullptr, nullptr,
+                        last ? out : levelTime(j), two ? levelTime(j + 1) : nullptr);
         }
         for (int j = 0; j < levelProducts; ++j)
-            times[j] = levelTime(j);
+            times[j] = last ? out : levelTime(j);
         count = levelProducts;
         if (passed != nullptr)
             times[count++] = passed;
