@@ -192,20 +192,6 @@ void packedFromRealHalf(const double* re, double* outRe, double* outIm)
     }
 }
 
-// x[2j] := re[j] / m, x[2j + 1] := -im[j] / m over the m = kHalf packed values: the signal
-// from the forward transform of a conjugate packed transform.
-ZEL_MULTI_TARGET void unpackConjugate(const double* re, const double* im, double* x)
-{
-    const ZELVec4 scale = zelvec::splat(1.0 / kHalf), negScale = zelvec::splat(-1.0 / kHalf);
-    for (int j = 0; j < kHalf; j += 4)
-    {
-        ZELVec4 a, b;
-        zelvec::interleave(zelvec::load(re + j) * scale, zelvec::load(im + j) * negScale, a, b);
-        zelvec::store(x + 2 * j, a);
-        zelvec::store(x + 2 * j + 4, b);
-    }
-}
-
 // The real cepstrum, packed, from m times its conjugate (the forward transform of a conjugate
 // packed transform), folded onto the positive quefrencies up to foldEnd (even) with the
 // weights 1, 2, ..., 2, 1 and zero beyond. The weights and 1/m are powers of two: exact.
@@ -358,7 +344,7 @@ void IR_initIIRStereo(TONMIRA_IIRFILTER* filter)
 namespace
 {
 // Two first-order sections in a row, (a0, a1, a2) then (b0, b1, b2) as IR_setIIRCoeffs gives
-// them, over one run of samples from zero states.
+// them, over one run of samples from the states sA and sB (zero unless given).
 void cascadeRun(const double* a, const double* b, const double* in, double* out, int n, double sA = 0.0,
                 double sB = 0.0)
 {
@@ -656,7 +642,7 @@ bool ir_min_phase_into(const double* in, double* x, double amount, int n)
     }
 
     fft_double(kHalf, 0, w.binsRe, w.binsIm, w.packRe, w.packIm);
-    unpackConjugate(w.packRe, w.packIm, x);
+    fft_real_unpack(kHalf, w.packRe, w.packIm, 1.0 / kHalf, -1.0 / kHalf, x);
     return true;
 }
 

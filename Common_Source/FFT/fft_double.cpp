@@ -556,15 +556,24 @@ bool CheckPointer(const void* p, const char* name)
     return false;
 }
 
+namespace
+{
+// The transforms that always start with the tiled first pass take 64 points and more.
+bool CheckTiledSize(unsigned numSamples, const char* function)
+{
+    if (IsPowerOfTwo(numSamples) && numSamples >= 64 && numSamples <= FFT_DOUBLE_MAX_SIZE)
+        return true;
+    std::fprintf(stderr, "Error in %s():  NumSamples=%u is not a power of two from 64 to %u\n", function, numSamples,
+                 FFT_DOUBLE_MAX_SIZE);
+    return false;
+}
+} // namespace
+
 bool fft_double_twisted(unsigned numSamples, const double* realIn, const double* imagIn, const double* twistRe,
                         const double* twistIm, double* realOut, double* imagOut)
 {
-    if (! IsPowerOfTwo(numSamples) || numSamples < 64 || numSamples > FFT_DOUBLE_MAX_SIZE)
-    {
-        std::fprintf(stderr, "Error in fft_double_twisted():  NumSamples=%u is not a power of two from 64 to %u\n",
-                     numSamples, FFT_DOUBLE_MAX_SIZE);
+    if (! CheckTiledSize(numSamples, "fft_double_twisted"))
         return false;
-    }
     if (! CheckPointer(realIn, "RealIn") || ! CheckPointer(twistRe, "TwistRe") || ! CheckPointer(twistIm, "TwistIm")
         || ! CheckPointer(realOut, "RealOut") || ! CheckPointer(imagOut, "ImagOut"))
         return false;
@@ -592,12 +601,8 @@ bool fft_double_twisted(unsigned numSamples, const double* realIn, const double*
 
 bool fft_double_interleaved(unsigned numSamples, const double* in, double* realOut, double* imagOut)
 {
-    if (! IsPowerOfTwo(numSamples) || numSamples < 64 || numSamples > FFT_DOUBLE_MAX_SIZE)
-    {
-        std::fprintf(stderr, "Error in fft_double_interleaved():  NumSamples=%u is not a power of two from 64 to %u\n",
-                     numSamples, FFT_DOUBLE_MAX_SIZE);
+    if (! CheckTiledSize(numSamples, "fft_double_interleaved"))
         return false;
-    }
     if (! CheckPointer(in, "In") || ! CheckPointer(realOut, "RealOut") || ! CheckPointer(imagOut, "ImagOut"))
         return false;
     // As for the twisted transform, the outputs may not overlap the input (2 numSamples values).

@@ -35,11 +35,6 @@ struct SplitTwiddles : FFT_REAL_TWIDDLES
     }
 };
 
-const FFT_REAL_TWIDDLES& splitTwiddles()
-{
-    return fft_real_twiddles();
-}
-
 using fftreal::separateBins;
 
 // The separating pass over the bin pairs (k, m - k), 0 < k < m/2, of a transform of size
@@ -105,22 +100,6 @@ ZEL_MULTI_TARGET void pack(unsigned m, const double* in, double* zr, double* zi)
     }
 }
 
-ZEL_MULTI_TARGET void unpack(unsigned m, const double* zr, const double* zi, double* out)
-{
-    unsigned j = 0;
-    for (; j + 4 <= m; j += 4)
-    {
-        ZELVec4 a, b;
-        zelvec::interleave(zelvec::load(zr + j), zelvec::load(zi + j), a, b);
-        zelvec::store(out + 2 * j, a);
-        zelvec::store(out + 2 * j + 4, b);
-    }
-    for (; j < m; ++j)
-    {
-        out[2 * j] = zr[j];
-        out[2 * j + 1] = zi[j];
-    }
-}
 
 bool checkArguments(unsigned n, const void* a, const char* aName, const void* b, const char* bName,
                     const void* c, const char* cName, const void* work)
@@ -149,6 +128,25 @@ const FFT_REAL_TWIDDLES& fft_real_twiddles()
 {
     static const SplitTwiddles tables;
     return tables;
+}
+
+ZEL_MULTI_TARGET void fft_real_unpack(unsigned m, const double* re, const double* im, double reScale, double imScale,
+                                      double* out)
+{
+    const ZELVec4 sr = zelvec::splat(reScale), si = zelvec::splat(imScale);
+    unsigned j = 0;
+    for (; j + 4 <= m; j += 4)
+    {
+        ZELVec4 a, b;
+        zelvec::interleave(zelvec::load(re + j) * sr, zelvec::load(im + j) * si, a, b);
+        zelvec::store(out + 2 * j, a);
+        zelvec::store(out + 2 * j + 4, b);
+    }
+    for (; j < m; ++j)
+    {
+        out[2 * j] = reScale * re[j];
+        out[2 * j + 1] = imScale * im[j];
+    }
 }
 
 bool fft_real_forward(unsigned numSamples, const double* in, double* re, double* im, double* work)
@@ -186,7 +184,7 @@ bool fft_real_forward_split(unsigned numSamples, const double* in, double* re, d
     re[m] = z0r - z0i;
     im[m] = 0.0;
     // Bin m/2 is Z[m/2] itself (W^(m/2) = i); it stays where it is.
-    separateForSize(false, n, re, im, splitTwiddles().c, splitTwiddles().s);
+    separateForSize(false, n, re, im, fft_real_twiddles().c, fft_real_twiddles().s);
     return true;
 }
 
@@ -215,10 +213,10 @@ bool fft_real_inverse_split(unsigned numSamples, double* re, double* im, double*
     re[0] = 0.5 * (x0 + xm);
     im[0] = 0.5 * (x0 - xm);
     // Bin m/2 gives Z[m/2] unchanged.
-    separateForSize(true, n, re, im, splitTwiddles().c, splitTwiddles().s);
+    separateForSize(true, n, re, im, fft_real_twiddles().c, fft_real_twiddles().s);
     double* zr = workRe;
     double* zi = workIm;
     fft_double(m, 1, re, im, zr, zi);
-    unpack(m, zr, zi, out);
+    fft_real_unpack(m, zr, zi, 1.0, 1.0, out);
     return true;
 }

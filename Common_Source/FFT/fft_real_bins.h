@@ -28,6 +28,12 @@ struct FFT_REAL_TWIDDLES
 /** The table, built once per process on first use (thread-safe). */
 const FFT_REAL_TWIDDLES& fft_real_twiddles();
 
+/** The samples of a packed signal: out[2j] := reScale re[j], out[2j + 1] := imScale im[j] for
+    j < m. With reScale = 1/M and imScale = -1/M, M the transform's size, it reads the signal
+    from the forward transform of a conjugate packed transform (the inverse transform as a
+    forward one). */
+void fft_real_unpack(unsigned m, const double* re, const double* im, double reScale, double imScale, double* out);
+
 namespace fftreal
 {
 template <typename T>
@@ -104,6 +110,8 @@ inline __attribute__((always_inline)) void mapPacked16384(double* re, double* im
         }
         else
         {
+            // Lane by lane: each vector is whole before its lanes are set.
+            lr = li = hr = hi = ck = sk = zelvec::splat(0.0);
             for (unsigned l = 0; l < 4; ++l)
             {
                 const unsigned q = k + (l < count ? l : 0);

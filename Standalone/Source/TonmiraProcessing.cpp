@@ -320,31 +320,43 @@ void TonmiraProcessing::irInvertPhase(double* x)
         x[i] = -x[i];
 }
 
-// Runs one of the engine's cut filters over x from a zero state; at the end of its range
-// (exactly 20 Hz or 20000 Hz) the filter passes the IR through.
-void TonmiraProcessing::applyCut(TONMIRA_IIRFILTER& filter, double hz, uint32_t type, double* x)
+namespace
+{
+// Designs one of the engine's cut filters for hz; at the end of its range (exactly passHz, 20 Hz
+// or 20000 Hz) the filter passes the IR through, and this returns false.
+bool designCut(TONMIRA_IIRFILTER& filter, double hz, double passHz, uint32_t type)
 {
     filter.frequency = hz;
-    filter.type = type;
+    filter.type = hz == passHz ? 0u : type;
     IR_initIIRStereo(&filter);
-    if (type == 0)
-        return; // the pass-through copies its input
-    IR_iirFilt(&filter, x, x, kN);
+    return filter.type != 0;
 }
+} // namespace
 
 // The cut filters' records are the engine's: they change under the processing lock only.
+bool TonmiraProcessing::designLowCut(int slot)
+{
+    return designCut(lowCutFilter, session_GetLowCut(slot), 20.0, (uint32_t) eIIRHighPass);
+}
+
+bool TonmiraProcessing::designHighCut(int slot)
+{
+    return designCut(highCutFilter, session_GetHighCut(slot), 20000.0, (uint32_t) eIIRLowPass);
+}
+
+// Each runs its filter over x from a zero state.
 void TonmiraProcessing::irApplyLowCut(double* x, int slot)
 {
     const juce::ScopedLock sl(processingLock);
-    const double hz = session_GetLowCut(slot);
-    applyCut(lowCutFilter, hz, hz == 20.0 ? 0u : (uint32_t) eIIRHighPass, x);
+    if (designLowCut(slot))
+        IR_iirFilt(&lowCutFilter, x, x, kN);
 }
 
 void TonmiraProcessing::irApplyHighCut(double* x, int slot)
 {
     const juce::ScopedLock sl(processingLock);
-    const double hz = session_GetHighCut(slot);
-    applyCut(highCutFilter, hz, hz == 20000.0 ? 0u : (uint32_t) eIIRLowPass, x);
+    if (designHighCut(slot))
+        IR_iirFilt(&highCutFilter, x, x, kN);
 }
 
 // Both cuts in one pass over the IR, the low cut first (the same as irApplyLowCut followed
@@ -353,23 +365,14 @@ void TonmiraProcessing::irApplyHighCut(double* x, int slot)
 void TonmiraProcessing::irApplyCutsAndDelay(const double* x, int slot, int d, double* out)
 {
     const juce::ScopedLock sl(processingLock);
-    const double low = session_GetLowCut(slot), high = session_GetHighCut(slot);
-    const uint32_t lowType = low == 20.0 ? 0u : (uint32_t) eIIRHighPass;
-    const uint32_t highType = high == 20000.0 ? 0u : (uint32_t) eIIRLowPass;
-    auto design = [](TONMIRA_IIRFILTER& filter, double hz, uint32_t type) {
-        filter.frequency = hz;
-        filter.type = type;
-        IR_initIIRStereo(&filter);
-    };
-    design(lowCutFilter, low, lowType);
-    design(highCutFilter, high, highType);
+    const bool low = designLowCut(slot), high = designHighCut(slot);
     std::fill(out, out + d, 0.0);
     const int n = kN - d;
-    if (lowType != 0 && highType != 0)
+    if (low && high)
         IR_iirFiltCascade(&lowCutFilter, &highCutFilter, x, out + d, n);
-    else if (lowType != 0)
+    else if (low)
         IR_iirFilt(&lowCutFilter, x, out + d, n);
-    else if (highType != 0)
+    else if (high)
         IR_iirFilt(&highCutFilter, x, out + d, n);
     else
         std::copy(x, x + n, out + d);

@@ -199,7 +199,10 @@ private:
                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
                   std::vector<uint8_t>& dump);
     int outputFormat() const;
-    void applyCut(TONMIRA_IIRFILTER& filter, double hz, uint32_t type, double* x);
+    // Set up the slot's cut filter (under the processing lock); false when it passes the IR
+    // through.
+    bool designLowCut(int slot);
+    bool designHighCut(int slot);
 
     CabinetAudioProcessor* liveProcessor = nullptr;
     TonmiraServices* services = nullptr;

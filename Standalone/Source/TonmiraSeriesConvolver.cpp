@@ -1,6 +1,7 @@
 #include "TonmiraSeriesConvolver.h"
 
 #include "FFT/fft_double.h"
+#include "FFT/fft_real_bins.h"
 #include "ZELMultiTarget.h"
 #include "ZELVec4.h"
 
@@ -251,12 +252,15 @@ ZEL_MULTI_TARGET void productFromPacked(const double* __restrict zRe, const doub
 }
 
 // One group of conjugateSum: U = P Q (or P), V = R S (or R, or 0).
-template <bool HasQ, bool HasR, bool HasS, typename L, typename T>
+// (The lanes' own type, not one deduced from the arguments: a deduced vector type would lose
+// the lanes' 8-byte alignment.)
+template <bool HasQ, bool HasR, bool HasS, typename L, typename T = typename L::T>
 inline __attribute__((always_inline)) void sumAt(int k, const double* __restrict pRe, const double* __restrict pIm,
                                                  const double* __restrict qRe, const double* __restrict qIm,
                                                  const double* __restrict rRe, const double* __restrict rIm,
-                                                 const double* __restrict sRe, const double* __restrict sIm, T& ur,
-                                                 T& ui, T& vr, T& vi)
+                                                 const double* __restrict sRe, const double* __restrict sIm,
+                                                 typename L::T& ur, typename L::T& ui, typename L::T& vr,
+                                                 typename L::T& vi)
 {
     const T pr = L::at(pRe, k), pi = L::at(pIm, k);
     ur = pr;
@@ -377,11 +381,9 @@ SERIES_INLINE void packedBinPair(int p, const double* __restrict aRe, const doub
         mr = pmr;
         mi = pmi;
     }
-    const T er = 0.5 * (xr + mr), ei = 0.5 * (xi - mi);
-    const T dr = xr - mr, di = xi + mi;
-    const T orr = 0.5 * (dr * ck + di * sk), oi = 0.5 * (di * ck - dr * sk);
-    zr = er - oi;
-    zi = -(ei + orr); // conjugated
+    const auto z = fftreal::separateBins<true>(xr, xi, mr, mi, ck, sk);
+    zr = z.lr;
+    zi = -z.li; // conjugated
 }
 
 template <bool HasQ>
@@ -415,21 +417,6 @@ ZEL_MULTI_TARGET void packedFromHalves(const double* peRe, const double* peIm, c
         packedFromHalvesImpl<true>(peRe, peIm, poRe, poIm, qeRe, qeIm, qoRe, qoIm, wRe, wIm, zRe, zIm);
     else
         packedFromHalvesImpl<false>(peRe, peIm, poRe, poIm, qeRe, qeIm, qoRe, qoIm, wRe, wIm, zRe, zIm);
-}
-
-// out[2j] := scale re[j], out[2j + 1] := -scale im[j] for j < 8192: the first 16384 samples
-// from the forward transform of a conjugate packed transform.
-ZEL_MULTI_TARGET void unpackConjugate(const double* __restrict re, const double* __restrict im, double scale,
-                                      double* __restrict out)
-{
-    const ZELVec4 s = zelvec::splat(scale), ns = zelvec::splat(-scale);
-    for (int j = 0; j < kHalf; j += 4)
-    {
-        ZELVec4 a, b;
-        zelvec::interleave(zelvec::load(re + j) * s, zelvec::load(im + j) * ns, a, b);
-        zelvec::store(out + 2 * j, a);
-        zelvec::store(out + 2 * j + 4, b);
-    }
 }
 } // namespace
 
@@ -466,7 +453,8 @@ void TonmiraSeriesConvolver::inversePair(const SPECTRUM& p1, const SPECTRUM* q1,
                          q1 != nullptr ? q1->evenIm : nullptr, q1 != nullptr ? q1->oddRe : nullptr,
                          q1 != nullptr ? q1->oddIm : nullptr, halfBinRe, halfBinIm, fftScratch[0], fftScratch[1]);
         fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
-        unpackConjugate(fftScratch[4], fftScratch[5], 1.0 / kN, out1);
+        // The first 16384 samples of the convolution.
+        fft_real_unpack(kHalf, fftScratch[4], fftScratch[5], 1.0 / kN, -1.0 / kN, out1);
         return;
     }
     conjugateSum(0, p1.evenRe, p1.evenIm, q1 != nullptr ? q1->evenRe : nullptr, q1 != nullptr ? q1->evenIm : nullptr,
