@@ -86,51 +86,356 @@ ZEL_MULTI_TARGET void logInPlace(double* x, int n)
         storeTail(x + k, zelvec::log(loadTail(x + k, n - k)), n - k);
 }
 
-// The bin maps of the transform: the log magnitude of a bin (a zero power taken as the floor;
-// the bin becomes real), which also keeps the bin's power; and the bin of that power's square
-// root, the magnitude, with the phase given by the bin's imaginary part. The real part that the
-// second map is given is the log magnitude again, to rounding: its exponential would only give
-// back the magnitude that is kept. (The square root is taken in the second map, whose sine and
-// cosine leave the divider free, rather than next to the first map's logarithm, which needs it.)
-struct LOG_MAGNITUDE
+// The plain minimum phase keeps the magnitude and needs only the phase, which follows from the
+// log magnitude L by two real transforms. With M = kHalf, the log magnitude of a real signal is
+// real and even (L[k] = L[2M - k]), so its real cepstrum is the cosine transform
+//     c[n] = (2 / 2M) F[n],  F[n] = (L[0] + (-1)^n L[M]) / 2 + sum_{k=1}^{M-1} L[k] cos(pi k n / M),
+// and the cepstrum folded onto the positive quefrencies (weights 1, 2, ..., 2, 1) has the
+// spectrum whose imaginary part, the phase, is the sine transform
+//     phi[k] = sum_{n=1}^{M-1} g[n] sin(pi k n / M),  g[n] = 2 c[n] = F[n] / (M / 2).
+// Each runs on one real transform of M points (a complex one of M/2 through the packed form),
+// half the size of the transforms of the full even or odd signal: the input is twisted first,
+// y[j] = (f[j] + f[M-j]) / 2 - sin(pi j / M) (f[j] - f[M-j]) for the cosine transform and
+// y[j] = sin(pi j / M) (f[j] + f[M-j]) + (f[j] - f[M-j]) / 2 for the sine transform, after which
+// the spectrum Y of y gives the even outputs directly (F[2k] = Re Y[k], phi[2k] = Im Y[k]) and
+// the odd ones as running sums of its other part (F[2k+1] - F[2k-1] = Im Y[k],
+// phi[2k+1] - phi[2k-1] = Re Y[k]). The sums run from both ends towards the middle, each
+// starting from an output worked out directly (n = 1 and n = M - 1, two sums over the input
+// taken in the twisting pass), so that no sum is longer than M/4 terms. Every step pairs bin j
+// with bin M - j, the same pairs as the separating step of the packed transforms, so the
+// twisting and the sums ride in the passes that separate and join the spectra:
+//   1. separate the IR's spectrum, log magnitude (kept as power), twist for the cosine transform;
+//   2. separate its spectrum, running sums for the odd outputs, twist for the sine transform;
+//   3. separate that spectrum, running sums, the bins at the kept magnitude and the phase found,
+//      joined into the packed form for the way back.
+// The log magnitude is scaled by 2 / M at once (a power of two: exact), which makes the cosine
+// transform's outputs the folded cepstrum g itself.
+
+// cos and sin of 2 pi k / M, k = 0..M/4 (W^k of the separating step of the M-point real
+// transforms), and sin(pi (2k + 1) / M), k < M/4 (the odd twist of the sine transform); all from
+// the table of the real transforms, which holds them exactly rounded.
+struct CEPSTRUM_TABLES
 {
-    double* power;
-    inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im, unsigned group) const
+    static constexpr int kLength = kHalf / 4 + 1;
+    double c[kLength], s[kLength], sOdd[kLength];
+    CEPSTRUM_TABLES()
     {
-        ZELVec4 p = re * re + im * im;
-        p = zelvec::select(p == 0.0, zelvec::splat(kPowerFloor), p);
-        zelvec::store(power + 4 * group, p);
-        re = 0.5 * zelvec::log(p);
-        im = zelvec::splat(0.0);
+        const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
+        for (int k = 0; k < kLength; ++k)
+        {
+            c[k] = t.c[2 * k];
+            s[k] = t.s[2 * k];
+            sOdd[k] = k + 1 < kLength ? t.s[2 * k + 1] : 1.0;
+        }
     }
 };
 
-struct POLAR
+const CEPSTRUM_TABLES& cepstrumTables()
 {
-    const double* power;
-    inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im, unsigned group) const
-    {
-        const ZELVec4 m = zelvec::sqrt(zelvec::load(power + 4 * group));
-        ZELVec4 s, c;
-        zelvec::sincos(im, s, c);
-        re = m * c;
-        im = m * s;
-    }
-};
-
-// (re, im), the packed transform of a real signal, := the conjugate packed transform of the
-// signal whose spectrum is the log magnitude of its spectrum (FFT/fft_real_bins.h); the
-// powers go to power in visiting order.
-ZEL_MULTI_TARGET void logMagnitudePacked(double* re, double* im, double* power)
-{
-    fftreal::mapPacked16384(re, im, LOG_MAGNITUDE { power });
+    static const CEPSTRUM_TABLES tables;
+    return tables;
 }
 
-// The same with each bin replaced by the kept magnitude (the square root of the kept power) at
-// the bin's phase (its imaginary part).
-ZEL_MULTI_TARGET void polarPacked(double* re, double* im, const double* power)
+// The running sum over the lanes (lane l := lanes 0..l), and the last lane in every lane.
+inline __attribute__((always_inline)) ZELVec4 prefixSum(ZELVec4 v)
 {
-    fftreal::mapPacked16384(re, im, POLAR { power });
+    const ZELVec4 zero = zelvec::splat(0.0);
+    v = v + ZELVEC_SHUFFLE2(v, zero, 4, 0, 1, 2);
+    return v + ZELVEC_SHUFFLE2(v, zero, 4, 5, 0, 1);
+}
+
+inline __attribute__((always_inline)) ZELVec4 lastLane(ZELVec4 v)
+{
+    return ZELVEC_SHUFFLE2(v, v, 3, 3, 3, 3);
+}
+
+// Four lanes of p[0], p[-1], p[-2], p[-3], and back; storeLanesDown stores lanes from `from` on only.
+inline __attribute__((always_inline)) ZELVec4 loadDown(const double* p)
+{
+    return zelvec::reverse(zelvec::load(p - 3));
+}
+
+inline __attribute__((always_inline)) void storeDown(double* p, ZELVec4 v)
+{
+    zelvec::store(p - 3, zelvec::reverse(v));
+}
+
+inline __attribute__((always_inline)) void storeLanesDown(double* p, ZELVec4 v, int from)
+{
+    for (int l = from; l < 4; ++l)
+        p[-l] = v[l];
+}
+
+constexpr double kLogScale = 1.0 / kHalf; // ln of the power times 1/2 (the magnitude) times 2/M
+
+// Pass 1 on the bins (j, M - j) of four lanes: their powers (a zero power taken as the floor),
+// the twisted input of the cosine transform, and c_j (L[j] - L[M-j]) towards the sums for
+// F[1] and F[M-1].
+struct COSINE_TWIST
+{
+    ZELVec4 lo, hi, cd;
+};
+
+template <typename Pair>
+inline __attribute__((always_inline)) COSINE_TWIST cosineTwist(const Pair& x, ZELVec4 c, ZELVec4 s, ZELVec4& powerLo,
+                                                               ZELVec4& powerHi)
+{
+    const ZELVec4 floor = zelvec::splat(kPowerFloor);
+    ZELVec4 pl = x.lr * x.lr + x.li * x.li, ph = x.hr * x.hr + x.hi * x.hi;
+    pl = zelvec::select(pl == 0.0, floor, pl);
+    ph = zelvec::select(ph == 0.0, floor, ph);
+    powerLo = pl;
+    powerHi = ph;
+    const ZELVec4 ll = kLogScale * zelvec::log(pl), lh = kLogScale * zelvec::log(ph);
+    const ZELVec4 a = 0.5 * (ll + lh), d = ll - lh;
+    return { a - s * d, a + s * d, c * d };
+}
+
+// From the packed transform (zr, zi) of the IR: power[0..M] (bin order), y[0..M-1] the twisted
+// input of the cosine transform, and the cosine transform's outputs g[1] and g[M-1].
+ZEL_MULTI_TARGET void logMagnitudeCosineTwist(const double* zr, const double* zi, double* power, double* y,
+                                              double& g1, double& gLast)
+{
+    constexpr int m = kHalf, q = m / 2;
+    const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
+    ZELVec4 pl, ph;
+    double half0 = 0.0, sumEven = 0.0, sumOdd = 0.0;
+
+    // Bins 0..3 and M..M-3; bins 0 and M (real) come from Z[0].
+    {
+        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr, c = lr, s = lr;
+        for (int l = 0; l < 4; ++l)
+        {
+            const int j = l == 0 ? 1 : l; // lane 0 is set below
+            lr[l] = zr[j];
+            li[l] = zi[j];
+            hr[l] = zr[m - j];
+            hi[l] = zi[m - j];
+            c[l] = t.c[l];
+            s[l] = t.s[l];
+        }
+        auto x = fftreal::separateBins<false>(lr, li, hr, hi, c, s);
+        x.lr[0] = zr[0] + zi[0];
+        x.li[0] = 0.0;
+        x.hr[0] = zr[0] - zi[0];
+        x.hi[0] = 0.0;
+        const COSINE_TWIST tw = cosineTwist(x, c, s, pl, ph);
+        zelvec::store(power, pl);
+        storeLanesDown(power + m, ph, 0);
+        zelvec::store(y, tw.lo);
+        storeLanesDown(y + m, tw.hi, 1);
+        half0 = 0.5 * tw.cd[0]; // c_0 = 1: (L[0] - L[M]) / 2
+        sumOdd = tw.cd[1] + tw.cd[3];
+        sumEven = tw.cd[2];
+    }
+
+    ZELVec4 acc = zelvec::splat(0.0);
+    for (int k = 4; k < q; k += 4)
+    {
+        const ZELVec4 c = zelvec::load(t.c + k), s = zelvec::load(t.s + k);
+        const auto x = fftreal::separateBins<false>(zelvec::load(zr + k), zelvec::load(zi + k), loadDown(zr + m - k),
+                                                    loadDown(zi + m - k), c, s);
+        const COSINE_TWIST tw = cosineTwist(x, c, s, pl, ph);
+        zelvec::store(power + k, pl);
+        storeDown(power + m - k, ph);
+        zelvec::store(y + k, tw.lo);
+        storeDown(y + m - k, tw.hi);
+        acc = acc + tw.cd; // lanes 0 and 2 even j, 1 and 3 odd
+    }
+    sumEven += acc[0] + acc[2];
+    sumOdd += acc[1] + acc[3];
+
+    // Bin M/2 is Z[M/2] itself; its twist is its log magnitude, and cos(pi/2) = 0.
+    {
+        const ZELVec4 x { zr[q], zi[q], 1.0, 1.0 };
+        ZELVec4 p = ZELVec4 { x[0] * x[0] + x[1] * x[1], 1.0, 1.0, 1.0 };
+        p = zelvec::select(p == 0.0, zelvec::splat(kPowerFloor), p);
+        power[q] = p[0];
+        y[q] = (kLogScale * zelvec::log(p))[0];
+    }
+    g1 = half0 + (sumEven + sumOdd);
+    gLast = half0 + (sumEven - sumOdd);
+}
+
+// Pass 2 on the spectrum Y of the twisted input, bins k and M/2 - k of four lanes: the
+// cosine transform's outputs g[2k], g[M-2k] (even) and g[2k+1], g[M-2k-1] (odd, the running
+// sums carried in carryLo and carryHi), twisted for the sine transform.
+struct SINE_TWIST
+{
+    ZELVec4 evenLo, evenHi, oddLo, oddHi, sumEven, sumOdd;
+};
+
+inline __attribute__((always_inline)) SINE_TWIST sineTwist(ZELVec4 gel, ZELVec4 geh, ZELVec4 dLo, ZELVec4 dHi,
+                                                           ZELVec4& carryLo, ZELVec4& carryHi, ZELVec4 sEven,
+                                                           ZELVec4 sOdd)
+{
+    const ZELVec4 gol = carryLo + prefixSum(dLo), goh = carryHi - prefixSum(dHi);
+    carryLo = lastLane(gol);
+    carryHi = lastLane(goh);
+    const ZELVec4 ve = sEven * (gel + geh), we = 0.5 * (gel - geh);
+    const ZELVec4 vo = sOdd * (gol + goh), wo = 0.5 * (gol - goh);
+    return { ve + we, ve - we, vo + wo, vo - wo, ve, vo };
+}
+
+// From the spectrum (ar, ai) of the cosine transform's twisted input (the packed M/2-point
+// transform) and its outputs g[1], g[M-1]: the twisted input of the sine transform, packed
+// (zr[j] its sample 2j, zi[j] its sample 2j + 1), and the sine transform's outputs phi[1] and
+// phi[M-1].
+ZEL_MULTI_TARGET void cosineToSineTwist(const double* ar, const double* ai, double g1, double gLast, double* zr,
+                                        double* zi, double& phi1, double& phiLast)
+{
+    constexpr int m = kHalf, q = m / 2, h = q / 2;
+    const CEPSTRUM_TABLES& t = cepstrumTables();
+    ZELVec4 carryLo = zelvec::splat(0.0), carryHi = carryLo;
+    ZELVec4 sumEven, sumOdd;
+
+    // k = 0..3; at k = 0 the even outputs g[0] and g[M] do not enter the sine transform, and
+    // the odd ones are g[1] and g[M-1] themselves.
+    {
+        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr, c = lr, s = lr;
+        for (int l = 0; l < 4; ++l)
+        {
+            const int j = l == 0 ? 1 : l;
+            lr[l] = ar[j];
+            li[l] = ai[j];
+            hr[l] = ar[q - j];
+            hi[l] = ai[q - j];
+            c[l] = t.c[l];
+            s[l] = t.s[l];
+        }
+        auto y = fftreal::separateBins<false>(lr, li, hr, hi, c, s);
+        y.lr[0] = y.hr[0] = 0.0;
+        y.li[0] = g1;
+        y.hi[0] = -gLast;
+        const SINE_TWIST tw = sineTwist(y.lr, y.hr, y.li, y.hi, carryLo, carryHi, s, zelvec::load(t.sOdd));
+        zelvec::store(zr, tw.evenLo); // zr[0] = 0
+        storeLanesDown(zr + q, tw.evenHi, 1);
+        zelvec::store(zi, tw.oddLo);
+        storeDown(zi + q - 1, tw.oddHi);
+        sumEven = tw.sumEven;
+        sumOdd = tw.sumOdd;
+    }
+
+    for (int k = 4; k < h; k += 4)
+    {
+        const ZELVec4 s = zelvec::load(t.s + k);
+        const auto y = fftreal::separateBins<false>(zelvec::load(ar + k), zelvec::load(ai + k), loadDown(ar + q - k),
+                                                    loadDown(ai + q - k), zelvec::load(t.c + k), s);
+        const SINE_TWIST tw = sineTwist(y.lr, y.hr, y.li, y.hi, carryLo, carryHi, s, zelvec::load(t.sOdd + k));
+        zelvec::store(zr + k, tw.evenLo);
+        storeDown(zr + q - k, tw.evenHi);
+        zelvec::store(zi + k, tw.oddLo);
+        storeDown(zi + q - 1 - k, tw.oddHi);
+        sumEven = sumEven + tw.sumEven;
+        sumOdd = sumOdd + tw.sumOdd;
+    }
+
+    // k = M/4: Y[M/4] is the packed bin itself; g[M/2] pairs with itself (sin(pi/2) = 1).
+    const double gMid = ar[h];
+    zr[h] = 2.0 * gMid;
+    // phi[1] = sum g[n] sin(pi n / M); phi[M-1] = sum (-1)^(n+1) g[n] sin(pi n / M).
+    const double pe = (sumEven[0] + sumEven[1]) + (sumEven[2] + sumEven[3]);
+    const double po = (sumOdd[0] + sumOdd[1]) + (sumOdd[2] + sumOdd[3]);
+    phi1 = (pe + po) + gMid;
+    phiLast = (po - pe) - gMid;
+}
+
+// Pass 3 on four bins j and M - j: the bins at the kept magnitude (the square root of the kept
+// power) and phase phi, joined into the conjugate packed transform (see FFT/fft_real_bins.h).
+struct JOINED
+{
+    ZELVec4 lr, li, hr, hi;
+};
+
+inline __attribute__((always_inline)) JOINED polarJoin(ZELVec4 phiLo, ZELVec4 phiHi, ZELVec4 powerLo,
+                                                       ZELVec4 powerHi, ZELVec4 c, ZELVec4 s)
+{
+    const ZELVec4 ml = zelvec::sqrt(powerLo), mh = zelvec::sqrt(powerHi);
+    ZELVec4 sl, cl, sh, ch;
+    zelvec::sincos(phiLo, sl, cl);
+    zelvec::sincos(phiHi, sh, ch);
+    const auto z = fftreal::separateBins<true>(ml * cl, ml * sl, mh * ch, mh * sh, c, s);
+    return { z.lr, -z.li, z.hr, -z.hi };
+}
+
+// The phases of bins j = 2k, 2k+1 and M-2k, M-2k-1 for four k, from the separated bins y of the
+// sine transform's spectrum (the odd ones as running sums carried in carryLo and carryHi), and
+// the joined bins j..j+7 and M-j..M-j-7 they give. In the first group (j = 0), bin M in lane
+// 0 belongs to slot 0 of the packed transform, which the join writes with bin 0.
+template <typename Pair>
+inline __attribute__((always_inline)) void polarPhases(const Pair& y, int j, bool first,
+                                                       ZELVec4& carryLo, ZELVec4& carryHi, const double* power,
+                                                       double* re, double* im)
+{
+    constexpr int m = kHalf;
+    const FFT_REAL_TWIDDLES& w = fft_real_twiddles();
+    const ZELVec4 pol = carryLo + prefixSum(y.lr), poh = carryHi - prefixSum(y.hr);
+    carryLo = lastLane(pol);
+    carryHi = lastLane(poh);
+    ZELVec4 lo[2], hi[2];
+    zelvec::interleave(y.li, pol, lo[0], lo[1]); // bins j..j+3, j+4..j+7
+    zelvec::interleave(y.hi, poh, hi[0], hi[1]); // bins M-j..M-j-3, M-j-4..M-j-7
+    for (int half = 0; half < 2; ++half)
+    {
+        const int b = j + 4 * half;
+        const JOINED z = polarJoin(lo[half], hi[half], zelvec::load(power + b), loadDown(power + m - b),
+                                   zelvec::load(w.c + b), zelvec::load(w.s + b));
+        zelvec::store(re + b, z.lr);
+        zelvec::store(im + b, z.li);
+        const int from = first && half == 0 ? 1 : 0;
+        storeLanesDown(re + m - b, z.hr, from);
+        storeLanesDown(im + m - b, z.hi, from);
+    }
+}
+
+// From the spectrum (br, bi) of the sine transform's twisted input and its outputs phi[1],
+// phi[M-1], with power[0..M] kept by pass 1: the conjugate packed transform (re, im) of the
+// minimum-phase signal.
+ZEL_MULTI_TARGET void sineToPolarPacked(const double* br, const double* bi, double phi1, double phiLast,
+                                        const double* power, double* re, double* im)
+{
+    constexpr int m = kHalf, q = m / 2, h = q / 2;
+    const CEPSTRUM_TABLES& t = cepstrumTables();
+    ZELVec4 carryLo = zelvec::splat(0.0), carryHi = carryLo;
+
+    // k = 0..3: bins 0 and M are real (phase 0), joined like the other pairs with W^0 = 1;
+    // the odd outputs at k = 0 are phi[1] and phi[M-1] themselves.
+    {
+        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr, c = lr, s = lr;
+        for (int l = 0; l < 4; ++l)
+        {
+            const int j = l == 0 ? 1 : l;
+            lr[l] = br[j];
+            li[l] = bi[j];
+            hr[l] = br[q - j];
+            hi[l] = bi[q - j];
+            c[l] = t.c[l];
+            s[l] = t.s[l];
+        }
+        auto y = fftreal::separateBins<false>(lr, li, hr, hi, c, s);
+        y.li[0] = y.hi[0] = 0.0;
+        y.lr[0] = phi1;
+        y.hr[0] = -phiLast;
+        polarPhases(y, 0, true, carryLo, carryHi, power, re, im);
+    }
+
+    for (int k = 4; k < h; k += 4)
+    {
+        const auto y = fftreal::separateBins<false>(zelvec::load(br + k), zelvec::load(bi + k), loadDown(br + q - k),
+                                                    loadDown(bi + q - k), zelvec::load(t.c + k),
+                                                    zelvec::load(t.s + k));
+        polarPhases(y, 2 * k, false, carryLo, carryHi, power, re, im);
+    }
+
+    // Bin M/2, with the phase phi[M/2], the imaginary part of Y[M/4] (the packed bin itself).
+    {
+        const ZELVec4 phi { bi[h], 0.0, 0.0, 0.0 };
+        ZELVec4 sn, cs;
+        zelvec::sincos(phi, sn, cs);
+        const double mag = std::sqrt(power[q]);
+        re[q] = mag * cs[0];
+        im[q] = -(mag * sn[0]);
+    }
 }
 
 struct COMPLEX_EXP
@@ -213,21 +518,30 @@ void foldCepstrumPacked(double* re, double* im, int foldEnd)
 }
 
 // Turns the log magnitude, given as the conjugate packed transform in (binsRe, binsIm), into the
-// minimum-phase spectrum: the real cepstrum, folded onto the positive quefrencies up to foldEnd,
-// transformed and exponentiated (with foldEnd = kHalf, the magnitude that logMagnitudePacked kept
-// in w.power as the power, at the phase found). Leaves the conjugate packed transform of the
-// minimum-phase signal in (binsRe, binsIm).
+// minimum-phase spectrum of the smoothing: the real cepstrum, folded onto the positive
+// quefrencies up to foldEnd, transformed and exponentiated (the short fold smooths the
+// magnitude too, which then comes from the exponential). Leaves the conjugate packed transform
+// of the minimum-phase signal in (binsRe, binsIm).
 void minimumPhaseFromLogMagnitude(MinPhaseWork& w, int foldEnd)
 {
     fft_double(kHalf, 0, w.binsRe, w.binsIm, w.packRe, w.packIm);
     foldCepstrumPacked(w.packRe, w.packIm, foldEnd);
     fft_double(kHalf, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
-    // Folded up to the middle, the cepstrum keeps the magnitude and only the phase is new; a
-    // shorter fold smooths the magnitude too, which then comes from the exponential.
-    if (foldEnd == kHalf)
-        polarPacked(w.binsRe, w.binsIm, w.power);
-    else
-        expPacked(w.binsRe, w.binsIm);
+    expPacked(w.binsRe, w.binsIm);
+}
+
+// The plain minimum phase from the packed transform of the IR in (binsRe, binsIm): the
+// magnitude kept, the phase from the cosine and sine transforms of the log magnitude (see
+// above). Leaves the conjugate packed transform of the minimum-phase signal in (packRe, packIm).
+void plainMinimumPhase(MinPhaseWork& w)
+{
+    constexpr unsigned quarter = kHalf / 2;
+    double g1 = 0.0, gLast = 0.0, phi1 = 0.0, phiLast = 0.0;
+    logMagnitudeCosineTwist(w.binsRe, w.binsIm, w.power, w.packRe, g1, gLast);
+    fft_double_interleaved(quarter, w.packRe, w.binsRe, w.binsIm);
+    cosineToSineTwist(w.binsRe, w.binsIm, g1, gLast, w.packRe, w.packIm, phi1, phiLast);
+    fft_double(quarter, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
+    sineToPolarPacked(w.binsRe, w.binsIm, phi1, phiLast, w.power, w.packRe, w.packIm);
 }
 
 void fadeAt(double* x, int end)
@@ -637,8 +951,10 @@ bool ir_min_phase_into(const double* in, double* x, double amount, int n)
     }
     else
     {
-        logMagnitudePacked(w.binsRe, w.binsIm, w.power);
-        minimumPhaseFromLogMagnitude(w, kHalf);
+        plainMinimumPhase(w);
+        fft_double(kHalf, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
+        fft_real_unpack(kHalf, w.binsRe, w.binsIm, 1.0 / kHalf, -1.0 / kHalf, x);
+        return true;
     }
 
     fft_double(kHalf, 0, w.binsRe, w.binsIm, w.packRe, w.packIm);
