@@ -365,10 +365,9 @@ inline __attribute__((always_inline)) JOINED polarJoin(ZELVec4 phiLo, ZELVec4 ph
 template <typename Pair>
 inline __attribute__((always_inline)) void polarPhases(const Pair& y, int j, bool first,
                                                        ZELVec4& carryLo, ZELVec4& carryHi, const double* power,
-                                                       double* re, double* im)
+                                                       const FFT_REAL_TWIDDLES& w, double* re, double* im)
 {
     constexpr int m = kHalf;
-    const FFT_REAL_TWIDDLES& w = fft_real_twiddles();
     const ZELVec4 pol = carryLo + prefixSum(y.lr), poh = carryHi - prefixSum(y.hr);
     carryLo = lastLane(pol);
     carryHi = lastLane(poh);
@@ -396,6 +395,7 @@ ZEL_MULTI_TARGET void sineToPolarPacked(const double* br, const double* bi, doub
 {
     constexpr int m = kHalf, q = m / 2, h = q / 2;
     const CEPSTRUM_TABLES& t = cepstrumTables();
+    const FFT_REAL_TWIDDLES& w = fft_real_twiddles();
     ZELVec4 carryLo = zelvec::splat(0.0), carryHi = carryLo;
 
     // k = 0..3: bins 0 and M are real (phase 0), joined like the other pairs with W^0 = 1;
@@ -416,7 +416,7 @@ ZEL_MULTI_TARGET void sineToPolarPacked(const double* br, const double* bi, doub
         y.li[0] = y.hi[0] = 0.0;
         y.lr[0] = phi1;
         y.hr[0] = -phiLast;
-        polarPhases(y, 0, true, carryLo, carryHi, power, re, im);
+        polarPhases(y, 0, true, carryLo, carryHi, power, w, re, im);
     }
 
     for (int k = 4; k < h; k += 4)
@@ -424,7 +424,7 @@ ZEL_MULTI_TARGET void sineToPolarPacked(const double* br, const double* bi, doub
         const auto y = fftreal::separateBins<false>(zelvec::load(br + k), zelvec::load(bi + k), loadDown(br + q - k),
                                                     loadDown(bi + q - k), zelvec::load(t.c + k),
                                                     zelvec::load(t.s + k));
-        polarPhases(y, 2 * k, false, carryLo, carryHi, power, re, im);
+        polarPhases(y, 2 * k, false, carryLo, carryHi, power, w, re, im);
     }
 
     // Bin M/2, with the phase phi[M/2], the imaginary part of Y[M/4] (the packed bin itself).
