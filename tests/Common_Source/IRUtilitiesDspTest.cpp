@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -317,6 +318,101 @@ TEST(IRMinPhaseTest, KeepsTheMagnitudeMatchesTheCepstrumReferenceAndIsIdempotent
     for (int i = 0; i < kN; ++i)
         drift = std::max(drift, std::abs(twice[static_cast<size_t>(i)] - x[static_cast<size_t>(i)]));
     EXPECT_LT(drift / peak, 1e-12);
+}
+
+namespace
+{
+// The minimum-phase version by the folded real cepstrum, worked out in long double on a plain
+// radix-2 transform with each twiddle factor from its own angle: ifft(exp(fft(fold ifft(ln |fft x|)))).
+using LongComplex = std::complex<long double>;
+
+void longDoubleFft(std::vector<LongComplex>& a, int sign)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (size_t len = 2; len <= n; len <<= 1)
+        for (size_t j = 0; j < len / 2; ++j)
+        {
+            const long double angle = sign * 2.0L * pi * static_cast<long double>(j) / static_cast<long double>(len);
+            const LongComplex w(std::cos(angle), std::sin(angle));
+            for (size_t i = 0; i < n; i += len)
+            {
+                const LongComplex u = a[i + j], v = a[i + j + len / 2] * w;
+                a[i + j] = u + v;
+                a[i + j + len / 2] = u - v;
+            }
+        }
+}
+
+std::vector<double> longDoubleMinimumPhase(const std::vector<double>& x)
+{
+    const size_t n = x.size();
+    std::vector<LongComplex> a(x.begin(), x.end());
+    longDoubleFft(a, -1);
+    for (auto& v : a)
+        v = std::log(std::abs(v));
+    longDoubleFft(a, 1);
+    for (size_t i = 0; i < n; ++i)
+        a[i] = a[i].real() / static_cast<long double>(n) * (i == 0 || i == n / 2 ? 1.0L : i < n / 2 ? 2.0L : 0.0L);
+    longDoubleFft(a, -1);
+    for (auto& v : a)
+        v = std::exp(v);
+    longDoubleFft(a, 1);
+    std::vector<double> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<double>(a[i].real() / static_cast<long double>(n));
+    return out;
+}
+} // namespace
+
+TEST(IRMinPhaseTest, MatchesALongDoubleCepstrumOnSteepSpectra)
+{
+    // Spectra whose log magnitude spans a wide range or moves fast: zeros close to the unit
+    // circle, a zero outside it, a fast and a slow decay.
+    std::vector<std::vector<double>> signals;
+    {
+        auto x = buffer();
+        x[0] = 1.0;
+        x[5] = 0.999;
+        signals.push_back(x);
+    }
+    {
+        auto x = buffer();
+        x[0] = 1.0;
+        x[1] = -1.5;
+        x[2] = -1.0;
+        signals.push_back(x);
+    }
+    for (double decay : { 100.0, 8000.0 })
+    {
+        auto x = buffer();
+        const auto n = dsptest::noise(11, kN);
+        for (int i = 0; i < kN; ++i)
+            x[static_cast<size_t>(i)] = n[static_cast<size_t>(i)] * std::exp(-i / decay);
+        signals.push_back(x);
+    }
+    for (size_t s = 0; s < signals.size(); ++s)
+    {
+        const auto expected = longDoubleMinimumPhase(signals[s]);
+        auto x = signals[s];
+        ASSERT_TRUE(ir_min_phase(x.data(), 0.0, kN));
+        double peak = 0.0, err = 0.0;
+        for (int i = 0; i < kN; ++i)
+        {
+            peak = std::max(peak, std::abs(expected[static_cast<size_t>(i)]));
+            err = std::max(err, std::abs(x[static_cast<size_t>(i)] - expected[static_cast<size_t>(i)]));
+        }
+        EXPECT_LT(err / peak, 1e-12) << s;
+    }
 }
 
 TEST(IRMinPhaseTest, DephaseSmoothsTheHighBinsAndLeavesTheLowOnes)
