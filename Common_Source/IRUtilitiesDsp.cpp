@@ -30,8 +30,9 @@ constexpr int kHalf = kN / 2;
 // writes two others). Every signal in the transform is real, so it runs on the half-size
 // transforms of the signals packed as complex ones (even samples real, odd samples imaginary;
 // see FFT/fft_real_bins.h): (packRe, packIm) and (binsRe, binsIm) take turns as a transform's
-// input and output. The smoothing works on the half spectrum (re, im, bins 0..kHalf) and keeps
-// its coefficients for the last amount and length used.
+// input and output, and packRe takes the twisted inputs of the cosine transforms below (their
+// samples in order, read as a packed signal). The smoothing works on the half spectrum (re, im,
+// bins 0..kHalf) and keeps its coefficients for the last amount and length used.
 struct MinPhaseWork
 {
     ZELFftArena arena { 9, kN };
@@ -43,8 +44,8 @@ struct MinPhaseWork
     double* im = arena.take();
     double* forward = arena.take();
     double* alpha = arena.take();
-    // The power (squared magnitude) of every bin of the spectrum, in the order the packed bin
-    // maps visit them.
+    // The power (squared magnitude) of bins 0..kHalf of the spectrum, kept by the plain minimum
+    // phase for the way back.
     double* power = arena.take();
     double alphaAmount = 0.0;
     int alphaLength = -1;
@@ -176,6 +177,13 @@ struct COSINE_TWIST
     ZELVec4 lo, hi, cd;
 };
 
+// The twist of the log magnitudes ll (bins j) and lh (bins M - j), scaled already.
+inline __attribute__((always_inline)) COSINE_TWIST twistLogs(ZELVec4 ll, ZELVec4 lh, ZELVec4 c, ZELVec4 s)
+{
+    const ZELVec4 a = 0.5 * (ll + lh), d = ll - lh;
+    return { a - s * d, a + s * d, c * d };
+}
+
 template <typename Pair>
 inline __attribute__((always_inline)) COSINE_TWIST cosineTwist(const Pair& x, ZELVec4 c, ZELVec4 s, ZELVec4& powerLo,
                                                                ZELVec4& powerHi)
@@ -186,9 +194,7 @@ inline __attribute__((always_inline)) COSINE_TWIST cosineTwist(const Pair& x, ZE
     ph = zelvec::select(ph == 0.0, floor, ph);
     powerLo = pl;
     powerHi = ph;
-    const ZELVec4 ll = kLogScale * zelvec::log(pl), lh = kLogScale * zelvec::log(ph);
-    const ZELVec4 a = 0.5 * (ll + lh), d = ll - lh;
-    return { a - s * d, a + s * d, c * d };
+    return twistLogs(kLogScale * zelvec::log(pl), kLogScale * zelvec::log(ph), c, s);
 }
 
 // From the packed transform (zr, zi) of the IR: power[0..M] (bin order), y[0..M-1] the twisted
@@ -438,6 +444,84 @@ ZEL_MULTI_TARGET void sineToPolarPacked(const double* br, const double* bi, doub
     }
 }
 
+// The smoothing's cepstrum by the same cosine transform. Its log magnitude comes as bins 0..M
+// of its own, and the cepstrum is folded over its first M/2 + 1 values only (weights 1, 2, ...,
+// 2, 1): the exponential of its whole spectrum then gives the smoothed minimum-phase spectrum.
+// Only the outputs below M/2 are needed, the odd ones as one running sum from g[1] up.
+
+// The twisted input y[0..M-1] of the cosine transform of logMag[0..M] scaled by 2/M, and the
+// transform's output g[1].
+ZEL_MULTI_TARGET void logCosineTwist(const double* logMag, double* y, double& g1)
+{
+    constexpr int m = kHalf, q = m / 2;
+    constexpr double scale = 2.0 / kHalf;
+    const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
+    double half0 = 0.0, sum = 0.0;
+    {
+        ZELVec4 lh = zelvec::splat(0.0);
+        for (int l = 0; l < 4; ++l)
+            lh[l] = logMag[m - l];
+        const ZELVec4 c = zelvec::load(t.c), s = zelvec::load(t.s);
+        const COSINE_TWIST tw = twistLogs(scale * zelvec::load(logMag), scale * lh, c, s);
+        zelvec::store(y, tw.lo);
+        storeLanesDown(y + m, tw.hi, 1);
+        half0 = 0.5 * tw.cd[0];
+        sum = (tw.cd[1] + tw.cd[2]) + tw.cd[3];
+    }
+    ZELVec4 acc = zelvec::splat(0.0);
+    for (int k = 4; k < q; k += 4)
+    {
+        const ZELVec4 c = zelvec::load(t.c + k), s = zelvec::load(t.s + k);
+        const COSINE_TWIST tw = twistLogs(scale * zelvec::load(logMag + k), scale * loadDown(logMag + m - k), c, s);
+        zelvec::store(y + k, tw.lo);
+        storeDown(y + m - k, tw.hi);
+        acc = acc + tw.cd;
+    }
+    y[q] = scale * logMag[q];
+    g1 = half0 + (sum + ((acc[0] + acc[1]) + (acc[2] + acc[3])));
+}
+
+// From the spectrum (ar, ai) of the twisted input and the output g[1]: the folded cepstrum
+// packed (zr[j] its sample 2j, zi[j] its sample 2j + 1, j < M), zero beyond quefrency M/2.
+ZEL_MULTI_TARGET void foldedCepstrumPacked(const double* ar, const double* ai, double g1, double* zr, double* zi)
+{
+    constexpr int m = kHalf, q = m / 2, h = q / 2;
+    const CEPSTRUM_TABLES& t = cepstrumTables();
+    ZELVec4 carry = zelvec::splat(0.0);
+    {
+        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr;
+        for (int l = 0; l < 4; ++l)
+        {
+            const int j = l == 0 ? 1 : l;
+            lr[l] = ar[j];
+            li[l] = ai[j];
+            hr[l] = ar[q - j];
+            hi[l] = ai[q - j];
+        }
+        auto y = fftreal::separateBins<false>(lr, li, hr, hi, zelvec::load(t.c), zelvec::load(t.s));
+        y.lr[0] = 0.5 * (ar[0] + ai[0]); // g[0] / 2: weight 1
+        y.li[0] = g1;
+        const ZELVec4 odd = carry + prefixSum(y.li);
+        carry = lastLane(odd);
+        zelvec::store(zr, y.lr);
+        zelvec::store(zi, odd);
+    }
+    for (int k = 4; k < h; k += 4)
+    {
+        const auto y = fftreal::separateBins<false>(zelvec::load(ar + k), zelvec::load(ai + k), loadDown(ar + q - k),
+                                                    loadDown(ai + q - k), zelvec::load(t.c + k),
+                                                    zelvec::load(t.s + k));
+        const ZELVec4 odd = carry + prefixSum(y.li);
+        carry = lastLane(odd);
+        zelvec::store(zr + k, y.lr);
+        zelvec::store(zi + k, odd);
+    }
+    zr[h] = 0.5 * ar[h]; // g[M/2] / 2: weight 1
+    zi[h] = 0.0;
+    std::fill(zr + h + 1, zr + m, 0.0);
+    std::fill(zi + h + 1, zi + m, 0.0);
+}
+
 struct COMPLEX_EXP
 {
     inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im, unsigned) const
@@ -456,78 +540,46 @@ ZEL_MULTI_TARGET void expPacked(double* re, double* im)
     fftreal::mapPacked16384(re, im, COMPLEX_EXP());
 }
 
-// Bins 0..kHalf of a real signal's spectrum (re, im) from its packed transform (zRe, zIm).
-void separateHalfSpectrum(const double* zRe, const double* zIm, double* re, double* im)
+// The magnitudes of bins 0..kHalf of a real signal's spectrum (a zero magnitude taken as the
+// floor) to mag, and zeros to im, from its packed transform (zr, zi).
+inline __attribute__((always_inline)) ZELVec4 flooredMagnitude(ZELVec4 re, ZELVec4 im)
 {
-    constexpr int m = kHalf, h = m / 2;
+    const ZELVec4 p = re * re + im * im;
+    return zelvec::sqrt(zelvec::select(p == 0.0, zelvec::splat(kPowerFloor), p));
+}
+
+ZEL_MULTI_TARGET void halfSpectrumMagnitude(const double* zr, const double* zi, double* mag, double* im)
+{
+    constexpr int m = kHalf, q = m / 2;
     const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
-    re[0] = zRe[0] + zIm[0];
-    im[0] = 0.0;
-    re[m] = zRe[0] - zIm[0];
-    im[m] = 0.0;
-    re[h] = zRe[h];
-    im[h] = zIm[h];
-    for (int k = 1; k < h; ++k)
     {
-        const auto x = fftreal::separateBins<false, double>(zRe[k], zIm[k], zRe[m - k], zIm[m - k], t.c[k], t.s[k]);
-        re[k] = x.lr;
-        im[k] = x.li;
-        re[m - k] = x.hr;
-        im[m - k] = x.hi;
+        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr;
+        for (int l = 0; l < 4; ++l)
+        {
+            const int j = l == 0 ? 1 : l; // lane 0 is set below
+            lr[l] = zr[j];
+            li[l] = zi[j];
+            hr[l] = zr[m - j];
+            hi[l] = zi[m - j];
+        }
+        auto x = fftreal::separateBins<false>(lr, li, hr, hi, zelvec::load(t.c), zelvec::load(t.s));
+        x.lr[0] = zr[0] + zi[0];
+        x.li[0] = 0.0;
+        x.hr[0] = zr[0] - zi[0];
+        x.hi[0] = 0.0;
+        zelvec::store(mag, flooredMagnitude(x.lr, x.li));
+        storeLanesDown(mag + m, flooredMagnitude(x.hr, x.hi), 0);
     }
-}
-
-// The conjugate packed transform of the real signal whose spectrum has the real bins
-// re[0..kHalf] (the way back of the separating step, with zero imaginary parts).
-void packedFromRealHalf(const double* re, double* outRe, double* outIm)
-{
-    constexpr int m = kHalf, h = m / 2;
-    const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
-    outRe[0] = 0.5 * (re[0] + re[m]);
-    outIm[0] = -(0.5 * (re[0] - re[m]));
-    outRe[h] = re[h];
-    outIm[h] = 0.0;
-    for (int k = 1; k < h; ++k)
+    for (int k = 4; k < q; k += 4)
     {
-        const auto z = fftreal::separateBins<true, double>(re[k], 0.0, re[m - k], 0.0, t.c[k], t.s[k]);
-        outRe[k] = z.lr;
-        outIm[k] = -z.li;
-        outRe[m - k] = z.hr;
-        outIm[m - k] = -z.hi;
+        const auto x = fftreal::separateBins<false>(zelvec::load(zr + k), zelvec::load(zi + k), loadDown(zr + m - k),
+                                                    loadDown(zi + m - k), zelvec::load(t.c + k),
+                                                    zelvec::load(t.s + k));
+        zelvec::store(mag + k, flooredMagnitude(x.lr, x.li));
+        storeDown(mag + m - k, flooredMagnitude(x.hr, x.hi));
     }
-}
-
-// The real cepstrum, packed, from m times its conjugate (the forward transform of a conjugate
-// packed transform), folded onto the positive quefrencies up to foldEnd (even) with the
-// weights 1, 2, ..., 2, 1 and zero beyond. The weights and 1/m are powers of two: exact.
-void foldCepstrumPacked(double* re, double* im, int foldEnd)
-{
-    const int jEnd = foldEnd / 2;
-    constexpr double twice = 2.0 / kHalf, once = 1.0 / kHalf;
-    re[0] *= once;
-    im[0] *= -twice;
-    for (int j = 1; j < jEnd; ++j)
-    {
-        re[j] *= twice;
-        im[j] *= -twice;
-    }
-    re[jEnd] *= once; // quefrency foldEnd
-    im[jEnd] = 0.0;
-    std::fill(re + jEnd + 1, re + kHalf, 0.0);
-    std::fill(im + jEnd + 1, im + kHalf, 0.0);
-}
-
-// Turns the log magnitude, given as the conjugate packed transform in (binsRe, binsIm), into the
-// minimum-phase spectrum of the smoothing: the real cepstrum, folded onto the positive
-// quefrencies up to foldEnd, transformed and exponentiated (the short fold smooths the
-// magnitude too, which then comes from the exponential). Leaves the conjugate packed transform
-// of the minimum-phase signal in (binsRe, binsIm).
-void minimumPhaseFromLogMagnitude(MinPhaseWork& w, int foldEnd)
-{
-    fft_double(kHalf, 0, w.binsRe, w.binsIm, w.packRe, w.packIm);
-    foldCepstrumPacked(w.packRe, w.packIm, foldEnd);
-    fft_double(kHalf, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
-    expPacked(w.binsRe, w.binsIm);
+    mag[q] = flooredMagnitude(ZELVec4 { zr[q], 0.0, 0.0, 0.0 }, ZELVec4 { zi[q], 0.0, 0.0, 0.0 })[0];
+    std::fill(im, im + m + 1, 0.0);
 }
 
 // The plain minimum phase from the packed transform of the IR in (binsRe, binsIm): the
@@ -938,15 +990,7 @@ bool ir_min_phase_into(const double* in, double* x, double amount, int n)
     if (amount > 0.0)
     {
         // The half spectrum itself, as the smoothing runs along it.
-        separateHalfSpectrum(w.binsRe, w.binsIm, w.re, w.im);
-        for (int k = 0; k <= kHalf; ++k)
-        {
-            double p = w.re[k] * w.re[k] + w.im[k] * w.im[k];
-            if (p == 0.0)
-                p = kPowerFloor;
-            w.re[k] = std::sqrt(p);
-            w.im[k] = 0.0;
-        }
+        halfSpectrumMagnitude(w.binsRe, w.binsIm, w.re, w.im);
         ir_smooth(amount, n);
     }
     else
@@ -1001,13 +1045,17 @@ void ir_smooth(double amount, int n)
         f[k] = 0.5 * f[k] + 0.5 * z;
     }
 
-    // Log magnitude of bins 0..h; the cepstrum is then folded with the weights taken at every
-    // second index, which also shortens it.
+    // Log magnitude of bins 0..h, its cepstrum folded over quefrencies 0..h, and the exponential
+    // of that cepstrum's spectrum.
     for (int k = 0; k <= kHalf; ++k)
         re[k] = f[k] == 0.0 ? kMagnitudeFloor : f[k];
     logInPlace(re, kHalf + 1);
-    packedFromRealHalf(re, w.binsRe, w.binsIm);
-    minimumPhaseFromLogMagnitude(w, kN / 4);
+    double g1 = 0.0;
+    logCosineTwist(re, w.packRe, g1);
+    fft_double_interleaved(kHalf / 2, w.packRe, w.binsRe, w.binsIm);
+    foldedCepstrumPacked(w.binsRe, w.binsIm, g1, w.packRe, w.packIm);
+    fft_double(kHalf, 0, w.packRe, w.packIm, w.binsRe, w.binsIm);
+    expPacked(w.binsRe, w.binsIm);
 }
 
 void ir_auto_trim(double* x, int n)
