@@ -113,8 +113,9 @@ ZEL_MULTI_TARGET void logInPlace(double* x, int n)
 // transform's outputs the folded cepstrum g itself.
 
 // cos and sin of 2 pi k / M, k = 0..M/4 (W^k of the separating step of the M-point real
-// transforms), and sin(pi (2k + 1) / M), k < M/4 (the odd twist of the sine transform); all from
-// the table of the real transforms, which holds them exactly rounded.
+// transforms), and sin(pi (2k + 1) / M), k < M/4 (the odd twist of the sine transform; its last
+// entry is not used); all from the table of the real transforms, which holds them exactly
+// rounded.
 struct CEPSTRUM_TABLES
 {
     static constexpr int kLength = kHalf / 4 + 1;

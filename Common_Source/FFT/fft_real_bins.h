@@ -69,9 +69,7 @@ inline __attribute__((always_inline)) BIN_PAIR<T> separateBins(T lr, T li, T hr,
 //
 // op(re, im, group) maps four bins in place (ZELVec4 references); it must map a real bin to a
 // real bin. group counts the groups of four bins in the order they are visited, which is the
-// same on every call (visitOrder16384 gives the bins of each group), so that one map can leave
-// values per bin for a later one: 4 x kGroups16384 values.
-constexpr unsigned kGroups16384 = 1 + 2 * 1024;
+// same on every call.
 
 template <typename Op>
 inline __attribute__((always_inline)) void mapPacked16384(double* re, double* im, Op op)
@@ -148,24 +146,4 @@ inline __attribute__((always_inline)) void mapPacked16384(double* re, double* im
     }
 }
 
-// Writes, for every group mapPacked16384 visits, the bins of its four lanes to bins[4 group ..
-// 4 group + 3] (the last lane of group 0 and the padding lanes of the last group repeat a bin).
-inline void visitOrder16384(unsigned* bins)
-{
-    constexpr unsigned m = 8192, h = m / 2;
-    const unsigned first[4] = { 0, m, h, 0 };
-    for (unsigned l = 0; l < 4; ++l)
-        bins[l] = first[l];
-    unsigned group = 1;
-    for (unsigned k = 1; k < h; k += 4, group += 2)
-    {
-        const unsigned count = k + 4 <= h ? 4 : h - k;
-        for (unsigned l = 0; l < 4; ++l)
-        {
-            const unsigned q = k + (l < count ? l : 0);
-            bins[4 * group + l] = q;
-            bins[4 * (group + 1) + l] = m - q;
-        }
-    }
-}
 } // namespace fftreal
