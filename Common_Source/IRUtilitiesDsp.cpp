@@ -535,20 +535,23 @@ struct COMPLEX_EXP
     }
 };
 
-// The same with the complex exponential of each bin.
+// (re, im), the packed transform of a real signal, := the conjugate packed transform of the
+// signal whose spectrum is the complex exponential of its spectrum, bin by bin
+// (FFT/fft_real_bins.h).
 ZEL_MULTI_TARGET void expPacked(double* re, double* im)
 {
     fftreal::mapPacked16384(re, im, COMPLEX_EXP());
 }
 
-// The magnitudes of bins 0..kHalf of a real signal's spectrum (a zero magnitude taken as the
-// floor) to mag, and zeros to im, from its packed transform (zr, zi).
+// The magnitude of each lane's bin, a zero one taken as the floor.
 inline __attribute__((always_inline)) ZELVec4 flooredMagnitude(ZELVec4 re, ZELVec4 im)
 {
     const ZELVec4 p = re * re + im * im;
     return zelvec::sqrt(zelvec::select(p == 0.0, zelvec::splat(kPowerFloor), p));
 }
 
+// The magnitudes of bins 0..kHalf of a real signal's spectrum to mag, and zeros to im, from its
+// packed transform (zr, zi).
 ZEL_MULTI_TARGET void halfSpectrumMagnitude(const double* zr, const double* zi, double* mag, double* im)
 {
     constexpr int m = kHalf, q = m / 2;
