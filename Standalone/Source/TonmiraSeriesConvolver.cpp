@@ -23,36 +23,42 @@ bool isSilent(const double* x)
 }
 } // namespace
 
-// Arrays in the arena, in the order handed out: 8 slot inputs, 8 staging inputs, 4 transform
-// scratch, the half-bin rotation (2), 4 more transform scratch, 8 kept pair products, 4 level
-// products, 8 slot spectra and 4 node spectra (4 arrays each).
-constexpr int kArenaArrays = 8 + 8 + 4 + 2 + 4 + 8 + 4 + 4 * (8 + 4);
+// The arena hands out arrays at 32 starting places in turn (ZELFftArena::kSlots); an array's
+// place is its index modulo 32. Places 0-15 hold the arrays the forward transforms read (slot
+// inputs and staging, kept pair products, level products) and the scratch of the inverse
+// transforms; places 16-31 the half-bin rotation and the packs the forward transforms write.
+// A twisted transform reads its inputs and the rotation and writes a pack's odd half, all at
+// different places. Sixteen arrays of the third round, at places 0-15, are left unused.
+constexpr int kArenaArrays = 92;
 
 TonmiraSeriesConvolver::TonmiraSeriesConvolver() : arena(kArenaArrays, kN)
 {
-    // Arrays that one transform reads and writes together come next to each other, so that
-    // they start in different cache sets. The arena has ZELFftArena::kSlots (32) starting
-    // places; the half-bin rotation, which every twisted transform reads, sits where no input
-    // or output of a twisted transform starts (slot inputs and staging 0-15, its own 20-21,
-    // the twisted outputs in scratch 24-25, pair products 26-31 and 0-1, level products 2-5).
+    // Places 0-31.
     for (auto& a : slotSpectrumInput)
         a = arena.take();
     for (auto& a : staging)
         a = arena.take();
-    for (int k = 0; k < 4; ++k)
-        fftScratch[k] = arena.take();
     halfBinRe = arena.take();
     halfBinIm = arena.take();
-    for (int k = 4; k < 8; ++k)
-        fftScratch[k] = arena.take();
+    for (int p = 0; p < 3; ++p)
+        packs[p] = takePack();
+    fftScratch[0] = arena.take();
+    fftScratch[1] = arena.take();
+    // Places 0-31 again.
     for (auto& a : pairMemoTime)
         a = arena.take();
     for (auto& a : levelTimes)
         a = arena.take();
-    for (auto& sp : slotSpectra)
-        sp = takeSpectrum();
-    for (auto& sp : nodeSpectra)
-        sp = takeSpectrum();
+    for (int k = 2; k < 8; ++k)
+        fftScratch[k] = arena.take();
+    for (int p = 3; p < 7; ++p)
+        packs[p] = takePack();
+    // Places 16-31 of the third round.
+    for (int k = 0; k < 16; ++k)
+        arena.take();
+    packs[7] = takePack();
+    for (auto& pack : nodePacks)
+        pack = takePack();
 
     // e^(i pi n / 16384), in the sign of the transform's forward direction (positive).
     for (int n = 0; n < kN; ++n)
@@ -62,14 +68,14 @@ TonmiraSeriesConvolver::TonmiraSeriesConvolver() : arena(kArenaArrays, kN)
     }
 }
 
-TonmiraSeriesConvolver::SPECTRUM TonmiraSeriesConvolver::takeSpectrum()
+TonmiraSeriesConvolver::PACK TonmiraSeriesConvolver::takePack()
 {
-    SPECTRUM sp;
-    sp.evenRe = arena.take();
-    sp.evenIm = arena.take();
-    sp.oddRe = arena.take();
-    sp.oddIm = arena.take();
-    return sp;
+    PACK pack;
+    pack.eRe = arena.take();
+    pack.eIm = arena.take();
+    pack.oRe = arena.take();
+    pack.oIm = arena.take();
+    return pack;
 }
 
 void TonmiraSeriesConvolver::reset()
@@ -108,23 +114,20 @@ void TonmiraSeriesConvolver::convolve(const double* const* inputs, const int* sl
 // enough for one linear convolution of two of them. For a signal that is zero from 16384 on,
 // the even bins of its 32768-point spectrum are the 16384-point transform of the signal and
 // the odd bins the 16384-point transform of the signal times e^(i pi n / 16384), so no
-// 32768-point transform is ever needed. Two real signals share each transform as its real and
-// imaginary parts.
+// 32768-point transform is ever needed. Two real signals a and b share each transform as its
+// real and imaginary parts, and the transforms are kept as they come (a pack): with Z the
+// transform of a + i b and Zc[k] = conj Z[m], m the mirror of k, the spectra of a and b are
+// A = (Z + Zc) / 2 and B = (Z - Zc) / 2i, bin by bin, so the passes that need A, B or A B
+// take them straight from Z.
 //
-// A real signal's spectrum is Hermitian, so only half of it is kept: even bins E[k] = X[2k]
-// for k = 0..8192 (E[16384 - k] is the conjugate of E[k]) and odd bins O[k] = X[2k + 1] for
-// k = 0..8191 (O[16383 - k] is the conjugate of O[k]). "Mirror" below is that partner index:
-// 16384 - k for the even bins, 16383 - k for the odd ones.
+// A real signal's spectrum is Hermitian: of its even bins E[k] = X[2k], E[16384 - k] is the
+// conjugate of E[k], and of its odd bins O[k] = X[2k + 1], O[16383 - k] is that of O[k].
+// "Mirror" below is that partner index: 16384 - k (0 for bin 0) for the even bins, 16383 - k
+// for the odd ones.
 
 namespace
 {
 constexpr int kHalf = kN / 2;
-
-// Bins kept of each half: 0..8192 even, 0..8191 odd.
-constexpr int keptBins(int odd)
-{
-    return odd != 0 ? kHalf : kHalf + 1;
-}
 
 // The loops below run over bins k and their mirrors m - k four at a time: lanes k..k+3 read
 // forwards, their mirrors m-k-3..m-k read backwards. The last bins, which do not fill a group,
@@ -184,163 +187,69 @@ SERIES_INLINE void forBins(int first, int end, Body body)
         body(k, ONE_LANE {});
 }
 
-// From Z = A + iB (one half of the bins, full length), the kept bins of A and of B (b may be
-// null): A = (Z[k] + conj Z[m]) / 2, B = (Z[k] - conj Z[m]) / 2i with m the mirror of k.
-ZEL_MULTI_TARGET void separatePacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
-                                     double* __restrict aRe, double* __restrict aIm, double* __restrict bRe,
-                                     double* __restrict bIm)
+// One signal of a pack over one half of the bins: the real part (x = Re Z, y = Im Z, s = 1/2)
+// or the imaginary part (x = Im Z, y = Re Z, s = -1/2). Its bin k is
+// ((x[k] + x[m]) / 2, s (y[k] - y[m])) with m the mirror of k.
+struct HALF_FACTOR
 {
-    const int mirror = odd != 0 ? kN - 1 : kN;
-    int k = 0;
-    if (odd == 0)
-    {
-        // Bin 0 is its own mirror.
-        aRe[0] = zRe[0];
-        aIm[0] = 0.0;
-        if (bRe != nullptr)
-        {
-            bRe[0] = zIm[0];
-            bIm[0] = 0.0;
-        }
-        k = 1;
-    }
-    const int end = keptBins(odd);
-    if (bRe == nullptr)
-    {
-        forBins(k, end, [&](int j, auto lanes) SERIES_INLINE_LAMBDA {
-            using L = decltype(lanes);
-            L::put(aRe, j, 0.5 * (L::at(zRe, j) + L::mirrorAt(zRe, mirror - j)));
-            L::put(aIm, j, 0.5 * (L::at(zIm, j) - L::mirrorAt(zIm, mirror - j)));
-        });
-        return;
-    }
-    forBins(k, end, [&](int j, auto lanes) SERIES_INLINE_LAMBDA {
-        using L = decltype(lanes);
-        const auto r = L::at(zRe, j), i = L::at(zIm, j);
-        const auto mr = L::mirrorAt(zRe, mirror - j), mi = L::mirrorAt(zIm, mirror - j);
-        L::put(aRe, j, 0.5 * (r + mr));
-        L::put(aIm, j, 0.5 * (i - mi));
-        L::put(bRe, j, 0.5 * (i + mi));
-        L::put(bIm, j, -0.5 * (r - mr));
-    });
+    const double* x;
+    const double* y;
+    double s;
+};
+
+// The product of two signals' bins own (lanes forwards, or backwards when Backward) whose
+// mirrors are partner (read the other way).
+template <typename L, bool Backward>
+SERIES_INLINE void productAt(const HALF_FACTOR& f, const HALF_FACTOR& g, int own, int partner, typename L::T& pr,
+                             typename L::T& pi)
+{
+    using T = typename L::T;
+    const auto bin = [&](const HALF_FACTOR& h, T& re, T& im) SERIES_INLINE_LAMBDA {
+        const T xk = Backward ? L::mirrorAt(h.x, own) : L::at(h.x, own);
+        const T xm = Backward ? L::at(h.x, partner) : L::mirrorAt(h.x, partner);
+        const T yk = Backward ? L::mirrorAt(h.y, own) : L::at(h.y, own);
+        const T ym = Backward ? L::at(h.y, partner) : L::mirrorAt(h.y, partner);
+        re = 0.5 * (xk + xm);
+        im = h.s * (yk - ym);
+    };
+    T ar, ai, br, bi;
+    bin(f, ar, ai);
+    bin(g, br, bi);
+    pr = ar * br - ai * bi;
+    pi = ar * bi + ai * br;
 }
 
-// The kept bins of A B from Z = A + iB (A, B real signals): with Zc[k] = conj Z[m],
-// A B = (Z^2 - Zc^2) / 4i.
-ZEL_MULTI_TARGET void productFromPacked(const double* __restrict zRe, const double* __restrict zIm, int odd,
-                                        double* __restrict pRe, double* __restrict pIm)
-{
-    const int mirror = odd != 0 ? kN - 1 : kN;
-    const int end = keptBins(odd);
-    int k = 0;
-    if (odd == 0)
-    {
-        // Bin 0 is its own mirror: Z^2 - conj(Z)^2 = 4i zr zi.
-        pRe[0] = zRe[0] * zIm[0];
-        pIm[0] = 0.0;
-        k = 1;
-    }
-    forBins(k, end, [&](int j, auto lanes) SERIES_INLINE_LAMBDA {
-        using L = decltype(lanes);
-        const auto zr = L::at(zRe, j), zi = L::at(zIm, j);
-        const auto cr = L::mirrorAt(zRe, mirror - j), ci = -L::mirrorAt(zIm, mirror - j);
-        const auto qr = (zr * zr - zi * zi) - (cr * cr - ci * ci);
-        const auto qi = 2.0 * (zr * zi - cr * ci);
-        L::put(pRe, j, 0.25 * qi);
-        L::put(pIm, j, -0.25 * qr);
-    });
-}
-
-// One group of conjugateSum: U = P Q (or P), V = R S (or R, or 0).
-// (The lanes' own type, not one deduced from the arguments: a deduced vector type would lose
-// the lanes' 8-byte alignment.)
-template <bool HasQ, bool HasR, bool HasS, typename L, typename T = typename L::T>
-inline __attribute__((always_inline)) void sumAt(int k, const double* __restrict pRe, const double* __restrict pIm,
-                                                 const double* __restrict qRe, const double* __restrict qIm,
-                                                 const double* __restrict rRe, const double* __restrict rIm,
-                                                 const double* __restrict sRe, const double* __restrict sIm,
-                                                 typename L::T& ur, typename L::T& ui, typename L::T& vr,
-                                                 typename L::T& vi)
-{
-    const T pr = L::at(pRe, k), pi = L::at(pIm, k);
-    ur = pr;
-    ui = pi;
-    if (HasQ)
-    {
-        const T qr = L::at(qRe, k), qi = L::at(qIm, k);
-        ur = pr * qr - pi * qi;
-        ui = pr * qi + pi * qr;
-    }
-    vr = T {};
-    vi = T {};
-    if (HasR)
-    {
-        const T rr = L::at(rRe, k), ri = L::at(rIm, k);
-        vr = rr;
-        vi = ri;
-        if (HasS)
-        {
-            const T sr = L::at(sRe, k), si = L::at(sIm, k);
-            vr = rr * sr - ri * si;
-            vi = rr * si + ri * sr;
-        }
-    }
-}
-
-template <bool HasQ, bool HasR, bool HasS>
-inline __attribute__((always_inline)) void conjugateSumImpl(int odd, const double* __restrict pRe,
-                                                            const double* __restrict pIm, const double* __restrict qRe,
-                                                            const double* __restrict qIm, const double* __restrict rRe,
-                                                            const double* __restrict rIm, const double* __restrict sRe,
-                                                            const double* __restrict sIm, double* __restrict yRe,
-                                                            double* __restrict yIm)
+// The conjugate of Y = U + iV over one half of the bins (full length), U = P Q and V = R S.
+// U and V are spectra of real signals, so bin m, the mirror of k, holds conj U[k] +
+// i conj V[k]. yRe := Re Y, yIm := -Im Y.
+ZEL_MULTI_TARGET void conjugateSum(int odd, HALF_FACTOR p, HALF_FACTOR q, HALF_FACTOR r, HALF_FACTOR s,
+                                   double* __restrict yRe, double* __restrict yIm)
 {
     // The even half's bins 0 and 8192 are their own mirrors; the odd half has none.
     int first = 0;
-    const int last = kHalf;
     if (odd == 0)
     {
         for (int k : { 0, kHalf })
         {
             double ur, ui, vr, vi;
-            sumAt<HasQ, HasR, HasS, ONE_LANE>(k, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, ur, ui, vr, vi);
+            productAt<ONE_LANE, false>(p, q, k, k, ur, ui);
+            productAt<ONE_LANE, false>(r, s, k, k, vr, vi);
             yRe[k] = ur - vi;
             yIm[k] = -(ui + vr);
         }
         first = 1;
     }
     const int mirror = odd != 0 ? kN - 1 : kN;
-    forBins(first, last, [&](int k, auto lanes) SERIES_INLINE_LAMBDA {
+    forBins(first, kHalf, [&](int k, auto lanes) SERIES_INLINE_LAMBDA {
         using L = decltype(lanes);
         typename L::T ur, ui, vr, vi;
-        sumAt<HasQ, HasR, HasS, L>(k, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, ur, ui, vr, vi);
+        productAt<L, false>(p, q, k, mirror - k, ur, ui);
+        productAt<L, false>(r, s, k, mirror - k, vr, vi);
         L::put(yRe, k, ur - vi);
         L::put(yIm, k, -(ui + vr));
         L::putMirror(yRe, mirror - k, ur + vi);
         L::putMirror(yIm, mirror - k, ui - vr);
     });
-}
-
-// The conjugate of Y = U + iV over one half of the bins (full length), U = P Q and V = R S
-// from their kept bins (a null Q: U = P; a null R: V = 0; a null S: V = R). U and V are
-// spectra of real signals, so bin m, the mirror of k, holds conj U[k] + i conj V[k].
-// yRe := Re Y, yIm := -Im Y.
-ZEL_MULTI_TARGET void conjugateSum(int odd, const double* pRe, const double* pIm, const double* qRe,
-                                   const double* qIm, const double* rRe, const double* rIm, const double* sRe,
-                                   const double* sIm, double* yRe, double* yIm)
-{
-    if (qRe != nullptr && rRe != nullptr && sRe != nullptr)
-        conjugateSumImpl<true, true, true>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
-    else if (qRe != nullptr && rRe == nullptr)
-        conjugateSumImpl<true, false, false>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
-    else if (qRe == nullptr && rRe != nullptr && sRe == nullptr)
-        conjugateSumImpl<false, true, false>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
-    else if (qRe == nullptr && rRe == nullptr)
-        conjugateSumImpl<false, false, false>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
-    else if (qRe != nullptr)
-        conjugateSumImpl<true, true, false>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
-    else
-        conjugateSumImpl<false, true, true>(odd, pRe, pIm, qRe, qIm, rRe, rIm, sRe, sIm, yRe, yIm);
 }
 
 // out1[n] = scale (e[n] + w[n] o[n]) real part, out2 the same of the imaginary parts, negated
@@ -356,131 +265,99 @@ ZEL_MULTI_TARGET void combineHalves(const double* __restrict eRe, const double* 
         for (int n = 0; n < kN; ++n)
             out2[n] = -scale * (eIm[n] + wRe[n] * oIm[n] + wIm[n] * oRe[n]);
 }
+
 // The conjugate of the packed 16384-point transform Z whose inverse gives the real signal y of
-// the 32768-point spectrum X = P Q (a null Q: X = P) two samples at a time: z[j] = y[2j] +
-// i y[2j + 1]. Bin k of Z pairs X[k] with X[16384 - k]: Z[k] = (X[k] + conj X[16384 - k]) / 2 +
-// i W^-k (X[k] - conj X[16384 - k]) / 2 with W = e^(i pi / 16384) (wRe, wIm). X[2p] is the even
-// half's bin p and X[2p + 1] the odd half's, so X[16384 - 2p] is even bin 8192 - p and
-// X[16384 - 2p - 1] odd bin 8191 - p.
-template <typename L, bool HasQ>
-SERIES_INLINE void packedBinPair(int p, const double* __restrict aRe, const double* __restrict aIm,
-                                 const double* __restrict bRe, const double* __restrict bIm, int mirror, typename L::T ck,
-                                 typename L::T sk, typename L::T& zr, typename L::T& zi)
+// the 32768-point spectrum X = P Q two samples at a time: z[j] = y[2j] + i y[2j + 1]. Bin k of
+// Z pairs X[k] with X[16384 - k]: Z[k] = (X[k] + conj X[16384 - k]) / 2 + i W^-k (X[k] -
+// conj X[16384 - k]) / 2 with W = e^(i pi / 16384) (wRe, wIm). X[2p] is the even half's bin p
+// and X[2p + 1] the odd half's, so X[16384 - 2p] is even bin 8192 - p and X[16384 - 2p - 1]
+// odd bin 8191 - p.
+template <typename L>
+SERIES_INLINE void packedBinPair(const HALF_FACTOR& p, const HALF_FACTOR& q, int bin, int binMirror, int partner,
+                                 int partnerMirror, typename L::T ck, typename L::T sk, typename L::T& zr,
+                                 typename L::T& zi)
 {
-    using T = typename L::T;
-    T xr = L::at(aRe, p), xi = L::at(aIm, p);
-    T mr = L::mirrorAt(aRe, mirror - p), mi = L::mirrorAt(aIm, mirror - p);
-    if (HasQ)
-    {
-        const T qr = L::at(bRe, p), qi = L::at(bIm, p);
-        const T nr = L::mirrorAt(bRe, mirror - p), ni = L::mirrorAt(bIm, mirror - p);
-        const T pr = xr * qr - xi * qi, pi = xr * qi + xi * qr;
-        const T pmr = mr * nr - mi * ni, pmi = mr * ni + mi * nr;
-        xr = pr;
-        xi = pi;
-        mr = pmr;
-        mi = pmi;
-    }
+    typename L::T xr, xi, mr, mi;
+    productAt<L, false>(p, q, bin, binMirror, xr, xi);
+    productAt<L, true>(p, q, partner, partnerMirror, mr, mi);
     const auto z = fftreal::separateBins<true>(xr, xi, mr, mi, ck, sk);
     zr = z.lr;
     zi = -z.li; // conjugated
 }
 
-template <bool HasQ>
-SERIES_INLINE void packedFromHalvesImpl(const double* __restrict peRe, const double* __restrict peIm,
-                                        const double* __restrict poRe, const double* __restrict poIm,
-                                        const double* __restrict qeRe, const double* __restrict qeIm,
-                                        const double* __restrict qoRe, const double* __restrict qoIm,
-                                        const double* __restrict wRe, const double* __restrict wIm,
-                                        double* __restrict zRe, double* __restrict zIm)
+// pe, qe: P and Q over the even half; po, qo over the odd half.
+ZEL_MULTI_TARGET void packedFromHalves(HALF_FACTOR pe, HALF_FACTOR qe, HALF_FACTOR po, HALF_FACTOR qo,
+                                       const double* __restrict wRe, const double* __restrict wIm,
+                                       double* __restrict zRe, double* __restrict zIm)
 {
-    // Even bins of Z (k = 2p) from the even half, odd bins (k = 2p + 1) from the odd half.
-    forBins(0, kHalf, [&](int p, auto lanes) SERIES_INLINE_LAMBDA {
+    // Even bins of Z (k = 2p) from the even half, odd bins (k = 2p + 1) from the odd half. The
+    // even half's bins 0 and 8192 are their own mirrors.
+    {
+        double er, ei, orr, oi;
+        packedBinPair<ONE_LANE>(pe, qe, 0, 0, kHalf, kHalf, wRe[0], wIm[0], er, ei);
+        packedBinPair<ONE_LANE>(po, qo, 0, kN - 1, kHalf - 1, kHalf, wRe[1], wIm[1], orr, oi);
+        ONE_LANE::putPairs(zRe, 0, er, orr);
+        ONE_LANE::putPairs(zIm, 0, ei, oi);
+    }
+    forBins(1, kHalf, [&](int p, auto lanes) SERIES_INLINE_LAMBDA {
         using L = decltype(lanes);
         using T = typename L::T;
         T ce, se, co, so;
         L::atPairs(wRe, p, ce, co);
         L::atPairs(wIm, p, se, so);
         T er, ei, orr, oi;
-        packedBinPair<L, HasQ>(p, peRe, peIm, qeRe, qeIm, kHalf, ce, se, er, ei);
-        packedBinPair<L, HasQ>(p, poRe, poIm, qoRe, qoIm, kHalf - 1, co, so, orr, oi);
+        packedBinPair<L>(pe, qe, p, kN - p, kHalf - p, kHalf + p, ce, se, er, ei);
+        packedBinPair<L>(po, qo, p, kN - 1 - p, kHalf - 1 - p, kHalf + p, co, so, orr, oi);
         L::putPairs(zRe, p, er, orr);
         L::putPairs(zIm, p, ei, oi);
     });
 }
-
-ZEL_MULTI_TARGET void packedFromHalves(const double* peRe, const double* peIm, const double* poRe, const double* poIm,
-                                       const double* qeRe, const double* qeIm, const double* qoRe, const double* qoIm,
-                                       const double* wRe, const double* wIm, double* zRe, double* zIm)
-{
-    if (qeRe != nullptr)
-        packedFromHalvesImpl<true>(peRe, peIm, poRe, poIm, qeRe, qeIm, qoRe, qoIm, wRe, wIm, zRe, zIm);
-    else
-        packedFromHalvesImpl<false>(peRe, peIm, poRe, poIm, qeRe, qeIm, qoRe, qoIm, wRe, wIm, zRe, zIm);
-}
 } // namespace
 
-// Spectra of a and b (b may be null: zeros) into toA and toB.
-void TonmiraSeriesConvolver::forwardPair(const double* a, const double* b, const SPECTRUM& toA, const SPECTRUM* toB)
+// The transforms of a + i b (b may be null: zeros) into the pack.
+void TonmiraSeriesConvolver::forwardPair(const double* a, const double* b, const PACK& to)
 {
     // Out of place: the transform's own reordering is cheaper than an in-place one. The odd
     // bins are the transform of the input times e^(i pi n / 16384), the product taken as the
     // transform reads its input.
-    double* eRe = fftScratch[4];
-    double* eIm = fftScratch[5];
-    double* oRe = fftScratch[6];
-    double* oIm = fftScratch[7];
-    fft_double(kN, 0, a, b, eRe, eIm);
-    fft_double_twisted(kN, a, b, halfBinRe, halfBinIm, oRe, oIm);
-
-    separatePacked(eRe, eIm, 0, toA.evenRe, toA.evenIm, toB != nullptr ? toB->evenRe : nullptr,
-                   toB != nullptr ? toB->evenIm : nullptr);
-    separatePacked(oRe, oIm, 1, toA.oddRe, toA.oddIm, toB != nullptr ? toB->oddRe : nullptr,
-                   toB != nullptr ? toB->oddIm : nullptr);
+    fft_double(kN, 0, a, b, to.eRe, to.eIm);
+    fft_double_twisted(kN, a, b, halfBinRe, halfBinIm, to.oRe, to.oIm);
 }
 
-// The first 16384 samples of the linear convolutions whose spectra are p1 q1 and p2 q2 (a null
-// q: p is the product itself; a null p2: one convolution only), by one transform pair of
-// Y = P1 Q1 + i P2 Q2. The inverse runs as the forward transform of conj Y, conjugated back
-// and scaled in the last pass.
-void TonmiraSeriesConvolver::inversePair(const SPECTRUM& p1, const SPECTRUM* q1, const SPECTRUM* p2,
-                                         const SPECTRUM* q2, double* out1, double* out2)
+namespace
 {
-    if (p2 == nullptr)
+HALF_FACTOR halfOf(const double* re, const double* im, int part)
+{
+    return part == 0 ? HALF_FACTOR { re, im, 0.5 } : HALF_FACTOR { im, re, -0.5 };
+}
+} // namespace
+
+// The first 16384 samples of the linear convolutions whose spectra are u[0] u[1] and v[0] v[1]
+// (a null v: one convolution only), by one transform pair of Y = U + iV. The inverse runs as
+// the forward transform of conj Y, conjugated back and scaled in the last pass.
+void TonmiraSeriesConvolver::inversePair(const FACTOR* u, const FACTOR* v, double* out1, double* out2)
+{
+    const auto even = [](const FACTOR& f) { return halfOf(f.pack->eRe, f.pack->eIm, f.part); };
+    const auto odd = [](const FACTOR& f) { return halfOf(f.pack->oRe, f.pack->oIm, f.part); };
+    if (v == nullptr)
     {
         // One convolution: one transform of its signal packed two samples at a time.
-        packedFromHalves(p1.evenRe, p1.evenIm, p1.oddRe, p1.oddIm, q1 != nullptr ? q1->evenRe : nullptr,
-                         q1 != nullptr ? q1->evenIm : nullptr, q1 != nullptr ? q1->oddRe : nullptr,
-                         q1 != nullptr ? q1->oddIm : nullptr, halfBinRe, halfBinIm, fftScratch[0], fftScratch[1]);
+        packedFromHalves(even(u[0]), even(u[1]), odd(u[0]), odd(u[1]), halfBinRe, halfBinIm, fftScratch[0],
+                         fftScratch[1]);
         fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
         // The first 16384 samples of the convolution.
         fft_real_unpack(kHalf, fftScratch[4], fftScratch[5], 1.0 / kN, -1.0 / kN, out1);
         return;
     }
-    conjugateSum(0, p1.evenRe, p1.evenIm, q1 != nullptr ? q1->evenRe : nullptr, q1 != nullptr ? q1->evenIm : nullptr,
-                 p2 != nullptr ? p2->evenRe : nullptr, p2 != nullptr ? p2->evenIm : nullptr,
-                 q2 != nullptr ? q2->evenRe : nullptr, q2 != nullptr ? q2->evenIm : nullptr, fftScratch[0],
-                 fftScratch[1]);
-    conjugateSum(1, p1.oddRe, p1.oddIm, q1 != nullptr ? q1->oddRe : nullptr, q1 != nullptr ? q1->oddIm : nullptr,
-                 p2 != nullptr ? p2->oddRe : nullptr, p2 != nullptr ? p2->oddIm : nullptr,
-                 q2 != nullptr ? q2->oddRe : nullptr, q2 != nullptr ? q2->oddIm : nullptr, fftScratch[2],
-                 fftScratch[3]);
+    conjugateSum(0, even(u[0]), even(u[1]), even(v[0]), even(v[1]), fftScratch[0], fftScratch[1]);
+    conjugateSum(1, odd(u[0]), odd(u[1]), odd(v[0]), odd(v[1]), fftScratch[2], fftScratch[3]);
     fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
     fft_double(kN, 0, fftScratch[2], fftScratch[3], fftScratch[6], fftScratch[7]);
 
     // With e = conj(E) / 16384 and o = conj(O) / 16384 the inverses of the even and odd
     // bins: y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384.
     combineHalves(fftScratch[4], fftScratch[5], fftScratch[6], fftScratch[7], halfBinRe, halfBinIm, 0.5 / kN, out1,
-                  p2 != nullptr ? out2 : nullptr);
-}
-
-// The spectrum of a * b (a and b real, 16384 samples) straight from the transform of a + i b.
-void TonmiraSeriesConvolver::forwardProduct(const double* a, const double* b, const SPECTRUM& product)
-{
-    fft_double(kN, 0, a, b, fftScratch[4], fftScratch[5]);
-    fft_double_twisted(kN, a, b, halfBinRe, halfBinIm, fftScratch[6], fftScratch[7]);
-    productFromPacked(fftScratch[4], fftScratch[5], 0, product.evenRe, product.evenIm);
-    productFromPacked(fftScratch[6], fftScratch[7], 1, product.oddRe, product.oddIm);
+                  out2);
 }
 
 // Convolves the inputs into out, keeping the first 16384 samples. Later samples of a
@@ -511,21 +388,33 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
             std::swap(staging[k], slotSpectrumInput[slot]);
         else
             std::copy(w, w + kN, slotInput(slot));
+        slotSpectrumValid[slot] = false;
         stale[staleCount++] = slot;
     }
+    // Each new pair goes to a pack that no kept spectrum is in: there are as many packs as
+    // slots, so one is free for every slot made again.
+    bool packTaken[kMaxInputs] = {};
+    for (int s = 0; s < kMaxInputs; ++s)
+        if (slotSpectrumValid[s])
+            packTaken[slotPack[s]] = true;
+    int freePack = 0;
     for (int i = 0; i < staleCount; i += 2)
     {
+        while (packTaken[freePack])
+            ++freePack;
+        packTaken[freePack] = true;
         const bool two = i + 1 < staleCount;
-        forwardPair(slotInput(stale[i]), two ? slotInput(stale[i + 1]) : nullptr, slotSpectra[stale[i]],
-                    two ? &slotSpectra[stale[i + 1]] : nullptr);
-        slotSpectrumValid[stale[i]] = true;
-        ++slotGeneration[stale[i]];
-        if (two)
+        forwardPair(slotInput(stale[i]), two ? slotInput(stale[i + 1]) : nullptr, packs[freePack]);
+        for (int h = 0; h < (two ? 2 : 1); ++h)
         {
-            slotSpectrumValid[stale[i + 1]] = true;
-            ++slotGeneration[stale[i + 1]];
+            const int slot = stale[i + h];
+            slotPack[slot] = freePack;
+            slotPart[slot] = h;
+            slotSpectrumValid[slot] = true;
+            ++slotGeneration[slot];
         }
     }
+    const auto slotFactor = [&](int slot) { return FACTOR { &packs[slotPack[slot]], slotPart[slot] }; };
 
     // First level: the products of neighbouring slots, from their kept spectra, back to
     // 16384 samples two per transform pair. A product of two slots whose spectra have not
@@ -571,9 +460,9 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
     {
         const bool two = i + 1 < misses;
         const int j1 = missed[i], j2 = two ? missed[i + 1] : 0;
-        inversePair(slotSpectra[slots[2 * j1]], &slotSpectra[slots[2 * j1 + 1]],
-                    two ? &slotSpectra[slots[2 * j2]] : nullptr, two ? &slotSpectra[slots[2 * j2 + 1]] : nullptr,
-                    pairMemoTime[missedEntry[i]], two ? pairMemoTime[missedEntry[i + 1]] : nullptr);
+        const FACTOR u[2] = { slotFactor(slots[2 * j1]), slotFactor(slots[2 * j1 + 1]) };
+        const FACTOR v[2] = { slotFactor(slots[2 * j2]), slotFactor(slots[2 * j2 + 1]) };
+        inversePair(u, two ? v : nullptr, pairMemoTime[missedEntry[i]], two ? pairMemoTime[missedEntry[i + 1]] : nullptr);
     }
     ++memoClock;
     for (int e = 0; e < kPairMemoEntries; ++e)
@@ -583,21 +472,23 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
     if ((slotsCount & 1) != 0)
         times[count++] = slotInput(slots[slotsCount - 1]);
 
-    // Further levels: each pair's product spectrum from one transform pair, then back to
-    // 16384 samples two per transform pair.
+    // Further levels: each pair's product spectrum from one transform pair (a pack of the two
+    // partial products), then back to 16384 samples two per transform pair.
     while (count > 1)
     {
         const int levelProducts = count / 2;
         for (int j = 0; j < levelProducts; ++j)
-            forwardProduct(times[2 * j], times[2 * j + 1], nodeSpectra[j]);
+            forwardPair(times[2 * j], times[2 * j + 1], nodePacks[j]);
         const double* passed = (count & 1) != 0 ? times[count - 1] : nullptr;
         // The last product of all goes straight to out.
         const bool last = levelProducts == 1 && passed == nullptr;
         for (int j = 0; j < levelProducts; j += 2)
         {
             const bool two = j + 1 < levelProducts;
-            inversePair(nodeSpectra[j], nullptr, two ? &nodeSpectra[j + 1] : nullptr, nullptr,
-                        last ? out : levelTime(j), two ? levelTime(j + 1) : nullptr);
+            const PACK& second = nodePacks[two ? j + 1 : j];
+            const FACTOR u[2] = { { &nodePacks[j], 0 }, { &nodePacks[j], 1 } };
+            const FACTOR v[2] = { { &second, 0 }, { &second, 1 } };
+            inversePair(u, two ? v : nullptr, last ? out : levelTime(j), two ? levelTime(j + 1) : nullptr);
         }
         for (int j = 0; j < levelProducts; ++j)
             times[j] = last ? out : levelTime(j);

@@ -36,27 +36,33 @@ public:
     double* stagingInput(int k) { return staging[k]; }
 
 private:
-    // The kept half of a 32768-point spectrum of a real signal: its even bins 0..8192 and its
-    // odd bins 0..8191.
-    struct SPECTRUM
+    // The two 16384-point transforms that together hold the 32768-point spectra of two real
+    // signals a and b of 16384 samples (zero from there on) packed as a + i b: the even bins
+    // (the transform of a + i b) and the odd bins (of a + i b times e^(i pi n / 16384)). Each
+    // signal's own spectrum, and the spectrum of their product, follow bin by bin from a bin
+    // and its mirror, in the pass that reads them.
+    struct PACK
     {
-        double* evenRe = nullptr;
-        double* evenIm = nullptr;
-        double* oddRe = nullptr;
-        double* oddIm = nullptr;
+        double* eRe = nullptr;
+        double* eIm = nullptr;
+        double* oRe = nullptr;
+        double* oIm = nullptr;
     };
 
-    void forwardPair(const double* a, const double* b, const SPECTRUM& toA, const SPECTRUM* toB);
-    void inversePair(const SPECTRUM& p1, const SPECTRUM* q1, const SPECTRUM* p2, const SPECTRUM* q2, double* out1,
-                     double* out2);
-    void forwardProduct(const double* a, const double* b, const SPECTRUM& product);
-    void convolveTree(const double* const* inputs, const int* slots, int count, double* out);
-    SPECTRUM takeSpectrum();
+    // One signal of a pack: its real part (a) or its imaginary part (b).
+    struct FACTOR
+    {
+        const PACK* pack = nullptr;
+        int part = 0;
+    };
 
-    // Every working array, placed so that the arrays transformed together do not share cache
-    // sets: each slot's IR as its spectrum was made from it, the transform scratch, the kept
-    // pair products, the partial products of the later levels, the half-bin rotation, each
-    // slot's spectrum and the spectra of partial products.
+    void forwardPair(const double* a, const double* b, const PACK& to);
+    void inversePair(const FACTOR* u, const FACTOR* v, double* out1, double* out2);
+    void convolveTree(const double* const* inputs, const int* slots, int count, double* out);
+    PACK takePack();
+
+    // Every working array, placed so that the arrays one transform reads and writes start in
+    // different cache sets (see the constructor).
     ZELFftArena arena;
     double* slotSpectrumInput[kMaxInputs] = {};
     double* staging[kMaxInputs] = {};
@@ -75,9 +81,16 @@ private:
     double* pairMemoTime[kPairMemoEntries] = {};
     uint64_t memoClock = 0;
 
-    double* levelTimes[kMaxInputs / 2] = {};
+    // The partial products of the later levels; after the first level there are at most four
+    // of them, so at most two products on the second level.
+    static constexpr int kNodes = kMaxInputs / 4;
+    double* levelTimes[kNodes] = {};
     double* halfBinRe = nullptr;
     double* halfBinIm = nullptr;
-    SPECTRUM slotSpectra[kMaxInputs];
-    SPECTRUM nodeSpectra[kMaxInputs / 2];
+    // The slots' spectra, two to a pack: slot s is part slotPart[s] of packs[slotPack[s]].
+    PACK packs[kMaxInputs];
+    int slotPack[kMaxInputs] = {};
+    int slotPart[kMaxInputs] = {};
+    // The packed pairs of partial products on the later levels.
+    PACK nodePacks[kNodes];
 };
