@@ -3,11 +3,14 @@
 #include "AudioProcessors/CabinetAudioProcessor.h"
 #include "FFT/fft_double.h"
 #include "FFT/fft_real.h"
+#include "FFT/fft_real_bins.h"
 #include "IRCipher.h"
 #include "IRUtilitiesDsp.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraPreferences.h"
 #include "ZELAlerts.h"
+#include "ZELMultiTarget.h"
+#include "ZELVec4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,84 @@ bool isSilent(const double* x, int n)
         if (x[i] != 0.0)
             return false;
     return true;
+}
+
+// The sum of x[i]^2 over n values, in eight running sums added at the end, as ir_normalize
+// takes it.
+ZEL_MULTI_TARGET double sumOfSquares(const double* x, int n)
+{
+    ZELVec4 s0 = zelvec::splat(0.0), s1 = s0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const ZELVec4 a = zelvec::load(x + i), b = zelvec::load(x + i + 4);
+        s0 = s0 + a * a;
+        s1 = s1 + b * b;
+    }
+    const ZELVec4 s = s0 + s1;
+    double energy = (s[0] + s[1]) + (s[2] + s[3]);
+    for (; i < n; ++i)
+        energy += x[i] * x[i];
+    return energy;
+}
+
+// Scales x to unit energy as ir_normalize does, and tells whether the result is an IR to use:
+// every sample finite and not all zero. A finite, positive energy answers both (a sample that
+// is not finite leaves the energy infinite or not a number, and scaled by 1 / sqrt(energy) no
+// sample that was not zero becomes zero), so only a signal whose every square is zero is looked
+// at sample by sample. One too loud to square is refused, as ir_normalize would scale it to
+// silence.
+bool normalizeToUsableIr(double* x, int n)
+{
+    const double energy = sumOfSquares(x, n);
+    if (energy == 0.0)
+        return !isSilent(x, n);
+    if (!std::isfinite(energy))
+        return false;
+    const double scale = 1.0 / std::sqrt(energy);
+    for (int i = 0; i < n; ++i)
+        x[i] *= scale;
+    return true;
+}
+
+// Where the plot's points, log-spaced from 20 Hz to 20 kHz, fall between the bins of the mix's
+// transform: between bins lo and hi (the same bin when a point falls on one), at t from lo.
+struct PLOT_GRID
+{
+    int lo[TonmiraProcessing::kPlotPoints], hi[TonmiraProcessing::kPlotPoints];
+    double t[TonmiraProcessing::kPlotPoints];
+
+    PLOT_GRID()
+    {
+        const double binWidth = kSampleRate / kN;
+        for (int i = 0; i < TonmiraProcessing::kPlotPoints; ++i)
+        {
+            const double f = 20.0 * std::pow(1000.0, i / (double) (TonmiraProcessing::kPlotPoints - 1));
+            const double p = f / binWidth;
+            lo[i] = (int) p;
+            hi[i] = (int) std::ceil(p);
+            t[i] = p - lo[i];
+        }
+    }
+};
+
+const PLOT_GRID& plotGrid()
+{
+    static const PLOT_GRID grid;
+    return grid;
+}
+
+// The power of bin k (0 <= k < 8192) of the 16384-point transform of a real signal, from the
+// 8192-point transform (re, im) of the signal packed two samples at a time: bins k and
+// 8192 - k follow from Z[k] and Z[8192 - k] (fft_real_bins.h).
+double packedBinPower(const double* re, const double* im, int k)
+{
+    constexpr int m = kN / 2;
+    const FFT_REAL_TWIDDLES& w = fft_real_twiddles();
+    const int j = k <= m / 2 ? k : m - k;
+    const int mirror = j == 0 ? 0 : m - j; // Z[8192] is Z[0]
+    const auto x = fftreal::separateBins<false, double>(re[j], im[j], re[mirror], im[mirror], w.c[j], w.s[j]);
+    return j == k ? x.lr * x.lr + x.li * x.li : x.hr * x.hr + x.hi * x.hi;
 }
 } // namespace
 
@@ -76,7 +157,7 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
         work.assign(9, std::vector<double>(kN, 0.0));
         for (auto& g : gains)
             g = 0.0;
-        for (auto* v : { &mix, &currentMix, &auditionCopy, &refRe, &refIm, &chain, &plotScratch })
+        for (auto* v : { &mix, &currentMix, &refRe, &refIm, &chain, &plotScratch })
             v->assign(kN, 0.0);
         // Bins 0 to 8192 of the plot's real-input transform.
         plotRe.assign(kN / 2 + 1, 0.0);
@@ -166,22 +247,20 @@ bool TonmiraProcessing::performLiveMix()
         return false;
 
     TonmiraSession* session = services != nullptr ? services->getSession() : nullptr;
-    bool ok = false;
-    if (session != nullptr)
-        ok = session->isSerialMix() ? irConvolve(*session) : irMix(*session);
-    else
-        std::fill(mix.begin(), mix.end(), 0.0);
-
     // Nothing that is not a number reaches the plot, the device or the live filter; and
-    // silence (a series mix with a silent slot, slots that cancel out) is no IR to send.
-    if (ok && (!allFinite(mix.data(), kN) || isSilent(mix.data(), kN)))
-        ok = false;
+    // silence (a series mix with a silent slot, slots that cancel out) is no IR to send. The
+    // series mix checks this as it scales the mix.
+    bool ok = false;
+    if (session == nullptr)
+        std::fill(mix.begin(), mix.end(), 0.0);
+    else if (session->isSerialMix())
+        ok = irConvolve(*session);
+    else
+        ok = irMix(*session) && allFinite(mix.data(), kN) && !isSilent(mix.data(), kN);
 
+    // A good mix becomes the current one, and the current one's array takes the next mix.
     if (ok)
-    {
-        std::copy(mix.begin(), mix.end(), currentMix.begin());
-        std::copy(mix.begin(), mix.end(), auditionCopy.begin());
-    }
+        std::swap(mix, currentMix);
     currentMixValid.store(ok);
     return ok;
 }
@@ -252,8 +331,7 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
     for (int k = 0; k < count; ++k)
         inputs[k] = seriesConvolver->stagingInput(k);
     seriesConvolver->convolve(inputs, slots, count, mix.data());
-    ir_normalize(mix.data(), kN);
-    return true;
+    return normalizeToUsableIr(mix.data(), kN);
 }
 
 
@@ -534,19 +612,29 @@ void TonmiraProcessing::plotIR(bool valid)
 
     const juce::ScopedLock sl(processingLock);
     // The spectrum in dB as formatIRDataForPlot gives it, taken only at the bins the plot's
-    // 400 points fall between.
-    fft_real_forward(kN, currentMix.data(), plotRe.data(), plotIm.data(), plotScratch.data());
+    // 400 points fall between: the packed half-size transform of the mix, and from it those
+    // bins alone. Neighbouring points at the low end share their bins.
+    fft_double_interleaved(kN / 2, currentMix.data(), plotRe.data(), plotIm.data());
+    int dbBin[2] = { -1, -1 };
+    double dbValue[2] = {};
+    const auto binDb = [&](int k) {
+        for (int c = 0; c < 2; ++c)
+            if (dbBin[c] == k)
+                return dbValue[c];
+        const double power = packedBinPower(plotRe.data(), plotIm.data(), k);
+        dbBin[0] = dbBin[1];
+        dbValue[0] = dbValue[1];
+        dbBin[1] = k;
+        dbValue[1] = 10.0 * std::log10(std::max(power, 1e-30));
+        return dbValue[1];
+    };
 
     double logResponse[kPlotPoints], timeResponse[kPlotPoints];
-    const double binWidth = kSampleRate / kN;
+    const PLOT_GRID& grid = plotGrid();
     for (int i = 0; i < kPlotPoints; ++i)
     {
-        const double f = 20.0 * std::pow(1000.0, i / (double) (kPlotPoints - 1));
-        const double p = f / binWidth;
-        const int lo = (int) p;
-        const int hi = (int) std::ceil(p);
-        logResponse[i] = linearInterpolate(plotBinDb(plotRe.data(), plotIm.data(), lo),
-                                           plotBinDb(plotRe.data(), plotIm.data(), hi), p - lo);
+        const double lo = binDb(grid.lo[i]);
+        logResponse[i] = linearInterpolate(lo, binDb(grid.hi[i]), grid.t[i]);
         timeResponse[i] = currentMix[(size_t) i];
     }
     const bool ok1 = ::normalizeFrequencyGraphData(kPlotPoints, logResponse, plotFrequency, -1.0f, 1.0f);
@@ -581,7 +669,7 @@ void TonmiraProcessing::auditionMix(bool valid)
         return;
     if (valid)
     {
-        liveProcessor->LoadCabIr(auditionCopy.data(), kN);
+        liveProcessor->LoadCabIr(currentMix.data(), kN);
         liveProcessor->setParameter(CabinetAudioProcessor::eParamVolumeLevel, 0.9f);
         liveProcessor->setParameter(CabinetAudioProcessor::eParamCabinetEnable, 1.0f);
     }
@@ -641,7 +729,7 @@ bool TonmiraProcessing::createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_V
         const juce::ScopedLock sl(processingLock);
         if (!performLiveMix())
             return false;
-        std::copy(mix.begin(), mix.end(), samples.begin());
+        std::copy(currentMix.begin(), currentMix.end(), samples.begin());
     }
 
     windowIrData(samples.data(), 8192);

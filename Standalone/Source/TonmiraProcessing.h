@@ -216,7 +216,7 @@ private:
 
     // Guarded by the processing lock.
     std::vector<std::vector<double>> work;
-    std::vector<double> mix, currentMix, auditionCopy, refRe, refIm, chain;
+    std::vector<double> mix, currentMix, refRe, refIm, chain;
     double gains[kMixerSlots] = {};
     std::unique_ptr<TonmiraSeriesConvolver> seriesConvolver;
     std::vector<double> plotRe, plotIm, plotScratch;
