@@ -197,20 +197,43 @@ struct HALF_FACTOR
     double s;
 };
 
+// Whether f and g are the two signals of one pack; then f is made its real part.
+bool onePack(HALF_FACTOR& f, HALF_FACTOR& g)
+{
+    if (f.x != g.y || f.y != g.x)
+        return false;
+    if (f.s < 0.0)
+        std::swap(f, g);
+    return true;
+}
+
 // The product of two signals' bins own (lanes forwards, or backwards when Backward) whose
-// mirrors are partner (read the other way).
-template <typename L, bool Backward>
+// mirrors are partner (read the other way). When OnePack, f is the real part and g the
+// imaginary part of one pack Z, and the product is (Z^2 - Zc^2) / 4i.
+template <typename L, bool Backward, bool OnePack>
 SERIES_INLINE void productAt(const HALF_FACTOR& f, const HALF_FACTOR& g, int own, int partner, typename L::T& pr,
                              typename L::T& pi)
 {
     using T = typename L::T;
+    const auto atOwn = [&](const double* x) SERIES_INLINE_LAMBDA {
+        return Backward ? L::mirrorAt(x, own) : L::at(x, own);
+    };
+    const auto atPartner = [&](const double* x) SERIES_INLINE_LAMBDA {
+        return Backward ? L::at(x, partner) : L::mirrorAt(x, partner);
+    };
+    if (OnePack)
+    {
+        const T zr = atOwn(f.x), zi = atOwn(f.y);
+        const T cr = atPartner(f.x), ci = -atPartner(f.y);
+        const T qr = (zr * zr - zi * zi) - (cr * cr - ci * ci);
+        const T qi = 2.0 * (zr * zi - cr * ci);
+        pr = 0.25 * qi;
+        pi = -0.25 * qr;
+        return;
+    }
     const auto bin = [&](const HALF_FACTOR& h, T& re, T& im) SERIES_INLINE_LAMBDA {
-        const T xk = Backward ? L::mirrorAt(h.x, own) : L::at(h.x, own);
-        const T xm = Backward ? L::at(h.x, partner) : L::mirrorAt(h.x, partner);
-        const T yk = Backward ? L::mirrorAt(h.y, own) : L::at(h.y, own);
-        const T ym = Backward ? L::at(h.y, partner) : L::mirrorAt(h.y, partner);
-        re = 0.5 * (xk + xm);
-        im = h.s * (yk - ym);
+        re = 0.5 * (atOwn(h.x) + atPartner(h.x));
+        im = h.s * (atOwn(h.y) - atPartner(h.y));
     };
     T ar, ai, br, bi;
     bin(f, ar, ai);
@@ -219,11 +242,9 @@ SERIES_INLINE void productAt(const HALF_FACTOR& f, const HALF_FACTOR& g, int own
     pi = ar * bi + ai * br;
 }
 
-// The conjugate of Y = U + iV over one half of the bins (full length), U = P Q and V = R S.
-// U and V are spectra of real signals, so bin m, the mirror of k, holds conj U[k] +
-// i conj V[k]. yRe := Re Y, yIm := -Im Y.
-ZEL_MULTI_TARGET void conjugateSum(int odd, HALF_FACTOR p, HALF_FACTOR q, HALF_FACTOR r, HALF_FACTOR s,
-                                   double* __restrict yRe, double* __restrict yIm)
+template <bool OnePackU, bool OnePackV>
+SERIES_INLINE void conjugateSumImpl(int odd, const HALF_FACTOR& p, const HALF_FACTOR& q, const HALF_FACTOR& r,
+                                    const HALF_FACTOR& s, double* __restrict yRe, double* __restrict yIm)
 {
     // The even half's bins 0 and 8192 are their own mirrors; the odd half has none.
     int first = 0;
@@ -232,8 +253,8 @@ ZEL_MULTI_TARGET void conjugateSum(int odd, HALF_FACTOR p, HALF_FACTOR q, HALF_F
         for (int k : { 0, kHalf })
         {
             double ur, ui, vr, vi;
-            productAt<ONE_LANE, false>(p, q, k, k, ur, ui);
-            productAt<ONE_LANE, false>(r, s, k, k, vr, vi);
+            productAt<ONE_LANE, false, OnePackU>(p, q, k, k, ur, ui);
+            productAt<ONE_LANE, false, OnePackV>(r, s, k, k, vr, vi);
             yRe[k] = ur - vi;
             yIm[k] = -(ui + vr);
         }
@@ -243,8 +264,8 @@ ZEL_MULTI_TARGET void conjugateSum(int odd, HALF_FACTOR p, HALF_FACTOR q, HALF_F
     forBins(first, kHalf, [&](int k, auto lanes) SERIES_INLINE_LAMBDA {
         using L = decltype(lanes);
         typename L::T ur, ui, vr, vi;
-        productAt<L, false>(p, q, k, mirror - k, ur, ui);
-        productAt<L, false>(r, s, k, mirror - k, vr, vi);
+        productAt<L, false, OnePackU>(p, q, k, mirror - k, ur, ui);
+        productAt<L, false, OnePackV>(r, s, k, mirror - k, vr, vi);
         L::put(yRe, k, ur - vi);
         L::put(yIm, k, -(ui + vr));
         L::putMirror(yRe, mirror - k, ur + vi);
@@ -252,18 +273,42 @@ ZEL_MULTI_TARGET void conjugateSum(int odd, HALF_FACTOR p, HALF_FACTOR q, HALF_F
     });
 }
 
+// The conjugate of Y = U + iV over one half of the bins (full length), U = P Q and V = R S.
+// U and V are spectra of real signals, so bin m, the mirror of k, holds conj U[k] +
+// i conj V[k]. yRe := Re Y, yIm := -Im Y.
+ZEL_MULTI_TARGET void conjugateSum(int odd, HALF_FACTOR p, HALF_FACTOR q, HALF_FACTOR r, HALF_FACTOR s, double* yRe,
+                                   double* yIm)
+{
+    const bool u = onePack(p, q), v = onePack(r, s);
+    if (u && v)
+        conjugateSumImpl<true, true>(odd, p, q, r, s, yRe, yIm);
+    else if (u)
+        conjugateSumImpl<true, false>(odd, p, q, r, s, yRe, yIm);
+    else if (v)
+        conjugateSumImpl<false, true>(odd, p, q, r, s, yRe, yIm);
+    else
+        conjugateSumImpl<false, false>(odd, p, q, r, s, yRe, yIm);
+}
+
 // out1[n] = scale (e[n] + w[n] o[n]) real part, out2 the same of the imaginary parts, negated
-// (see inversePair).
+// (see inversePair); one sweep for both.
 ZEL_MULTI_TARGET void combineHalves(const double* __restrict eRe, const double* __restrict eIm,
                                     const double* __restrict oRe, const double* __restrict oIm,
                                     const double* __restrict wRe, const double* __restrict wIm, double scale,
                                     double* __restrict out1, double* __restrict out2)
 {
-    for (int n = 0; n < kN; ++n)
-        out1[n] = scale * (eRe[n] + wRe[n] * oRe[n] - wIm[n] * oIm[n]);
-    if (out2 != nullptr)
+    if (out2 == nullptr)
+    {
         for (int n = 0; n < kN; ++n)
-            out2[n] = -scale * (eIm[n] + wRe[n] * oIm[n] + wIm[n] * oRe[n]);
+            out1[n] = scale * (eRe[n] + wRe[n] * oRe[n] - wIm[n] * oIm[n]);
+        return;
+    }
+    for (int n = 0; n < kN; ++n)
+    {
+        const double wr = wRe[n], wi = wIm[n], orr = oRe[n], oi = oIm[n];
+        out1[n] = scale * (eRe[n] + wr * orr - wi * oi);
+        out2[n] = -scale * (eIm[n] + wr * oi + wi * orr);
+    }
 }
 
 // The conjugate of the packed 16384-point transform Z whose inverse gives the real signal y of
@@ -272,30 +317,30 @@ ZEL_MULTI_TARGET void combineHalves(const double* __restrict eRe, const double* 
 // conj X[16384 - k]) / 2 with W = e^(i pi / 16384) (wRe, wIm). X[2p] is the even half's bin p
 // and X[2p + 1] the odd half's, so X[16384 - 2p] is even bin 8192 - p and X[16384 - 2p - 1]
 // odd bin 8191 - p.
-template <typename L>
+template <typename L, bool OnePack>
 SERIES_INLINE void packedBinPair(const HALF_FACTOR& p, const HALF_FACTOR& q, int bin, int binMirror, int partner,
                                  int partnerMirror, typename L::T ck, typename L::T sk, typename L::T& zr,
                                  typename L::T& zi)
 {
     typename L::T xr, xi, mr, mi;
-    productAt<L, false>(p, q, bin, binMirror, xr, xi);
-    productAt<L, true>(p, q, partner, partnerMirror, mr, mi);
+    productAt<L, false, OnePack>(p, q, bin, binMirror, xr, xi);
+    productAt<L, true, OnePack>(p, q, partner, partnerMirror, mr, mi);
     const auto z = fftreal::separateBins<true>(xr, xi, mr, mi, ck, sk);
     zr = z.lr;
     zi = -z.li; // conjugated
 }
 
-// pe, qe: P and Q over the even half; po, qo over the odd half.
-ZEL_MULTI_TARGET void packedFromHalves(HALF_FACTOR pe, HALF_FACTOR qe, HALF_FACTOR po, HALF_FACTOR qo,
-                                       const double* __restrict wRe, const double* __restrict wIm,
-                                       double* __restrict zRe, double* __restrict zIm)
+template <bool OnePack>
+SERIES_INLINE void packedFromHalvesImpl(const HALF_FACTOR& pe, const HALF_FACTOR& qe, const HALF_FACTOR& po,
+                                        const HALF_FACTOR& qo, const double* __restrict wRe,
+                                        const double* __restrict wIm, double* __restrict zRe, double* __restrict zIm)
 {
     // Even bins of Z (k = 2p) from the even half, odd bins (k = 2p + 1) from the odd half. The
     // even half's bins 0 and 8192 are their own mirrors.
     {
         double er, ei, orr, oi;
-        packedBinPair<ONE_LANE>(pe, qe, 0, 0, kHalf, kHalf, wRe[0], wIm[0], er, ei);
-        packedBinPair<ONE_LANE>(po, qo, 0, kN - 1, kHalf - 1, kHalf, wRe[1], wIm[1], orr, oi);
+        packedBinPair<ONE_LANE, OnePack>(pe, qe, 0, 0, kHalf, kHalf, wRe[0], wIm[0], er, ei);
+        packedBinPair<ONE_LANE, OnePack>(po, qo, 0, kN - 1, kHalf - 1, kHalf, wRe[1], wIm[1], orr, oi);
         ONE_LANE::putPairs(zRe, 0, er, orr);
         ONE_LANE::putPairs(zIm, 0, ei, oi);
     }
@@ -306,11 +351,26 @@ ZEL_MULTI_TARGET void packedFromHalves(HALF_FACTOR pe, HALF_FACTOR qe, HALF_FACT
         L::atPairs(wRe, p, ce, co);
         L::atPairs(wIm, p, se, so);
         T er, ei, orr, oi;
-        packedBinPair<L>(pe, qe, p, kN - p, kHalf - p, kHalf + p, ce, se, er, ei);
-        packedBinPair<L>(po, qo, p, kN - 1 - p, kHalf - 1 - p, kHalf + p, co, so, orr, oi);
+        packedBinPair<L, OnePack>(pe, qe, p, kN - p, kHalf - p, kHalf + p, ce, se, er, ei);
+        packedBinPair<L, OnePack>(po, qo, p, kN - 1 - p, kHalf - 1 - p, kHalf + p, co, so, orr, oi);
         L::putPairs(zRe, p, er, orr);
         L::putPairs(zIm, p, ei, oi);
     });
+}
+
+// pe, qe: P and Q over the even half; po, qo over the odd half.
+ZEL_MULTI_TARGET void packedFromHalves(HALF_FACTOR pe, HALF_FACTOR qe, HALF_FACTOR po, HALF_FACTOR qo,
+                                       const double* wRe, const double* wIm, double* zRe, double* zIm)
+{
+    if (onePack(pe, qe))
+    {
+        onePack(po, qo);
+        packedFromHalvesImpl<true>(pe, qe, po, qo, wRe, wIm, zRe, zIm);
+    }
+    else
+    {
+        packedFromHalvesImpl<false>(pe, qe, po, qo, wRe, wIm, zRe, zIm);
+    }
 }
 } // namespace
 
@@ -349,10 +409,11 @@ void TonmiraSeriesConvolver::inversePair(const FACTOR* u, const FACTOR* v, doubl
         fft_real_unpack(kHalf, fftScratch[4], fftScratch[5], 1.0 / kN, -1.0 / kN, out1);
         return;
     }
+    // Each half through the same input arrays, which stay in cache.
     conjugateSum(0, even(u[0]), even(u[1]), even(v[0]), even(v[1]), fftScratch[0], fftScratch[1]);
-    conjugateSum(1, odd(u[0]), odd(u[1]), odd(v[0]), odd(v[1]), fftScratch[2], fftScratch[3]);
     fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
-    fft_double(kN, 0, fftScratch[2], fftScratch[3], fftScratch[6], fftScratch[7]);
+    conjugateSum(1, odd(u[0]), odd(u[1]), odd(v[0]), odd(v[1]), fftScratch[0], fftScratch[1]);
+    fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[6], fftScratch[7]);
 
     // With e = conj(E) / 16384 and o = conj(O) / 16384 the inverses of the even and odd
     // bins: y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384.
