@@ -28,7 +28,8 @@ bool isSilent(const double* x)
 // inputs and staging, kept pair products, level products) and the scratch of the inverse
 // transforms; places 16-31 the half-bin rotation and the packs the forward transforms write.
 // A twisted transform reads its inputs and the rotation and writes a pack's odd half, all at
-// different places. Sixteen arrays of the third round, at places 0-15, are left unused.
+// different places. Two arrays of the second round and sixteen of the third, at places below
+// 16, are left unused.
 constexpr int kArenaArrays = 92;
 
 TonmiraSeriesConvolver::TonmiraSeriesConvolver() : arena(kArenaArrays, kN)
@@ -49,8 +50,10 @@ TonmiraSeriesConvolver::TonmiraSeriesConvolver() : arena(kArenaArrays, kN)
         a = arena.take();
     for (auto& a : levelTimes)
         a = arena.take();
-    for (int k = 2; k < 8; ++k)
+    for (int k = 2; k < 6; ++k)
         fftScratch[k] = arena.take();
+    arena.take();
+    arena.take();
     for (int p = 3; p < 7; ++p)
         packs[p] = takePack();
     // Places 16-31 of the third round.
@@ -404,20 +407,20 @@ void TonmiraSeriesConvolver::inversePair(const FACTOR* u, const FACTOR* v, doubl
         // One convolution: one transform of its signal packed two samples at a time.
         packedFromHalves(even(u[0]), even(u[1]), odd(u[0]), odd(u[1]), halfBinRe, halfBinIm, fftScratch[0],
                          fftScratch[1]);
-        fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
+        fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[2], fftScratch[3]);
         // The first 16384 samples of the convolution.
-        fft_real_unpack(kHalf, fftScratch[4], fftScratch[5], 1.0 / kN, -1.0 / kN, out1);
+        fft_real_unpack(kHalf, fftScratch[2], fftScratch[3], 1.0 / kN, -1.0 / kN, out1);
         return;
     }
     // Each half through the same input arrays, which stay in cache.
     conjugateSum(0, even(u[0]), even(u[1]), even(v[0]), even(v[1]), fftScratch[0], fftScratch[1]);
-    fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
+    fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[2], fftScratch[3]);
     conjugateSum(1, odd(u[0]), odd(u[1]), odd(v[0]), odd(v[1]), fftScratch[0], fftScratch[1]);
-    fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[6], fftScratch[7]);
+    fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
 
     // With e = conj(E) / 16384 and o = conj(O) / 16384 the inverses of the even and odd
     // bins: y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384.
-    combineHalves(fftScratch[4], fftScratch[5], fftScratch[6], fftScratch[7], halfBinRe, halfBinIm, 0.5 / kN, out1,
+    combineHalves(fftScratch[2], fftScratch[3], fftScratch[4], fftScratch[5], halfBinRe, halfBinIm, 0.5 / kN, out1,
                   out2);
 }
 

@@ -66,7 +66,8 @@ private:
     ZELFftArena arena;
     double* slotSpectrumInput[kMaxInputs] = {};
     double* staging[kMaxInputs] = {};
-    double* fftScratch[8] = {};
+    // The inverse transforms' input (0, 1) and their outputs (2-5).
+    double* fftScratch[6] = {};
     bool slotSpectrumValid[kMaxInputs] = {};
 
     // The 16384-sample products of two slots, kept while neither slot's spectrum changes.
