@@ -473,8 +473,9 @@ void runPass(unsigned n, unsigned m, double* re, double* im)
     radix4Pass(Forward, n, m, re, im, t.w1r + o, t.w1i + o, t.w2r + o, t.w2i + o, t.w3r + o, t.w3i + o);
 }
 
+// (All but the last pass when allButLast, for sizes above kCacheBlock.)
 template <bool Forward>
-void laterPasses(unsigned n, unsigned firstQuarter, double* re, double* im)
+void laterPasses(unsigned n, unsigned firstQuarter, double* re, double* im, bool allButLast = false)
 {
     unsigned m = firstQuarter;
     if (n > kCacheBlock)
@@ -485,8 +486,61 @@ void laterPasses(unsigned n, unsigned firstQuarter, double* re, double* im)
         while (4 * m <= kCacheBlock)
             m *= 4;
     }
-    for (; m < n; m *= 4)
+    for (; m < (allButLast ? n / 4 : n); m *= 4)
         runPass<Forward>(n, m, re, im);
+}
+
+// The last forward pass (blocks of all n points, m = n/4) with its outputs x twisted and added
+// as they are written: out1 := scale Re(e + w x), out2 := -scale Im(e + w x) (out2 may be null).
+template <bool Two>
+FFT_INLINE void lastPassTwistAddImpl(unsigned n, const double* __restrict re, const double* __restrict im,
+                                     const double* __restrict eRe, const double* __restrict eIm,
+                                     const double* __restrict wRe, const double* __restrict wIm, double scale,
+                                     double* __restrict out1, double* __restrict out2)
+{
+    const unsigned m = n / 4;
+    const TwiddleTables& t = twiddles();
+    const double* w1r = t.w1r + m - 1;
+    const double* w1i = t.w1i + m - 1;
+    const double* w2r = t.w2r + m - 1;
+    const double* w2i = t.w2i + m - 1;
+    const double* w3r = t.w3r + m - 1;
+    const double* w3i = t.w3i + m - 1;
+    const Vec4 s1 = { scale, scale, scale, scale }, s2 = -s1;
+    for (unsigned j = 0; j < m; j += 4)
+    {
+        const Vec4 c1 = load4(w1r + j), c2 = load4(w2r + j), c3 = load4(w3r + j);
+        const Vec4 si1 = load4(w1i + j), si2 = load4(w2i + j), si3 = load4(w3i + j);
+        const Vec4 vbr = load4(re + m + j), vbi = load4(im + m + j);
+        const Vec4 vcr = load4(re + 2 * m + j), vci = load4(im + 2 * m + j);
+        const Vec4 vdr = load4(re + 3 * m + j), vdi = load4(im + 3 * m + j);
+        const Vec4 xbr = vbr * c2 - vbi * si2, xbi = vbi * c2 + vbr * si2;
+        const Vec4 xcr = vcr * c1 - vci * si1, xci = vci * c1 + vcr * si1;
+        const Vec4 xdr = vdr * c3 - vdi * si3, xdi = vdi * c3 + vdr * si3;
+        const Vec4 xar = load4(re + j), xai = load4(im + j);
+        const Vec4 t0r = xar + xbr, t0i = xai + xbi, t1r = xar - xbr, t1i = xai - xbi;
+        const Vec4 t2r = xcr + xdr, t2i = xci + xdi, t3r = xcr - xdr, t3i = xci - xdi;
+        const Vec4 yr[4] = { t0r + t2r, t1r - t3i, t0r - t2r, t1r + t3i };
+        const Vec4 yi[4] = { t0i + t2i, t1i + t3r, t0i - t2i, t1i - t3r };
+        for (unsigned q = 0; q < 4; ++q)
+        {
+            const unsigned k = q * m + j;
+            const Vec4 wr = load4(wRe + k), wi = load4(wIm + k);
+            store4(out1 + k, s1 * (load4(eRe + k) + wr * yr[q] - wi * yi[q]));
+            if (Two)
+                store4(out2 + k, s2 * (load4(eIm + k) + wr * yi[q] + wi * yr[q]));
+        }
+    }
+}
+
+ZEL_MULTI_TARGET void lastPassTwistAdd(unsigned n, const double* re, const double* im, const double* eRe,
+                                       const double* eIm, const double* wRe, const double* wIm, double scale,
+                                       double* out1, double* out2)
+{
+    if (out2 != nullptr)
+        lastPassTwistAddImpl<true>(n, re, im, eRe, eIm, wRe, wIm, scale, out1, out2);
+    else
+        lastPassTwistAddImpl<false>(n, re, im, eRe, eIm, wRe, wIm, scale, out1, out2);
 }
 
 template <bool Forward>
@@ -664,5 +718,42 @@ bool fft_double(unsigned numSamples, int inverse, const double* realIn, const do
             imagOut[i] *= scale;
         }
     }
+    return true;
+}
+
+bool fft_double_twist_add(unsigned numSamples, const double* realIn, const double* imagIn, double* workRe,
+                          double* workIm, const double* eRe, const double* eIm, const double* twistRe,
+                          const double* twistIm, double scale, double* out1, double* out2)
+{
+    if (! IsPowerOfTwo(numSamples) || numSamples <= 1024 || numSamples > FFT_DOUBLE_MAX_SIZE)
+    {
+        std::fprintf(stderr, "Error in fft_double_twist_add():  NumSamples=%u is not a power of two from 2048 to %u\n",
+                     numSamples, FFT_DOUBLE_MAX_SIZE);
+        return false;
+    }
+    if (! CheckPointer(realIn, "RealIn") || ! CheckPointer(workRe, "WorkRe") || ! CheckPointer(workIm, "WorkIm")
+        || ! CheckPointer(eRe, "ERe") || ! CheckPointer(eIm, "EIm") || ! CheckPointer(twistRe, "TwistRe")
+        || ! CheckPointer(twistIm, "TwistIm") || ! CheckPointer(out1, "Out1"))
+        return false;
+    // The working arrays are written while every other array is still read; the outputs are
+    // written in the last pass, after the working arrays are read.
+    const double* reads[] = { realIn, imagIn, eRe, eIm, twistRe, twistIm, out1, out2 };
+    for (const double* r : reads)
+        if (r != nullptr && (r == workRe || r == workIm))
+        {
+            std::fprintf(stderr, "Error in fft_double_twist_add():  the working arrays overlap another array\n");
+            return false;
+        }
+    if (workRe == workIm)
+    {
+        std::fprintf(stderr, "Error in fft_double_twist_add():  the working arrays overlap another array\n");
+        return false;
+    }
+
+    const unsigned numBits = NumberOfBitsNeeded(numSamples);
+    const bool evenBits = (numBits % 2) == 0;
+    firstPassTiled(true, imagIn != nullptr, evenBits, numBits, realIn, imagIn, workRe, workIm);
+    laterPasses<true>(numSamples, evenBits ? 4u : 8u, workRe, workIm, true);
+    lastPassTwistAdd(numSamples, workRe, workIm, eRe, eIm, twistRe, twistIm, scale, out1, out2);
     return true;
 }

@@ -57,3 +57,16 @@ bool fft_double_twisted(unsigned numSamples, const double* realIn, const double*
     numSamples is not a power of two from 64 to FFT_DOUBLE_MAX_SIZE, a pointer is null or the
     outputs overlap the input or each other. */
 bool fft_double_interleaved(unsigned numSamples, const double* in, double* realOut, double* imagOut);
+
+/** The forward transform X of (realIn, imagIn), twisted and added to another spectrum E in its
+    last pass, as that pass writes its outputs: out1[k] := scale Re(E[k] + W[k] X[k]) and, when
+    out2 is not null, out2[k] := -scale Im(E[k] + W[k] X[k]), with W = (twistRe, twistIm).
+    imagIn may be null (zeros). workRe and workIm (numSamples each) hold the earlier passes and
+    may not be any other array; an output may be one of the other inputs.
+
+    Returns false, with a message on the standard error stream and the outputs untouched, when
+    numSamples is not a power of two from 2048 to FFT_DOUBLE_MAX_SIZE, a pointer other than
+    imagIn and out2 is null or a working array is another array. */
+bool fft_double_twist_add(unsigned numSamples, const double* realIn, const double* imagIn, double* workRe,
+                          double* workIm, const double* eRe, const double* eIm, const double* twistRe,
+                          const double* twistIm, double scale, double* out1, double* out2);

@@ -293,27 +293,6 @@ ZEL_MULTI_TARGET void conjugateSum(int odd, HALF_FACTOR p, HALF_FACTOR q, HALF_F
         conjugateSumImpl<false, false>(odd, p, q, r, s, yRe, yIm);
 }
 
-// out1[n] = scale (e[n] + w[n] o[n]) real part, out2 the same of the imaginary parts, negated
-// (see inversePair); one sweep for both.
-ZEL_MULTI_TARGET void combineHalves(const double* __restrict eRe, const double* __restrict eIm,
-                                    const double* __restrict oRe, const double* __restrict oIm,
-                                    const double* __restrict wRe, const double* __restrict wIm, double scale,
-                                    double* __restrict out1, double* __restrict out2)
-{
-    if (out2 == nullptr)
-    {
-        for (int n = 0; n < kN; ++n)
-            out1[n] = scale * (eRe[n] + wRe[n] * oRe[n] - wIm[n] * oIm[n]);
-        return;
-    }
-    for (int n = 0; n < kN; ++n)
-    {
-        const double wr = wRe[n], wi = wIm[n], orr = oRe[n], oi = oIm[n];
-        out1[n] = scale * (eRe[n] + wr * orr - wi * oi);
-        out2[n] = -scale * (eIm[n] + wr * oi + wi * orr);
-    }
-}
-
 // The conjugate of the packed 16384-point transform Z whose inverse gives the real signal y of
 // the 32768-point spectrum X = P Q two samples at a time: z[j] = y[2j] + i y[2j + 1]. Bin k of
 // Z pairs X[k] with X[16384 - k]: Z[k] = (X[k] + conj X[16384 - k]) / 2 + i W^-k (X[k] -
@@ -416,12 +395,12 @@ void TonmiraSeriesConvolver::inversePair(const FACTOR* u, const FACTOR* v, doubl
     conjugateSum(0, even(u[0]), even(u[1]), even(v[0]), even(v[1]), fftScratch[0], fftScratch[1]);
     fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[2], fftScratch[3]);
     conjugateSum(1, odd(u[0]), odd(u[1]), odd(v[0]), odd(v[1]), fftScratch[0], fftScratch[1]);
-    fft_double(kN, 0, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5]);
 
     // With e = conj(E) / 16384 and o = conj(O) / 16384 the inverses of the even and odd
-    // bins: y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384.
-    combineHalves(fftScratch[2], fftScratch[3], fftScratch[4], fftScratch[5], halfBinRe, halfBinIm, 0.5 / kN, out1,
-                  out2);
+    // bins: y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384, formed as the odd
+    // half's last pass writes o.
+    fft_double_twist_add(kN, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5], fftScratch[2], fftScratch[3],
+                         halfBinRe, halfBinIm, 0.5 / kN, out1, out2);
 }
 
 // Convolves the inputs into out, keeping the first 16384 samples. Later samples of a

@@ -206,6 +206,75 @@ TEST(FftDoubleTest, TwistedTransformIsTheTransformOfTheProduct)
     }
 }
 
+// The transform's last pass forms scale (E + W X) and its conjugate part as it writes X: against
+// NumPy's forward transform X, with E and W worked out here.
+TEST(FftDoubleTest, TwistAddIsTheTwistedTransformPlusTheOtherSpectrum)
+{
+    for (unsigned n : { 2048u, 16384u }) // odd and even numbers of bits
+    {
+        const auto re = dsptest::noise(1000 + n, n);
+        const auto im = dsptest::noise(2000 + n, n);
+        const auto eRe = dsptest::noise(3000 + n, n);
+        const auto eIm = dsptest::noise(4000 + n, n);
+        std::vector<double> wRe(n), wIm(n);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            wRe[i] = std::cos(kPi * i / n);
+            wIm[i] = std::sin(kPi * i / n);
+        }
+        const double scale = 0.25;
+        for (const bool complexInput : { true, false })
+        {
+            const auto golden = dsptest::readGolden("fft_" + std::to_string(n)
+                                                    + (complexInput ? "_forward.f64" : "_forward_real.f64"));
+            ASSERT_EQ(golden.size(), 2u * n);
+            std::vector<double> expected(2u * n);
+            for (unsigned k = 0; k < n; ++k)
+            {
+                const double xr = golden[k], xi = golden[n + k];
+                expected[k] = scale * (eRe[k] + wRe[k] * xr - wIm[k] * xi);
+                expected[n + k] = -scale * (eIm[k] + wRe[k] * xi + wIm[k] * xr);
+            }
+            std::vector<double> workRe(n), workIm(n), out1(n), out2(n);
+            ASSERT_TRUE(fft_double_twist_add(n, re.data(), complexInput ? im.data() : nullptr, workRe.data(),
+                                             workIm.data(), eRe.data(), eIm.data(), wRe.data(), wIm.data(), scale,
+                                             out1.data(), out2.data()));
+            EXPECT_LT(relativeError(out1, out2, expected), 1e-9) << n << " complex " << complexInput;
+
+            // Without the second output the first is the same.
+            std::vector<double> alone(n);
+            ASSERT_TRUE(fft_double_twist_add(n, re.data(), complexInput ? im.data() : nullptr, workRe.data(),
+                                             workIm.data(), eRe.data(), eIm.data(), wRe.data(), wIm.data(), scale,
+                                             alone.data(), nullptr));
+            EXPECT_EQ(alone, out1);
+        }
+    }
+
+    // Sizes whose last pass is not a pass over the whole array, missing arrays and working
+    // arrays on another array are refused, and nothing is written.
+    std::vector<double> in(2048, 1.0), w(2048, 1.0), a(2048, 5.0), b(2048, 6.0), out(2048, 7.0);
+    EXPECT_FALSE(fft_double_twist_add(1024, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), w.data(),
+                                      w.data(), 1.0, out.data(), nullptr));
+    EXPECT_FALSE(fft_double_twist_add(3000, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), w.data(),
+                                      w.data(), 1.0, out.data(), nullptr));
+    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), nullptr,
+                                      w.data(), 1.0, out.data(), nullptr));
+    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), w.data(),
+                                      w.data(), 1.0, nullptr, nullptr));
+    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), a.data(), in.data(), in.data(), w.data(),
+                                      w.data(), 1.0, out.data(), nullptr));
+    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), b.data(), a.data(), in.data(), w.data(),
+                                      w.data(), 1.0, out.data(), nullptr));
+    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), w.data(),
+                                      w.data(), 1.0, b.data(), nullptr));
+    for (size_t i = 0; i < 2048; ++i)
+    {
+        ASSERT_EQ(a[i], 5.0);
+        ASSERT_EQ(b[i], 6.0);
+        ASSERT_EQ(out[i], 7.0);
+    }
+}
+
 // The interleaved input holds the same values as the split arrays NumPy transformed.
 TEST(FftDoubleTest, InterleavedTransformMatchesNumpy)
 {
