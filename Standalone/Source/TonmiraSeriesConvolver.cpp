@@ -157,6 +157,14 @@ struct FOUR_LANES
         zelvec::store(p + 2 * k, a);
         zelvec::store(p + 2 * k + 4, b);
     }
+    // Lane l's even value to entry e - 2l and its odd value to entry e - 2l - 1.
+    static SERIES_INLINE void putPairsMirror(double* p, int e, ZELVec4 even, ZELVec4 odd)
+    {
+        ZELVec4 a, b;
+        zelvec::interleave(even, odd, a, b);
+        zelvec::store(p + e - 7, zelvec::reverse(b));
+        zelvec::store(p + e - 3, zelvec::reverse(a));
+    }
 };
 
 struct ONE_LANE
@@ -175,6 +183,11 @@ struct ONE_LANE
     {
         p[2 * k] = even;
         p[2 * k + 1] = odd;
+    }
+    static SERIES_INLINE void putPairsMirror(double* p, int e, double even, double odd)
+    {
+        p[e] = even;
+        p[e - 1] = odd;
     }
 };
 
@@ -296,20 +309,24 @@ ZEL_MULTI_TARGET void conjugateSum(int odd, HALF_FACTOR p, HALF_FACTOR q, HALF_F
 // The conjugate of the packed 16384-point transform Z whose inverse gives the real signal y of
 // the 32768-point spectrum X = P Q two samples at a time: z[j] = y[2j] + i y[2j + 1]. Bin k of
 // Z pairs X[k] with X[16384 - k]: Z[k] = (X[k] + conj X[16384 - k]) / 2 + i W^-k (X[k] -
-// conj X[16384 - k]) / 2 with W = e^(i pi / 16384) (wRe, wIm). X[2p] is the even half's bin p
-// and X[2p + 1] the odd half's, so X[16384 - 2p] is even bin 8192 - p and X[16384 - 2p - 1]
-// odd bin 8191 - p.
+// conj X[16384 - k]) / 2 with W = e^(i pi / 16384) (wRe, wIm), and bin 16384 - k follows from
+// the same two. X[2p] is the even half's bin p and X[2p + 1] the odd half's, so X[16384 - 2p]
+// is even bin 8192 - p and X[16384 - 2p - 1] odd bin 8191 - p. (zr, zi) is bin k of Z, (hr, hi)
+// bin 16384 - k.
 template <typename L, bool OnePack>
 SERIES_INLINE void packedBinPair(const HALF_FACTOR& p, const HALF_FACTOR& q, int bin, int binMirror, int partner,
                                  int partnerMirror, typename L::T ck, typename L::T sk, typename L::T& zr,
-                                 typename L::T& zi)
+                                 typename L::T& zi, typename L::T& hr, typename L::T& hi)
 {
     typename L::T xr, xi, mr, mi;
     productAt<L, false, OnePack>(p, q, bin, binMirror, xr, xi);
     productAt<L, true, OnePack>(p, q, partner, partnerMirror, mr, mi);
     const auto z = fftreal::separateBins<true>(xr, xi, mr, mi, ck, sk);
+    // Conjugated.
     zr = z.lr;
-    zi = -z.li; // conjugated
+    zi = -z.li;
+    hr = z.hr;
+    hi = -z.hi;
 }
 
 template <bool OnePack>
@@ -317,27 +334,41 @@ SERIES_INLINE void packedFromHalvesImpl(const HALF_FACTOR& pe, const HALF_FACTOR
                                         const HALF_FACTOR& qo, const double* __restrict wRe,
                                         const double* __restrict wIm, double* __restrict zRe, double* __restrict zIm)
 {
-    // Even bins of Z (k = 2p) from the even half, odd bins (k = 2p + 1) from the odd half. The
-    // even half's bins 0 and 8192 are their own mirrors.
+    // Even bins of Z (k = 2p) from the even half, odd bins (k = 2p + 1) from the odd half; bins
+    // 2p and 2p + 1 with 16384 - 2p and 16383 - 2p, for p up to 4096. The even half's bins 0
+    // and 8192 are their own mirrors, and bin 0 of Z its own partner.
     {
-        double er, ei, orr, oi;
-        packedBinPair<ONE_LANE, OnePack>(pe, qe, 0, 0, kHalf, kHalf, wRe[0], wIm[0], er, ei);
-        packedBinPair<ONE_LANE, OnePack>(po, qo, 0, kN - 1, kHalf - 1, kHalf, wRe[1], wIm[1], orr, oi);
+        double er, ei, orr, oi, hr, hi;
+        packedBinPair<ONE_LANE, OnePack>(pe, qe, 0, 0, kHalf, kHalf, wRe[0], wIm[0], er, ei, hr, hi);
+        packedBinPair<ONE_LANE, OnePack>(po, qo, 0, kN - 1, kHalf - 1, kHalf, wRe[1], wIm[1], orr, oi, hr, hi);
         ONE_LANE::putPairs(zRe, 0, er, orr);
         ONE_LANE::putPairs(zIm, 0, ei, oi);
+        zRe[kN - 1] = hr;
+        zIm[kN - 1] = hi;
     }
-    forBins(1, kHalf, [&](int p, auto lanes) SERIES_INLINE_LAMBDA {
+    forBins(1, kHalf / 2, [&](int p, auto lanes) SERIES_INLINE_LAMBDA {
         using L = decltype(lanes);
         using T = typename L::T;
         T ce, se, co, so;
         L::atPairs(wRe, p, ce, co);
         L::atPairs(wIm, p, se, so);
-        T er, ei, orr, oi;
-        packedBinPair<L, OnePack>(pe, qe, p, kN - p, kHalf - p, kHalf + p, ce, se, er, ei);
-        packedBinPair<L, OnePack>(po, qo, p, kN - 1 - p, kHalf - 1 - p, kHalf + p, co, so, orr, oi);
+        T er, ei, orr, oi, her, hei, hor, hoi;
+        packedBinPair<L, OnePack>(pe, qe, p, kN - p, kHalf - p, kHalf + p, ce, se, er, ei, her, hei);
+        packedBinPair<L, OnePack>(po, qo, p, kN - 1 - p, kHalf - 1 - p, kHalf + p, co, so, orr, oi, hor, hoi);
         L::putPairs(zRe, p, er, orr);
         L::putPairs(zIm, p, ei, oi);
+        L::putPairsMirror(zRe, kN - 2 * p, her, hor);
+        L::putPairsMirror(zIm, kN - 2 * p, hei, hoi);
     });
+    {
+        // Bin 8192 of Z, from even bin 4096 and its mirror.
+        const int p = kHalf / 2;
+        double er, ei, hr, hi;
+        packedBinPair<ONE_LANE, OnePack>(pe, qe, p, kN - p, kHalf - p, kHalf + p, wRe[2 * p], wIm[2 * p], er, ei, hr,
+                                         hi);
+        zRe[2 * p] = er;
+        zIm[2 * p] = ei;
+    }
 }
 
 // pe, qe: P and Q over the even half; po, qo over the odd half.
