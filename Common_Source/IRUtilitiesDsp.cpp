@@ -198,6 +198,24 @@ inline __attribute__((always_inline)) COSINE_TWIST cosineTwist(const Pair& x, ZE
     return twistLogs(kLogScale * zelvec::log(pl), kLogScale * zelvec::log(ph), c, s);
 }
 
+// The first group of a pass over a packed transform (zr, zi) of `mirror` points: bins 1..3 and
+// their mirrors separated in lanes 1..3 with the weights c and s (the table's entries 0..3).
+// Lane 0 holds bins 1 and mirror - 1 again; the caller sets it (bins 0 and mirror are real).
+inline __attribute__((always_inline)) auto separateFirstGroup(const double* zr, const double* zi, int mirror,
+                                                              ZELVec4 c, ZELVec4 s)
+{
+    ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr;
+    for (int l = 0; l < 4; ++l)
+    {
+        const int j = l == 0 ? 1 : l;
+        lr[l] = zr[j];
+        li[l] = zi[j];
+        hr[l] = zr[mirror - j];
+        hi[l] = zi[mirror - j];
+    }
+    return fftreal::separateBins<false>(lr, li, hr, hi, c, s);
+}
+
 // From the packed transform (zr, zi) of the IR: power[0..M] (bin order), y[0..M-1] the twisted
 // input of the cosine transform, and the cosine transform's outputs g[1] and g[M-1].
 ZEL_MULTI_TARGET void logMagnitudeCosineTwist(const double* zr, const double* zi, double* power, double* y,
@@ -210,18 +228,8 @@ ZEL_MULTI_TARGET void logMagnitudeCosineTwist(const double* zr, const double* zi
 
     // Bins 0..3 and M..M-3; bins 0 and M (real) come from Z[0].
     {
-        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr, c = lr, s = lr;
-        for (int l = 0; l < 4; ++l)
-        {
-            const int j = l == 0 ? 1 : l; // lane 0 is set below
-            lr[l] = zr[j];
-            li[l] = zi[j];
-            hr[l] = zr[m - j];
-            hi[l] = zi[m - j];
-            c[l] = t.c[l];
-            s[l] = t.s[l];
-        }
-        auto x = fftreal::separateBins<false>(lr, li, hr, hi, c, s);
+        const ZELVec4 c = zelvec::load(t.c), s = zelvec::load(t.s);
+        auto x = separateFirstGroup(zr, zi, m, c, s);
         x.lr[0] = zr[0] + zi[0];
         x.li[0] = 0.0;
         x.hr[0] = zr[0] - zi[0];
@@ -299,18 +307,8 @@ ZEL_MULTI_TARGET void cosineToSineTwist(const double* ar, const double* ai, doub
     // k = 0..3; at k = 0 the even outputs g[0] and g[M] do not enter the sine transform, and
     // the odd ones are g[1] and g[M-1] themselves.
     {
-        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr, c = lr, s = lr;
-        for (int l = 0; l < 4; ++l)
-        {
-            const int j = l == 0 ? 1 : l;
-            lr[l] = ar[j];
-            li[l] = ai[j];
-            hr[l] = ar[q - j];
-            hi[l] = ai[q - j];
-            c[l] = t.c[l];
-            s[l] = t.s[l];
-        }
-        auto y = fftreal::separateBins<false>(lr, li, hr, hi, c, s);
+        const ZELVec4 s = zelvec::load(t.s);
+        auto y = separateFirstGroup(ar, ai, q, zelvec::load(t.c), s);
         y.lr[0] = y.hr[0] = 0.0;
         y.li[0] = g1;
         y.hi[0] = -gLast;
@@ -408,18 +406,7 @@ ZEL_MULTI_TARGET void sineToPolarPacked(const double* br, const double* bi, doub
     // k = 0..3: bins 0 and M are real (phase 0), joined like the other pairs with W^0 = 1;
     // the odd outputs at k = 0 are phi[1] and phi[M-1] themselves.
     {
-        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr, c = lr, s = lr;
-        for (int l = 0; l < 4; ++l)
-        {
-            const int j = l == 0 ? 1 : l;
-            lr[l] = br[j];
-            li[l] = bi[j];
-            hr[l] = br[q - j];
-            hi[l] = bi[q - j];
-            c[l] = t.c[l];
-            s[l] = t.s[l];
-        }
-        auto y = fftreal::separateBins<false>(lr, li, hr, hi, c, s);
+        auto y = separateFirstGroup(br, bi, q, zelvec::load(t.c), zelvec::load(t.s));
         y.li[0] = y.hi[0] = 0.0;
         y.lr[0] = phi1;
         y.hr[0] = -phiLast;
@@ -490,16 +477,7 @@ ZEL_MULTI_TARGET void foldedCepstrumPacked(const double* ar, const double* ai, d
     const CEPSTRUM_TABLES& t = cepstrumTables();
     ZELVec4 carry = zelvec::splat(0.0);
     {
-        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr;
-        for (int l = 0; l < 4; ++l)
-        {
-            const int j = l == 0 ? 1 : l;
-            lr[l] = ar[j];
-            li[l] = ai[j];
-            hr[l] = ar[q - j];
-            hi[l] = ai[q - j];
-        }
-        auto y = fftreal::separateBins<false>(lr, li, hr, hi, zelvec::load(t.c), zelvec::load(t.s));
+        auto y = separateFirstGroup(ar, ai, q, zelvec::load(t.c), zelvec::load(t.s));
         y.lr[0] = 0.5 * (ar[0] + ai[0]); // g[0] / 2: weight 1
         y.li[0] = g1;
         const ZELVec4 odd = carry + prefixSum(y.li);
@@ -557,16 +535,7 @@ ZEL_MULTI_TARGET void halfSpectrumMagnitude(const double* zr, const double* zi, 
     constexpr int m = kHalf, q = m / 2;
     const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
     {
-        ZELVec4 lr = zelvec::splat(0.0), li = lr, hr = lr, hi = lr;
-        for (int l = 0; l < 4; ++l)
-        {
-            const int j = l == 0 ? 1 : l; // lane 0 is set below
-            lr[l] = zr[j];
-            li[l] = zi[j];
-            hr[l] = zr[m - j];
-            hi[l] = zi[m - j];
-        }
-        auto x = fftreal::separateBins<false>(lr, li, hr, hi, zelvec::load(t.c), zelvec::load(t.s));
+        auto x = separateFirstGroup(zr, zi, m, zelvec::load(t.c), zelvec::load(t.s));
         x.lr[0] = zr[0] + zi[0];
         x.li[0] = 0.0;
         x.hr[0] = zr[0] - zi[0];
@@ -962,16 +931,17 @@ ZEL_MULTI_TARGET double sumOfSquares(const double* x, int n)
 }
 } // namespace
 
-void ir_normalize(double* x, int n)
+double ir_normalize(double* x, int n)
 {
     if (x == nullptr)
-        return;
+        return 0.0;
     const double energy = sumOfSquares(x, n);
     if (energy == 0.0)
-        return;
+        return energy;
     const double scale = 1.0 / std::sqrt(energy);
     for (int i = 0; i < n; ++i)
         x[i] *= scale;
+    return energy;
 }
 
 bool ir_min_phase(double* x, double amount, int n)

@@ -69,8 +69,9 @@ void IR_iirFiltCascade(const TONMIRA_IIRFILTER* first, const TONMIRA_IIRFILTER* 
 //==============================================================================
 // Normalisation, minimum phase, auto-trim
 
-// Scales x[0..n-1] to unit energy; a buffer of zero energy is left unchanged.
-void ir_normalize(double* x, int n);
+// Scales x[0..n-1] to unit energy; a buffer of zero energy is left unchanged. Returns the energy
+// found (the sum of squares before scaling), 0 for a null buffer.
+double ir_normalize(double* x, int n);
 
 // Replaces the 16384 samples of x (n must be 16384, the working buffer's length) by their
 // minimum-phase version through the folded real cepstrum of the 16384-point spectrum; when

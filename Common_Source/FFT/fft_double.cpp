@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 // The transform runs as radix-2 decimation in time with the input in bit-reversed order and the
 // output in natural order. Pairs of radix-2 passes are fused into radix-4 passes: for a block of
@@ -621,6 +622,19 @@ bool CheckTiledSize(unsigned numSamples, const char* function)
                  FFT_DOUBLE_MAX_SIZE);
     return false;
 }
+
+// True when a and b are two arrays and none of `reads` (null ones aside) is either of them;
+// otherwise false, with "Error in <function>():  <problem>" on the standard error stream.
+bool CheckApart(std::initializer_list<const double*> reads, const double* a, const double* b, const char* function,
+                const char* problem)
+{
+    bool apart = a != b;
+    for (const double* r : reads)
+        apart = apart && (r == nullptr || (r != a && r != b));
+    if (! apart)
+        std::fprintf(stderr, "Error in %s():  %s\n", function, problem);
+    return apart;
+}
 } // namespace
 
 bool fft_double_twisted(unsigned numSamples, const double* realIn, const double* imagIn, const double* twistRe,
@@ -633,18 +647,9 @@ bool fft_double_twisted(unsigned numSamples, const double* realIn, const double*
         return false;
     // The first pass reads every input before it writes the tile it came from, but another
     // tile's writes may land on this tile's inputs: the output must be other arrays.
-    const double* inputs[] = { realIn, imagIn, twistRe, twistIm };
-    for (const double* in : inputs)
-        if (in != nullptr && (in == realOut || in == imagOut))
-        {
-            std::fprintf(stderr, "Error in fft_double_twisted():  the output arrays overlap the input\n");
-            return false;
-        }
-    if (realOut == imagOut)
-    {
-        std::fprintf(stderr, "Error in fft_double_twisted():  the output arrays overlap the input\n");
+    if (! CheckApart({ realIn, imagIn, twistRe, twistIm }, realOut, imagOut, "fft_double_twisted",
+                     "the output arrays overlap the input"))
         return false;
-    }
 
     const unsigned numBits = NumberOfBitsNeeded(numSamples);
     const bool evenBits = (numBits % 2) == 0;
@@ -737,18 +742,9 @@ bool fft_double_twist_add(unsigned numSamples, const double* realIn, const doubl
         return false;
     // The working arrays are written while every other array is still read; the outputs are
     // written in the last pass, after the working arrays are read.
-    const double* reads[] = { realIn, imagIn, eRe, eIm, twistRe, twistIm, out1, out2 };
-    for (const double* r : reads)
-        if (r != nullptr && (r == workRe || r == workIm))
-        {
-            std::fprintf(stderr, "Error in fft_double_twist_add():  the working arrays overlap another array\n");
-            return false;
-        }
-    if (workRe == workIm)
-    {
-        std::fprintf(stderr, "Error in fft_double_twist_add():  the working arrays overlap another array\n");
+    if (! CheckApart({ realIn, imagIn, eRe, eIm, twistRe, twistIm, out1, out2 }, workRe, workIm, "fft_double_twist_add",
+                     "the working arrays overlap another array"))
         return false;
-    }
 
     const unsigned numBits = NumberOfBitsNeeded(numSamples);
     const bool evenBits = (numBits % 2) == 0;

@@ -9,8 +9,6 @@
 #include "TonmiraCommunicator.h"
 #include "TonmiraPreferences.h"
 #include "ZELAlerts.h"
-#include "ZELMultiTarget.h"
-#include "ZELVec4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,42 +42,15 @@ bool isSilent(const double* x, int n)
     return true;
 }
 
-// The sum of x[i]^2 over n values, in eight running sums added at the end, as ir_normalize
-// takes it.
-ZEL_MULTI_TARGET double sumOfSquares(const double* x, int n)
-{
-    ZELVec4 s0 = zelvec::splat(0.0), s1 = s0;
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        const ZELVec4 a = zelvec::load(x + i), b = zelvec::load(x + i + 4);
-        s0 = s0 + a * a;
-        s1 = s1 + b * b;
-    }
-    const ZELVec4 s = s0 + s1;
-    double energy = (s[0] + s[1]) + (s[2] + s[3]);
-    for (; i < n; ++i)
-        energy += x[i] * x[i];
-    return energy;
-}
-
-// Scales x to unit energy as ir_normalize does, and tells whether the result is an IR to use:
-// every sample finite and not all zero. A finite, positive energy answers both (a sample that
-// is not finite leaves the energy infinite or not a number, and scaled by 1 / sqrt(energy) no
-// sample that was not zero becomes zero), so only a signal whose every square is zero is looked
-// at sample by sample. One too loud to square is refused, as ir_normalize would scale it to
-// silence.
+// Scales x to unit energy, and tells whether the result is an IR to use: every sample finite and
+// not all zero. A finite, positive energy answers both (a sample that is not finite leaves the
+// energy infinite or not a number, and scaled by 1 / sqrt(energy) no sample that was not zero
+// becomes zero), so only a signal whose every square is zero is looked at sample by sample. One
+// too loud to square is refused: it was scaled to silence.
 bool normalizeToUsableIr(double* x, int n)
 {
-    const double energy = sumOfSquares(x, n);
-    if (energy == 0.0)
-        return !isSilent(x, n);
-    if (!std::isfinite(energy))
-        return false;
-    const double scale = 1.0 / std::sqrt(energy);
-    for (int i = 0; i < n; ++i)
-        x[i] *= scale;
-    return true;
+    const double energy = ir_normalize(x, n);
+    return energy == 0.0 ? !isSilent(x, n) : std::isfinite(energy);
 }
 
 // Where the plot's points, log-spaced from 20 Hz to 20 kHz, fall between the bins of the mix's
@@ -581,11 +552,11 @@ void TonmiraProcessing::setSerialMix(bool series)
 }
 
 //==============================================================================
-// The power of bin k of the plot's transform, in dB; a silent bin reads as -300 dB rather than
-// minus infinity.
-static double plotBinDb(const double* re, const double* im, int k)
+// A bin's power in dB, as the plot shows it; a silent bin reads as -300 dB rather than minus
+// infinity.
+static double powerDb(double power)
 {
-    return 10.0 * std::log10(std::max(re[k] * re[k] + im[k] * im[k], 1e-30));
+    return 10.0 * std::log10(std::max(power, 1e-30));
 }
 
 void TonmiraProcessing::formatIRDataForPlot(const double* x, juce::MemoryBlock& out)
@@ -599,7 +570,7 @@ void TonmiraProcessing::formatIRDataForPlot(const double* x, juce::MemoryBlock& 
 
     fft_real_forward(kN, x, plotRe.data(), plotIm.data(), plotScratch.data());
     for (int k = 0; k < kN / 2; ++k)
-        db[k] = plotBinDb(plotRe.data(), plotIm.data(), k);
+        db[k] = powerDb(plotRe[(size_t) k] * plotRe[(size_t) k] + plotIm[(size_t) k] * plotIm[(size_t) k]);
 }
 
 void TonmiraProcessing::plotIR(bool valid)
@@ -621,11 +592,10 @@ void TonmiraProcessing::plotIR(bool valid)
         for (int c = 0; c < 2; ++c)
             if (dbBin[c] == k)
                 return dbValue[c];
-        const double power = packedBinPower(plotRe.data(), plotIm.data(), k);
         dbBin[0] = dbBin[1];
         dbValue[0] = dbValue[1];
         dbBin[1] = k;
-        dbValue[1] = 10.0 * std::log10(std::max(power, 1e-30));
+        dbValue[1] = powerDb(packedBinPower(plotRe.data(), plotIm.data(), k));
         return dbValue[1];
     };
 

@@ -253,20 +253,26 @@ TEST(FftDoubleTest, TwistAddIsTheTwistedTransformPlusTheOtherSpectrum)
     // Sizes whose last pass is not a pass over the whole array, missing arrays and working
     // arrays on another array are refused, and nothing is written.
     std::vector<double> in(2048, 1.0), w(2048, 1.0), a(2048, 5.0), b(2048, 6.0), out(2048, 7.0);
-    EXPECT_FALSE(fft_double_twist_add(1024, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), w.data(),
-                                      w.data(), 1.0, out.data(), nullptr));
-    EXPECT_FALSE(fft_double_twist_add(3000, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), w.data(),
-                                      w.data(), 1.0, out.data(), nullptr));
-    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), nullptr,
-                                      w.data(), 1.0, out.data(), nullptr));
-    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), w.data(),
-                                      w.data(), 1.0, nullptr, nullptr));
-    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), a.data(), in.data(), in.data(), w.data(),
-                                      w.data(), 1.0, out.data(), nullptr));
-    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), b.data(), a.data(), in.data(), w.data(),
-                                      w.data(), 1.0, out.data(), nullptr));
-    EXPECT_FALSE(fft_double_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), w.data(),
-                                      w.data(), 1.0, b.data(), nullptr));
+    struct Case
+    {
+        unsigned n;
+        double *workRe, *workIm;
+        const double *eRe, *twistRe;
+        double* out1;
+    };
+    const Case cases[] = {
+        { 1024, a.data(), b.data(), in.data(), w.data(), out.data() }, // last pass not over the whole array
+        { 3000, a.data(), b.data(), in.data(), w.data(), out.data() },
+        { 2048, a.data(), b.data(), in.data(), nullptr, out.data() },
+        { 2048, a.data(), b.data(), in.data(), w.data(), nullptr },
+        { 2048, a.data(), a.data(), in.data(), w.data(), out.data() }, // both working arrays in one
+        { 2048, a.data(), b.data(), a.data(), w.data(), out.data() },  // a working array read as E
+        { 2048, a.data(), b.data(), in.data(), w.data(), b.data() },   // a working array as the output
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(fft_double_twist_add(c.n, in.data(), nullptr, c.workRe, c.workIm, c.eRe, in.data(), c.twistRe,
+                                          w.data(), 1.0, c.out1, nullptr))
+            << c.n;
     for (size_t i = 0; i < 2048; ++i)
     {
         ASSERT_EQ(a[i], 5.0);
