@@ -97,12 +97,22 @@ public:
         runPendingMessages();
     }
 
-    // Clicks the label of a drop-down and chooses the item at the position of its menu.
+    // Clicks the label of a drop-down and chooses the item at the position of its menu. Under
+    // Xvfb, with no window manager, the framework's pop-up menu can close itself as it opens:
+    // it takes the application for an inactive one while the focus events of the new menu
+    // window are still on their way. The label is then clicked again, as a user would.
     void choose(const char* labelName, int position)
     {
-        click(labelName);
-        ASSERT_TRUE(chooseFromOpenMenu(position)) << labelName << ": no menu";
-        tick();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            click(labelName);
+            if (chooseFromOpenMenu(position))
+            {
+                tick();
+                return;
+            }
+        }
+        FAIL() << labelName << ": no menu";
     }
 
     // Connects through the dialog's device label (Vantor, Corvane or Stellix by position).
