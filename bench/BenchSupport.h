@@ -4,8 +4,15 @@
 
 #include "FFT/ZELFftArena.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -68,4 +75,84 @@ inline std::vector<double> decayingNoise(int n, int length, unsigned seed, doubl
         x[(std::size_t) i] = d(rng) * std::exp(-i / decaySamples);
     return x;
 }
+
+// The floor of any folder scan that checks what it lists: a recursive opendir/readdir walk that
+// takes each entry's type from the listing (a stat only where the listing does not tell), and
+// reads whole every file the browser's scan must read (.syx and .ir, compared with their letter
+// case) into one reused buffer; .wav files and the rest are only listed. Returns the bytes read
+// and counts the entries listed.
+class ReaddirWalk
+{
+public:
+    size_t walk(const std::string& folder, size_t& entries)
+    {
+        path = folder;
+        entries = 0;
+        size_t bytes = 0;
+        walkFolder(entries, bytes);
+        return bytes;
+    }
+
+private:
+    static bool endsWith(const char* name, size_t length, const char* suffix)
+    {
+        const size_t n = std::strlen(suffix);
+        return length >= n && std::memcmp(name + length - n, suffix, n) == 0;
+    }
+
+    void walkFolder(size_t& entries, size_t& bytes)
+    {
+        DIR* dir = ::opendir(path.c_str());
+        if (dir == nullptr)
+            return;
+        const size_t base = path.size();
+        while (const dirent* entry = ::readdir(dir))
+        {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            path.resize(base);
+            path += '/';
+            path += name;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN || type == DT_LNK)
+            {
+                struct stat info;
+                type = ::stat(path.c_str(), &info) != 0 ? DT_UNKNOWN : S_ISDIR(info.st_mode) ? DT_DIR
+                                                                   : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR)
+            {
+                walkFolder(entries, bytes);
+                continue;
+            }
+            ++entries;
+            const size_t length = std::strlen(name);
+            if (type == DT_REG && (endsWith(name, length, ".syx") || endsWith(name, length, ".ir")))
+                bytes += readWhole();
+        }
+        path.resize(base);
+        ::closedir(dir);
+    }
+
+    size_t readWhole()
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 0;
+        size_t total = 0;
+        for (;;)
+        {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            total += static_cast<size_t>(got);
+        }
+        ::close(fd);
+        return total;
+    }
+
+    std::string path;
+    char buffer[64 * 1024];
+};
 } // namespace bench

@@ -3,6 +3,8 @@
 // of the same folder tree by the browser's worker in the same run. The ratio of the two is the
 // figure: the list should cost no more than the search that filled it.
 
+#include "BenchSupport.h"
+
 #include <BrowseDialogThread.h>
 #include <FakeServices.h>
 #include <IRUtilities.h>
@@ -116,6 +118,24 @@ void BM_Browser_Search(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_Browser_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of that search: a readdir walk of the same tree reading the files the search must
+// read (BenchSupport.h).
+void BM_Browser_SearchReferenceReaddirWalk(benchmark::State& state)
+{
+    auto& t = tree();
+    const auto root = t.tmp.get().getFullPathName().toStdString();
+    auto walk = std::make_unique<bench::ReaddirWalk>();
+    for (auto _ : state)
+    {
+        size_t entries = 0;
+        benchmark::DoNotOptimize(walk->walk(root, entries));
+        if (entries != 11000)
+            state.SkipWithError("unexpected entry count");
+    }
+    state.SetItemsProcessed(state.iterations() * 11000);
+}
+BENCHMARK(BM_Browser_SearchReferenceReaddirWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The browser's part: the two ticks that take the results into the list, the paint that
 // shows them, one search typed into the field and the paint of its result. The search is

@@ -4,7 +4,10 @@
 //   separate   four separate allocations, all at the same offset modulo 4096 (as four
 //              std::vector<double>(16384) lie);
 //   staggered  one block, as the engine places the arrays it transforms (ZELFftArena).
-// The ratio fft_double / FFTW for the same placement and direction is the figure.
+// The ratio fft_double / FFTW for the same placement and direction is the figure. FFTW runs in
+// two layouts: split (real and imaginary parts in separate arrays, as fft_double takes them) and
+// interleaved (one array of complex numbers, FFTW's own and usually its fastest); the
+// interleaved arrays are two arrays of 2 x 16384 doubles placed as above.
 
 #include "BenchSupport.h"
 #include "FFT/fft_double.h"
@@ -79,6 +82,30 @@ void runFftw(benchmark::State& state, bench::Placement placement, Kind kind)
     state.SetLabel(bench::placementName(placement));
 }
 
+// FFTW's interleaved complex transform on arrays of fftw_complex, planned with FFTW_MEASURE on
+// the same arrays; real input as a zero imaginary part, the inverse unscaled.
+void runFftwInterleaved(benchmark::State& state, bench::Placement placement, Kind kind)
+{
+    bench::PlacedArrays a(2, 2 * kSize, placement);
+    auto* in = reinterpret_cast<fftw_complex*>(a[0]);
+    auto* out = reinterpret_cast<fftw_complex*>(a[1]);
+    fftw_plan plan = fftw_plan_dft_1d(kSize, in, out, kind == eComplexInverse ? FFTW_BACKWARD : FFTW_FORWARD,
+                                      FFTW_MEASURE);
+    for (int i = 0; i < kSize; ++i)
+    {
+        in[i][0] = std::sin(0.001 * i * i) * std::exp(-i / 3000.0);
+        in[i][1] = kind == eRealInputForward ? 0.0 : std::sin(0.001 * i * i + 1.0) * std::exp(-i / 3000.0);
+    }
+    for (auto _ : state)
+    {
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(plan);
+    state.SetLabel(bench::placementName(placement));
+}
+
 struct Registration
 {
     Registration()
@@ -94,6 +121,10 @@ struct Registration
                     ->Unit(benchmark::kMicrosecond);
                 benchmark::RegisterBenchmark(("BM_Fft_Fftw/" + what).c_str(),
                                              [placement, kind](benchmark::State& s) { runFftw(s, placement, kind); })
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(
+                    ("BM_Fft_FftwInterleaved/" + what).c_str(),
+                    [placement, kind](benchmark::State& s) { runFftwInterleaved(s, placement, kind); })
                     ->Unit(benchmark::kMicrosecond);
             }
         }

@@ -3,13 +3,15 @@
 // where the block size does not divide it), so the time per iteration is the CPU time per
 // second of audio. Ours and juce::dsp::Convolution run at every block size from 64 to 1024,
 // the convolution prepared for that block size and without added latency; the ratio of the two
-// at one block size is the figure. The direct-form juce::dsp::FIR and the whole processor run at
+// at one block size is the figure. JUCE's FFT runs on FFTW here (bench/CMakeLists.txt). The direct-form juce::dsp::FIR and the whole processor run at
 // 512 only.
 #include "AudioProcessors/CabinetAudioProcessor.h"
 #include "FirFilters/ZelFIRFilter.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -131,6 +133,15 @@ void BM_LiveFir_JuceConvolution(benchmark::State& state)
         state.SkipWithError("the impulse response did not load");
         return;
     }
+    // The reference is JUCE on FFTW (bench/CMakeLists.txt): JUCE opens the library when it makes
+    // its first transform, and falls back to its own FFT without saying so when it cannot.
+    void* fftw = ::dlopen("libfftw3f.so", RTLD_NOW | RTLD_NOLOAD);
+    if (fftw == nullptr)
+    {
+        state.SkipWithError("JUCE's FFT is not on FFTW: libfftw3f.so did not load");
+        return;
+    }
+    ::dlclose(fftw);
     for (auto _ : state)
     {
         runSecond(second, b, blockSize, [&](juce::AudioBuffer<float>& x) {
@@ -139,7 +150,7 @@ void BM_LiveFir_JuceConvolution(benchmark::State& state)
         });
         benchmark::DoNotOptimize(b.getReadPointer(0));
     }
-    state.SetLabel("juce::dsp::Convolution, float, uniform partitions, no added latency");
+    state.SetLabel("juce::dsp::Convolution on FFTW, float, uniform partitions, no added latency");
 }
 
 void BM_LiveFir_CabinetProcessor(benchmark::State& state)

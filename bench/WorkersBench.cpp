@@ -2,10 +2,13 @@
 // each beside a reference measured in the same run on the same files:
 //  - the scan against a recursive walk of the same tree that reads the same files the scan
 //    must read (every .syx and .ir whole; a .wav is listed by its name), the floor of any scan
-//    that checks what it lists; the ratio of the two is the figure. The same reading on the
-//    scan's own walk (types from the folder listing) and a bare walk that reads nothing are
-//    shown too;
+//    that checks what it lists: a plain opendir/readdir walk that takes each entry's type from
+//    the listing (BenchSupport.h); the ratio of the two is the figure. The same reading on
+//    juce::RangedDirectoryIterator (which asks the file system about every entry) and on the
+//    scan's own walk, and a bare iterator walk that reads nothing, are shown too;
 //  - Viv2Uza against importing the same files alone (the parser's share of a batch).
+
+#include "BenchSupport.h"
 
 #include <BrowseDialogThread.h>
 #include <FakeServices.h>
@@ -126,7 +129,24 @@ void BM_ScanTree(benchmark::State& state)
 }
 BENCHMARK(BM_ScanTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same walk, reading every file the scan must read.
+// The floor: a readdir walk reading every file the scan must read.
+void BM_ScanTreeReferenceReaddirWalk(benchmark::State& state)
+{
+    auto& tree = scanTree();
+    const auto root = tree.tmp.get().getFullPathName().toStdString();
+    auto walk = std::make_unique<bench::ReaddirWalk>();
+    for (auto _ : state)
+    {
+        size_t entries = 0;
+        benchmark::DoNotOptimize(walk->walk(root, entries));
+        if (entries != kTreeFiles)
+            state.SkipWithError("unexpected entry count");
+    }
+    state.SetItemsProcessed(state.iterations() * kTreeFiles);
+}
+BENCHMARK(BM_ScanTreeReferenceReaddirWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The framework's iterator, reading every file the scan must read.
 void BM_ScanTreeReferenceReadingWalk(benchmark::State& state)
 {
     auto& tree = scanTree();
