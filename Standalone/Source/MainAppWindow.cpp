@@ -172,8 +172,9 @@ void MainAppWindow::showAlertWindow(const juce::String& message)
 //==============================================================================
 void MainAppWindow::timerCallback()
 {
-    // A modal box opened by this tick lets the framework call the timer again inside it.
-    if (inTick)
+    // A modal box opened by this tick lets the framework call the timer again inside it; while
+    // the quit asks its questions the device link waits for the answer.
+    if (inTick || quitAsking)
         return;
     const juce::ScopedValueSetter<bool> ticking(inTick, true);
 
@@ -189,6 +190,17 @@ void MainAppWindow::timerCallback()
         central->updateEnableStateForSaveButtons();
         central->updateCommProgress();
     }
+    followMuteRelease(now);
+}
+
+void MainAppWindow::followMuteRelease(juce::uint32 now)
+{
+    if (quitState != eQuitReleasingMute)
+        return;
+    auto* communicator = central != nullptr ? central->getTonmiraCommunicator() : nullptr;
+    const bool ended = communicator == nullptr || !communicator->isHardwareMuteActive();
+    if (ended || ZELClock_Elapsed(muteReleaseStart, now) > kMuteReleaseLimitMs)
+        closeApplication(true);
 }
 
 void MainAppWindow::tickDeviceLink(juce::uint32 now)
@@ -331,35 +343,32 @@ void MainAppWindow::updateMidiConnection(bool up)
 //==============================================================================
 bool MainAppWindow::isOkToQuit()
 {
-    auto& alerts = ZELAlerts_Get();
-    // With a Vantor, Corvane or Stellix on the line the device's output mute is released first;
-    // the next pass, once that is done, asks the questions.
-    const auto model = ZELSysexMsg::g_deviceId.load();
-    const bool releasesMute = midiProcessing != nullptr && midiProcessing->QueryMidiConnections()
-                              && quitState == eQuitNone && (model == 3 || model == 6 || model == 7);
-    if (!releasesMute && central != nullptr && central->hasSessionBeenModified()
-        && !alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
-                               "The session has unsaved changes. Would you like to quit Tonmira 3?", "Quit",
-                               "Cancel"))
+    // One box at a time: a request made while the quit's own question is open waits for it.
+    if (quitAsking)
         return false;
-
-    if (midiProcessing != nullptr && midiProcessing->streamer.GetTimerState() == eSysexTimerRunning)
+    // With a verified Vantor, Corvane or Stellix the device's output mute is released first; the
+    // next pass, once that has ended, asks the questions. A device that never gave its version
+    // is not waited for.
+    const auto model = ZELSysexMsg::g_deviceId.load();
+    const bool releasesMute = quitState == eQuitNone && midiProcessing != nullptr
+                              && midiProcessing->QueryMidiConnections() && central != nullptr
+                              && central->isDeviceVerified() && (model == 3 || model == 6 || model == 7);
+    bool answered = false;
     {
-        if (!alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
-                                "Closing the application will cancel the current transfer. Would you like to continue?",
-                                "OK", "Cancel"))
-            return false;
-        if (!midiProcessing->streamer.CancelMessageStream()
-            && !alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
-                                   "Transfer could not be canceled. Click OK to force quit.", "OK", "Cancel"))
-            return false;
+        const juce::ScopedValueSetter<bool> asking(quitAsking, true);
+        answered = askQuitQuestions(releasesMute);
+    }
+    if (!answered)
+    {
+        // Cancelled: the next quit starts from the beginning.
+        quitState = eQuitNone;
+        return false;
     }
 
-    if (releasesMute)
+    if (releasesMute && central->muteHardware(false))
     {
-        if (central != nullptr)
-            central->muteHardware(false);
-        quitState = eQuitReleasingMute; // code 33 (or a failure, code 1) resumes the quit
+        quitState = eQuitReleasingMute; // its end, or kMuteReleaseLimitMs, resumes the quit
+        muteReleaseStart = ZELClock_Get().nowMs();
         return false;
     }
 
@@ -368,13 +377,21 @@ bool MainAppWindow::isOkToQuit()
     if (preferences != nullptr)
     {
         preferences->mainWindowState = getWindowStateAsString();
-        if (central != nullptr && !central->savePrefs()
-            && !alerts.askOkCancel(ZELAlerts::Icon::Warning, "Error",
-                                   "The settings could not be saved to "
-                                       + TonmiraPreferences::getSettingsFile().getFullPathName()
-                                       + ".\nWould you like to quit anyway?",
-                                   "Quit", "Cancel"))
+        bool saved = central == nullptr || central->savePrefs();
+        if (!saved)
+        {
+            const juce::ScopedValueSetter<bool> asking(quitAsking, true);
+            saved = ZELAlerts_Get().askOkCancel(ZELAlerts::Icon::Warning, "Error",
+                                                "The settings could not be saved to "
+                                                    + TonmiraPreferences::getSettingsFile().getFullPathName()
+                                                    + ".\nWould you like to quit anyway?",
+                                                "Quit", "Cancel");
+        }
+        if (!saved)
+        {
+            quitState = eQuitNone;
             return false;
+        }
     }
 
     if (midiProcessing != nullptr)
@@ -386,6 +403,32 @@ bool MainAppWindow::isOkToQuit()
     // Nothing more goes to the device: the mute release stays its last request.
     stopTimer();
     return true;
+}
+
+// The questions of one pass of the quit; false when the user cancelled. The unsaved changes are
+// asked about once the mute release is behind.
+bool MainAppWindow::askQuitQuestions(bool releasesMute)
+{
+    auto& alerts = ZELAlerts_Get();
+    if (!releasesMute && central != nullptr && central->hasSessionBeenModified()
+        && !alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
+                               "The session has unsaved changes. Would you like to quit Tonmira 3?", "Quit",
+                               "Cancel"))
+        return false;
+
+    if (midiProcessing == nullptr || midiProcessing->streamer.GetTimerState() != eSysexTimerRunning)
+        return true;
+    if (!alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
+                            "Closing the application will cancel the current transfer. Would you like to continue?",
+                            "OK", "Cancel"))
+        return false;
+    // The transfer may have ended while the question was open: an ended transfer needs no cancel.
+    const auto state = midiProcessing->streamer.GetTimerState();
+    if (state != eSysexTimerRunning && state != eSysexTimerPaused)
+        return true;
+    return midiProcessing->streamer.CancelMessageStream()
+           || alerts.askOkCancel(ZELAlerts::Icon::Warning, "Warning",
+                                 "Transfer could not be canceled. Click OK to force quit.", "OK", "Cancel");
 }
 
 //==============================================================================

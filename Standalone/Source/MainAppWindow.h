@@ -62,17 +62,26 @@ public:
     bool openMidiConnenctions();
     bool isLinkUp() const { return linkUp; }
 
-    // Asks for the quit: at once with afterMute (the device's mute release has completed),
-    // else on the next tick.
+    // Asks for the quit: at once with afterMute (the device's mute release has ended), else on
+    // the next tick.
     void closeApplication(bool afterMute);
     int getQuitState() const { return quitState; }
 
-    // The quit protocol: true lets the application quit. With a Vantor, Corvane or Stellix
-    // connected the first pass releases the device's output mute and answers false; the quit
-    // goes on when that has ended (closeApplication(true)). Then it asks about unsaved changes
-    // and a running transfer, saves the settings (asking whether to quit anyway when that
-    // fails), stops the engine's worker, closes the audio device and stops the heartbeat.
+    // How long the quit waits for the device's mute release: a device that answers takes a few
+    // milliseconds; one that does not, or one still busy with another operation, is not
+    // waited for longer.
+    static constexpr juce::uint32 kMuteReleaseLimitMs = 1000;
+
+    // The quit protocol: true lets the application quit. With a verified Vantor, Corvane or
+    // Stellix connected the first pass releases the device's output mute and answers false; the
+    // quit goes on when that operation has ended, however it ended, or after
+    // kMuteReleaseLimitMs. Then it asks about unsaved changes and a running transfer, saves the
+    // settings (asking whether to quit anyway when that fails), stops the engine's worker,
+    // closes the audio device and stops the heartbeat. A question answered Cancel ends the quit:
+    // the next one starts from the beginning. While its questions are open the quit opens no
+    // other box: a second request to quit waits for their answer, and the heartbeat rests.
     bool isOkToQuit();
+    bool isQuitAsking() const { return quitAsking; }
 
     void showAlertWindow(const juce::String& message);
 
@@ -100,6 +109,9 @@ private:
     void tickDeviceLink(juce::uint32 now);
     void identifyDevice(TonmiraCommunicator& communicator);
     void reopenRequestedDevice(TonmiraCommunicator& communicator);
+    // The quit goes on once the mute release has ended or has taken too long.
+    void followMuteRelease(juce::uint32 now);
+    bool askQuitQuestions(bool releasesMute);
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     int windowHeight() const { return getTitleBarHeight() + kContentHeight; }
 
@@ -121,6 +133,8 @@ private:
     juce::uint8 wasConnectedModel = 254;
     int titlebarState = -1;
     int quitState = eQuitNone;
+    juce::uint32 muteReleaseStart = 0;
+    bool quitAsking = false;
     bool closeRequested = false;
     bool skinLoaded = false;
     bool inTick = false;

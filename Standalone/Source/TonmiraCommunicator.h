@@ -88,6 +88,8 @@ public:
     SEND_IR_OUTCOME getSendIROutcome() const { return m_sendIROutcome; }
     // True from the start of Send IR to its end code.
     bool isSendIRActive() const { return m_sendIR.IsEnabled(); }
+    // True from the start of Hardware Mute until it has ended, however it ended.
+    bool isHardwareMuteActive() const { return m_hardwareMute.IsEnabled(); }
     // What the user is told of an outcome that is a failure; null for the others.
     static const char* sendIRFailureText(SEND_IR_OUTCOME outcome);
     // True once after a transfer has told the user that the connection was lost, so that the

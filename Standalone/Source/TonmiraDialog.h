@@ -186,8 +186,9 @@ public:
     void updateMidiConnection(bool up);
     void changeToQueryState();
     void updateConnectionStatus();
-    // The output mute of a Vantor, Corvane or Stellix (the quit releases it).
-    void muteHardware(bool mute);
+    // The output mute of a Vantor, Corvane or Stellix (the quit releases it); true when the
+    // operation started.
+    bool muteHardware(bool mute);
     void HandleMuteComplete();
     // The scratchpad menu at the label ("Scratch Pad 1" to "Scratch Pad 4" once a model is
     // chosen); the choice goes to the engine for the requester (the export panel or the IR

@@ -290,10 +290,6 @@ void TonmiraDialog::handleCommunicatorChangeMessage(int code)
 // An operation gave up (time-outs, a refusal, or the ports went down under it).
 void TonmiraDialog::handleCommunicationError()
 {
-    // A mute release that failed must not hold the quit up.
-    if (auto* window = getMainWindow(); window != nullptr && window->getQuitState() == MainAppWindow::eQuitReleasingMute)
-        window->closeApplication(true);
-
     const bool wasIdentifying = identifying, wasQuerying = querying;
     identifying = querying = false;
     if (communicator == nullptr || (!wasIdentifying && !wasQuerying))
@@ -360,10 +356,9 @@ bool TonmiraDialog::verifyConnectedDevice()
 //==============================================================================
 // Mute
 
-void TonmiraDialog::muteHardware(bool mute)
+bool TonmiraDialog::muteHardware(bool mute)
 {
-    if (communicator != nullptr && hasOutputMute(getDeviceId()))
-        communicator->muteOutput(mute);
+    return communicator != nullptr && hasOutputMute(getDeviceId()) && communicator->muteOutput(mute);
 }
 
 void TonmiraDialog::HandleMuteComplete()

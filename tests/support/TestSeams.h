@@ -72,16 +72,14 @@ public:
     bool askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
                      const juce::String&, const juce::String&) override
     {
-        const juce::ScopedLock sl(lock);
-        shown.push_back({ icon, title, message });
+        asked({ icon, title, message });
         return answer;
     }
 
     Answer askYesNoCancel(Icon icon, const juce::String& title, const juce::String& message,
                           const juce::String&, const juce::String&, const juce::String&) override
     {
-        const juce::ScopedLock sl(lock);
-        shown.push_back({ icon, title, message });
+        asked({ icon, title, message });
         return threeWayAnswer;
     }
 
@@ -95,8 +93,21 @@ public:
 
     bool answer = true;
     Answer threeWayAnswer = Answer::Yes;
+    // Runs while a question is open, before it is answered: what the application's nested
+    // loop would do meanwhile (ticks of the heartbeat, another request of the user).
+    std::function<void(const Shown&)> whileAsking;
 
 private:
+    void asked(const Shown& question)
+    {
+        {
+            const juce::ScopedLock sl(lock);
+            shown.push_back(question);
+        }
+        if (whileAsking)
+            whileAsking(question);
+    }
+
     juce::CriticalSection lock;
     std::vector<Shown> shown;
     std::vector<std::function<void()>> pending;

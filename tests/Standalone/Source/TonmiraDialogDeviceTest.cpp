@@ -384,7 +384,8 @@ TEST(TonmiraDialogDeviceTest, EzSetupPointsTheChosenCabsAtScratchpads)
 }
 
 // Quitting with a Vantor connected releases its output mute before anything is asked; the
-// quit goes on when the mute operation ends, also when the device refused it (fault 7).
+// quit goes on when the mute operation ends, also when the device refused it (fault 7). A quit
+// cancelled at the question starts from the beginning the next time.
 TEST(TonmiraDialogDeviceTest, QuittingReleasesTheMuteFirst)
 {
     struct Case
@@ -429,12 +430,18 @@ TEST(TonmiraDialogDeviceTest, QuittingReleasesTheMuteFirst)
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back().message, "The session has unsaved changes. Would you like to quit Tonmira 3?");
         EXPECT_FALSE(quitAnswer);
-        EXPECT_EQ(rig.window->getQuitState(), hasMute ? 2 : 0) << "Cancel keeps it";
+        EXPECT_EQ(rig.window->getQuitState(), 0) << "Cancel ends the quit";
 
-        // The next quit asks again and releases no second mute.
+        // The next quit releases the mute again, then asks.
         rig.alerts().answer = true;
-        EXPECT_TRUE(rig.window->isOkToQuit());
-        EXPECT_EQ(rig.device.receivedCount(kMute), hasMute ? 1 : 0);
+        EXPECT_EQ(rig.window->isOkToQuit(), !hasMute);
+        if (hasMute)
+        {
+            rig.tickUntil([&] { return app.requests == 2 || rig.window->getQuitState() != 1; }, 600);
+            runPendingMessages();
+            EXPECT_TRUE(quitAnswer);
+        }
+        EXPECT_EQ(rig.device.receivedCount(kMute), hasMute ? 2 : 0);
         rig.alerts().taken();
     }
 }
