@@ -249,6 +249,9 @@ void MainAppWindow::identifyDevice(TonmiraCommunicator& communicator)
     const auto requested = ZELSysexMsg::g_deviceId.load();
     if (model == kNoDevice && requested == kNoDevice)
         return;
+    // The user has asked to leave this device: it is told goodbye, and asked nothing more.
+    if (communicator.getRequestedDevice() == kNoDevice)
+        return;
     if (model == requested)
         communicator.queryDevice(); // refused while the query runs
     else if (model == kNoDevice)

@@ -232,6 +232,35 @@ TEST(TonmiraDialogDeviceTest, AnotherModelDisconnectsTheFirstAndThenConnects)
     }
 }
 
+// Another model picked while the device is still saying who it is: the device being left is
+// told goodbye and asked nothing more (neither its version nor its system values).
+TEST(TonmiraDialogDeviceTest, AnotherModelPickedWhileWhoAmIRunsQueriesNothingOfTheDeviceLeft)
+{
+    constexpr uint8_t kSysInfo = 0x47, kGoodbye = 0x42;
+    DeviceLinkRig rig(3);
+    rig.choose(eCmdConnectVantor);
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.device.receivedCount(kWhoAmI) > 0; }));
+    ASSERT_TRUE(rig.comm->isStateMachineExecuting()) << "who-am-I has not ended yet";
+    const auto sentBefore = rig.functions().size();
+
+    rig.choose(eCmdConnectCorvane);
+    EXPECT_EQ(texts(rig.alerts().taken()), juce::StringArray(juce::String(": ") + kWillDisconnect));
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.device.receivedCount(kGoodbye) > 0; }));
+    rig.tickUntil([&] { return !rig.comm->isStateMachineExecuting(); });
+    const auto all = rig.functions();
+    const std::vector<int> toTheVantor(all.begin() + static_cast<long>(sentBefore), all.end());
+    EXPECT_EQ(toTheVantor, (std::vector<int> { kMute, kGoodbye }));
+    EXPECT_EQ(rig.device.receivedCount(kVersion), 0);
+    EXPECT_EQ(rig.device.receivedCount(kSysInfo), 0);
+
+    // Then the Corvane is connected and verified.
+    rig.device.setModel(6);
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.central->isDeviceVerified(); }));
+    rig.tickUntilQuiet();
+    EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), 6);
+    EXPECT_TRUE(rig.alerts().taken().empty());
+}
+
 // Disconnect while Refresh Cab Names runs: the user is told, and App Disconnect starts only
 // once no operation runs (fault 4), not at the next code.
 TEST(TonmiraDialogDeviceTest, ADisconnectDuringAnOperationWaitsForItsEnd)
