@@ -154,6 +154,7 @@ struct AuditionRig
         midi->openMidiOut(port);
         midi->startProcessing(true, true);
         comm = r.central.getTonmiraCommunicator();
+        comm->setRequestedDevice(model); // as the Connect menu asks for it
         // The main window's heartbeat finds the ports open, identifies the device and checks
         // it; the central component then reads its cab names, and the browser hears the link.
         EXPECT_TRUE(runUntil([this] {
