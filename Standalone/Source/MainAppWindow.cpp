@@ -218,6 +218,7 @@ void MainAppWindow::tickDeviceLink(juce::uint32 now)
         {
             lastModel = communicator->getModelNumber();
             wasConnected = false;
+            communicator->linkEstablished();
             updateMidiConnection(true);
         }
         else
@@ -271,8 +272,6 @@ void MainAppWindow::reopenRequestedDevice(TonmiraCommunicator& communicator)
 {
     const bool lost = wasConnected;
     wasConnected = false;
-    // A transfer that the loss cut short has said so already.
-    const bool toldByTransfer = communicator.takeTransferLinkLossTold();
     if (openMidiConnenctions())
         return;
     // The timer stops trying until the user picks a device again.
@@ -283,10 +282,8 @@ void MainAppWindow::reopenRequestedDevice(TonmiraCommunicator& communicator)
         central->updateAllMenus();
     if (lost)
     {
-        // A capture that the device was making says so itself, in its own words.
-        const bool toldByCapture = central != nullptr && central->reportLinkLossDuringCapture();
-        if (!toldByCapture && !toldByTransfer)
-            showAlertWindow(wasConnectedModel == communicator.getModelNumber() ? kLost : kNotFound);
+        // Unless a transfer or a capture that the loss cut short has said so in its own words.
+        communicator.tellLinkLoss(wasConnectedModel == communicator.getModelNumber() ? kLost : kNotFound);
         communicator.setModelNumber(kNoDevice);
     }
     else

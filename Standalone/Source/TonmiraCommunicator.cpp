@@ -164,6 +164,23 @@ bool TonmiraCommunicator::portsUp() const
 
 bool TonmiraCommunicator::isDeviceConnected() const { return portsUp(); }
 
+bool TonmiraCommunicator::deviceOnLine() const
+{
+    if (portsUp())
+        return true;
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kNoDeviceText);
+    return false;
+}
+
+bool TonmiraCommunicator::tellLinkLoss(const juce::String& text)
+{
+    if (m_linkLossTold)
+        return false;
+    m_linkLossTold = true;
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", text);
+    return true;
+}
+
 bool TonmiraCommunicator::isStateMachineExecuting() const
 {
     for (auto* op : m_operations)
@@ -210,7 +227,7 @@ bool TonmiraCommunicator::appDisconnect()
 bool TonmiraCommunicator::sendSysexIR(const uint8_t* data, int size)
 {
     // A refused call leaves the dump of the transfer in progress alone.
-    if (m_sendIR.IsEnabled())
+    if (m_sendIR.IsEnabled() || ! deviceOnLine())
         return false;
     if (data != nullptr && size > 0)
         m_irDumpBlob.replaceAll(data, static_cast<size_t>(size));
@@ -219,63 +236,53 @@ bool TonmiraCommunicator::sendSysexIR(const uint8_t* data, int size)
     m_sendIR.Trigger();
     m_irStreamStarted = false;
     m_sendIROutcome = eSendIRRunning;
-    m_transferLinkLossTold = false;
     return true;
 }
 
 bool TonmiraCommunicator::controlIRCapture(int operation, uint8_t mode, uint8_t method, const juce::String& name,
                                            CAB_NUMBER cabSlot)
 {
+    TonmiraStateMachine* op = nullptr;
     switch (operation)
     {
-        case ZELSysexMsg::IRCAP_ENTER:
-            if (m_irCaptureGUI.IsEnabled())
-                return false;
-            m_irCaptureGUI.Trigger();
-            return true;
-        case ZELSysexMsg::IRCAP_TEST:
-            if (m_irCaptureTest.IsEnabled())
-                return false;
-            m_irCaptureTest.Trigger();
-            return true;
+        case ZELSysexMsg::IRCAP_ENTER:    op = &m_irCaptureGUI; break;
+        case ZELSysexMsg::IRCAP_TEST:     op = &m_irCaptureTest; break;
+        case ZELSysexMsg::IRCAP_CAPTURE:  op = &m_performIRCapture; break;
+        case ZELSysexMsg::IRCAP_SAVE:     op = &m_saveIRCaptureToUserCab; break;
+        case ZELSysexMsg::IRCAP_DUMP_CAB: op = &m_irCaptureDumpCab; break;
+        case ZELSysexMsg::IRCAP_SET_MODE: op = &m_setIRCaptureModeAndMethod; break;
+        default: return false;
+    }
+    // Arguments are kept only when the call is accepted: a running operation keeps its own.
+    if (op->IsEnabled() || ! deviceOnLine())
+        return false;
+    switch (operation)
+    {
         case ZELSysexMsg::IRCAP_CAPTURE:
-            // Arguments are kept only when the call is accepted: a running capture keeps its own.
-            if (m_performIRCapture.IsEnabled())
-                return false;
             m_captureName = name;
             m_captureCabSlot = cabSlot;
             m_performIRCapture.setIRCaptureCompleteFlag(false);
-            m_performIRCapture.Trigger();
-            m_performIRCapture.m_retryLimit = 3;
             m_capturePollStarted = false;
-            return true;
+            break;
         case ZELSysexMsg::IRCAP_SAVE:
-            if (m_saveIRCaptureToUserCab.IsEnabled())
-                return false;
             m_captureName = name;
             m_captureCabSlot = cabSlot;
-            m_saveIRCaptureToUserCab.Trigger();
-            return true;
-        case ZELSysexMsg::IRCAP_DUMP_CAB:
-            if (m_irCaptureDumpCab.IsEnabled())
-                return false;
-            m_irCaptureDumpCab.Trigger();
-            return true;
+            break;
         case ZELSysexMsg::IRCAP_SET_MODE:
-            if (m_setIRCaptureModeAndMethod.IsEnabled())
-                return false;
             m_captureMode = mode;
             m_captureMethod = method;
-            m_setIRCaptureModeAndMethod.Trigger();
-            return true;
-        default:
-            return false;
+            break;
+        default: break;
     }
+    op->Trigger();
+    if (operation == ZELSysexMsg::IRCAP_CAPTURE)
+        m_performIRCapture.m_retryLimit = 3;
+    return true;
 }
 
 bool TonmiraCommunicator::muteOutput(bool mute)
 {
-    if (m_hardwareMute.IsEnabled())
+    if (m_hardwareMute.IsEnabled() || ! deviceOnLine())
         return false;
     m_hardwareMute.Trigger();
     m_hardwareMute.m_commandArgument = mute ? ZELSysexMsg::PAYLOAD_MUTE::MUTE_ON : ZELSysexMsg::PAYLOAD_MUTE::MUTE_OFF;
@@ -285,7 +292,7 @@ bool TonmiraCommunicator::muteOutput(bool mute)
 
 bool TonmiraCommunicator::refreshCabNames()
 {
-    if (m_refreshCabNames.IsEnabled())
+    if (m_refreshCabNames.IsEnabled() || ! deviceOnLine())
         return false;
     m_refreshCabNames.Trigger();
     return true;
@@ -293,7 +300,7 @@ bool TonmiraCommunicator::refreshCabNames()
 
 bool TonmiraCommunicator::loadPresetData()
 {
-    if (m_loadPreset.IsEnabled())
+    if (m_loadPreset.IsEnabled() || ! deviceOnLine())
         return false;
     m_loadPreset.Trigger();
     if (m_effectManager != nullptr)
@@ -310,7 +317,7 @@ bool TonmiraCommunicator::loadPresetData()
 
 bool TonmiraCommunicator::setMultiParameters(const juce::Array<ZELSysexMsg::PAYLOAD_PARAM_SET_OUT>& params)
 {
-    if (params.isEmpty() || m_setMultipleParams.IsEnabled())
+    if (params.isEmpty() || m_setMultipleParams.IsEnabled() || ! deviceOnLine())
         return false;
     m_setMultipleParams.Trigger();
     m_setMultipleParams.m_paramList = params;
@@ -629,9 +636,10 @@ bool TonmiraCommunicator::irStreamFinished()
 void TonmiraCommunicator::setSendIROutcome(SEND_IR_OUTCOME outcome)
 {
     m_sendIROutcome = outcome;
+    const char* text = sendIRFailureText(outcome);
     if (outcome == eSendIRDisconnected)
-        m_transferLinkLossTold = true;
-    if (const char* text = sendIRFailureText(outcome))
+        tellLinkLoss(text);
+    else if (text != nullptr)
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", text);
 }
 

@@ -92,9 +92,15 @@ public:
     bool isHardwareMuteActive() const { return m_hardwareMute.IsEnabled(); }
     // What the user is told of an outcome that is a failure; null for the others.
     static const char* sendIRFailureText(SEND_IR_OUTCOME outcome);
-    // True once after a transfer has told the user that the connection was lost, so that the
-    // heartbeat does not say it a second time; reading it clears it.
-    bool takeTransferLinkLossTold() { return m_transferLinkLossTold.exchange(false); }
+
+    // The user hears of a lost link once: the first part to notice (a transfer or a capture it
+    // cut short, the heartbeat) says it in its own words; the others say nothing more until a
+    // device is connected again (linkEstablished). True when the text was shown now.
+    bool tellLinkLoss(const juce::String& text);
+    bool isLinkLossTold() const { return m_linkLossTold; }
+    void linkEstablished() { m_linkLossTold = false; }
+    // What an operation asked for without a device says (every such refusal says it).
+    static constexpr const char* kNoDeviceText = "No device is connected.";
 
     // Connection state.
     void closeMidiPorts();
@@ -193,6 +199,8 @@ private:
     void ProgressBar_Show(bool show);
     void WaitCursor_Show(bool show);
     bool portsUp() const;
+    // False, after saying so, when no device is connected: the operation asked for is refused.
+    bool deviceOnLine() const;
 
     // The request of a step command, built by its row of the sender table.
     SENT sendRequest(TonmiraStateMachine& op, STATE_MACHINE_COMMANDS command);
@@ -256,7 +264,7 @@ private:
     bool m_modelKnown = false;
     juce::MemoryBlock m_irDumpBlob;
     SEND_IR_OUTCOME m_sendIROutcome = eSendIRNone;
-    std::atomic<bool> m_transferLinkLossTold { false };
+    bool m_linkLossTold = false;
     bool m_irStreamStarted = false;
 
     ZELSysexMsg::PAYLOAD_CONTROL_IRCAP_COMPLETE m_captureReply;

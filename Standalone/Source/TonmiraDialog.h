@@ -301,9 +301,6 @@ public:
     void initializeIRCapture();
     void showIRCaptureDialog();
     void launchIRCaptureGuide();
-    // The link went: true when the capture dialog has told the user (a capture was running), so
-    // that the loss is told once.
-    bool reportLinkLossDuringCapture();
     IRCaptureDialog* getIRCaptureDialog() const { return irCaptureDialog.get(); }
 
     // A widget of the main skin by its name in the skin, or null.

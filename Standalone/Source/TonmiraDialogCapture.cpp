@@ -35,7 +35,3 @@ void TonmiraDialog::showIRCaptureDialog()
 
 void TonmiraDialog::launchIRCaptureGuide() { IRCaptureDialog::launchGuide(); }
 
-bool TonmiraDialog::reportLinkLossDuringCapture()
-{
-    return irCaptureDialog != nullptr && irCaptureDialog->reportLinkLoss();
-}

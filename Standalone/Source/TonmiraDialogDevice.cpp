@@ -191,7 +191,12 @@ void TonmiraDialog::updateMidiConnection(bool up)
     const bool lost = midiLinkUp && !up;
     midiLinkUp = up;
     if (!up)
+    {
         deviceVerified = false;
+        // The preset it shows is no longer on the line: closed as a cancel.
+        if (easyCabSetupDlg != nullptr && easyCabSetupDlg->isVisible())
+            easyCabSetupDlg->HideDlg(false);
+    }
     if (selectDialog != nullptr)
     {
         if (lost)

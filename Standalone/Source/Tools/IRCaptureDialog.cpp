@@ -580,21 +580,16 @@ void IRCaptureDialog::handleCommunicatorCode(int code)
 //==============================================================================
 // Enabled states
 
-// A capture the device can no longer finish: unlocked, and told once.
+// A capture the device can no longer finish: unlocked, and the loss told in the capture's words
+// (once: the communicator keeps whether it has been told).
 void IRCaptureDialog::abandonCapture()
 {
     captureInProgress = busy = false;
     showOverlay(false);
-    if (!linkLossTold)
+    if (communicator != nullptr)
+        communicator->tellLinkLoss(juce::String("Tonmira 3") + kLinkLost);
+    else
         showAlertWindow(juce::String("Tonmira 3") + kLinkLost);
-    linkLossTold = true;
-}
-
-bool IRCaptureDialog::reportLinkLoss()
-{
-    if (captureInProgress)
-        abandonCapture();
-    return linkLossTold;
 }
 
 void IRCaptureDialog::setEnabledIfChanged(juce::Component* c, bool enabled)
@@ -645,8 +640,11 @@ void IRCaptureDialog::updateButtonEnabledStatus()
     {
         if (captureInProgress)
             abandonCapture();
-        // Whatever the device was doing has ended with the link.
+        // Whatever the device was doing has ended with the link, and the slot box that would
+        // send the capture to it closes as if closed by the user.
         busy = saveRequested = false;
+        if (slotBoxWindow != nullptr)
+            SaveExportDialog::exitModalDialog(slotBox.get(), eSlotBoxClosed);
         setEnabledIfChanged(deviceSelectLabel.get(), true);
         setEnabledIfChanged(deviceSelectQuestion.get(), true);
         for (auto* c : steps)
@@ -655,7 +653,6 @@ void IRCaptureDialog::updateButtonEnabledStatus()
         return;
     }
 
-    linkLossTold = false;
     setEnabledIfChanged(deviceSelectLabel.get(), true);
     setEnabledIfChanged(deviceSelectQuestion.get(), true);
     if (!communicator->isModelSet())

@@ -81,10 +81,6 @@ public:
     void updateButtonEnabledStatus();
     // A change code of the communicator (TONMIRA_CODE).
     void handleCommunicatorCode(int code);
-    // The link went: a capture that was running is abandoned with the lost-communication alert.
-    // True when that alert has been shown for this loss (now or before), so that nothing else
-    // tells the user again.
-    bool reportLinkLoss();
 
     // The IR capture guide (an HTML page beside the executable), in the default web browser.
     static juce::URL guideUrl();
@@ -193,8 +189,6 @@ private:
     // The dialog asked for the captured cab IR to write it (operation 4); only then does the end
     // of the dump write files.
     bool saveRequested = false;
-    // The lost-communication alert has been shown since the device was last connected.
-    bool linkLossTold = false;
     juce::String capturedIRName;
     juce::String connectedDeviceName;
     std::array<double, kRawSamples> rawCaptureData {};
