@@ -5,6 +5,10 @@
 #include "ZELFileUtilities.h"
 #include "ZELNameUtilities.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 BrowseDialogThread::BrowseDialogThread(TonmiraServices* d)
     : TonmiraWorkerThread("BrowseDialogThread"), dialog(d)
 {
@@ -97,6 +101,14 @@ bool BrowseDialogThread::isUsableIrFile(const juce::File& file, bool regularFile
 
 void BrowseDialogThread::run()
 {
+    scan();
+    // After the locks are released: the browser takes the items as soon as it hears of it.
+    if (finished)
+        finished();
+}
+
+void BrowseDialogThread::scan()
+{
     // Both held for the whole scan: setSearchData and getSLCItems wait for its end.
     const juce::ScopedLock itemsHeld(itemLock);
     const juce::ScopedLock searchHeld(searchDataLock);
@@ -105,39 +117,30 @@ void BrowseDialogThread::run()
         return;
 
     uint32_t kept = 0;
+    std::vector<SortedItem> found;
 
-    // Each name's sort key is made once. The items are placed by the framework's sorted
-    // insert on entries that carry the keys, so they stand exactly where inserting them by
-    // name would put them; any items not yet taken stay in front, in their order.
-    juce::OwnedArray<SortedItem> sorted;
-    for (auto* item : items)
-        sorted.add(new SortedItem(item));
-
-    // The names compared with their letter case, as the file system does.
-    auto wanted = [](const juce::File& file) {
-        const auto name = file.getFileName();
-        return name.endsWith(".syx") || name.endsWith(".wav") || name.endsWith(".ir");
-    };
     ZELFile_WalkFiles(searchFolder, [&](const juce::File& file, bool regularFile) {
         if (!shouldContinue())
             return false;
-        if (!wanted(file))
+        // The extensions compared with their letter case, as the file system does.
+        const auto name = file.getFileName();
+        if (!name.endsWith(".syx") && !name.endsWith(".wav") && !name.endsWith(".ir"))
             return true;
         {
             const juce::ScopedLock sl(fileNameLock);
-            currentFileName = file.getFileName();
+            currentFileName = name;
         }
 
         if (isUsableIrFile(file, regularFile))
         {
             auto* item = new SLC_ITEM();
-            item->name = file.getFileName();
+            item->name = name;
             item->tooltip = file.getFullPathName();
             item->value = kept++;
             item->italic = false;
             item->drawIcon = false;
             items.add(item);
-            sorted.addSorted(comparator, new SortedItem(item));
+            found.emplace_back(item);
         }
 
         if (fileExamined)
@@ -145,7 +148,23 @@ void BrowseDialogThread::run()
         return true;
     });
 
+    // The items in natural order of their names, each name's sort key made once. Names that
+    // compare equal keep the order in which the walk found them; items not yet taken from an
+    // earlier scan stand before the new ones of an equal name.
+    const auto before = [this](const SortedItem& a, const SortedItem& b) { return comparator.compareElements(&a, &b) < 0; };
+    std::stable_sort(found.begin(), found.end(), before);
+    const int earlier = items.size() - static_cast<int>(found.size());
+    std::vector<SortedItem> all;
+    all.reserve(static_cast<size_t>(items.size()));
+    for (int i = 0; i < earlier; ++i)
+        all.emplace_back(items.getUnchecked(i));
+    std::stable_sort(all.begin(), all.end(), before);
+    const auto middle = static_cast<std::ptrdiff_t>(all.size());
+    all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    std::inplace_merge(all.begin(), all.begin() + middle, all.end(), before);
+
     items.clear(false);
-    for (auto* entry : sorted)
-        items.add(entry->item);
+    items.ensureStorageAllocated(static_cast<int>(all.size()));
+    for (const auto& entry : all)
+        items.add(entry.item);
 }

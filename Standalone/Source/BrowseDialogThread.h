@@ -30,6 +30,10 @@ public:
 
     void run() override;
 
+    // Called on the worker thread when a scan has ended (after its locks are released), so
+    // that the owner takes the items at once instead of at its next poll.
+    void setFinishedCallback(std::function<void()> callback) { finished = std::move(callback); }
+
     // Empties the block and loads the whole file into it; false when it cannot be read or
     // is larger than any IR file the scan could list.
     static bool loadFile(const juce::File& file, juce::MemoryBlock& data);
@@ -59,6 +63,8 @@ public:
     static constexpr juce::int64 kMaxScannedFileBytes = 256 * 1024;
 
 private:
+    void scan();
+
     juce::File searchFolder;
     juce::OwnedArray<SLC_ITEM> items;
     juce::String currentFileName;
@@ -81,6 +87,7 @@ private:
     TonmiraServices* dialog = nullptr;
     TonmiraProcessing* processing = nullptr;
     std::function<void(const juce::File&)> fileExamined;
+    std::function<void()> finished;
 
     JUCE_DECLARE_NON_COPYABLE(BrowseDialogThread)
 };

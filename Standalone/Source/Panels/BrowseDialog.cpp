@@ -49,6 +49,10 @@ BrowseDialog::BrowseDialog(TonmiraDialog* d) : BrowseDialog(static_cast<TonmiraS
 
 BrowseDialog::BrowseDialog(TonmiraServices* services) : searchWorker(services)
 {
+    searchWorker.setFinishedCallback([this] {
+        workerEnded.store(true);
+        triggerAsyncUpdate();
+    });
     if (services != nullptr)
     {
         communicator = services->getTonmiraCommunicator();
@@ -64,6 +68,7 @@ BrowseDialog::~BrowseDialog()
     // anything it could reach goes.
     stopSearch();
     stopTimer(kScanTimer);
+    cancelPendingUpdate();
     // A report still open for an audition writes into the records that go with the parser.
     if (auditionParser != nullptr)
         IRImportNotification::closeAll();
@@ -373,6 +378,7 @@ void BrowseDialog::runThread()
         browse->setEnabled(false);
     if (autoAudition != nullptr)
         autoAudition->setEnabled(false);
+    workerEnded.store(false);
     searchWorker.startWorker();
 }
 
@@ -413,6 +419,16 @@ void BrowseDialog::timerCallback(int timerId)
         stopTimer(kScanTimer);
         takeSearchResults();
     }
+}
+
+void BrowseDialog::handleAsyncUpdate()
+{
+    // The worker has ended (or is returning from its last call): the results are taken now
+    // rather than at the timer's next ticks. A search started since then is left running.
+    if (!isSearching() || !workerEnded.load() || !searchWorker.waitForThreadToExit(1000))
+        return;
+    stopTimer(kScanTimer);
+    takeSearchResults();
 }
 
 void BrowseDialog::takeSearchResults()
@@ -523,11 +539,11 @@ void BrowseDialog::handleListSelection(bool explicitChoice)
     if (!canAudition() || auditionParser != nullptr)
         return;
 
-    juce::Array<ScrollableListCell*> cells;
-    getSelectedCells(cells);
-    if (cells.isEmpty() || cells.getFirst() == nullptr)
+    // The first selected entry (the lowest list index) is auditioned.
+    auto* first = scrollableList != nullptr ? scrollableList->GetFirstSelectedCell() : nullptr;
+    if (first == nullptr)
         return;
-    auditionIR(cells.getFirst()->getTooltip());
+    auditionIR(first->getTooltip());
 }
 
 void BrowseDialog::auditionIR(const juce::String& path)

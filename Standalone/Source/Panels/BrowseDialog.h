@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <memory>
 
 class ScrollableListCell;
@@ -24,7 +25,8 @@ class ZelScrollableListCtrl;
 
 // The IR browser: the panel of the main window's browser view. The user picks a folder, a
 // worker searches it and its sub-folders for IR files in the background, and the list shows
-// what it found, sorted by name, with a search field above it. Entries are dragged onto the IR
+// what it found, sorted by name, with a search field above it, as soon as the worker ends (it
+// posts its end; the 100 ms timer only shows the file in hand meanwhile). Entries are dragged onto the IR
 // slots, or auditioned on one of the device's scratchpads: read, prepared with the default
 // processing mode, packed as a device IR dump and sent. Return and a double-click audition
 // the selected entry; with Auto-Audition on, so does every move of the selection. When the
@@ -33,6 +35,7 @@ class BrowseDialog : public juce::Component,
                      public juce::Button::Listener,
                      public juce::ChangeListener,
                      public juce::MultiTimer,
+                     private juce::AsyncUpdater,
                      public TonmiraDeviceListener
 {
 public:
@@ -122,6 +125,8 @@ public:
     void communicatorCode(int code) override;
 
 private:
+    // The worker's end, posted from its thread.
+    void handleAsyncUpdate() override;
     void createScrollableList(juce::XmlElement& element);
     void toggleProgressBar(bool show);
     void runThread();
@@ -159,6 +164,8 @@ private:
     double progress = 1.0;
     juce::String progressText;
     bool searchSeenStopped = false;
+    // The worker has ended the search it was started for (set on its thread).
+    std::atomic<bool> workerEnded { false };
     bool deviceLinkUp = false;
     bool transferBusy = false;
     bool waitCursorShown = false;

@@ -35,7 +35,7 @@ TEST(BrowseDialogTest, BuiltFromItsSkinSectionInTheBrowserBox)
     EXPECT_TRUE(r.list().IsDragAndDropEnabled());
 }
 
-TEST(BrowseDialogTest, ASearchListsTheFilesInNaturalOrderWithTheirPathsAndIsCollectedOnTheSecondTick)
+TEST(BrowseDialogTest, ASearchListsTheFilesInNaturalOrderWithTheirPathsAsSoonAsTheWorkerEnds)
 {
     BrowserRig r;
     r.showBrowser();
@@ -43,8 +43,19 @@ TEST(BrowseDialogTest, ASearchListsTheFilesInNaturalOrderWithTheirPathsAndIsColl
     for (auto* name : { "Cab 10.wav", "Cab 2.wav", "cab 1.wav", "Deep/Er/Cab 3.wav", "notes.txt" })
         ASSERT_TRUE(writeWav(r.tmp.child(name), { ir }));
 
+    // The worker is held at its first file while the running search is looked at.
+    juce::WaitableEvent reached, released;
+    std::atomic<int> examined { 0 };
+    r.browser.getSearchWorker().setFileExaminedCallback([&](const juce::File&) {
+        if (++examined == 1)
+        {
+            reached.signal();
+            released.wait(10000);
+        }
+    });
     r.rig.choosers.addAnswer(r.tmp.get());
     r.click("browse");
+    ASSERT_TRUE(reached.wait(10000));
     // The search started: the bar and Cancel show, the list and the buttons wait.
     ASSERT_TRUE(r.browser.isSearching());
     EXPECT_TRUE(r.widget("progressBar").isVisible());
@@ -56,21 +67,11 @@ TEST(BrowseDialogTest, ASearchListsTheFilesInNaturalOrderWithTheirPathsAndIsColl
     EXPECT_EQ(r.rig.choosers.asked().back().kind, ZELFileChoosers::Kind::Folder);
     EXPECT_EQ(r.central.getPreferencesFile()->browseDir, r.tmp.get().getFullPathName());
 
-    // The timer is driven here: the message loop does not run until the results are in. A tick
-    // of the browser's own timer may have run inside the click; it can have seen the search's
-    // end only if the worker had ended when the click returned (a slow machine).
-    const bool endUnseen = r.browser.getSearchWorker().isThreadRunning();
+    // What the worker posts at its end is all that runs here: the browser's 100 ms timer would
+    // need two ticks after the end to take the results.
+    released.signal();
     ASSERT_TRUE(r.browser.getSearchWorker().waitForThreadToExit(10000));
-    r.browser.timerCallback(BrowseDialog::kScanTimer);
-    if (endUnseen)
-    {
-        EXPECT_TRUE(r.browser.isSearching()) << "the first tick after the end only notes it";
-        EXPECT_EQ(r.browser.getNumItems(), 0);
-        EXPECT_EQ(r.browser.getProgressText(), "Processing...");
-        EXPECT_FALSE(r.list().isEnabled());
-    }
-    if (r.browser.isSearching())
-        r.browser.timerCallback(BrowseDialog::kScanTimer);
+    runPendingMessages();
     EXPECT_FALSE(r.browser.isSearching());
     EXPECT_EQ(r.browser.getNumItems(), 4);
     EXPECT_TRUE(r.list().isEnabled());
