@@ -65,7 +65,14 @@ void AutoVisibleLabel::editorAboutToBeHidden(juce::TextEditor* textEditor)
 }
 
 //==============================================================================
-ScrollableListCell::ScrollableListCell(int row, int column) : m_row(row), m_column(column)
+ScrollableListCell::ScrollableListCell(int row, int column)
+    : m_row(row), m_column(column), m_ownState(std::make_unique<SLC_CELL_STATE>()), m_state(m_ownState.get())
+{
+    setWantsKeyboardFocus(true);
+}
+
+ScrollableListCell::ScrollableListCell(int row, int column, SLC_CELL_STATE& entry)
+    : m_row(row), m_column(column), m_state(&entry)
 {
     setWantsKeyboardFocus(true);
 }
@@ -80,20 +87,20 @@ ScrollableListCell::~ScrollableListCell()
 
 void ScrollableListCell::SetCellText(const juce::String& number, const juce::String& name)
 {
-    m_number = number;
-    m_name = name;
+    m_state->number = number;
+    m_state->name = name;
     repaint();
 }
 
 void ScrollableListCell::SetNameFontItalic(bool italic)
 {
-    m_italic = italic;
+    m_state->italic = italic;
     repaint();
 }
 
 void ScrollableListCell::DrawIcon(bool draw)
 {
-    m_drawIcon = draw;
+    m_state->drawIcon = draw;
     repaint();
 }
 
@@ -140,15 +147,15 @@ void ScrollableListCell::SetColours(uint32_t mouseOver, uint32_t selected, uint3
 
 void ScrollableListCell::SetBackgroundColor(uint32_t colour)
 {
-    m_hasBackground = true;
-    m_background = juce::Colour(colour);
+    m_state->hasBackground = true;
+    m_state->background = colour;
     repaint();
 }
 
 void ScrollableListCell::SetNumberBackgroundColor(bool use, uint32_t colour)
 {
-    m_hasNumberBackground = use;
-    m_numberBackground = juce::Colour(colour);
+    m_state->hasNumberBackground = use;
+    m_state->numberBackground = colour;
     repaint();
 }
 
@@ -161,17 +168,17 @@ void ScrollableListCell::UpdateEditableLabelOutline(uint32_t colour)
 
 void ScrollableListCell::SetInplaceEditRestrictions(int maxLength, const juce::String& allowedChars)
 {
-    m_renameMaxLength = maxLength;
-    m_renameAllowedChars = allowedChars;
+    m_state->renameMaxLength = maxLength;
+    m_state->renameAllowedChars = allowedChars;
     if (m_renameLabel != nullptr)
         m_renameLabel->SetInputRestrictions(maxLength, allowedChars);
 }
 
 void ScrollableListCell::SetSelection(bool selected)
 {
-    if (m_selected == selected)
+    if (m_state->selected == selected)
         return;
-    m_selected = selected;
+    m_state->selected = selected;
     repaint();
 }
 
@@ -185,29 +192,29 @@ void ScrollableListCell::SetMouseOver(bool mouseOver)
 
 void ScrollableListCell::SetDragOver(bool dragOver)
 {
-    if (m_dragOver == dragOver)
+    if (m_state->dragOver == dragOver)
         return;
-    m_dragOver = dragOver;
+    m_state->dragOver = dragOver;
     repaint();
 }
 
 void ScrollableListCell::SetDefaultSelection(bool isDefault)
 {
-    m_defaultSelection = isDefault;
+    m_state->defaultSelection = isDefault;
     repaint();
 }
 
 void ScrollableListCell::SetDragAndDropActions(bool plain, bool shift, bool command)
 {
-    m_dragActions[0] = plain;
-    m_dragActions[1] = shift;
-    m_dragActions[2] = command;
+    m_state->dragActions[0] = plain;
+    m_state->dragActions[1] = shift;
+    m_state->dragActions[2] = command;
 }
 
 void ScrollableListCell::GetCellText(juce::String& number, juce::String& name) const
 {
-    number = m_number;
-    name = m_name;
+    number = m_state->number;
+    name = m_state->name;
 }
 
 void ScrollableListCell::GetCellLocation(int& row, int& column) const
@@ -224,6 +231,12 @@ LISTCELL_CHANGE_CODE ScrollableListCell::GetChangeCode(bool* iconHit) const
     if (iconHit != nullptr)
         *iconHit = m_iconHit;
     return m_changeCode;
+}
+
+bool ScrollableListCell::HasPendingCodes() const
+{
+    const juce::ScopedLock lock(m_codeLock);
+    return !m_pendingCodes.isEmpty();
 }
 
 juce::Array<ScrollableListCell::PendingCode> ScrollableListCell::TakePendingCodes()
@@ -252,7 +265,7 @@ juce::Font ScrollableListCell::nameFontForEditor() const { return fontAtHeight(m
 
 bool ScrollableListCell::EditInPlace()
 {
-    if (!m_inPlaceEditing || IsEditing())
+    if (!m_state->inPlaceEditing || IsEditing())
         return false;
 
     if (m_renameLabel == nullptr)
@@ -265,12 +278,12 @@ bool ScrollableListCell::EditInPlace()
         m_renameLabel->setColour(juce::TextEditor::textColourId, m_nameColour);
         if (m_editorOutline)
             m_renameLabel->setColour(juce::TextEditor::focusedOutlineColourId, *m_editorOutline);
-        m_renameLabel->SetInputRestrictions(m_renameMaxLength, m_renameAllowedChars);
+        m_renameLabel->SetInputRestrictions(m_state->renameMaxLength, m_state->renameAllowedChars);
         m_renameLabel->setBounds(getLocalBounds());
         addChildComponent(m_renameLabel.get());
     }
 
-    m_renameLabel->setText(m_name, juce::dontSendNotification);
+    m_renameLabel->setText(m_state->name, juce::dontSendNotification);
     // Shown before its editor opens, so that the editor can take the focus at once.
     m_renameLabel->setVisible(true);
     m_renameLabel->showEditor();
@@ -288,7 +301,7 @@ void ScrollableListCell::labelTextChanged(juce::Label* label)
 {
     if (label != m_renameLabel.get())
         return;
-    m_name = label->getText();
+    m_state->name = label->getText();
     broadcastChangeCode(eCellRenamed, false);
     repaint();
 }
@@ -353,7 +366,7 @@ void ScrollableListCell::mouseDown(const juce::MouseEvent& e)
 
 void ScrollableListCell::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!isEnabled() || e.mods.isPopupMenu() || !m_dragEnabled || !HasText())
+    if (!isEnabled() || e.mods.isPopupMenu() || !m_state->dragEnabled || !HasText())
         return;
     auto* list = findList();
     if (list == nullptr)
@@ -415,15 +428,15 @@ void ScrollableListCell::paint(juce::Graphics& g)
     const bool hasText = HasText();
 
     juce::Colour background = juce::Colours::transparentBlack;
-    if (m_selected)
-        background = (m_mouseOver || m_dragOver) ? m_selectedHighlightColour : m_selectedColour;
-    else if (hasText && (m_mouseOver || m_dragOver))
+    if (m_state->selected)
+        background = (m_mouseOver || m_state->dragOver) ? m_selectedHighlightColour : m_selectedColour;
+    else if (hasText && (m_mouseOver || m_state->dragOver))
         background = m_mouseOverColour;
-    else if (hasText && m_hasBackground)
-        background = m_background;
+    else if (hasText && m_state->hasBackground)
+        background = juce::Colour(m_state->background);
     g.fillAll(background);
 
-    if (m_drawIcon && m_icon.isValid())
+    if (m_state->drawIcon && m_icon.isValid())
     {
         const int x = juce::jmax(0, m_iconStripWidth / 2 - m_icon.getWidth() / 2);
         const int y = juce::jmax(0, h / 2 - m_icon.getHeight() / 2);
@@ -435,39 +448,39 @@ void ScrollableListCell::paint(juce::Graphics& g)
     {
         const juce::Font font = fontAtHeight(m_numberFont, m_numberHeight);
         g.setFont(font);
-        numberWidth = font.getStringWidth(m_number);
+        numberWidth = font.getStringWidth(m_state->number);
     }
-    if (m_hasNumberBackground)
+    if (m_state->hasNumberBackground)
     {
-        g.setColour(m_numberBackground);
+        g.setColour(juce::Colour(m_state->numberBackground));
         g.fillRoundedRectangle(static_cast<float>(m_iconStripWidth - 1), 1.0f, static_cast<float>(numberWidth - 2),
                                static_cast<float>(h - 2), kNumberBoxCorner);
     }
-    if (m_number.isNotEmpty())
+    if (m_state->number.isNotEmpty())
     {
         g.setColour(m_numberColour);
-        g.drawFittedText(m_number, m_iconStripWidth, 0, w, h, kTextJustification, 1, kMinimumHorizontalScale);
+        g.drawFittedText(m_state->number, m_iconStripWidth, 0, w, h, kTextJustification, 1, kMinimumHorizontalScale);
     }
 
     const auto* chosen = chooseNameFont();
     const juce::Font nameFont = chosen != nullptr ? fontAtHeight(*chosen, m_nameHeight) : fontAtHeight({}, m_nameHeight);
     g.setFont(nameFont);
     const int nameX = m_iconStripWidth + numberWidth;
-    if (m_name.isNotEmpty())
+    if (m_state->name.isNotEmpty())
     {
         g.setColour(m_nameColour);
-        g.drawFittedText(m_name, nameX, 0, w - numberWidth - m_iconStripWidth, h, kTextJustification, 1,
+        g.drawFittedText(m_state->name, nameX, 0, w - numberWidth - m_iconStripWidth, h, kTextJustification, 1,
                          kMinimumHorizontalScale);
     }
 
-    if (m_defaultSelection)
+    if (m_state->defaultSelection)
     {
         const float y = static_cast<float>(h) - 2.0f * s;
         g.setColour(m_nameColour);
-        g.drawLine(static_cast<float>(nameX), y, static_cast<float>(nameX + nameFont.getStringWidth(m_name)), y, s);
+        g.drawLine(static_cast<float>(nameX), y, static_cast<float>(nameX + nameFont.getStringWidth(m_state->name)), y, s);
     }
 
-    if (m_dragOver && hasText && m_insertion != eCellInsertOnto)
+    if (m_state->dragOver && hasText && m_insertion != eCellInsertOnto)
     {
         const float y = m_insertion == eCellInsertBefore ? s : static_cast<float>(h) - s;
         g.setColour(juce::Colours::black);
@@ -478,11 +491,11 @@ void ScrollableListCell::paint(juce::Graphics& g)
 const std::optional<juce::Font>* ScrollableListCell::chooseNameFont() const
 {
     const std::optional<juce::Font>* font = &m_nameFont;
-    if (m_defaultSelection && m_italic)
+    if (m_state->defaultSelection && m_state->italic)
         font = &m_nameFontItalicDefault;
-    else if (m_defaultSelection)
+    else if (m_state->defaultSelection)
         font = &m_nameFontDefault;
-    else if (m_italic)
+    else if (m_state->italic)
         font = &m_nameFontItalic;
     return font->has_value() ? font : nullptr;
 }
@@ -492,7 +505,7 @@ LIST_CELL_DRAG_ACTION ScrollableListCell::GetMouseDragAction() const
 {
     const auto mods = juce::ModifierKeys::getCurrentModifiers();
     const bool command = mods.isCommandDown(), shift = mods.isShiftDown();
-    const bool plainOk = m_dragActions[0], shiftOk = m_dragActions[1], commandOk = m_dragActions[2];
+    const bool plainOk = m_state->dragActions[0], shiftOk = m_state->dragActions[1], commandOk = m_state->dragActions[2];
 
     LIST_CELL_DRAG_ACTION order[3] = { eCellDragPlain, eCellDragCommand, eCellDragShift };
     if (command && !shift)
@@ -510,7 +523,7 @@ LIST_CELL_DRAG_ACTION ScrollableListCell::GetMouseDragAction() const
 void ScrollableListCell::UpdateDragInsertionMarker(juce::Point<int> position)
 {
     auto insertion = eCellInsertOnto;
-    if (m_dropInsertionAllowed && GetMouseDragAction() == eCellDragCommand)
+    if (m_state->dropInsertionAllowed && GetMouseDragAction() == eCellDragCommand)
     {
         // The container a drag of this cell's list runs in.
         juce::DragAndDropContainer* container = nullptr;
@@ -537,7 +550,7 @@ void ScrollableListCell::UpdateDragInsertionMarker(juce::Point<int> position)
 
 bool ScrollableListCell::isInterestedInDragSource(const SourceDetails& details)
 {
-    if (!m_dragEnabled || !isEnabled() || details.sourceComponent.get() == this)
+    if (!m_state->dragEnabled || !isEnabled() || details.sourceComponent.get() == this)
         return false;
     auto* list = findList();
     if (list == nullptr)
@@ -599,18 +612,18 @@ void ScrollableListCell::itemDropped(const SourceDetails& details)
 //==============================================================================
 bool ScrollableListCell::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return m_acceptFiles && isEnabled() && HasText() && !files.isEmpty();
+    return m_state->acceptFiles && isEnabled() && HasText() && !files.isEmpty();
 }
 
 void ScrollableListCell::fileDragEnter(const juce::StringArray&, int, int)
 {
-    if (m_acceptFiles)
+    if (m_state->acceptFiles)
         SetDragOver(true);
 }
 
 void ScrollableListCell::fileDragMove(const juce::StringArray& files, int x, int y)
 {
-    if (m_acceptFiles)
+    if (m_state->acceptFiles)
         SetDragOver(true);
     if (auto* list = findList())
     {
@@ -622,7 +635,7 @@ void ScrollableListCell::fileDragMove(const juce::StringArray& files, int x, int
 
 void ScrollableListCell::fileDragExit(const juce::StringArray&)
 {
-    if (m_acceptFiles)
+    if (m_state->acceptFiles)
         SetDragOver(false);
     if (auto* list = findList())
     {
@@ -634,7 +647,7 @@ void ScrollableListCell::fileDragExit(const juce::StringArray&)
 void ScrollableListCell::filesDropped(const juce::StringArray& files, int, int)
 {
     SetDragOver(false);
-    if (m_acceptFiles && !files.isEmpty())
+    if (m_state->acceptFiles && !files.isEmpty())
     {
         m_droppedFiles = files;
         broadcastChangeCode(eCellFilesDropped, false);

@@ -45,6 +45,34 @@ enum LIST_CELL_DRAG_INSERT : uint32_t
     eCellInsertAfter = 2,
 };
 
+// What one entry of a grid list shows and how it takes part in selection and drag and drop.
+// The list keeps one for every entry of its grid, whether or not a cell component shows the
+// entry at the moment; a cell made on its own keeps its own.
+struct SLC_CELL_STATE
+{
+    juce::String number, name, tooltip;
+    juce::String renameAllowedChars;   // empty: every character
+    uint32_t value = 0;
+    uint32_t background = 0;           // ARGB, with hasBackground
+    uint32_t numberBackground = 0;     // ARGB, with hasNumberBackground
+    int32_t renameMaxLength = 0;       // 0: no limit
+    bool selected = false;
+    bool defaultSelection = false;
+    bool italic = false;
+    bool drawIcon = false;
+    bool hasBackground = false;
+    bool hasNumberBackground = false;
+    bool dragEnabled = true;
+    bool acceptFiles = true;
+    bool dragOver = false;
+    bool dropInsertionAllowed = false;
+    bool dragActions[3] = { true, true, true }; // permit actions 3, 2, 1
+    bool inPlaceEditing = false;
+    bool fromItem = false;             // filled from an item (not a filler, not a null item)
+
+    bool hasText() const { return number.isNotEmpty() || name.isNotEmpty(); }
+};
+
 // The rename editor of a cell: a label that shows itself while its editor is open, gives the
 // editor the cell's input limits, and hands the keyboard focus back to the grid list when the
 // editor closes.
@@ -77,8 +105,10 @@ private:
 // LISTCELL_CHANGE_CODE; the list decides what they mean. It takes part in the list's drag and
 // drop: it starts drags of its list's selection and takes drags and files.
 //
-// Lists hold thousands of cells, so a cell is kept small: the rename label is made the first
-// time a rename starts, and fonts are shared copies of the list's.
+// A cell shows one entry of its list: what it shows lives in the entry's SLC_CELL_STATE, which
+// the list keeps, so the list makes cells only for the entries in view and a few beyond. The
+// rename label is made the first time a rename starts, and fonts are shared copies of the
+// list's.
 class ScrollableListCell : public juce::Component,
                            public ZELResizableComponent,
                            public juce::SettableTooltipClient,
@@ -88,12 +118,15 @@ class ScrollableListCell : public juce::Component,
                            public juce::Label::Listener
 {
 public:
+    // A cell with a state of its own.
     ScrollableListCell(int row, int column);
+    // A cell of a list, showing the list's entry; the entry outlives the cell.
+    ScrollableListCell(int row, int column, SLC_CELL_STATE& entry);
     ~ScrollableListCell() override;
 
     // Set-up; each repaints unless said otherwise.
     void SetCellText(const juce::String& number, const juce::String& name);
-    void SetValue(uint32_t value) { m_value = value; } // no repaint
+    void SetValue(uint32_t value) { m_state->value = value; } // no repaint
     void SetNameFontItalic(bool italic);
     void DrawIcon(bool draw);
     void SetIcon(const juce::Image& icon, int stripWidth); // no repaint
@@ -104,7 +137,7 @@ public:
     void SetBackgroundColor(uint32_t colour);
     void SetNumberBackgroundColor(bool use, uint32_t colour);
     void UpdateEditableLabelOutline(uint32_t colour);                          // no repaint
-    void EnableInPlaceEditing(bool enable) { m_inPlaceEditing = enable; }      // no repaint
+    void EnableInPlaceEditing(bool enable) { m_state->inPlaceEditing = enable; } // no repaint
     void SetInplaceEditRestrictions(int maxLength, const juce::String& allowedChars); // no repaint
     void SetSelection(bool selected);     // repaints only when the flag changes
     void SetMouseOver(bool mouseOver);    // repaints only when the flag changes
@@ -112,23 +145,23 @@ public:
     void SetDefaultSelection(bool isDefault); // always repaints
 
     // Drag and drop switches, from the item's fields.
-    void EnableDragAndDrop(bool enable) { m_dragEnabled = enable; }
+    void EnableDragAndDrop(bool enable) { m_state->dragEnabled = enable; }
     // Permits actions 3, 2 and 1, in that order.
     void SetDragAndDropActions(bool plain, bool shift, bool command);
-    void AllowDropInsertion(bool allow) { m_dropInsertionAllowed = allow; }
-    void EnableDropAndDropFiles(bool accept) { m_acceptFiles = accept; }
+    void AllowDropInsertion(bool allow) { m_state->dropInsertionAllowed = allow; }
+    void EnableDropAndDropFiles(bool accept) { m_state->acceptFiles = accept; }
 
     // Queries.
     void GetCellText(juce::String& number, juce::String& name) const;
-    bool HasText() const { return m_number.isNotEmpty() || m_name.isNotEmpty(); }
-    uint32_t GetValue() const { return m_value; }
+    bool HasText() const { return m_state->hasText(); }
+    uint32_t GetValue() const { return m_state->value; }
     void GetCellLocation(int& row, int& column) const;
-    bool IsSelected() const { return m_selected; }
-    bool IsDefaultSelection() const { return m_defaultSelection; }
+    bool IsSelected() const { return m_state->selected; }
+    bool IsDefaultSelection() const { return m_state->defaultSelection; }
     bool IsMouseOver() const { return m_mouseOver; }
-    bool IsDragOver() const { return m_dragOver; }
-    bool IsNameItalic() const { return m_italic; }
-    bool CanInPlaceEdit() const { return m_inPlaceEditing; }
+    bool IsDragOver() const { return m_state->dragOver; }
+    bool IsNameItalic() const { return m_state->italic; }
+    bool CanInPlaceEdit() const { return m_state->inPlaceEditing; }
     bool IsEditing() const;
     LIST_CELL_DRAG_INSERT GetDropInsertion() const { return m_insertion; }
     LIST_CELL_DRAG_ACTION GetCurrentDragAction() const { return m_currentDragAction; }
@@ -148,6 +181,12 @@ public:
     };
     static constexpr int kMaxPendingCodes = 8;
     juce::Array<PendingCode> TakePendingCodes();
+    // Codes sent that the list has not yet taken.
+    bool HasPendingCodes() const;
+
+    // The tooltip is the entry's.
+    juce::String getTooltip() override { return m_state->tooltip; }
+    void setTooltip(const juce::String& tooltip) override { m_state->tooltip = tooltip; }
 
     // Starts a rename: only while in-place editing is on and no edit is open. The editor opens
     // on the name; Return takes the new text (code 5), Escape cancels. Returns whether it opened.
@@ -199,22 +238,14 @@ private:
     juce::Font nameFontForEditor() const;
 
     int m_row, m_column;
+    std::unique_ptr<SLC_CELL_STATE> m_ownState;
+    SLC_CELL_STATE* m_state;
     juce::Image m_icon;
-    bool m_drawIcon = false;
     int m_iconStripWidth = 0;
-    juce::String m_number, m_name;
-    uint32_t m_value = 0;
-    bool m_defaultSelection = false;
-    bool m_italic = false;
     bool m_mouseOver = false;
     juce::Colour m_mouseOverColour { juce::Colours::lightblue };
-    bool m_selected = false;
     juce::Colour m_selectedColour { juce::Colours::darkblue };
     juce::Colour m_selectedHighlightColour { juce::Colours::violet };
-    bool m_hasBackground = false;
-    juce::Colour m_background;
-    bool m_hasNumberBackground = false;
-    juce::Colour m_numberBackground;
 
     mutable juce::CriticalSection m_codeLock;
     LISTCELL_CHANGE_CODE m_changeCode = eCellNone;
@@ -228,18 +259,10 @@ private:
     float m_nameHeight = 12.0f;
     juce::Colour m_nameColour { juce::Colours::black };
 
-    bool m_dragEnabled = true;
-    bool m_acceptFiles = true;
-    bool m_dragOver = false;
     LIST_CELL_DRAG_INSERT m_insertion = eCellInsertOnto;
     bool m_dragging = false;
     LIST_CELL_DRAG_ACTION m_currentDragAction = eCellDragNone;
-    bool m_dragActions[3] = { true, true, true }; // permit actions 3, 2, 1
-    bool m_dropInsertionAllowed = false;
 
-    bool m_inPlaceEditing = false;
-    int m_renameMaxLength = 0;
-    juce::String m_renameAllowedChars;
     std::optional<juce::Colour> m_editorOutline;
     juce::StringArray m_droppedFiles;
     std::unique_ptr<AutoVisibleLabel> m_renameLabel;

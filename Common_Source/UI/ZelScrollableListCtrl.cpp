@@ -17,6 +17,11 @@ void storeFont(std::optional<juce::Font>& slot, const juce::Font* font, float he
 const juce::Font* fontOrNull(const std::optional<juce::Font>& font) { return font ? &*font : nullptr; }
 
 int divideRoundingUp(int n, int d) { return d > 0 ? n / d + (n % d != 0 ? 1 : 0) : 0; }
+
+// Cells made beyond the view on each side, in rows and in columns: a step of the arrow keys or
+// of the wheel shows cells that are already there.
+constexpr int kRowsBeyondView = 4;
+constexpr int kColumnsBeyondView = 1;
 } // namespace
 
 ZelScrollableListCtrl::ZelScrollableListCtrl(int x, int y, int width, int height)
@@ -41,6 +46,7 @@ ZelScrollableListCtrl::ZelScrollableListCtrl(int x, int y, int width, int height
 
 ZelScrollableListCtrl::~ZelScrollableListCtrl()
 {
+    cancelPendingUpdate();
     removeAllCells();
     m_viewport.setViewedComponent(nullptr, false);
 }
@@ -51,7 +57,7 @@ void ZelScrollableListCtrl::SetNumberFont(const juce::Font* font, float height, 
     m_numberHeight = height;
     storeFont(m_numberFont, font, height);
     m_numberColour = colour;
-    for (auto& cell : m_cells)
+    for (auto& [index, cell] : m_cells)
         cell->SetNumberFont(fontOrNull(m_numberFont), m_numberHeight, m_numberColour);
 }
 
@@ -65,7 +71,7 @@ void ZelScrollableListCtrl::SetNameFont(const juce::Font* normal, const juce::Fo
     storeFont(m_nameFontItalic, italic, height);
     storeFont(m_nameFontItalicDefault, italicDefaultSelection, height);
     m_nameColour = colour;
-    for (auto& cell : m_cells)
+    for (auto& [index, cell] : m_cells)
         cell->SetNameFont(fontOrNull(m_nameFont), fontOrNull(m_nameFontDefault), fontOrNull(m_nameFontItalic),
                           fontOrNull(m_nameFontItalicDefault), m_nameHeight, m_nameColour);
 }
@@ -75,7 +81,7 @@ void ZelScrollableListCtrl::SetColours(uint32_t mouseOver, uint32_t selected, ui
     m_mouseOverColour = mouseOver;
     m_selectedColour = selected;
     m_selectedHighlightColour = selectedHighlight;
-    for (auto& cell : m_cells)
+    for (auto& [index, cell] : m_cells)
         cell->SetColours(mouseOver, selected, selectedHighlight);
 }
 
@@ -107,8 +113,8 @@ void ZelScrollableListCtrl::SetLayoutMode(LAYOUT_MODE mode, int count)
 void ZelScrollableListCtrl::EnableInplaceEditing(bool enable)
 {
     m_inPlaceEditing = enable;
-    for (auto& cell : m_cells)
-        cell->EnableInPlaceEditing(enable);
+    for (auto& entry : m_entries)
+        entry.inPlaceEditing = enable;
 }
 
 void ZelScrollableListCtrl::SetInplaceEditRestrictions(int maxLength, const juce::String& allowedChars)
@@ -127,7 +133,7 @@ void ZelScrollableListCtrl::EnableDragAndDrop(bool enable, const juce::String& d
 //==============================================================================
 void ZelScrollableListCtrl::removeAllCells()
 {
-    for (auto& cell : m_cells)
+    for (auto& [index, cell] : m_cells)
     {
         cell->AbandonEdit();
         cell->removeChangeListener(this);
@@ -138,11 +144,23 @@ void ZelScrollableListCtrl::removeAllCells()
     if (m_cellCallDepth > 0)
     {
         // A cell's own call into the list is still on the stack (an owner rebuilds from its
-        // code-9 handler, say): delete the old cells once it has returned.
-        auto retired = std::make_shared<std::vector<std::unique_ptr<ScrollableListCell>>>(std::move(m_cells));
-        juce::MessageManager::callAsync([retired] { retired->clear(); });
+        // code-9 handler, say): delete the old cells, and the entries they show, once it has
+        // returned.
+        struct RETIRED
+        {
+            std::map<int, std::unique_ptr<ScrollableListCell>> cells;
+            std::vector<SLC_CELL_STATE> entries;
+        };
+        auto retired = std::make_shared<RETIRED>();
+        retired->cells = std::move(m_cells);
+        retired->entries = std::move(m_entries);
+        juce::MessageManager::callAsync([retired] {
+            retired->cells.clear();
+            retired->entries.clear();
+        });
     }
     m_cells.clear();
+    m_entries.clear();
 }
 
 void ZelScrollableListCtrl::computeCellSize(const juce::Array<SLC_ITEM*>& items)
@@ -200,72 +218,69 @@ void ZelScrollableListCtrl::configureNewCell(ScrollableListCell& cell) const
                      fontOrNull(m_nameFontItalicDefault), m_nameHeight, m_nameColour);
     cell.SetColours(m_mouseOverColour, m_selectedColour, m_selectedHighlightColour);
     cell.UpdateEditableLabelOutline(m_editorOutlineColour);
-    cell.EnableInPlaceEditing(m_inPlaceEditing);
-    cell.SetInplaceEditRestrictions(m_renameMaxLength, m_renameAllowedChars);
+    // The rename switch and limits are the entry's (the list's, or its item's own).
 }
 
 void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
 {
-    // The content is hidden while it is rebuilt, so that taking out and adding thousands of
-    // cells neither repaints nor moves the mouse for each one.
+    // The content is hidden while it is rebuilt, so that taking out and adding cells neither
+    // repaints nor moves the mouse for each one.
     m_content->setVisible(false);
     removeAllCells();
+    ++m_build;
 
     computeCellSize(items);
     computeDimensions(items.size());
+
+    // Every entry first takes the list's settings, then what its item has.
+    SLC_CELL_STATE blank;
+    blank.inPlaceEditing = m_inPlaceEditing;
+    blank.renameMaxLength = m_renameMaxLength;
+    blank.renameAllowedChars = m_renameAllowedChars;
+    m_entries.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), blank);
+    for (size_t index = 0; index < m_entries.size(); ++index)
+    {
+        auto& entry = m_entries[index];
+        if (static_cast<int>(index) >= items.size())
+        {
+            entry.value = kFillerValue;
+            continue;
+        }
+        const auto* item = items.getUnchecked(static_cast<int>(index));
+        if (item == nullptr)
+            continue;
+        entry.fromItem = true;
+        entry.number = item->number;
+        entry.name = item->name;
+        entry.value = item->value;
+        entry.italic = item->italic;
+        entry.tooltip = item->tooltip;
+        entry.drawIcon = item->drawIcon;
+        entry.dragEnabled = item->dragEnabled;
+        std::copy(std::begin(item->dragActions), std::end(item->dragActions), std::begin(entry.dragActions));
+        entry.dropInsertionAllowed = item->allowDropInsertion;
+        entry.acceptFiles = item->acceptFiles;
+        if (item->renameLimits.set)
+        {
+            entry.inPlaceEditing = item->renameLimits.editable;
+            entry.renameMaxLength = item->renameLimits.maxLength;
+            entry.renameAllowedChars = item->renameLimits.allowedChars;
+        }
+        if (item->hasBackground)
+        {
+            entry.hasBackground = true;
+            entry.background = item->background;
+        }
+        entry.hasNumberBackground = item->hasNumberBackground;
+        entry.numberBackground = item->numberBackground;
+    }
+
     m_content->setSize(m_cellWidth * m_columns, m_cellHeight * m_rows);
     m_viewport.getVerticalScrollBar().setWantsKeyboardFocus(false);
     m_viewport.getHorizontalScrollBar().setWantsKeyboardFocus(false);
-
-    const bool enabled = isEnabled();
-    m_cells.reserve(static_cast<size_t>(m_rows * m_columns));
-    for (int column = 0; column < m_columns; ++column)
-    {
-        for (int row = 0; row < m_rows; ++row)
-        {
-            const int index = static_cast<int>(m_cells.size());
-            auto cell = std::make_unique<ScrollableListCell>(row, column);
-            cell->setBounds(m_cellWidth * column, m_cellHeight * row + 1, m_cellWidth, m_cellHeight);
-            configureNewCell(*cell);
-
-            if (index < items.size())
-            {
-                if (const auto* item = items.getUnchecked(index))
-                {
-                    cell->setComponentID("cell" + juce::String(index + 1));
-                    cell->SetCellText(item->number, item->name);
-                    cell->SetValue(item->value);
-                    cell->SetNameFontItalic(item->italic);
-                    cell->setTooltip(item->tooltip);
-                    cell->DrawIcon(item->drawIcon);
-                    cell->EnableDragAndDrop(item->dragEnabled);
-                    cell->SetDragAndDropActions(item->dragActions[0], item->dragActions[1], item->dragActions[2]);
-                    cell->AllowDropInsertion(item->allowDropInsertion);
-                    cell->EnableDropAndDropFiles(item->acceptFiles);
-                    if (item->renameLimits.set)
-                    {
-                        cell->EnableInPlaceEditing(item->renameLimits.editable);
-                        cell->SetInplaceEditRestrictions(item->renameLimits.maxLength,
-                                                         item->renameLimits.allowedChars);
-                    }
-                    if (item->hasBackground)
-                        cell->SetBackgroundColor(item->background);
-                    cell->SetNumberBackgroundColor(item->hasNumberBackground, item->numberBackground);
-                }
-            }
-            else
-            {
-                cell->SetValue(kFillerValue);
-            }
-
-            cell->setEnabled(enabled);
-            cell->addChangeListener(this);
-            m_content->addAndMakeVisible(cell.get());
-            m_cells.push_back(std::move(cell));
-        }
-    }
-    m_content->setVisible(true);
     m_viewport.setViewPosition(0, 0);
+    updateCellsInView();
+    m_content->setVisible(true);
     m_rangeAnchor = 0;
     m_selectedByThisPress = false;
     if (isShowing())
@@ -301,24 +316,59 @@ void ZelScrollableListCtrl::ChangeDefaultSelection(uint32_t value)
 {
     m_defaultSelectionValue = value;
     int marked = -1;
-    for (size_t i = 0; i < m_cells.size(); ++i)
+    for (size_t i = 0; i < m_entries.size(); ++i)
     {
-        auto& cell = *m_cells[i];
-        const bool mark = marked < 0 && cell.GetValue() == value;
+        auto& entry = m_entries[i];
+        const bool mark = marked < 0 && entry.value == value;
         if (mark)
             marked = static_cast<int>(i);
-        if (mark || cell.IsDefaultSelection())
-            cell.SetDefaultSelection(mark);
+        if (!mark && !entry.defaultSelection)
+            continue;
+        if (auto* cell = existingCell(static_cast<int>(i)))
+            cell->SetDefaultSelection(mark);
+        else
+            entry.defaultSelection = mark;
     }
     if (marked >= 0)
         ScrollCellIntoView(marked);
 }
 
 //==============================================================================
-ScrollableListCell* ZelScrollableListCtrl::GetCell(int index) const
+juce::Rectangle<int> ZelScrollableListCtrl::boundsOf(int index) const
 {
-    return index >= 0 && index < GetNumCells() ? m_cells[static_cast<size_t>(index)].get() : nullptr;
+    const int column = m_rows > 0 ? index / m_rows : 0, row = m_rows > 0 ? index % m_rows : 0;
+    return { m_cellWidth * column, m_cellHeight * row + 1, m_cellWidth, m_cellHeight };
 }
+
+ScrollableListCell* ZelScrollableListCtrl::existingCell(int index) const
+{
+    const auto found = m_cells.find(index);
+    return found != m_cells.end() ? found->second.get() : nullptr;
+}
+
+ScrollableListCell* ZelScrollableListCtrl::makeCell(int index) const
+{
+    if (index < 0 || index >= GetNumCells())
+        return nullptr;
+    if (auto* cell = existingCell(index))
+        return cell;
+
+    auto& entry = const_cast<SLC_CELL_STATE&>(m_entries[static_cast<size_t>(index)]);
+    auto cell = std::make_unique<ScrollableListCell>(index % m_rows, index / m_rows, entry);
+    cell->setBounds(boundsOf(index));
+    configureNewCell(*cell);
+    if (entry.fromItem)
+        cell->setComponentID("cell" + juce::String(index + 1));
+    cell->setEnabled(isEnabled());
+    auto& self = const_cast<ZelScrollableListCtrl&>(*this);
+    cell->addChangeListener(&self);
+    m_content->addAndMakeVisible(cell.get());
+    auto* made = cell.get();
+    m_cells.emplace(index, std::move(cell));
+    return made;
+}
+
+ScrollableListCell* ZelScrollableListCtrl::GetCell(int index) const { return makeCell(index); }
 
 int ZelScrollableListCtrl::GetCellIndex(const ScrollableListCell* cell) const
 {
@@ -329,35 +379,62 @@ int ZelScrollableListCtrl::GetCellIndex(const ScrollableListCell* cell) const
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         return -1;
     const int index = column * m_rows + row;
-    return GetCell(index) == cell ? index : -1;
+    return existingCell(index) == cell ? index : -1;
 }
 
-ScrollableListCell* ZelScrollableListCtrl::cellAt(int row, int column) const
+void ZelScrollableListCtrl::GetSelectedIndices(juce::Array<int>& indices) const
 {
-    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
-        return nullptr;
-    return GetCell(column * m_rows + row);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].selected)
+            indices.add(static_cast<int>(i));
+}
+
+juce::String ZelScrollableListCtrl::GetCellTooltip(int index) const
+{
+    return index >= 0 && index < GetNumCells() ? m_entries[static_cast<size_t>(index)].tooltip : juce::String();
 }
 
 void ZelScrollableListCtrl::GetSelectedCells(juce::Array<ScrollableListCell*>& cells) const
 {
-    for (auto& cell : m_cells)
-        if (cell->IsSelected())
-            cells.add(cell.get());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].selected)
+            cells.add(makeCell(static_cast<int>(i)));
 }
 
 ScrollableListCell* ZelScrollableListCtrl::GetFirstSelectedCell() const
 {
-    for (auto& cell : m_cells)
-        if (cell->IsSelected())
-            return cell.get();
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].selected)
+            return makeCell(static_cast<int>(i));
     return nullptr;
 }
 
 int ZelScrollableListCtrl::GetSelectedCellCount() const
 {
     return static_cast<int>(
-        std::count_if(m_cells.begin(), m_cells.end(), [](const auto& cell) { return cell->IsSelected(); }));
+        std::count_if(m_entries.begin(), m_entries.end(), [](const auto& entry) { return entry.selected; }));
+}
+
+void ZelScrollableListCtrl::setSelected(int index, bool select)
+{
+    auto& entry = m_entries[static_cast<size_t>(index)];
+    if (entry.selected == select)
+        return;
+    if (auto* cell = existingCell(index))
+        cell->SetSelection(select);
+    else
+        entry.selected = select;
+}
+
+void ZelScrollableListCtrl::setDragOver(int index, bool on)
+{
+    auto& entry = m_entries[static_cast<size_t>(index)];
+    if (entry.dragOver == on)
+        return;
+    if (auto* cell = existingCell(index))
+        cell->SetDragOver(on);
+    else
+        entry.dragOver = on;
 }
 
 void ZelScrollableListCtrl::SetCellSelectionState(int index, bool select, bool exclusive, bool broadcast)
@@ -365,9 +442,9 @@ void ZelScrollableListCtrl::SetCellSelectionState(int index, bool select, bool e
     for (int i = 0; i < GetNumCells(); ++i)
     {
         if (index == -1 || i == index)
-            m_cells[static_cast<size_t>(i)]->SetSelection(select);
+            setSelected(i, select);
         else if (exclusive)
-            m_cells[static_cast<size_t>(i)]->SetSelection(false);
+            setSelected(i, false);
     }
     if (broadcast)
         broadcastChangeCode(eListSelectionChanged);
@@ -375,8 +452,8 @@ void ZelScrollableListCtrl::SetCellSelectionState(int index, bool select, bool e
 
 void ZelScrollableListCtrl::SelectAllCells(bool broadcast)
 {
-    for (auto& cell : m_cells)
-        cell->SetSelection(cell->HasText());
+    for (int i = 0; i < GetNumCells(); ++i)
+        setSelected(i, m_entries[static_cast<size_t>(i)].hasText());
     if (broadcast)
         broadcastChangeCode(eListSelectionChanged);
 }
@@ -386,12 +463,59 @@ void ZelScrollableListCtrl::selectAlone(ScrollableListCell* cell, bool broadcast
     SetCellSelectionState(GetCellIndex(cell), true, true, broadcast);
 }
 
-ScrollableListCell* ZelScrollableListCtrl::defaultSelectionCell() const
+//==============================================================================
+juce::Rectangle<int> ZelScrollableListCtrl::cellRangeInView() const
 {
-    for (auto& cell : m_cells)
-        if (cell->IsDefaultSelection())
-            return cell.get();
-    return nullptr;
+    if (m_entries.empty() || m_rows <= 0 || m_cellWidth <= 0 || m_cellHeight <= 0)
+        return {};
+    const auto view = m_viewport.getViewArea();
+    const int firstColumn = juce::jmax(0, view.getX() / m_cellWidth - kColumnsBeyondView);
+    const int lastColumn = juce::jmin(m_columns - 1, (view.getRight() - 1) / m_cellWidth + kColumnsBeyondView);
+    // Cells stand one pixel below their grid line.
+    const int firstRow = juce::jmax(0, (view.getY() - 1) / m_cellHeight - kRowsBeyondView);
+    const int lastRow = juce::jmin(m_rows - 1, (view.getBottom() - 1) / m_cellHeight + kRowsBeyondView);
+    if (lastColumn < firstColumn || lastRow < firstRow)
+        return {};
+    return { firstColumn, firstRow, lastColumn - firstColumn + 1, lastRow - firstRow + 1 };
+}
+
+void ZelScrollableListCtrl::updateCellsInView()
+{
+    if (m_content == nullptr)
+        return;
+    const auto range = cellRangeInView();
+    for (int column = range.getX(); column < range.getRight(); ++column)
+        for (int row = range.getY(); row < range.getBottom(); ++row)
+            makeCell(column * m_rows + row);
+    if (static_cast<int>(m_cells.size()) > range.getWidth() * range.getHeight())
+        triggerAsyncUpdate();
+}
+
+bool ZelScrollableListCtrl::mayDelete(const ScrollableListCell& cell) const
+{
+    return !cell.IsEditing() && !cell.IsDragging() && !cell.HasPendingCodes() && !cell.hasKeyboardFocus(true)
+           && !cell.isMouseButtonDown(true) && !cell.isMouseOver(true) && &cell != m_dropTargetCell.getComponent()
+           && &cell != m_dragSourceCell.getComponent();
+}
+
+void ZelScrollableListCtrl::handleAsyncUpdate()
+{
+    // The cells that have left the view go, unless they are still in use.
+    const auto range = cellRangeInView();
+    for (auto it = m_cells.begin(); it != m_cells.end();)
+    {
+        const int index = it->first;
+        auto& cell = *it->second;
+        const bool inView = m_rows > 0 && range.contains(index / m_rows, index % m_rows);
+        if (inView || !mayDelete(cell))
+        {
+            ++it;
+            continue;
+        }
+        cell.removeChangeListener(this);
+        m_content->removeChildComponent(&cell);
+        it = m_cells.erase(it);
+    }
 }
 
 //==============================================================================
@@ -415,12 +539,11 @@ void ZelScrollableListCtrl::broadcastChangeCode(LISTCTRL_CHANGE_CODE code)
 
 void ZelScrollableListCtrl::ScrollCellIntoView(int index)
 {
-    auto* cell = GetCell(index);
-    if (cell == nullptr)
+    if (index < 0 || index >= GetNumCells())
         return;
 
     const auto contentPos = m_content->getPosition();
-    const auto bounds = cell->getBounds();
+    const auto bounds = boundsOf(index);
 
     auto fit = [](int origin, int start, int size, int visible) {
         const int low = origin + start;
@@ -440,7 +563,7 @@ void ZelScrollableListCtrl::ScrollCellIntoView(int index)
 //==============================================================================
 void ZelScrollableListCtrl::enablementChanged()
 {
-    for (auto& cell : m_cells)
+    for (auto& [index, cell] : m_cells)
         cell->setEnabled(isEnabled());
 }
 
@@ -458,7 +581,7 @@ void ZelScrollableListCtrl::ScalingFactorChanged(bool apply)
 {
     ApplyDefaultScaling(*this, apply);
     // The cells take the factor for their lines; the list's own transform already scales them.
-    for (auto& cell : m_cells)
+    for (auto& [index, cell] : m_cells)
         cell->SetScalingFactor(m_scalingFactor, false);
 }
 
@@ -499,10 +622,11 @@ bool ZelScrollableListCtrl::keyPressed(const juce::KeyPress& key)
 
 bool ZelScrollableListCtrl::navigateTo(int row, int column)
 {
-    auto* cell = cellAt(row, column);
-    if (cell == nullptr || !cell->HasText())
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         return false;
     const int index = column * m_rows + row;
+    if (!m_entries[static_cast<size_t>(index)].hasText())
+        return false;
     SetCellSelectionState(index, true, true, true);
     ScrollCellIntoView(index);
     return true;
@@ -511,20 +635,27 @@ bool ZelScrollableListCtrl::navigateTo(int row, int column)
 bool ZelScrollableListCtrl::navigationStart(int& row, int& column) const
 {
     row = column = 0;
-    auto* start = GetFirstSelectedCell();
-    const bool fromSelection = start != nullptr && start->HasText();
+    auto firstWhere = [this](auto&& pick) {
+        const auto found = std::find_if(m_entries.begin(), m_entries.end(), pick);
+        return found != m_entries.end() ? static_cast<int>(found - m_entries.begin()) : -1;
+    };
+    int start = firstWhere([](const SLC_CELL_STATE& e) { return e.selected; });
+    const bool fromSelection = start >= 0 && m_entries[static_cast<size_t>(start)].hasText();
     if (!fromSelection)
-        start = defaultSelectionCell();
-    if (start == nullptr && !m_cells.empty())
-        start = m_cells.front().get();
-    if (start != nullptr)
-        start->GetCellLocation(row, column);
+        start = firstWhere([](const SLC_CELL_STATE& e) { return e.defaultSelection; });
+    if (start < 0 && !m_entries.empty())
+        start = 0;
+    if (start >= 0 && m_rows > 0)
+    {
+        row = start % m_rows;
+        column = start / m_rows;
+    }
     return fromSelection;
 }
 
 bool ZelScrollableListCtrl::HandleNavigateRow(bool forward)
 {
-    if (m_cells.empty())
+    if (m_entries.empty())
         return false;
     int row = 0, column = 0;
     if (navigationStart(row, column))
@@ -538,7 +669,7 @@ bool ZelScrollableListCtrl::HandleNavigateRow(bool forward)
 
 bool ZelScrollableListCtrl::HandleNavigateCol(bool forward)
 {
-    if (m_cells.empty())
+    if (m_entries.empty())
         return false;
     int row = 0, column = 0;
     if (navigationStart(row, column))
@@ -700,6 +831,7 @@ void ZelScrollableListCtrl::HandleFileDropped(ScrollableListCell* cell)
     if (!m_dragAndDropOn)
         return;
     m_dropIndex = GetCellIndex(cell);
+    m_dropBuild = m_build;
     m_dropTargetCell = cell;
     broadcastChangeCode(eListFilesOnCell);
 }
@@ -725,24 +857,17 @@ bool ZelScrollableListCtrl::DragNDrop_InitiateDrag(ScrollableListCell*)
         return false;
 
     m_draggedIndices.clearQuick();
-    m_draggedCells.clearQuick();
+    m_dragBuild = m_build;
     m_dropIndex = -1;
     m_dropTargetCell = nullptr;
     m_dropExternalSource = nullptr;
     m_dropInternal = true;
     m_dropInsertion = eCellInsertOnto;
 
-    ScrollableListCell* source = nullptr;
-    for (size_t i = 0; i < m_cells.size(); ++i)
-    {
-        auto* cell = m_cells[i].get();
-        if (!cell->IsSelected())
-            continue;
-        m_draggedIndices.add(static_cast<int>(i));
-        m_draggedCells.add(cell);
-        if (source == nullptr)
-            source = cell;
-    }
+    GetSelectedIndices(m_draggedIndices);
+    // The first selected entry's cell is the drag's source; it stays while the drag runs.
+    auto* source = m_draggedIndices.isEmpty() ? nullptr : makeCell(m_draggedIndices.getFirst());
+    m_dragSourceCell = source;
     if (source != nullptr)
         GetDragContainer()->startDragging(m_dragName, source, juce::ScaledImage(), false);
     return true;
@@ -759,7 +884,7 @@ void ZelScrollableListCtrl::DragNDrop_UpdateTargets(ScrollableListCell* cell, in
     if (count <= 1 || index < 0 || index + count > GetNumCells())
         return;
     for (int i = 0; i < GetNumCells(); ++i)
-        m_cells[static_cast<size_t>(i)]->SetDragOver(i >= index && i < index + count);
+        setDragOver(i, i >= index && i < index + count);
 }
 
 void ZelScrollableListCtrl::DragNDrop_InitiateDrop(ScrollableListCell* target, juce::Component* source,
@@ -770,6 +895,7 @@ void ZelScrollableListCtrl::DragNDrop_InitiateDrop(ScrollableListCell* target, j
         return;
 
     m_dropIndex = index;
+    m_dropBuild = m_build;
     m_dropTargetCell = target;
     auto* sourceCell = dynamic_cast<ScrollableListCell*>(source);
     m_dropInternal = sourceCell != nullptr && sourceCell->findParentComponentOfClass<ZelScrollableListCtrl>() == this;
@@ -780,7 +906,6 @@ void ZelScrollableListCtrl::DragNDrop_InitiateDrop(ScrollableListCell* target, j
     else
     {
         m_draggedIndices.clearQuick();
-        m_draggedCells.clearQuick();
         m_dropExternalSource = source;
     }
 
@@ -806,29 +931,25 @@ void ZelScrollableListCtrl::SetCellDragOverState(int index, bool on, bool exclus
     for (int i = 0; i < GetNumCells(); ++i)
     {
         if (index == -1 || i == index)
-            m_cells[static_cast<size_t>(i)]->SetDragOver(on);
+            setDragOver(i, on);
         else if (exclusive)
-            m_cells[static_cast<size_t>(i)]->SetDragOver(false);
+            setDragOver(i, false);
     }
 }
 
 juce::Array<int> ZelScrollableListCtrl::GetDraggedIndices() const
 {
     juce::Array<int> current;
-    for (int k = 0; k < m_draggedIndices.size(); ++k)
-    {
-        const int index = m_draggedIndices[k];
-        auto* cell = m_draggedCells[k].getComponent();
-        if (cell != nullptr && GetCell(index) == cell)
-            current.add(index);
-    }
+    if (m_dragBuild == m_build)
+        for (const int index : m_draggedIndices)
+            if (index < GetNumCells())
+                current.add(index);
     return current;
 }
 
 int ZelScrollableListCtrl::GetDropIndex() const
 {
-    auto* cell = m_dropTargetCell.getComponent();
-    return m_dropIndex >= 0 && cell != nullptr && GetCell(m_dropIndex) == cell ? m_dropIndex : -1;
+    return m_dropIndex >= 0 && m_dropBuild == m_build && m_dropIndex < GetNumCells() ? m_dropIndex : -1;
 }
 
 //==============================================================================

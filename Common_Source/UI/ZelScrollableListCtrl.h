@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,12 @@ enum LISTCTRL_CHANGE_CODE : uint32_t
 // moves it with the arrow keys, reports clicks, choices, renames and drops to its owner, and
 // takes part in drag and drop of cells between lists and of files from the desktop.
 //
+// A list of 100,000 entries behaves like one of 100: the list keeps each entry's state
+// (SLC_CELL_STATE) and makes cell components only for the entries in view and a few beyond, as
+// the view moves. GetCell and the other calls that return cells make the cell when it is not
+// there; a cell that has gone out of view is deleted later, once the message loop runs again,
+// and never while it is being renamed, dragged, pressed or focused.
+//
 // The owner sets fonts, colours, cell size and layout before the first DisplayItems. A rebuild
 // never deletes a cell while one of that cell's own callbacks is running: an owner may rebuild
 // from any change callback, including the synchronous code 9.
@@ -45,7 +52,8 @@ class ZelScrollableListCtrl : public juce::Component,
                               public juce::ChangeListener,
                               public juce::ChangeBroadcaster,
                               public juce::DragAndDropContainer,
-                              public ZELFileDropTarget
+                              public ZELFileDropTarget,
+                              private juce::AsyncUpdater
 {
 public:
     enum LAYOUT_MODE : uint32_t
@@ -99,8 +107,14 @@ public:
     // Reading back.
     LISTCTRL_CHANGE_CODE GetChangeCode() const;
     juce::Viewport* GetViewport() { return &m_viewport; }
-    int GetNumCells() const { return static_cast<int>(m_cells.size()); }
-    ScrollableListCell* GetCell(int index) const; // null outside the list
+    int GetNumCells() const { return static_cast<int>(m_entries.size()); }
+    ScrollableListCell* GetCell(int index) const; // null outside the list; made when not there
+    // The entries without cells: selection and texts by list index.
+    void GetSelectedIndices(juce::Array<int>& indices) const; // appends, in list order
+    juce::String GetCellTooltip(int index) const;              // empty outside the list
+    // How many cell components exist now (the entries in view and a few beyond, and any
+    // still in use).
+    int GetNumCellComponents() const { return static_cast<int>(m_cells.size()); }
     int GetCellIndex(const ScrollableListCell* cell) const; // -1 when not one of the current cells
     int GetRows() const { return m_rows; }
     int GetColumns() const { return m_columns; }
@@ -169,11 +183,16 @@ protected:
     void broadcastChangeCode(LISTCTRL_CHANGE_CODE code);
 
 private:
-    // The viewport leaves the arrow keys to the list.
+    // The viewport leaves the arrow keys to the list, and tells it when the view moves.
     class ListViewport : public juce::Viewport
     {
     public:
+        explicit ListViewport(ZelScrollableListCtrl& l) : list(l) {}
         bool keyPressed(const juce::KeyPress&) override { return false; }
+        void visibleAreaChanged(const juce::Rectangle<int>&) override { list.updateCellsInView(); }
+
+    private:
+        ZelScrollableListCtrl& list;
     };
 
     // Counts the calls from a cell into the list that are still on the stack; a rebuild
@@ -189,16 +208,29 @@ private:
     void computeCellSize(const juce::Array<SLC_ITEM*>& items);
     void computeDimensions(int count);
     void configureNewCell(ScrollableListCell& cell) const;
-    // Where arrow navigation starts: the first selected cell with text (true: it moves from
-    // there), else the default selection, else cell 0.
+    // Where arrow navigation starts: the first selected entry with text (true: it moves from
+    // there), else the default selection, else entry 0.
     bool navigationStart(int& row, int& column) const;
     bool navigateTo(int row, int column);
-    ScrollableListCell* cellAt(int row, int column) const;
-    ScrollableListCell* defaultSelectionCell() const;
     ScrollableListCell* asCell(juce::ChangeBroadcaster* source) const;
     void selectAlone(ScrollableListCell* cell, bool broadcast);
 
-    std::vector<std::unique_ptr<ScrollableListCell>> m_cells;
+    // Entries and their cells.
+    juce::Rectangle<int> boundsOf(int index) const;
+    ScrollableListCell* existingCell(int index) const;
+    ScrollableListCell* makeCell(int index) const;
+    void setSelected(int index, bool select);
+    void setDragOver(int index, bool on);
+    // The range of list indices in view and a few beyond, as columns and rows.
+    juce::Rectangle<int> cellRangeInView() const;
+    // Makes the cells of the entries in view; the ones that left it go later.
+    void updateCellsInView();
+    bool mayDelete(const ScrollableListCell& cell) const;
+    void handleAsyncUpdate() override;
+
+    std::vector<SLC_CELL_STATE> m_entries;
+    // The cells that exist, by list index.
+    mutable std::map<int, std::unique_ptr<ScrollableListCell>> m_cells;
     uint32_t m_defaultSelectionValue = 0;
     int m_requestedCellWidth = 0, m_requestedCellHeight = 0;
     int m_cellWidth = 0, m_cellHeight = 0;
@@ -228,10 +260,11 @@ private:
     juce::Array<int> m_draggedIndices;
     juce::Component::SafePointer<juce::Component> m_dropExternalSource;
     int m_dropIndex = -1;
-    juce::Component::SafePointer<ScrollableListCell> m_dropTargetCell;
+    juce::Component::SafePointer<ScrollableListCell> m_dropTargetCell, m_dragSourceCell;
     LIST_CELL_DRAG_INSERT m_dropInsertion = eCellInsertOnto;
-    // The cells the dragged indices named, so that a reader can tell a rebuild made them stale.
-    juce::Array<juce::Component::SafePointer<ScrollableListCell>> m_draggedCells;
+    // Rebuilds so far, and the rebuild the dragged indices and the drop index belong to, so
+    // that a reader can tell a rebuild made them stale.
+    uint32_t m_build = 0, m_dragBuild = 0, m_dropBuild = 0;
     juce::StringArray m_droppedFiles;
 
     mutable juce::CriticalSection m_codeLock;
@@ -239,7 +272,7 @@ private:
     juce::Image m_icon;
     juce::String m_dragName;
     bool m_tagCodeOn = true;
-    ListViewport m_viewport;
+    ListViewport m_viewport { *this };
     std::unique_ptr<juce::Component> m_content;
 
     // Calls from a cell into the list still on the stack: cells that a rebuild takes out

@@ -616,12 +616,13 @@ void TonmiraSlotComponent::itemDropped(const SourceDetails& source)
         list = from->findParentComponentOfClass<ZelScrollableListCtrl>();
     if (list == nullptr)
         return;
-    juce::Array<ScrollableListCell*> cells;
-    list->GetSelectedCells(cells);
+    // Read from the list's entries: a list of thousands need not make a cell for each.
+    juce::Array<int> selected;
+    list->GetSelectedIndices(selected);
     juce::StringArray paths;
-    for (auto* cell : cells)
-        if (cell != nullptr && cell->getTooltip().isNotEmpty())
-            paths.add(cell->getTooltip());
+    for (const int index : selected)
+        if (const auto path = list->GetCellTooltip(index); path.isNotEmpty())
+            paths.add(path);
     if (!paths.isEmpty())
         loadDroppedFiles(paths, source.localPosition.toInt());
 }
