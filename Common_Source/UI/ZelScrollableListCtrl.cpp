@@ -439,12 +439,21 @@ void ZelScrollableListCtrl::setDragOver(int index, bool on)
 
 void ZelScrollableListCtrl::SetCellSelectionState(int index, bool select, bool exclusive, bool broadcast)
 {
-    for (int i = 0; i < GetNumCells(); ++i)
+    if (index != -1 && !exclusive)
     {
-        if (index == -1 || i == index)
-            setSelected(i, select);
-        else if (exclusive)
-            setSelected(i, false);
+        // One entry: a Shift range sets thousands of them one by one.
+        if (index >= 0 && index < GetNumCells())
+            setSelected(index, select);
+    }
+    else
+    {
+        for (int i = 0; i < GetNumCells(); ++i)
+        {
+            if (index == -1 || i == index)
+                setSelected(i, select);
+            else
+                setSelected(i, false);
+        }
     }
     if (broadcast)
         broadcastChangeCode(eListSelectionChanged);
@@ -928,11 +937,17 @@ void ZelScrollableListCtrl::DragNDrop_InitiateDrop(ScrollableListCell* target, j
 
 void ZelScrollableListCtrl::SetCellDragOverState(int index, bool on, bool exclusive)
 {
+    if (index != -1 && !exclusive)
+    {
+        if (index >= 0 && index < GetNumCells())
+            setDragOver(index, on);
+        return;
+    }
     for (int i = 0; i < GetNumCells(); ++i)
     {
         if (index == -1 || i == index)
             setDragOver(i, on);
-        else if (exclusive)
+        else
             setDragOver(i, false);
     }
 }
