@@ -405,12 +405,34 @@ void IRCaptureDialog::labelTextChanged(juce::Label* label)
     irCaptured = false;
 }
 
+void IRCaptureDialog::editorShown(juce::Label* label, juce::TextEditor& editor)
+{
+    if (label != nullptr && label == capturedIRNameLabel.get())
+        editor.addListener(&nameTyping);
+}
+
+bool IRCaptureDialog::hasName() const
+{
+    if (capturedIRNameLabel == nullptr)
+        return false;
+    if (auto* editor = capturedIRNameLabel->getCurrentTextEditor())
+        return editor->getText().isNotEmpty();
+    return nameEntered;
+}
+
+void IRCaptureDialog::commitTypedName()
+{
+    if (capturedIRNameLabel != nullptr && capturedIRNameLabel->isBeingEdited())
+        capturedIRNameLabel->hideEditor(false);
+}
+
 void IRCaptureDialog::buttonClicked(juce::Button* button)
 {
     if (button == nullptr)
         return;
     if (button == test.get())
     {
+        commitTypedName();
         if (communicator != nullptr)
             communicator->controlIRCapture(ZELSysexMsg::IRCAP_TEST, 0, 0, {}, TonmiraCommunicator::CAB_NUMBER(0));
     }
@@ -455,6 +477,7 @@ void IRCaptureDialog::showAlertWindow(const juce::String& message)
 
 void IRCaptureDialog::handleCapture()
 {
+    commitTypedName();
     clearPlot();
     capturedIRName = getNewIrName(capturedIRNameLabel.get());
     if (communicator != nullptr)
@@ -683,7 +706,7 @@ void IRCaptureDialog::updateButtonEnabledStatus()
         setEnabledIfChanged(methodQuestion.get(), true);
     }
     for (auto* c : { test.get(), testQuestion.get(), capture.get(), captureQuestion.get() })
-        setEnabledIfChanged(c, nameEntered && selectedMode != eModeNone && selectedMethod != eMethodNone);
+        setEnabledIfChanged(c, hasName() && selectedMode != eModeNone && selectedMethod != eMethodNone);
     const bool keep = irCaptured && !plotError;
     for (auto* c : { sendToUserCab.get(), sendToUserCabQuestion.get(), saveAsFile.get(), saveAsFileQuestion.get() })
         setEnabledIfChanged(c, keep);

@@ -118,6 +118,7 @@ public:
     void buttonClicked(juce::Button* button) override;
     // juce::Label::Listener
     void labelTextChanged(juce::Label* label) override;
+    void editorShown(juce::Label* label, juce::TextEditor& editor) override;
     // juce::ChangeListener: the spin control's messages, which need nothing.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     // TonmiraDeviceListener: every code of the communicator, and the link on every tick.
@@ -142,6 +143,11 @@ private:
     void abandonCapture();
     void setEnabledIfChanged(juce::Component* c, bool enabled);
     void setNameEditable(bool editable);
+    // A name for the capture: as typed so far while the name is being edited, else as entered.
+    bool hasName() const;
+    // The name being typed is taken as entered (as Return would), so that what is sent is
+    // what the user sees.
+    void commitTypedName();
 
     // The slot box and the files (IRCaptureDialogSaving.cpp).
     void handleSendToUserCab();
@@ -177,6 +183,14 @@ private:
     BUBBLE_MSG bubbleStyle;
     juce::BubbleMessageComponent bubble { 150 };
     juce::PopupMenu modeMenu, methodMenu;
+    // Each key typed into the name updates TEST and CAPTURE at once, so that the first click on
+    // them after typing is not lost.
+    struct NameTyping : juce::TextEditor::Listener
+    {
+        explicit NameTyping(IRCaptureDialog& d) : dialog(d) {}
+        void textEditorTextChanged(juce::TextEditor&) override { dialog.updateButtonEnabledStatus(); }
+        IRCaptureDialog& dialog;
+    } nameTyping { *this };
 
     // The workflow.
     int selectedMode = eModeNone;

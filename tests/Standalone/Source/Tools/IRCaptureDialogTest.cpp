@@ -91,6 +91,43 @@ TEST(IRCaptureDialogTest, EnableRulesFollowTheStepsReached)
     EXPECT_EQ(r.states(), "1111111100000000");
 }
 
+// A name typed without Return: the first click on TEST or on CAPTURE is taken, and a capture
+// carries the name as typed.
+TEST(IRCaptureDialogTest, TheFirstClickAfterTypingANameIsTaken)
+{
+    for (const char* button : { "test", "capture" })
+    {
+        SCOPED_TRACE(button);
+        CaptureRig r;
+        r.connectFromDialog();
+        r.choose("IRCaptureModeLabel", 0);
+        r.finish();
+        r.choose("IRCaptureMethodSelectLabel", 0);
+        r.finish();
+        r.click("capturedIRNameLabel");
+        ASSERT_NE(r.label("capturedIRNameLabel").getCurrentTextEditor(), nullptr);
+        r.label("capturedIRNameLabel").getCurrentTextEditor()->selectAll();
+        for (auto c : juce::String("Typed Cab"))
+            r.mouse->key(juce::KeyPress((int) c, {}, c));
+        runPendingMessages();
+        EXPECT_TRUE(r.enabled(button)) << "still disabled while the name is typed";
+
+        const auto before = r.controlMessages().size();
+        r.click(button);
+        r.finish();
+        const auto sent = r.controlMessages();
+        ASSERT_GT(sent.size(), before) << "the click was lost";
+        EXPECT_EQ(sent[before].first, std::string(button) == "test" ? 1 : 2);
+        if (std::string(button) == "capture")
+        {
+            EXPECT_EQ(r.device.getCaptureName(), "Typed Cab");
+            EXPECT_EQ(r.dialog->getCapturedIRName().trimEnd(), "Typed Cab");
+        }
+        EXPECT_EQ(r.label("capturedIRNameLabel").getText(), "Typed Cab");
+        EXPECT_TRUE(r.alerts().taken().empty());
+    }
+}
+
 // Before firmware 18 the device captures with a microphone only: the method is set and stays
 // closed, and choosing the mode opens the name.
 TEST(IRCaptureDialogTest, OldFirmwareFixesTheMethodToMicOnly)
