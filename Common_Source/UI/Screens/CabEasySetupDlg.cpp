@@ -39,6 +39,8 @@ juce::uint32 hexColour(const juce::XmlElement& e, const char* name)
 const juce::String kNotUsed = "(Not used in this preset)";
 } // namespace
 
+const char* const CabEasySetupDlg::kNoCabBlock = "The current preset has no cab block: there is nothing to change.";
+
 CabEasySetupDlg::CabEasySetupDlg(SkinManager* skin)
 {
     buildFromSkin(skin);
@@ -129,6 +131,11 @@ void CabEasySetupDlg::buildFromSkin(SkinManager* skin)
             addAndMakeVisible(*label);
             if (name == "labelPresetValue")
                 presetValueLabel = label;
+            if (name == "labelReview")
+            {
+                reviewLabel = label;
+                reviewText = label->getText();
+            }
             for (int r = 0; r < kRows; ++r)
                 if (name == kValueLabelNames[r])
                     valueLabels[(size_t) r] = label;
@@ -176,11 +183,21 @@ void CabEasySetupDlg::ShowDlg(const EASY_CAB_DATA& incoming, int scratchpads)
     if (checkDontShow != nullptr)
         checkDontShow->SetButtonState(data.dontShow, false);
 
+    // A preset without a cab block has nothing to point at a scratchpad: it says so, and only
+    // Cancel is offered.
+    const bool anyCab = std::any_of(data.cab.begin(), data.cab.end(), [](const auto& cab) { return cab.used; });
+    if (reviewLabel != nullptr)
+        reviewLabel->setText(anyCab ? reviewText : juce::String(kNoCabBlock), juce::dontSendNotification);
+    if (btnOK != nullptr)
+        btnOK->setVisible(anyCab);
+
     setVisible(true);
     setWantsKeyboardFocus(true);
     toFront(false);
     if (btnOK != nullptr && btnOK->isShowing())
         btnOK->grabKeyboardFocus();
+    else if (btnCancel != nullptr && btnCancel->isShowing())
+        btnCancel->grabKeyboardFocus();
     else if (isShowing())
         grabKeyboardFocus();
 

@@ -58,6 +58,8 @@ public:
     static constexpr int kRows = EASY_CAB_DATA::kCabs;
     // The arrow mark of a row: a character of the skin's typefaces.
     static constexpr juce::juce_wchar kArrowMark = 214;
+    // Said in place of the review line for a preset without a cab block (only Cancel is offered).
+    static const char* const kNoCabBlock;
 
     explicit CabEasySetupDlg(SkinManager* skin);
     ~CabEasySetupDlg() override;
@@ -112,6 +114,8 @@ private:
     std::array<std::unique_ptr<ZELLabelComponent>, kRows> arrows;
     std::array<ZELLabelComponent*, kRows> valueLabels {};
     ZELLabelComponent* presetValueLabel = nullptr;
+    ZELLabelComponent* reviewLabel = nullptr;
+    juce::String reviewText; // the review line as the skin gives it
     std::unique_ptr<ZELToggleButton> checkDontShow;
     std::unique_ptr<ZELPaintedButton> btnCancel, btnOK;
 

@@ -208,6 +208,32 @@ TEST(CabEasySetupDlgTest, ShownReportsOneCancelAndEscapeTwoOkThree)
     }
 }
 
+// A preset without a cab block: the dialog says so in place of its review line and offers only
+// Cancel, which has the keyboard focus; a preset with one brings the line and OK back.
+TEST(CabEasySetupDlgTest, APresetWithoutACabBlockSaysSoAndOffersOnlyCancel)
+{
+    DialogRig r;
+    const auto review = r.text("labelReview");
+    ASSERT_TRUE(review.startsWith("Review the choices below")) << review;
+    r.dialog.ShowDlg(preset({}), 4);
+    runPendingMessages();
+    EXPECT_EQ(r.text("labelReview"), "The current preset has no cab block: there is nothing to change.");
+    EXPECT_FALSE(r.widget("btnOK").isVisible());
+    EXPECT_TRUE(r.widget("btnCancel").hasKeyboardFocus(false));
+    saveImageSnapshot(paintComponent(r.window), "CabEasySetupDialog-no-cab-block");
+    // Return takes Cancel.
+    r.mouse.key(juce::KeyPress(juce::KeyPress::returnKey));
+    runPendingMessages();
+    EXPECT_FALSE(r.dialog.isVisible());
+    EXPECT_EQ(r.spy->codes(), std::vector<int>({ 1, 2 }));
+
+    r.dialog.ShowDlg(preset({ 2 }), 4);
+    runPendingMessages();
+    EXPECT_EQ(r.text("labelReview"), review);
+    EXPECT_TRUE(r.widget("btnOK").isVisible());
+    EXPECT_TRUE(r.widget("btnOK").hasKeyboardFocus(false));
+}
+
 TEST(CabEasySetupDlgTest, TheMenuSetsAChoiceNoChangeGivesMinusOneAndDismissingKeepsIt)
 {
     DialogRig r;
