@@ -90,6 +90,8 @@ public:
     bool isSendIRActive() const { return m_sendIR.IsEnabled(); }
     // True from the start of Hardware Mute until it has ended, however it ended.
     bool isHardwareMuteActive() const { return m_hardwareMute.IsEnabled(); }
+    // True from the start of Refresh Cab Names until it has ended, however it ended.
+    bool isRefreshingCabNames() const { return m_refreshCabNames.IsEnabled(); }
     // What the user is told of an outcome that is a failure; null for the others.
     static const char* sendIRFailureText(SEND_IR_OUTCOME outcome);
 

@@ -130,7 +130,7 @@ void SaveExportDialog::initializeClassVariables(const juce::Image& backgroundIma
     editLabel.reset();
     dividerImage = frequencyBackground = timeBackground = {};
     saveFolder = referenceFolder = juce::File();
-    sendControlsEnabled = cabNamesRefreshing = sentByThisPanel = midiConnected = false;
+    sendControlsEnabled = sentByThisPanel = midiConnected = false;
     anchor = eAnchorNone;
     setOpaque(false);
     background = backgroundImage;
@@ -358,9 +358,6 @@ juce::Component* SaveExportDialog::getControl(const juce::String& skinName) cons
 void SaveExportDialog::updateMidiConnection(bool connected)
 {
     midiConnected = connected;
-    // A refresh that the lost link ended never sends its end code.
-    if (!connected)
-        cabNamesRefreshing = false;
 }
 
 void SaveExportDialog::updateButtonEnableStatus()
@@ -387,9 +384,11 @@ void SaveExportDialog::updateButtonEnableStatus()
     auto* midi = communicator->getMidiProc();
     const bool streaming = (midi != nullptr && midi->streamer.GetTimerState() == eSysexTimerRunning)
                            || communicator->isSendIRActive();
-    setEnableStateForSendButtons(communicator->isModelSet() && midiConnected
-                                 && HasCabIRs(ZELSysexMsg::ConnectedModel()) && !streaming
-                                 && processing->isCurrentIRMixValid() && !cabNamesRefreshing);
+    // Only to a device verified since it was last connected (not while its version and values
+    // are being read), and not while its cab names are (however that read ends).
+    const bool verified = central != nullptr && central->isDeviceVerified();
+    setEnableStateForSendButtons(verified && midiConnected && HasCabIRs(ZELSysexMsg::ConnectedModel()) && !streaming
+                                 && processing->isCurrentIRMixValid() && !communicator->isRefreshingCabNames());
 }
 
 void SaveExportDialog::setEnableStateForSendButtons(bool on)
@@ -658,13 +657,10 @@ void SaveExportDialog::communicatorCode(int code)
         case eTonmiraCodeCommError:
             anchor = eAnchorNone;
             sentByThisPanel = false;
-            cabNamesRefreshing = false;
             break;
         case eTonmiraCodeQueryDeviceStart:
         case eTonmiraCodeSendIRStart: setEnableStateForButtons(false); break;
         case eTonmiraCodeSendIREnd: handleIRHasBeenSentToHardware(); break;
-        case eTonmiraCodeRefreshCabNamesStart: cabNamesRefreshing = true; break;
-        case eTonmiraCodeRefreshCabNamesEnd: cabNamesRefreshing = false; break;
         default: break;
     }
 }

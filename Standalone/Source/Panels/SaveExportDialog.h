@@ -208,7 +208,6 @@ private:
     juce::BubbleMessageComponent bubble { 150 };
     BUBBLE_MSG bubbleStyle;
     bool sendControlsEnabled = false;
-    bool cabNamesRefreshing = false;
     bool sentByThisPanel = false;
     bool midiConnected = false;
 

@@ -242,13 +242,17 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
         s.unplug();
         EXPECT_EQ(messages(s.rig->alerts()), juce::StringArray(row.told));
         if (row.boxOpen)
+        {
             EXPECT_FALSE(row.boxOpen(s)) << "the box is still open";
+        }
         // Nothing that reaches the device can be used, so nothing more is started or told.
         for (const char* send : { "sendToScratchpad", "sendToUserCab", "easyCabButton" })
             EXPECT_FALSE(s.exportPanel().getControl(send)->isEnabled()) << send;
         if (s.capture != nullptr)
+        {
             for (const char* control : { "test", "capture", "sendToUserCab", "saveAsFile" })
                 EXPECT_FALSE(s.capture->enabled(control)) << control;
+        }
         for (int i = 0; i < 100; ++i)
             s.tick();
         EXPECT_TRUE(s.rig->alerts().taken().empty());

@@ -105,8 +105,7 @@ TEST(SaveExportDialogTest, TheSendControlsNeedAVerifiedIdleDeviceAValidMixAndNoC
               ASSERT_TRUE(r.engine->transmitSysex(r.engine->getUnprocessedIrSysex().data()));
           },
           false, true },
-        { "the cab names being read", true,
-          [](Rig& r) { r.panel->communicatorCode(eTonmiraCodeRefreshCabNamesStart); }, false, true },
+        { "the cab names being read", true, [](Rig& r) { ASSERT_TRUE(r.comm->refreshCabNames()); }, false, true },
         { "the mix silent", true,
           [](Rig& r) {
               r.session->setMute(0, true);
@@ -134,6 +133,82 @@ TEST(SaveExportDialogTest, TheSendControlsNeedAVerifiedIdleDeviceAValidMixAndNoC
         EXPECT_EQ(r.panel->getNameLabel()->isEditableOnSingleClick(), c.save);
         if (auto* midi = ZELMidiProcessing::getInstance())
             midi->streamer.CancelMessageStream();
+    }
+}
+
+// The heartbeat runs the send rule on every tick: while the device's version and values are
+// being read the sends stay off at every tick, and come on once the device is verified.
+TEST(SaveExportDialogTest, TheSendsStayOffAtEveryTickOfTheDevicesQuery)
+{
+    SendTestRig r(3);
+    r.load({ "A" });
+    // The system values come half a second after the version, so that the query lasts.
+    r.device.addFault({ DeviceEmulator::Fault::Kind::Late, 0x47, 0, 0, 500 });
+    ASSERT_TRUE(r.central->getTonmiraCommandTarget()->ExecuteCommand(eCmdConnectVantor));
+    int queryTicks = 0, queryTicksWithSends = 0;
+    ASSERT_TRUE(r.runUntil(
+        [&] {
+            r.window->timerCallback();
+            if (r.central->isQuerying() && r.comm->isModelSet())
+            {
+                ++queryTicks;
+                queryTicksWithSends += r.enabled("sendToScratchpad") || r.enabled("sendToUserCab") ? 1 : 0;
+            }
+            return r.central->isDeviceVerified() && !r.comm->isStateMachineExecuting();
+        },
+        MainAppWindow::kTickMs));
+    EXPECT_GT(queryTicks, 20) << "the version was known while the query went on";
+    EXPECT_EQ(queryTicksWithSends, 0);
+    r.window->timerCallback();
+    EXPECT_TRUE(r.enabled("sendToScratchpad"));
+}
+
+// The cab names are read before every send to a user cab; however that read ends (its end code,
+// a refusal, the device lost and connected again), the sends come back on.
+TEST(SaveExportDialogTest, TheSendsComeBackAfterACabNameReadHoweverItEnded)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(SendTestRig&)> end;
+    } cases[] = {
+        { "read to its end", [](SendTestRig& r) { ASSERT_TRUE(r.runUntil([&] { return !r.comm->isStateMachineExecuting(); })); } },
+        { "refused by the device",
+          [](SendTestRig& r) {
+              r.device.addFault({ DeviceEmulator::Fault::Kind::Refuse, 0x12, 0, 0, 1, true });
+              ASSERT_TRUE(r.runUntil([&] { return !r.comm->isStateMachineExecuting(); }));
+              EXPECT_EQ(r.shell.alerts.taken().size(), 1u) << "the refusal";
+          } },
+        { "the device lost and connected again",
+          [](SendTestRig& r) {
+              r.device.setPresent(false);
+              ASSERT_TRUE(r.runUntil(
+                  [&] {
+                      r.window->timerCallback();
+                      return r.comm->getRequestedDevice() == ZELSysexMsg::MODEL_NONE;
+                  },
+                  MainAppWindow::kTickMs));
+              EXPECT_EQ(r.shell.alerts.taken().size(), 1u) << "the loss";
+              r.device.setPresent(true);
+              r.connect();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SendTestRig r(3);
+        r.load({ "A" });
+        r.connect();
+        r.window->timerCallback();
+        ASSERT_TRUE(r.enabled("sendToScratchpad"));
+        ASSERT_TRUE(r.comm->refreshCabNames());
+        r.window->timerCallback();
+        EXPECT_FALSE(r.enabled("sendToScratchpad")) << "while the names are read";
+        c.end(r);
+        for (int i = 0; i < 3; ++i)
+            r.window->timerCallback();
+        for (auto* name : kSendControls)
+            EXPECT_TRUE(r.enabled(name)) << name;
     }
 }
 
