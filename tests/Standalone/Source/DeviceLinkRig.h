@@ -8,12 +8,14 @@
 
 #include "DeviceEmulator.h"
 #include "GuiHarness.h"
+#include "IRFileParser.h"
 #include "MainAppWindow.h"
 #include "MenuText.h"
 #include "ShellTestRig.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraDialog.h"
 #include "TonmiraMenuBarModel.h"
+#include "TonmiraSession.h"
 #include "UI/ZELLabelComponent.h"
 #include "ZELMidiProcessing.h"
 #include "ZELSysexMsg.h"
@@ -60,6 +62,38 @@ public:
     int requests = 0;
     std::function<void()> onQuit;
 };
+
+// The Connect menu's command of a model.
+inline int DeviceLink_ConnectCommand(int model)
+{
+    switch (model)
+    {
+        case 3: return eCmdConnectVantor;
+        case 6: return eCmdConnectCorvane;
+        case 7: return eCmdConnectStellix;
+        default: return eCmdConnectBrevik;
+    }
+}
+
+// Loads one IR into the first slot, so that the session has unsaved changes and the engine a mix:
+// an impulse, or the samples given (sample i of the first 200).
+inline void DeviceLink_LoadIr(TonmiraDialog& central, const std::function<double(int)>& sample = {})
+{
+    IR_DATA d;
+    d.path = "/irs/impulse.wav";
+    d.name = "impulse";
+    d.valid = true;
+    d.sampleCount = 8192;
+    d.fileLength = 8192;
+    d.channel = 1;
+    d.left[0] = 1.0;
+    if (sample)
+        for (int i = 0; i < 200; ++i)
+            d.left[i] = sample(i);
+    juce::Array<IR_DATA*> list;
+    list.add(&d);
+    central.getSession()->loadIrs(list, 0);
+}
 
 class DeviceLinkRig
 {

@@ -1,7 +1,5 @@
 #include "DeviceLinkRig.h"
-#include "IRFileParser.h"
 #include "LinkTestSupport.h"
-#include "TonmiraSession.h"
 
 // Quitting in every state the device can be in, as the user meets it: the close button asks
 // the application to quit, the heartbeat (ticked by the test on the manual clock) goes on
@@ -15,32 +13,6 @@ constexpr const char* kUnsaved = "The session has unsaved changes. Would you lik
 constexpr const char* kCancelTransfer =
     "Closing the application will cancel the current transfer. Would you like to continue?";
 constexpr const char* kForceQuit = "Transfer could not be canceled. Click OK to force quit.";
-
-int commandFor(int model)
-{
-    switch (model)
-    {
-        case 3: return eCmdConnectVantor;
-        case 6: return eCmdConnectCorvane;
-        case 7: return eCmdConnectStellix;
-        default: return eCmdConnectBrevik;
-    }
-}
-
-void loadOneImpulse(TonmiraDialog& central)
-{
-    IR_DATA d;
-    d.path = "/irs/impulse.wav";
-    d.name = "impulse";
-    d.valid = true;
-    d.sampleCount = 8192;
-    d.fileLength = 8192;
-    d.channel = 1;
-    d.left[0] = 1.0;
-    juce::Array<IR_DATA*> list;
-    list.add(&d);
-    central.getSession()->loadIrs(list, 0);
-}
 
 // The MUTE values the device was sent, in order (1 releases the mute).
 std::vector<int> muteValues(const DeviceEmulator& device)
@@ -166,9 +138,9 @@ TEST(MainAppWindowQuitTest, EachDeviceStateQuitsInTimeWithTheMuteReleasedOnlyFor
         SCOPED_TRACE(row.what);
         QuitScene s(row.model);
         if (row.connect)
-            s.rig.connect(commandFor(row.model));
+            s.rig.connect(DeviceLink_ConnectCommand(row.model));
         if (row.unsaved)
-            loadOneImpulse(*s.rig.central);
+            DeviceLink_LoadIr(*s.rig.central);
         if (row.before)
             row.before(s);
         if (row.whileOpen)
@@ -199,7 +171,7 @@ TEST(MainAppWindowQuitTest, AQuitCancelledAtAQuestionStartsAgainFromTheBeginning
 {
     QuitScene s(3);
     s.rig.connect(eCmdConnectVantor);
-    loadOneImpulse(*s.rig.central);
+    DeviceLink_LoadIr(*s.rig.central);
     s.rig.alerts().answer = false; // Cancel
     s.quit();
     for (int i = 0; i < 100; ++i)

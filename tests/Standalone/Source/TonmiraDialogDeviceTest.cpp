@@ -18,17 +18,6 @@ constexpr const char* kWillDisconnect = "Tonmira will disconnect after the curre
 constexpr const char* kIncompatible = "Tonmira 3.3.2 requires firmware version 13.00 or later.";
 constexpr uint8_t kWhoAmI = 0x00, kVersion = 0x08, kCabName = 0x12, kMute = 0x3E, kParamSet = 0x02;
 
-int commandFor(int model)
-{
-    switch (model)
-    {
-        case 3: return eCmdConnectVantor;
-        case 6: return eCmdConnectCorvane;
-        case 7: return eCmdConnectStellix;
-        default: return eCmdConnectBrevik;
-    }
-}
-
 juce::StringArray texts(const std::vector<RecordingAlerts::Shown>& shown)
 {
     juce::StringArray out;
@@ -43,20 +32,6 @@ juce::String timeOutText(const char* operationAndStep)
     return juce::String("Communication time-out: ") + kTimeOutPrefix + operationAndStep;
 }
 
-void loadOneImpulse(TonmiraDialog& central)
-{
-    IR_DATA d;
-    d.path = "/irs/impulse.wav";
-    d.name = "impulse";
-    d.valid = true;
-    d.sampleCount = 8192;
-    d.fileLength = 8192;
-    d.channel = 1;
-    d.left[0] = 1.0;
-    juce::Array<IR_DATA*> list;
-    list.add(&d);
-    central.getSession()->loadIrs(list, 0);
-}
 } // namespace
 
 // Choosing a model from the Connect menu: each model connects, is verified once, and shows
@@ -111,7 +86,7 @@ TEST(TonmiraDialogDeviceTest, EachModelConnectsOrFailsOnceAsTheDeviceAnswers)
         for (const auto& f : s.faults)
             rig.device.addFault(f);
         EXPECT_EQ(rig.window->getTitlebarIcon(), 0);
-        rig.choose(commandFor(s.chosen));
+        rig.choose(DeviceLink_ConnectCommand(s.chosen));
         // Time runs fast enough for the time-outs (3 s a request, eleven tries) to pass.
         rig.tickUntilQuiet(s.faults.empty() ? DeviceLinkRig::kTickMs : 250);
         for (int i = 0; i < 200; ++i) // and nothing starts again by itself
@@ -134,7 +109,7 @@ TEST(TonmiraDialogDeviceTest, EachModelConnectsOrFailsOnceAsTheDeviceAnswers)
             EXPECT_EQ(rig.device.receivedCount(kCabName), 5);
             EXPECT_EQ(rig.comm->getCabinetCount(), 4 + 100);
             const juce::String name = s.chosen == 3 ? "Vantor" : s.chosen == 6 ? "Corvane" : s.chosen == 7 ? "Stellix" : "Brevik";
-            EXPECT_TRUE(rig.connectMenu().contains(name + "=" + juce::String(commandFor(s.chosen)) + "(tick)"))
+            EXPECT_TRUE(rig.connectMenu().contains(name + "=" + juce::String(DeviceLink_ConnectCommand(s.chosen)) + "(tick)"))
                 << rig.connectMenu();
         }
         else
@@ -341,7 +316,7 @@ TEST(TonmiraDialogDeviceTest, OnlyTheScratchpadsTheDeviceHasAreOffered)
     {
         SCOPED_TRACE(c.what);
         DeviceLinkRig rig(c.model, c.firmware);
-        rig.connect(commandFor(c.model));
+        rig.connect(DeviceLink_ConnectCommand(c.model));
         rig.central->showScratchpadMenu(nullptr, nullptr);
         EXPECT_EQ(describeMenu(rig.central->getScratchpadMenu()), c.menu);
 
@@ -427,8 +402,8 @@ TEST(TonmiraDialogDeviceTest, QuittingReleasesTheMuteFirst)
     {
         SCOPED_TRACE(c.what);
         DeviceLinkRig rig(c.model);
-        rig.connect(commandFor(c.model));
-        loadOneImpulse(*rig.central); // unsaved changes
+        rig.connect(DeviceLink_ConnectCommand(c.model));
+        DeviceLink_LoadIr(*rig.central); // unsaved changes
         if (c.refuseMute)
             rig.device.addFault({ DeviceEmulator::Fault::Kind::Refuse, kMute, 0, 0, 1 });
 

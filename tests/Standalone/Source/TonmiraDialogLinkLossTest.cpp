@@ -1,5 +1,4 @@
 #include "CommunicatorOperations.h"
-#include "IRFileParser.h"
 #include "LinkTestSupport.h"
 #include "MessagePump.h"
 #include "Panels/BrowseDialog.h"
@@ -7,7 +6,6 @@
 #include "Panels/SaveExportDialog.h"
 #include "Tools/IRCaptureTestRig.h"
 #include "TonmiraProcessing.h"
-#include "TonmiraSession.h"
 #include "UI/Screens/CabEasySetupDlg.h"
 #include "UI/Screens/CabListContent.h"
 
@@ -53,19 +51,8 @@ struct LossScene
 
     void loadMix()
     {
-        IR_DATA d;
-        d.path = "/irs/impulse.wav";
-        d.name = "impulse";
-        d.valid = true;
-        d.sampleCount = 8192;
-        d.fileLength = 8192;
-        d.channel = 1;
-        for (int i = 0; i < 200; ++i)
-            d.left[i] = std::exp(-i / 30.0) * (i % 2 == 0 ? 1.0 : -0.5);
-        juce::Array<IR_DATA*> list;
-        list.add(&d);
         auto* central = rig->central;
-        central->getSession()->loadIrs(list, 0);
+        DeviceLink_LoadIr(*central, [](int i) { return std::exp(-i / 30.0) * (i % 2 == 0 ? 1.0 : -0.5); });
         central->getTonmiraCommandTarget()->ExecuteCommand(eCmdProcessIrs);
         central->getTonmiraCommandTarget()->ExecuteCommand(eCmdRefreshUiFromSession);
         auto* engine = central->getTonmiraProcessing();
@@ -106,6 +93,16 @@ struct LossScene
         ASSERT_TRUE(c->isEnabled()) << name;
         mouse->click(rig->central->getLocalArea(c, c->getLocalBounds()).getCentre());
         runPendingMessages();
+    }
+
+    // The capture dialog with a mode, a method and a name: ready to capture.
+    void readyToCapture()
+    {
+        capture->choose("IRCaptureModeLabel", 0);
+        capture->finish();
+        capture->choose("IRCaptureMethodSelectLabel", 0);
+        capture->finish();
+        capture->typeName("Lost");
     }
 
     CabEasySetupDlg* easySetup() { return rig->central->getEasyCabSetupDialog(); }
@@ -195,11 +192,7 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
         // The capture's slot box, open to send a capture to a user cab.
         { "IR Capture's slot box", true,
           [](LossScene& s) {
-              s.capture->choose("IRCaptureModeLabel", 0);
-              s.capture->finish();
-              s.capture->choose("IRCaptureMethodSelectLabel", 0);
-              s.capture->finish();
-              s.capture->typeName("Lost");
+              s.readyToCapture();
               s.capture->captureNow();
               s.capture->click("sendToUserCab");
               ASSERT_NE(s.capture->dialog->getSlotBoxWindow(), nullptr);
@@ -208,11 +201,7 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
         // A capture under way: said in the capture's words.
         { "IR Capture, capturing", true,
           [](LossScene& s) {
-              s.capture->choose("IRCaptureModeLabel", 0);
-              s.capture->finish();
-              s.capture->choose("IRCaptureMethodSelectLabel", 0);
-              s.capture->finish();
-              s.capture->typeName("Lost");
+              s.readyToCapture();
               s.rig->device.setCapturePollsBusy(100000);
               s.capture->click("capture");
               ASSERT_TRUE(s.tickUntil([&] { return s.capture->dialog->isCaptureInProgress(); }));
