@@ -119,8 +119,8 @@ public:
                     repetitions > 1 ? ("median of " + std::to_string(repetitions) + " rounds, lowest..highest after it")
                                           .c_str()
                                     : "one round");
-        std::printf("ratio: ours / reference; excess: ours - reference; times are processor time of the measuring "
-                    "thread unless marked (wall)\n");
+        std::printf("ratio: ours / reference; excess: ours - reference, in ms; time: ours alone, in ms; times are "
+                    "processor time of the measuring thread unless marked (wall)\n");
         std::printf("%-50s %12s   %-34s %12s %10s %-17s  %s\n", "goal", "ours", "reference", "", "figure", "", "target");
         for (const auto& line : lines)
             std::printf("%s\n", line.c_str());
@@ -143,6 +143,16 @@ private:
                 figures.push_back(value);
             oursText = "";
             unit = " " + g.referenceName;
+        }
+        else if (g.kind == GOAL::time)
+        {
+            const auto& o = g.realTime ? ours->second.real : ours->second.cpu;
+            for (const auto& [k, value] : o)
+                figures.push_back(value * 1e3);
+            if (figures.empty())
+                return {};
+            oursText = time(median(figures) / 1e3) + (g.realTime ? " (wall)" : "");
+            unit = " ms";
         }
         else
         {
@@ -180,6 +190,7 @@ private:
         char line[512];
         std::snprintf(line, sizeof line, "%-50s %12s   %-34s %12s %10.4g %-17s  %s", g.what.c_str(), oursText.c_str(),
                       g.kind == GOAL::counter ? (g.reference + " (" + g.referenceName + ")").c_str()
+                      : g.kind == GOAL::time  ? "(time alone)"
                                               : g.referenceName.c_str(),
                       refText.c_str(), figure, spread, target);
         return line;

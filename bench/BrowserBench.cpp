@@ -2,6 +2,11 @@
 // running one search of the list (the first paint of the panel after each), beside the search
 // of the same folder tree by the browser's worker in the same run. The ratio of the two is the
 // figure: the list should cost no more than the search that filled it.
+//
+// Browse to list: the whole wait of a user, from the folder chosen to the list painted in a
+// window on the desktop, for 10,000 and 100,000 files, beside the worker's search of the same
+// tree: the difference is what the browser adds to the search (goal: one 60 Hz frame). The
+// heap and resident memory that the listing keeps are reported with it.
 
 #include "BenchSupport.h"
 
@@ -13,11 +18,17 @@
 #include <TestSeams.h>
 #include <TonmiraProcessing.h>
 #include <UI/SkinManager.h>
+#include <UI/ZelScrollableListCtrl.h>
 #include <ZELSysexMsg.h>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -72,6 +83,59 @@ BrowserTree& tree()
 {
     static BrowserTree t;
     return t;
+}
+
+// 100,000 files as a big commercial pack lays them out: 1,000 folders of 100 in two levels, 95%
+// WAV files (listed by their names), 4% device dumps and 1% .ir files. Written with plain
+// system calls: the tree is large.
+struct HugeTree
+{
+    static constexpr int kFiles = 100000;
+
+    HugeTree()
+    {
+        const auto dump = standardDump();
+        std::vector<double> samples(16384, 0.0);
+        samples[0] = 1.0;
+        juce::MemoryBlock irFile;
+        IR_EncodeIrFile("Bench", samples.data(), false, irFile);
+        for (int i = 0; i < kFiles; ++i)
+        {
+            const auto folder = tmp.child("Pack " + juce::String(i / 10000) + "/Mic position " + juce::String((i / 100) % 100));
+            if (i % 100 == 0)
+                folder.createDirectory();
+            const int kind = i % 100;
+            const char* extension = kind < 95 ? ".wav" : kind < 99 ? ".syx" : ".ir";
+            const auto path = folder.getFullPathName() + "/OH 412 V30 " + juce::String(i) + " SM57 cap edge 1in" + extension;
+            const int fd = ::open(path.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0)
+                continue;
+            const void* data = kind < 95 ? "RIFF" : kind < 99 ? (const void*) dump.data() : irFile.getData();
+            const size_t size = kind < 95 ? 4 : kind < 99 ? dump.size() : irFile.getSize();
+            if (::write(fd, data, size) != (ssize_t) size)
+                std::fprintf(stderr, "HugeTree: short write\n");
+            ::close(fd);
+        }
+    }
+    ScopedTempFolder tmp;
+};
+
+HugeTree& hugeTree()
+{
+    static HugeTree t;
+    return t;
+}
+
+// The tree of a run with `files` listed files and its listed count.
+juce::File treeOf(int files, int& listed)
+{
+    if (files >= HugeTree::kFiles)
+    {
+        listed = HugeTree::kFiles;
+        return hugeTree().tmp.get();
+    }
+    listed = kItems;
+    return tree().tmp.get();
 }
 
 // The services a browser takes: the engine and the application's skin.
@@ -166,4 +230,108 @@ void BM_Browser_TakeShowAndSearch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_Browser_TakeShowAndSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The worker's search of the tree of 10,000 or 100,000 listed files, as a Browse starts it.
+void BM_Browser_SearchOf(benchmark::State& state)
+{
+    int listed = 0;
+    const auto folder = treeOf((int) state.range(0), listed);
+    Services s;
+    for (auto _ : state)
+    {
+        BrowseDialogThread worker(&s.services);
+        worker.setSearchData(folder);
+        worker.run();
+        juce::Array<SLC_ITEM*> items;
+        worker.getSLCItems(items);
+        if (items.size() != listed)
+            state.SkipWithError("unexpected item count");
+        for (auto* item : items)
+            delete item;
+    }
+    state.SetItemsProcessed(state.iterations() * listed);
+}
+BENCHMARK(BM_Browser_SearchOf)->ArgName("files")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bytes in use on the heap: the small blocks and the large ones the allocator maps on their own.
+size_t heapInUse()
+{
+    const auto m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+size_t residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return (size_t) resident * (size_t) ::sysconf(_SC_PAGESIZE);
+}
+
+// The browser in a window on the desktop, as the main window shows it.
+struct BrowserWindow
+{
+    explicit BrowserWindow(Services& s) : browser(&s.services)
+    {
+        browser.initializeClassVariables(s.skin.getImageByEntryName("main/browser-box.png"));
+        browser.initializeSkin();
+        browser.setBounds(0, 0, 730, 568);
+        browser.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        browser.setVisible(true);
+        paintNow();
+    }
+    ~BrowserWindow() { browser.removeFromDesktop(); }
+
+    void paintNow()
+    {
+        if (auto* peer = browser.getPeer())
+            peer->performAnyPendingRepaintsNow();
+    }
+
+    // From the folder chosen to the list painted: the worker searches, posts its end, the
+    // browser takes the results and the window paints them.
+    void browseTo(const juce::File& folder)
+    {
+        browser.populateBrowser(folder);
+        while (browser.isSearching())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        paintNow();
+    }
+
+    BrowseDialog browser;
+};
+
+void BM_Browser_BrowseToList(benchmark::State& state)
+{
+    int listed = 0;
+    const auto folder = treeOf((int) state.range(0), listed);
+    Services s;
+    BrowserWindow window(s);
+    // What the empty browser holds, once it has painted a list (fonts and glyphs made).
+    window.browseTo(folder);
+    window.browser.getSearchWorker().setSearchData({});
+    window.browseTo(juce::File());
+    malloc_trim(0);
+    const auto heapBefore = heapInUse();
+    const auto residentBefore = residentBytes();
+    size_t heapAfter = 0, residentAfter = 0;
+    for (auto _ : state)
+    {
+        window.browseTo(folder);
+        if (window.browser.getNumItems() != listed)
+            state.SkipWithError("unexpected item count");
+        heapAfter = std::max(heapAfter, heapInUse());
+        residentAfter = std::max(residentAfter, residentBytes());
+    }
+    state.counters["heap_growth_MB"] = ((double) heapAfter - (double) heapBefore) / 1e6;
+    state.counters["resident_growth_MB"] = ((double) residentAfter - (double) residentBefore) / 1e6;
+    if (auto* list = window.browser.getList())
+        state.counters["cell_components"] = list->GetNumCellComponents();
+    state.SetItemsProcessed(state.iterations() * listed);
+}
+BENCHMARK(BM_Browser_BrowseToList)->ArgName("files")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

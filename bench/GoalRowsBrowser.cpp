@@ -16,8 +16,31 @@ std::vector<GOAL> rows()
                           std::string("BM_GridList_DisplayItemsAndPaint/items:") + items + "/paint:" + paint,
                           std::string("BM_GridList_ReferencePlainComponents/items:") + items + "/paint:" + paint,
                           "plain juce::Component children", paint == std::string("1") ? 5.0 : 0.0 });
+    g.push_back({ "   grid list, 100000 items: DisplayItems + first paint", "BM_GridList_DisplayItemsAndPaint/items:100000/paint:1",
+                  "BM_GridList_ReferencePlainComponents/items:100000/paint:1", "plain juce::Component children", 0 });
     g.push_back({ "7  browser list: 10000 files shown, 1 search", "BM_Browser_TakeShowAndSearch/real_time",
                   "BM_Browser_Search/real_time", "the search that found them", 1.0 });
+    for (const char* files : { "10000", "100000" })
+        g.push_back({ std::string("12 Browse to list shown, ") + files + " files, beyond the search",
+                      std::string("BM_Browser_BrowseToList/files:") + files + "/real_time",
+                      std::string("BM_Browser_SearchOf/files:") + files + "/real_time", "the worker's search alone",
+                      1000.0 / 60.0, GOAL::excess, true });
+    g.push_back({ "13 Browse to list shown, 100000 files", "BM_Browser_BrowseToList/files:100000/real_time", "", "", 1000.0,
+                  GOAL::time, true });
+    g.push_back({ "14 memory kept by a listing of 100000 files", "BM_Browser_BrowseToList/files:100000/real_time",
+                  "heap_growth_MB", "MB", 20.0, GOAL::counter });
+    g.push_back({ "   the same, resident", "BM_Browser_BrowseToList/files:100000/real_time", "resident_growth_MB", "MB", 0,
+                  GOAL::counter });
+    g.push_back({ "   the same, 10000 files", "BM_Browser_BrowseToList/files:10000/real_time", "heap_growth_MB", "MB", 0,
+                  GOAL::counter });
+    g.push_back({ "   grid list, 100000 items: heap per entry", "BM_GridList_DisplayItemsAndPaint/items:100000/paint:0",
+                  "bytes_per_cell", "bytes", 0, GOAL::counter });
+    g.push_back({ "   grid list, 100000 items: cell components", "BM_GridList_DisplayItemsAndPaint/items:100000/paint:0",
+                  "cell_components", "cells", 0, GOAL::counter });
+    g.push_back({ "15 scrolling 100000 entries, one view per frame, sideways", "BM_GridList_ScrollFrame/rows:21", "", "",
+                  1000.0 / 60.0, GOAL::time });
+    g.push_back({ "15 scrolling 100000 entries, one view per frame, down", "BM_GridList_ScrollFrame/rows:0", "", "",
+                  1000.0 / 60.0, GOAL::time });
     return g;
 }
 

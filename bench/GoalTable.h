@@ -22,6 +22,8 @@ struct GOAL
         excess,
         // A counter that ours reports (its median over the rounds); no reference.
         counter,
+        // Ours' time alone, in milliseconds (the median over the rounds); no reference.
+        time,
     };
 
     std::string what;          // the row's text, its goal number first

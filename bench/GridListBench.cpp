@@ -3,8 +3,11 @@
 // number of plain juce::Component children in a viewport of the same size in the same run: the
 // ratio of the two times with paint=1 is the figure. The paint goes into an image kept from one
 // paint to the next, as a window's is. paint=0 times the rebuild alone on both
-// sides. Each also reports the heap it keeps per cell or child (bytes_per_cell), measured from
-// the allocator's count of bytes in use.
+// sides. Each also reports the heap it keeps per entry or child (bytes_per_cell), measured from
+// the allocator's count of bytes in use, and the list the cell components it made.
+//
+// Scrolling: a list of 100,000 entries moved by one view's width (the browser's layout, rows
+// fixed, columns flowing sideways) or height (one column) and painted, per frame.
 
 #include <UI/SLCItem.h>
 #include <UI/ZelScrollableListCtrl.h>
@@ -40,7 +43,12 @@ struct Items
     juce::Array<SLC_ITEM*> pointers;
 };
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Bytes in use on the heap: the small blocks and the large ones the allocator maps on their own.
+size_t heapInUse()
+{
+    const auto m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 
 // The first paint of the view as a window does it: into the window's image, kept from paint to
 // paint, cleared first.
@@ -92,10 +100,12 @@ void BM_GridList_DisplayItemsAndPaint(benchmark::State& state)
     list.DisplayItems(items.pointers);
     const auto after = heapInUse();
     state.counters["bytes_per_cell"] = static_cast<double>(after - before) / static_cast<double>(list.GetNumCells());
+    state.counters["heap_MB"] = static_cast<double>(after - before) / 1e6;
+    state.counters["cell_components"] = list.GetNumCellComponents();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GridList_DisplayItemsAndPaint)
-    ->ArgsProduct({ { 1000, 10000 }, { 1, 0 } })
+    ->ArgsProduct({ { 1000, 10000, 100000 }, { 1, 0 } })
     ->ArgNames({ "items", "paint" })
     ->Unit(benchmark::kMillisecond);
 
@@ -150,7 +160,40 @@ void BM_GridList_ReferencePlainComponents(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_GridList_ReferencePlainComponents)
-    ->ArgsProduct({ { 1000, 10000 }, { 1, 0 } })
+    ->ArgsProduct({ { 1000, 10000, 100000 }, { 1, 0 } })
     ->ArgNames({ "items", "paint" })
     ->Unit(benchmark::kMillisecond);
+
+// One frame of scrolling through 100,000 entries: the view moves on by its own width (rows=21:
+// the browser's fixed rows, columns flowing sideways) or height (rows=0: one column), back to
+// the start at the end, and the list is painted.
+void BM_GridList_ScrollFrame(benchmark::State& state)
+{
+    const Items items(100000);
+    ZelScrollableListCtrl list(0, 0, kWidth, kHeight);
+    configure(list);
+    const bool sideways = state.range(0) != 0;
+    if (sideways)
+    {
+        list.SetLayoutMode(ZelScrollableListCtrl::eLayoutFixedRows, 21);
+        list.SetCellSize(230, kRowHeight);
+    }
+    list.DisplayItems(items.pointers);
+    auto* viewport = list.GetViewport();
+    WindowImage window;
+    window.paint(list);
+    for (auto _ : state)
+    {
+        auto position = viewport->getViewPosition();
+        const auto content = viewport->getViewedComponent()->getBounds();
+        if (sideways)
+            position.x = position.x + kWidth < content.getWidth() - kWidth ? position.x + kWidth : 0;
+        else
+            position.y = position.y + kHeight < content.getHeight() - kHeight ? position.y + kHeight : 0;
+        viewport->setViewPosition(position);
+        window.paint(list);
+    }
+    state.counters["cell_components"] = list.GetNumCellComponents();
+}
+BENCHMARK(BM_GridList_ScrollFrame)->ArgName("rows")->Arg(21)->Arg(0)->Unit(benchmark::kMillisecond);
 } // namespace
