@@ -160,7 +160,8 @@ void ZelScrollableListCtrl::removeAllCells()
         });
     }
     m_cells.clear();
-    m_entries.clear();
+    // The entries' memory goes too: an emptied list keeps nothing of a long one.
+    std::vector<SLC_CELL_STATE>().swap(m_entries);
 }
 
 void ZelScrollableListCtrl::computeCellSize(const juce::Array<SLC_ITEM*>& items)
