@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SIGTERM takes the close button's way out: exit status 0 and the settings written. With a device
 # connected and unsaved changes, the device's mute is released first, then the question is asked,
-# and Return quits with status 0.
+# and Return quits with status 0. A device that never answered is not waited for.
 #   quit_signal.sh <Tonmira3> <x11shot> <snapshot folder>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -39,4 +39,17 @@ grep -qx "3E 01" "$LOG/requests.log" || fail "the question came before the mute 
 xdotool key Return
 e2e_wait_exit
 [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS after SIGTERM with a device"
+
+# 3. A device on the ports that never answers (every reply a minute late): it is still being asked
+# who it is when the quit comes; nothing is released and the quit does not wait for it.
+LOG="$WORK/silent-log"
+export TONMIRA_TEST_DEVICE="model=3,late=60000,log=$LOG"
+e2e_start
+wid=$(e2e_window "^$TITLE\$") || fail "window not found with the silent device"
+e2e_connect_vantor "$wid" "$LOG" || fail "Connect > Vantor asked the silent device nothing"
+grep -q '^00' "$LOG/requests.log" || fail "the silent device was not asked who it is"
+kill -TERM "$APP_PID"
+e2e_wait_exit 30
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS after SIGTERM with a silent device"
+grep -q '^3E' "$LOG/requests.log" && fail "the mute of a device that never answered was released"
 echo "quit signal: passed"
