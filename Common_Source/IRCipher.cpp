@@ -59,6 +59,12 @@ void IR_Encrypt_Uint_Buffer(uint32_t* words)
     cipherWords<true>(words + 8, IR_DEVICE_IR_WORDS - 8);
 }
 
+void IR_Decrypt_Uint_Buffer(uint32_t* words)
+{
+    if (words != nullptr)
+        cipherWords<false>(words + 8, IR_DEVICE_IR_WORDS - 8);
+}
+
 void IR_Encrypt_Data(uint32_t* words)
 {
     if (words != nullptr)

@@ -22,6 +22,9 @@ void IR_Decipher(uint32_t block[2], const uint32_t key[4]);
 // A 2048-word device IR: sets its format byte to 0xA0 (name bytes kept) and enciphers
 // words 8 to 2047 in place. Does nothing for a null pointer.
 void IR_Encrypt_Uint_Buffer(uint32_t* words);
+// Its inverse on words 8 to 2047 (the format byte is left as it is): the sample words of a
+// Quelvar device IR, for a tool that changes them and enciphers them again.
+void IR_Decrypt_Uint_Buffer(uint32_t* words);
 
 // A raw block of 8192 words: enciphers (or deciphers) all of it in place.
 void IR_Encrypt_Data(uint32_t* words);

@@ -218,6 +218,9 @@ bool TonmiraCommandTarget::run(int id)
             case eCmdSaveSessionAs: c.saveSession(id); break;
             case eCmdCheckForUpdates: c.checkForSoftwareUpdate(true); break;
             case eCmdViv2Uza: c.showViv2UzaDialog(); break;
+            case eCmdIr2Syx: c.showIR2SyxDialog(); break;
+            case eCmdIrPhaseInvert: c.showIRPhaseInvertDialog(); break;
+            case eCmdRefIrBatch: c.showBatchCompensationDialog(); break;
             case eCmdIrRename: c.showIRRenameDialog(); break;
             case eCmdIrSearchPaths: c.showIRSearchPathDialog(); break;
             case eCmdCopyFilenameToIrName: c.showCopyFilenameToIRNameDialog(); break;
@@ -266,7 +269,8 @@ bool TonmiraCommandTarget::run(int id)
             case eCmdHideWaitCursor: c.showWaitCursor(id == eCmdShowWaitCursor); break;
             case eCmdClearSelectedParam: c.clearSelectedParam(); break;
             default:
-                // Tools whose dialogs are not part of this build.
+                // Every command has its case above; one without would be answered as an id
+                // without a command is.
                 showNotYetImplemented(id);
                 break;
         }

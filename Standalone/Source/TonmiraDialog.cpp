@@ -15,7 +15,10 @@
 #include "TonmiraSession.h"
 #include "TonmiraSessionOpener.h"
 #include "Tools/CopyFilenameToIRNameDialog.h"
+#include "Tools/IR2SyxDialog.h"
+#include "Tools/IRPhaseInvertDialog.h"
 #include "Tools/IRRenameDialog.h"
+#include "Tools/RefIrBatchDialog.h"
 #include "Tools/IRSearchPathDialog.h"
 #include "Tools/QuelvarDialog.h"
 #include "Tools/Viv2UzaDialog.h"
@@ -96,6 +99,9 @@ TonmiraDialog::~TonmiraDialog()
     sessionOpener.reset();
     closeToolDialogs();
     viv2UzaDialog.reset();
+    ir2SyxDialog.reset();
+    irPhaseInvertDialog.reset();
+    refIrBatchDialog.reset();
     irRenameDialog.reset();
     copyFilenameDialog.reset();
     irSearchPathDialog.reset();
@@ -147,6 +153,12 @@ void TonmiraDialog::stopWorkers()
     // The batch tools finish the file in hand.
     if (viv2UzaDialog != nullptr)
         viv2UzaDialog->stopProcessing();
+    if (ir2SyxDialog != nullptr)
+        ir2SyxDialog->stopProcessing();
+    if (irPhaseInvertDialog != nullptr)
+        irPhaseInvertDialog->stopProcessing();
+    if (refIrBatchDialog != nullptr)
+        refIrBatchDialog->stopProcessing();
     if (copyFilenameDialog != nullptr)
         copyFilenameDialog->stopProcessing();
     // The engine's worker waits for a pass under way; afterwards the engine leaves the live

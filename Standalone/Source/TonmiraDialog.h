@@ -31,6 +31,9 @@ class BrowseDialog;
 class SaveExportDialog;
 class CabPicker;
 class Viv2UzaDialog;
+class IR2SyxDialog;
+class IRPhaseInvertDialog;
+class RefIrBatchDialog;
 class IRRenameDialog;
 class CopyFilenameToIRNameDialog;
 class IRSearchPathDialog;
@@ -280,15 +283,21 @@ public:
     void showAboutBox();
     void showQuelvarInfoBox();
 
-    // The tool dialogs (commands 1012, 1015, 1018, 1019). Each opens modally in a window of its
-    // own and returns at once; closing the Viv2Uza or the copy dialog stops its batch.
+    // The tool dialogs (commands 1012, 1015, 1016, 1018, 1019, 1064, 1092). Each opens modally in a
+    // window of its own and returns at once; closing a batch tool's window stops its batch.
     void showViv2UzaDialog();
+    void showIR2SyxDialog();
+    void showIRPhaseInvertDialog();
+    void showBatchCompensationDialog();
     void showIRRenameDialog();
     void showIRSearchPathDialog();
     void showCopyFilenameToIRNameDialog();
     // The tool dialogs as built (the Viv2Uza dialog on first use), the open tool window, the open
     // Quelvar box; null when there is none.
     Viv2UzaDialog* getViv2UzaDialog() const { return viv2UzaDialog.get(); }
+    IR2SyxDialog* getIR2SyxDialog() const { return ir2SyxDialog.get(); }
+    IRPhaseInvertDialog* getIRPhaseInvertDialog() const { return irPhaseInvertDialog.get(); }
+    RefIrBatchDialog* getBatchCompensationDialog() const { return refIrBatchDialog.get(); }
     IRRenameDialog* getIRRenameDialog() const { return irRenameDialog.get(); }
     CopyFilenameToIRNameDialog* getCopyFilenameToIRNameDialog() const { return copyFilenameDialog.get(); }
     IRSearchPathDialog* getIRSearchPathDialog() const { return irSearchPathDialog.get(); }
@@ -322,6 +331,10 @@ private:
     void initializeToolDialogs();
     // Opens a tool dialog in its window; afterClosing runs once the window has gone.
     void presentToolDialog(juce::Component& dialog, const juce::String& title, std::function<void(int)> afterClosing);
+    // A batch tool's dialog, made on first use and kept: emptied of its last count and shown; the
+    // window closed while a batch runs stops it after the file in hand.
+    template <typename Dialog>
+    void showBatchTool(std::unique_ptr<Dialog> TonmiraDialog::*dialog, const juce::String& title);
     // Closes an open tool window and Quelvar box, for the end of the window's life.
     void closeToolDialogs();
     // The capture dialog's window and the dialog go, before the services they use.
@@ -388,6 +401,9 @@ private:
     std::unique_ptr<CabPicker> cabPicker;
     std::unique_ptr<BrowseDialog> browseDialog;
     std::unique_ptr<Viv2UzaDialog> viv2UzaDialog;
+    std::unique_ptr<IR2SyxDialog> ir2SyxDialog;
+    std::unique_ptr<IRPhaseInvertDialog> irPhaseInvertDialog;
+    std::unique_ptr<RefIrBatchDialog> refIrBatchDialog;
     std::unique_ptr<IRRenameDialog> irRenameDialog;
     std::unique_ptr<CopyFilenameToIRNameDialog> copyFilenameDialog;
     std::unique_ptr<IRSearchPathDialog> irSearchPathDialog;

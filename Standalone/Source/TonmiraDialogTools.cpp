@@ -5,7 +5,10 @@
 
 #include "MainAppWindow.h"
 #include "Tools/CopyFilenameToIRNameDialog.h"
+#include "Tools/IR2SyxDialog.h"
+#include "Tools/IRPhaseInvertDialog.h"
 #include "Tools/IRRenameDialog.h"
+#include "Tools/RefIrBatchDialog.h"
 #include "Tools/IRSearchPathDialog.h"
 #include "Tools/QuelvarDialog.h"
 #include "Tools/ToolDialogSupport.h"
@@ -56,22 +59,46 @@ void TonmiraDialog::closeToolDialogs()
     quelvarBox.reset();
 }
 
-void TonmiraDialog::showViv2UzaDialog()
+template <typename Dialog>
+void TonmiraDialog::showBatchTool(std::unique_ptr<Dialog> TonmiraDialog::*member, const juce::String& title)
 {
     if (skinManager == nullptr || !skinManager->isSkinLoaded())
         return;
-    if (viv2UzaDialog == nullptr)
-        viv2UzaDialog = std::make_unique<Viv2UzaDialog>(this);
-    viv2UzaDialog->clear();
+    auto& dialog = this->*member;
+    if (dialog == nullptr)
+        dialog = std::make_unique<Dialog>(this);
+    dialog->clear();
     juce::Component::SafePointer<TonmiraDialog> self(this);
-    presentToolDialog(*viv2UzaDialog, "Viv2Uza",
-                      [self](int)
+    presentToolDialog(*dialog, title,
+                      [self, member](int)
                       {
                           // Closed while converting: the batch stops after the file in hand.
-                          if (self != nullptr && self->viv2UzaDialog != nullptr &&
-                              self->viv2UzaDialog->isProcessing())
-                              self->viv2UzaDialog->stopProcessing();
+                          if (self == nullptr)
+                              return;
+                          auto& open = (*self).*member;
+                          if (open != nullptr && open->isProcessing())
+                              open->stopProcessing();
                       });
+}
+
+void TonmiraDialog::showViv2UzaDialog()
+{
+    showBatchTool(&TonmiraDialog::viv2UzaDialog, "Viv2Uza");
+}
+
+void TonmiraDialog::showIR2SyxDialog()
+{
+    showBatchTool(&TonmiraDialog::ir2SyxDialog, IR2SyxDialog::kTitle);
+}
+
+void TonmiraDialog::showIRPhaseInvertDialog()
+{
+    showBatchTool(&TonmiraDialog::irPhaseInvertDialog, IRPhaseInvertDialog::kTitle);
+}
+
+void TonmiraDialog::showBatchCompensationDialog()
+{
+    showBatchTool(&TonmiraDialog::refIrBatchDialog, RefIrBatchDialog::kTitle);
 }
 
 void TonmiraDialog::showIRRenameDialog()

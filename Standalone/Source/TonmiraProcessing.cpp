@@ -335,8 +335,8 @@ void TonmiraProcessing::irProcess(int slot)
     {
         if (!session->copyIrBuff(slot, eIrBuffNormalised, x, kN))
             return;
-        if (reference && applyReferenceIr(x, refRe.data(), refIm.data()))
-            ir_normalize(x, kN);
+        if (reference)
+            correctByReference(x, refRe.data(), refIm.data());
         irApplyProcessingMode(x, mode, dephase);
     }
     if (session->getPhase(slot))
@@ -474,6 +474,14 @@ bool TonmiraProcessing::applyReferenceIr(double* x, const double* rRe, const dou
     if (!fft_double(kN, 1, xr.data(), xi.data(), yr.data(), yi.data()) || !allFinite(yr.data(), kN))
         return false;
     std::copy(yr.begin(), yr.end(), x);
+    return true;
+}
+
+bool TonmiraProcessing::correctByReference(double* x, const double* rRe, const double* rIm)
+{
+    if (!applyReferenceIr(x, rRe, rIm))
+        return false;
+    ir_normalize(x, kN);
     return true;
 }
 
@@ -702,21 +710,33 @@ bool TonmiraProcessing::createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_V
         std::copy(currentMix.begin(), currentMix.end(), samples.begin());
     }
 
-    windowIrData(samples.data(), 8192);
-    const auto faded = samples;
-    if (format == eOutputFormatQuelvar)
-        calcQuelvarData(samples.data());
-    else
-        IR_FadeForDeviceIr(samples.data(), kN);
-
     std::vector<uint8_t> dump;
-    if (!packDump(samples.data(), name, format, type, version, sysinfo, dump))
+    std::vector<double> faded;
+    if (!exportIr(samples.data(), format, type, version, sysinfo, name, dump, &faded))
         return false;
 
     const juce::ScopedLock sl(exportLock);
     std::copy(dump.begin(), dump.end(), mixedIrDump.begin());
-    mixedIrSamples = faded;
+    mixedIrSamples = std::move(faded);
     return true;
+}
+
+bool TonmiraProcessing::exportIr(const double* ir, int format, int type,
+                                 const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                 const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, const juce::String& name,
+                                 std::vector<uint8_t>& dump, std::vector<double>* faded)
+{
+    if (ir == nullptr)
+        return false;
+    std::vector<double> samples(ir, ir + kN);
+    windowIrData(samples.data(), 8192);
+    if (faded != nullptr)
+        *faded = samples;
+    if (format == eOutputFormatQuelvar)
+        calcQuelvarData(samples.data());
+    else
+        IR_FadeForDeviceIr(samples.data(), kN);
+    return packDump(samples.data(), name, format, type, version, sysinfo, dump);
 }
 
 std::vector<double> TonmiraProcessing::getMixedIrSamples() const

@@ -87,6 +87,11 @@ public:
     // is weak. False, with x unchanged, when the reference is silent or the result is not
     // finite.
     bool applyReferenceIr(double* x, const double* refRe, const double* refIm);
+    // The correction a slot gets while a reference IR is loaded in slot 8 (and the Ref IR Batch
+    // tool gives each of its IRs): divided by the reference spectrum, then brought back to unit
+    // energy. False, with x unchanged, where applyReferenceIr refuses. Any thread: it uses no
+    // state of the engine.
+    bool correctByReference(double* x, const double* refRe, const double* refIm);
     void removeIR(int slot);
 
     // Reference spectrum and fade.
@@ -119,6 +124,14 @@ public:
     // 1 to 4 scratchpad 1 to 4, 5 the user cab slot, other values no slot.
     bool createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                      const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, juce::String name);
+    // The export of one IR (16384 samples, not changed): faded out at 8192 samples, converted to
+    // the format (1 Standard: the device IR's 2040 samples, ending in a fade when the IR goes on
+    // after them; 2 Quelvar), then packed for the version record's model and the destination
+    // into dump. faded, when given, receives the IR faded at 8192 samples (what an .ir file of it
+    // holds). What the export of the mix does to the mix; any thread.
+    bool exportIr(const double* ir, int format, int type, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                  const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, const juce::String& name,
+                  std::vector<uint8_t>& dump, std::vector<double>* faded = nullptr);
     bool packUnprocessedIrToSysex(int slot, juce::String name, int type);
     // Copies of the last packed dumps (10905 bytes; a model-3 dump uses the first 10904),
     // taken under the export lock.

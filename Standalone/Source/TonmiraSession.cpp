@@ -582,13 +582,30 @@ void TonmiraSession::fillSlot(int index, const IR_DATA& record)
         for (auto& buffer : s.buffers)
             std::memcpy(buffer, source, sizeof(buffer));
 
-    // The chain's input: faded at the IR's end and normalised to unit energy.
-    const int n = (int) juce::jmin(s.sampleCount, (uint32_t) IRFileParser::kImportSamples);
-    if (n >= IR_FADE_LENGTH)
+    if (index == (int) eIrIndexReference)
+        prepareReferenceInput(s.buffers[eIrBuffNormalised], s.sampleCount);
+    else
+        prepareChainInput(s.buffers[eIrBuffNormalised], s.sampleCount);
+}
+
+void TonmiraSession::prepareChainInput(double* x, uint32_t sampleCount)
+{
+    // Faded at the IR's end and normalised to unit energy.
+    const int n = (int) juce::jmin(sampleCount, (uint32_t) IRFileParser::kImportSamples);
+    if (x != nullptr && n >= IR_FADE_LENGTH)
     {
-        windowIrData(s.buffers[eIrBuffNormalised], n);
-        ir_normalize(s.buffers[eIrBuffNormalised], n);
+        windowIrData(x, n);
+        ir_normalize(x, n);
     }
+}
+
+void TonmiraSession::prepareReferenceInput(double* x, uint32_t sampleCount)
+{
+    prepareChainInput(x, sampleCount);
+    // The reference spectrum fades the reference at its sample count before the transform.
+    const int n = (int) sampleCount;
+    if (x != nullptr && n >= IR_FADE_LENGTH && n < SESSION_IR::kBufferSize)
+        windowIrData(x, n);
 }
 
 void TonmiraSession::loadIrs(juce::Array<IR_DATA*> irs, int firstSlot)
@@ -609,14 +626,10 @@ void TonmiraSession::loadIrs(juce::Array<IR_DATA*> irs, int firstSlot)
 
             if (slot == (int) eIrIndexReference)
             {
-                // The reference spectrum fades the reference's buffer at its sample count
-                // before the transform; do that here, under the lock, and hand the engine a
-                // copy that needs no further fade, so that the engine's lock is never taken
-                // while the session's is held.
-                SESSION_IR& ref = slots[slot];
-                const int n = (int) ref.sampleCount;
-                if (n >= IR_FADE_LENGTH && n < SESSION_IR::kBufferSize)
-                    windowIrData(ref.buffers[eIrBuffNormalised], n);
+                // fillSlot has faded the reference for its spectrum (prepareReferenceInput);
+                // the engine gets a copy that needs no further fade, so that the engine's lock
+                // is never taken while the session's is held.
+                const SESSION_IR& ref = slots[slot];
                 reference.assign(ref.buffers[eIrBuffNormalised], ref.buffers[eIrBuffNormalised] + SESSION_IR::kBufferSize);
             }
         }

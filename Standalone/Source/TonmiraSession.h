@@ -152,6 +152,13 @@ public:
     // Fills slots firstSlot, firstSlot + 1, ... from the records in order; a null or
     // invalid record leaves its slot unchanged, records past slot 8 are ignored.
     void loadIrs(juce::Array<IR_DATA*> irs, int firstSlot);
+
+    // What loading makes of a slot's samples (16384) with the record's sample count: the
+    // chain's input, faded at the IR's end (at most 8192 samples) and brought to unit energy;
+    // for the reference slot, faded once more at its end before the engine takes its spectrum.
+    // Thread-free: the Ref IR Batch tool prepares its IRs and its reference with them.
+    static void prepareChainInput(double* x, uint32_t sampleCount);
+    static void prepareReferenceInput(double* x, uint32_t sampleCount);
     void clearSessionIr(int index);
 
     void handleSessionModification();

@@ -4,7 +4,6 @@
 #include "IRWavLayout.h"
 #include "IRUtilities.h"
 #include "IRUtilitiesDsp.h"
-#include "TonmiraIrFiles.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraServices.h"
 #include "TonmiraSession.h"
@@ -31,21 +30,20 @@ Viv2UzaThread::Viv2UzaThread(TonmiraServices* d, juce::Array<juce::File> fileLis
                              const juce::File& inRoot, const juce::File& outRoot,
                              std::atomic<double>* progressValue, IR_PROCESSING_MODE processingMode,
                              TONMIRA_OUTPUT_FORMAT_ID outputFormat)
-    : TonmiraWorkerThread("Viv2Uza Thread"),
-      files(std::move(fileList)),
-      inputRoot(inRoot),
-      outputRoot(outRoot),
-      // A count above the list's size would read past its end.
-      fileCount(juce::jlimit(0, files.size(), count)),
-      progress(progressValue),
-      errorLogFolder(juce::File::getSpecialLocation(juce::File::userDesktopDirectory)),
-      mode(processingMode),
+    : Viv2UzaThread("Viv2Uza Thread", "Tonmira-Viv2Uza-Batch-Errors.log", d, std::move(fileList), count, inRoot,
+                    outRoot, progressValue, outputFormat)
+{
+    mode = processingMode;
+}
+
+Viv2UzaThread::Viv2UzaThread(const juce::String& name, const juce::String& log, TonmiraServices* d,
+                             juce::Array<juce::File> fileList, int count, const juce::File& inRoot,
+                             const juce::File& outRoot, std::atomic<double>* progressValue,
+                             TONMIRA_OUTPUT_FORMAT_ID outputFormat)
+    : ToolBatchThread(name, log, std::move(fileList), count, inRoot, outRoot, progressValue),
       format(outputFormat),
       dialog(d),
-      preparation(kBufferSamples, 0.0),
-      packing(kBufferSamples, 0.0),
-      words(kDeviceIrWords, 0u),
-      dump(kDumpBytes, 0u)
+      preparation(kBufferSamples, 0.0)
 {
     if (dialog != nullptr)
         processing = dialog->getTonmiraProcessing();
@@ -54,24 +52,6 @@ Viv2UzaThread::Viv2UzaThread(TonmiraServices* d, juce::Array<juce::File> fileLis
 Viv2UzaThread::~Viv2UzaThread()
 {
     stopWorker();
-    errorLog.reset();
-}
-
-juce::File Viv2UzaThread::getErrorLogFile() const
-{
-    return errorLogFolder.getChildFile("Tonmira-Viv2Uza-Batch-Errors.log");
-}
-
-void Viv2UzaThread::CreateErrorLogger()
-{
-    if (errorLog == nullptr)
-        errorLog = std::make_unique<juce::FileLogger>(getErrorLogFile(), juce::String(), 128 * 1024);
-}
-
-void Viv2UzaThread::LogErrorMessage(const juce::String& line)
-{
-    CreateErrorLogger();
-    errorLog->logMessage(line);
 }
 
 void Viv2UzaThread::processIr(double* x, IR_PROCESSING_MODE processingMode)
@@ -86,12 +66,22 @@ juce::String Viv2UzaThread::getOutputFilePath(const juce::String& sourcePath, un
 {
     const bool deviceModel = model == 3 || model == 6 || model == 7 || model == 8;
     const juce::File source(sourcePath);
-    const auto folder = outputRoot.getChildFile(deviceModel ? "SYX" : "IR");
+    return mirroredPath(inputRoot, outputRoot, source, deviceModel ? "SYX" : "IR", source.getFileName())
+        .getFullPathName();
+}
 
-    // The real relative path, never a text search for the root's name inside the path.
-    const auto relative = source.isAChildOf(inputRoot) ? source.getRelativePathFrom(inputRoot)
-                                                        : source.getFileName();
-    return folder.getChildFile(relative).getFullPathName();
+juce::Array<juce::File> Viv2UzaThread::outputFilesFor(const juce::File& inRoot, const juce::File& outRoot,
+                                                      const juce::File& source)
+{
+    bool stereo = false;
+    if (source.hasFileExtension("wav"))
+        if (auto stream = source.createInputStream(); stream != nullptr && stream->openedOk())
+            stereo = IR_ReadWavLayout(*stream, stream->getTotalLength()).channels == 2;
+    juce::Array<juce::File> outputs;
+    const auto stem = source.getFileNameWithoutExtension();
+    for (const juce::String& suffix : stereo ? juce::StringArray{ "_L", "_R" } : juce::StringArray{ "" })
+        outputs.add(mirroredPath(inRoot, outRoot, source, "SYX", stem + suffix + ".syx"));
+    return outputs;
 }
 
 juce::String Viv2UzaThread::makeIrName(const juce::String& stem, const juce::String& suffix)
@@ -131,102 +121,81 @@ double Viv2UzaThread::readSourceRate(const juce::File& file)
 void Viv2UzaThread::zeroBuffers()
 {
     std::fill(preparation.begin(), preparation.end(), 0.0);
-    std::fill(packing.begin(), packing.end(), 0.0);
-    std::fill(words.begin(), words.end(), 0u);
-    std::fill(dump.begin(), dump.end(), 0u);
 }
 
-juce::String Viv2UzaThread::outputKey(const juce::String& outputPath)
+bool Viv2UzaThread::prepareChannel(double* x, const IR_DATA& data, int fadeLength)
 {
-    return juce::File::areFileNamesCaseSensitive() ? outputPath : outputPath.toLowerCase();
+    // Fade over at most the IR's own length, counted in 48 kHz samples.
+    if (fadeLength >= kFadeSamples)
+        processing->windowIrData(x, fadeLength);
+    else
+        fadeShortIr(x, fadeLength);
+
+    ir_normalize(x, static_cast<int>(data.sampleCount));
+
+    if (mode == eIrModeMinPhase || mode == eIrModeAutoTrim)
+        processIr(x, mode);
+    return true;
 }
 
 Viv2UzaThread::ChannelResult Viv2UzaThread::convertChannel(const juce::File& source, IR_DATA& data, int channel,
                                                            const juce::String& suffix, int fadeLength)
 {
     const auto sourcePath = source.getFullPathName();
+    const auto stem = source.getFileNameWithoutExtension();
+    const juce::File target = getOutputFilePath(
+        source.getParentDirectory().getChildFile(stem + suffix + ".syx").getFullPathName(), kTargetModel);
 
-    const auto dumpSource = source.getParentDirectory().getChildFile(source.getFileNameWithoutExtension() + suffix + ".syx");
-    const auto outputPath = getOutputFilePath(dumpSource.getFullPathName(), kTargetModel);
-
-    // Two inputs of one batch never write the same file (a stereo "Cab.wav" and a mono
-    // "Cab_L.wav" both map to "Cab_L.syx"): the first one written keeps it. An input that
-    // failed claims nothing, so the next one for that name is converted.
-    if (outputsOfBatch.count(outputKey(outputPath)) != 0)
-    {
-        LogErrorMessage("Output file already written by this batch, skipped: " + outputPath + ". Source IR: " + sourcePath);
+    // The work for an output this batch has written already would be thrown away.
+    if (skipOutputWrittenBefore(target, source))
         return ChannelResult::skipped;
-    }
 
     std::copy(channel == 0 ? data.left : data.right, (channel == 0 ? data.left : data.right) + kBufferSamples,
               preparation.begin());
+    if (!prepareChannel(preparation.data(), data, fadeLength))
+        return ChannelResult::failed;
+    if (channelPrepared)
+        channelPrepared(source, channel, preparation.data());
 
-    // Fade over at most the IR's own length, counted in 48 kHz samples.
-    if (fadeLength >= kFadeSamples)
-        processing->windowIrData(preparation.data(), fadeLength);
-    else
-        fadeShortIr(preparation.data(), fadeLength);
-
-    ir_normalize(preparation.data(), static_cast<int>(data.sampleCount));
-
-    if (mode == eIrModeMinPhase || mode == eIrModeAutoTrim)
-        processIr(preparation.data(), mode);
-
-    if (format == eOutputFormatQuelvar)
-    {
-        processing->windowIrData(preparation.data(), packing.data(), kImportSamples);
-        processing->calcQuelvarData(packing.data());
-    }
-    else if (format == eOutputFormatStandard)
-    {
-        packing = preparation;
-        IR_FadeForDeviceIr(packing.data(), kBufferSamples);
-    }
-    else
+    if (format != eOutputFormatQuelvar && format != eOutputFormatStandard)
     {
         setPendingAlert("Error", "Invalid Output Format detected.");
         return ChannelResult::failed;
     }
 
-    const auto name = padIrName(makeIrName(source.getFileNameWithoutExtension(), suffix), false);
-    if (!IR_ConvertFloatingPtToUint(packing.data(), name, words.data()))
-        return ChannelResult::failed;
-
-    if (format == eOutputFormatQuelvar)
-        IR_Encrypt_Uint_Buffer(words.data());
-
+    // The export's conversion and packing: Standard or Quelvar, for the target model, no slot.
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version {};
     version.model = kTargetModel;
-    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo {};
-
-    if (!IR_PackUintToSysex(words.data(), eIRExportNone, 0, version, sysinfo, dump.data()))
+    const auto name = padIrName(makeIrName(stem, suffix), false);
+    std::vector<uint8_t> packed;
+    if (!processing->exportIr(preparation.data(), format, eIRExportNone, version, {}, name, packed))
     {
         LogErrorMessage("Error converting IR: " + sourcePath);
         return ChannelResult::failed;
     }
 
-    if (!TonmiraIrFiles::writeIRToDisk(outputPath, dump.data(), kTargetModel))
+    const auto size = (size_t) TonmiraProcessing::getDumpLengthForModel(kTargetModel);
+    switch (writeOutput(target, packed.data(), size, source, "Error writing .syx file to disk."))
     {
-        LogErrorMessage("Error writing .syx file to disk. Source IR: " + sourcePath);
-        return ChannelResult::failed;
+        case WriteResult::written: return ChannelResult::written;
+        case WriteResult::skipped: return ChannelResult::skipped;
+        case WriteResult::failed: break;
     }
-
-    outputsOfBatch.insert(outputKey(outputPath));
-    return ChannelResult::written;
+    return ChannelResult::failed;
 }
 
-void Viv2UzaThread::convertFile(int index, IR_DATA& data)
+void Viv2UzaThread::convertFile(const juce::File& source, IR_DATA& data)
 {
-    const auto& source = files.getReference(index);
-
     if (!data.valid)
     {
-        LogErrorMessage("Invalid .wav IR: " + source.getFullPathName());
-        ++numNotConverted;
+        LogErrorMessage(invalidFileText() + source.getFullPathName());
+        countFileNotConverted();
         return;
     }
 
-    const int fadeLength = importedLengthAt48k(data.fileLength, readSourceRate(source));
+    const int fadeLength = data.fileType == eIrFileWav
+                               ? importedLengthAt48k(data.fileLength, readSourceRate(source))
+                               : static_cast<int>(std::min<uint32_t>(data.sampleCount, kImportSamples));
     const int channels = data.stereo ? 2 : 1;
     bool allWritten = true;
 
@@ -236,9 +205,7 @@ void Viv2UzaThread::convertFile(int index, IR_DATA& data)
 
         if (convertChannel(source, data, c, suffix, fadeLength) == ChannelResult::written)
         {
-            if (progress != nullptr)
-                progress->store(std::min((index + 1) / static_cast<double>(fileCount), 0.9999));
-            ++numConverted;
+            countIrWritten();
         }
         else
         {
@@ -247,40 +214,25 @@ void Viv2UzaThread::convertFile(int index, IR_DATA& data)
         }
     }
     if (!allWritten)
-        ++numNotConverted;
+        countFileNotConverted();
 }
 
-void Viv2UzaThread::run()
+bool Viv2UzaThread::beginBatch()
 {
-    if (processing != nullptr)
-    {
-        numConverted.store(0);
-        numNotConverted.store(0);
-        outputsOfBatch.clear();
+    return processing != nullptr;
+}
 
-        juce::StringArray paths;
-        for (int i = 0; i < fileCount; ++i)
-            paths.add(files.getReference(i).getFullPathName());
+void Viv2UzaThread::refuseFile(const juce::File& file, const juce::String&)
+{
+    LogErrorMessage(invalidFileText() + file.getFullPathName());
+}
 
-        auto parser = std::make_unique<IRFileParser>(paths);
-        auto data = std::make_unique<IR_DATA>();
-
-        for (int i = 0; i < fileCount; ++i)
-        {
-            if (!shouldContinue())
-                break;
-
-            zeroBuffers();
-            if (!parser->parseNextFile(*data))
-                break;
-
-            convertFile(i, *data);
-
-            if (fileFinished)
-                fileFinished(i);
-        }
-    }
-
-    if (progress != nullptr)
-        progress->store(0.0);
+void Viv2UzaThread::processFile(int, const juce::File& file)
+{
+    zeroBuffers();
+    IRFileParser parser{ juce::StringArray(file.getFullPathName()) };
+    auto data = std::make_unique<IR_DATA>();
+    if (!parser.parseNextFile(*data))
+        data->valid = false;
+    convertFile(file, *data);
 }

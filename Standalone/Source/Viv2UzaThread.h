@@ -2,11 +2,10 @@
 
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
-#include "TonmiraWorkerThread.h"
+#include "ToolBatchThread.h"
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 struct IR_DATA;
@@ -16,10 +15,11 @@ struct IR_DATA;
 // the chosen processing mode and output format.
 //
 // Errors go to a log file ("Tonmira-Viv2Uza-Batch-Errors.log", on the desktop unless the
-// owner chose another folder); the batch goes on after each. Two inputs of one batch never
-// write the same output file: the second is logged and skipped. Every file is replaced in
-// one step, so a cancelled or failed batch leaves no half-written file.
-class Viv2UzaThread : public TonmiraWorkerThread
+// owner chose another folder); the batch goes on after each. The walk, the log and the writes
+// are those of every batch tool (ToolBatchThread): two inputs of one batch never write the same
+// output file (the second is logged and skipped), and every file is replaced in one step, so a
+// cancelled or failed batch leaves no half-written file.
+class Viv2UzaThread : public ToolBatchThread
 {
 public:
     // Every dump is packed for this model (10905 bytes).
@@ -36,8 +36,6 @@ public:
                   TONMIRA_OUTPUT_FORMAT_ID format);
     ~Viv2UzaThread() override;
 
-    void run() override;
-
     // Mode 2: minimum phase without dephase; mode 3: auto-trim; others: nothing.
     void processIr(double* x, IR_PROCESSING_MODE mode);
 
@@ -46,6 +44,11 @@ public:
     // source outside the input root keeps only its file name.
     juce::String getOutputFilePath(const juce::String& sourcePath, unsigned char model) const;
 
+    // The dumps a source file gives (one per channel: "_L" and "_R" for a stereo WAV file, read
+    // from its header), under outputRoot/SYX in the mirror of its place under inputRoot.
+    static juce::Array<juce::File> outputFilesFor(const juce::File& inputRoot, const juce::File& outputRoot,
+                                                  const juce::File& source);
+
     // The IR name of one channel: the file name without extension, ending in the channel
     // suffix ("_L", "_R", or none for a mono file) within the 31 characters a device IR keeps.
     static juce::String makeIrName(const juce::String& stem, const juce::String& suffix);
@@ -53,54 +56,49 @@ public:
     // Length of the imported IR in 48 kHz samples, at most 8192: how far the fade may reach.
     static int importedLengthAt48k(uint32_t fileFrames, double sourceRate);
 
-    // Appends a line to the error log, opening it on first use.
-    void LogErrorMessage(const juce::String& line);
-    void CreateErrorLogger();
+    // Called on the worker thread with each channel's IR as prepareChannel left it, before it is
+    // converted to the output format (the source, the channel: 0 left, 1 right). For tests.
+    void setChannelPreparedCallback(std::function<void(const juce::File&, int, const double*)> callback)
+    {
+        channelPrepared = std::move(callback);
+    }
 
-    // The log's folder: the desktop unless set (tests use a temporary folder). Set it
-    // before starting the batch.
-    void setErrorLogFolder(const juce::File& folder) { errorLogFolder = folder; }
-    juce::File getErrorLogFile() const;
+protected:
+    // For a batch that writes its IRs as Viv2Uza does but prepares each channel its own way
+    // (prepareChannel): the thread's and the log's names, no processing mode.
+    Viv2UzaThread(const juce::String& threadName, const juce::String& logFileName, TonmiraServices* dialog,
+                  juce::Array<juce::File> files, int count, const juce::File& inputRoot,
+                  const juce::File& outputRoot, std::atomic<double>* progress, TONMIRA_OUTPUT_FORMAT_ID format);
 
-    // Channels written so far in this run.
-    int getNumIrsConverted() const noexcept { return numConverted.load(); }
+    bool beginBatch() override;
+    void processFile(int index, const juce::File& file) override;
+    void refuseFile(const juce::File& file, const juce::String& reason) override;
 
-    // Source files of this run of which at least one channel was not written (each is named
-    // in the error log).
-    int getNumFilesNotConverted() const noexcept { return numNotConverted.load(); }
+    // Turns one channel's imported samples (16384, in x) into the IR that is written: Viv2Uza
+    // fades it within its own length (fadeLength samples at 48 kHz), brings it to unit energy
+    // and runs the processing mode. False when the channel cannot be converted.
+    virtual bool prepareChannel(double* x, const IR_DATA& data, int fadeLength);
 
-    // Called on the worker thread after each source file (its index), whether it was
-    // converted or not. For tests that cancel at a chosen point.
-    void setFileFinishedCallback(std::function<void(int)> callback) { fileFinished = std::move(callback); }
+    // The first words of the line that logs a file the batch cannot use.
+    virtual juce::String invalidFileText() const { return "Invalid .wav IR: "; }
+
+    TonmiraProcessing* processing = nullptr;
 
 private:
     enum class ChannelResult { written, failed, skipped };
 
-    void convertFile(int index, IR_DATA& data);
+    void convertFile(const juce::File& source, IR_DATA& data);
     ChannelResult convertChannel(const juce::File& source, IR_DATA& data, int channel,
                                  const juce::String& suffix, int fadeLength);
     void zeroBuffers();
-    static juce::String outputKey(const juce::String& outputPath);
     static double readSourceRate(const juce::File& file);
 
-    juce::Array<juce::File> files;
-    juce::File inputRoot, outputRoot;
-    int fileCount = 0;
-    std::atomic<int> numConverted { 0 };
-    std::atomic<int> numNotConverted { 0 };
-    std::atomic<double>* progress = nullptr;
-    std::unique_ptr<juce::FileLogger> errorLog;
-    juce::File errorLogFolder;
     IR_PROCESSING_MODE mode = eIrModeNone;
     TONMIRA_OUTPUT_FORMAT_ID format = eOutputFormatStandard;
     TonmiraServices* dialog = nullptr;
-    TonmiraProcessing* processing = nullptr;
 
-    std::vector<double> preparation, packing;
-    std::vector<uint32_t> words;
-    std::vector<uint8_t> dump;
-    std::set<juce::String> outputsOfBatch;
-    std::function<void(int)> fileFinished;
+    std::vector<double> preparation;
+    std::function<void(const juce::File&, int, const double*)> channelPrepared;
 
     JUCE_DECLARE_NON_COPYABLE(Viv2UzaThread)
 };

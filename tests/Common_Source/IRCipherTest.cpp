@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 // Published XTEA test vectors (bytes read big-endian into words, as the vectors are given).
@@ -72,6 +73,12 @@ TEST(IRCipherTest, DeviceIrKeepsItsNameSetsQuelvarFormatAndEnciphersEveryBlockDi
         EXPECT_EQ(block[0], 0x3F000000u) << "block " << j;
         EXPECT_EQ(block[1], 0x3F000000u) << "block " << j;
     }
+
+    // Deciphering gives the samples back and leaves the name and the format byte alone.
+    IR_Decrypt_Uint_Buffer(words.data());
+    EXPECT_EQ(words[7], 0xA0636261u);
+    EXPECT_TRUE(std::equal(words.begin() + 8, words.end(), plain.begin() + 8));
+    IR_Decrypt_Uint_Buffer(nullptr);
 }
 
 TEST(IRCipherTest, RawBlockDeciphersBackAndStartsFromTheSameKeyEveryTime)

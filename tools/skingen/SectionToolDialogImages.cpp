@@ -3,6 +3,7 @@
 #include "Paint.h"
 #include "Sections.h"
 #include "ToolDialogSections.h"
+#include "WidgetSchemas.h"
 
 namespace skingen
 {
@@ -62,6 +63,7 @@ void paintToolDialogImages(Package& package)
     addTextButton(package, "browse", "Browse...", 84, 24, false);
     addTextButton(package, "cancel", "Cancel", 84, 24, false);
     addTextButton(package, "convert", "Convert", 84, 24, true);
+    addTextButton(package, "invert", "Invert", 84, 24, true);
     addTextButton(package, "rename", "Rename", 84, 24, true);
     addTextButton(package, "ok", "OK", 84, 24, true);
     addTextButton(package, "add-path", "Add...", 112, 24, false);
@@ -140,6 +142,28 @@ std::vector<Attr> progressBarAttributes()
             {"backgroundColor", AttrKind::Colour}};
 }
 
+std::vector<WidgetSchema> batchToolWidgets(bool format, std::initializer_list<PathField> fields, const char* action,
+                                           const char* count)
+{
+    std::vector<WidgetSchema> widgets = {{"dialogBackground", drawableButtonAttributes()},
+                                         {"descriptionLabel", labelAttributes()}};
+    if (format)
+    {
+        widgets.push_back({"IRFormatSelect", drawableButtonAttributes()});
+        widgets.push_back({"IRFormatSelectLabel", labelAttributes()});
+    }
+    for (const auto& field : fields)
+    {
+        widgets.push_back({field.label, labelAttributes()});
+        widgets.push_back({field.box, pathBoxAttributes()});
+        widgets.push_back({field.browse, drawableButtonAttributes()});
+    }
+    widgets.push_back({"progressBar", progressBarAttributes()});
+    widgets.push_back({count, labelAttributes()});
+    widgets.push_back({action, drawableButtonAttributes()});
+    widgets.push_back({"cancel", drawableButtonAttributes()});
+    return widgets;
+}
 } // namespace tooldialogs
 
 SkinSection toolDialogImages()

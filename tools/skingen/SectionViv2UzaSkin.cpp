@@ -19,26 +19,11 @@ void paintViv2Uza(Package& package)
 SkinSection viv2UzaSkinSection()
 {
     using namespace tooldialogs;
-    return {"Viv2UzaSkin",
-            {},
-            {
-                {"dialogBackground", drawableButtonAttributes()},
-                {"IRFormatSelect", drawableButtonAttributes()},
-                {"IRFormatSelectLabel", labelAttributes()},
-                {"minPhaseToggle", toggleAttributes()},
-                {"autoTrimToggle", toggleAttributes()},
-                {"sourceBrowse", drawableButtonAttributes()},
-                {"destBrowse", drawableButtonAttributes()},
-                {"convert", drawableButtonAttributes()},
-                {"cancel", drawableButtonAttributes()},
-                {"descriptionLabel", labelAttributes()},
-                {"sourceLabel", labelAttributes()},
-                {"destLabel", labelAttributes()},
-                {"sourceDirTextBox", pathBoxAttributes()},
-                {"destDirTextBox", pathBoxAttributes()},
-                {"numConvertedLabel", labelAttributes()},
-                {"progressBar", progressBarAttributes()},
-            },
-            paintViv2Uza};
+    auto widgets = batchToolWidgets(true, {{"sourceLabel", "sourceDirTextBox", "sourceBrowse"},
+                                           {"destLabel", "destDirTextBox", "destBrowse"}},
+                                    "convert", "numConvertedLabel");
+    widgets.push_back({"minPhaseToggle", toggleAttributes()});
+    widgets.push_back({"autoTrimToggle", toggleAttributes()});
+    return {"Viv2UzaSkin", {}, widgets, paintViv2Uza};
 }
 } // namespace skingen

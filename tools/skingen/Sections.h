@@ -28,6 +28,9 @@ SkinSection mixerSkinSection();     // SectionMixerSkin.cpp
 SkinSection saveExportSkinSection(); // SectionSaveExportSkin.cpp
 SkinSection toolDialogImages();     // SectionToolDialogImages.cpp: the tool dialogs' text buttons
 SkinSection viv2UzaSkinSection();   // SectionViv2UzaSkin.cpp
+SkinSection ir2SyxSkinSection();    // SectionIR2SyxSkin.cpp
+SkinSection irPhaseInvertSkinSection(); // SectionIRPhaseInvertSkin.cpp
+SkinSection refIrBatchSkinSection();    // SectionRefIRBatchSkin.cpp
 SkinSection irRenameSkinSection();  // SectionIRRenameSkin.cpp
 SkinSection copyFileNameToIRNameSkinSection(); // SectionCopyFileNameToIRNameSkin.cpp
 SkinSection irSearchPathSkinSection();         // SectionIRSearchPathSkin.cpp

@@ -27,4 +27,16 @@ std::vector<Attr> toggleAttributes();
 std::vector<Attr> pathBoxAttributes();
 // The framework's progress bar: bounds, foregroundColor, backgroundColor.
 std::vector<Attr> progressBarAttributes();
+
+// The Widget schemas of a batch tool's window (the form the batch tools share): its picture, its
+// header label, the output format drop-down when it has one, each path field's caption, box and
+// Browse button, the progress bar, the count and the action and Cancel buttons.
+struct PathField
+{
+    const char* label;
+    const char* box;
+    const char* browse;
+};
+std::vector<WidgetSchema> batchToolWidgets(bool format, std::initializer_list<PathField> fields, const char* action,
+                                           const char* count);
 } // namespace skingen::tooldialogs

@@ -704,6 +704,20 @@ void SaveExportDialog::showBubbleMessage(const juce::String& text)
 }
 
 //==============================================================================
+void SaveExportDialog::recordsForFiles(const TonmiraCommunicator* communicator,
+                                       ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                       ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
+{
+    if (CabPicker::isDeviceVerified(communicator))
+    {
+        CabPicker::readDeviceRecords(communicator, version, sysinfo);
+        return;
+    }
+    version = {};
+    sysinfo = {};
+    version.model = kFileModelWithoutDevice;
+}
+
 void SaveExportDialog::handleBtnSaveAsFile()
 {
     if (processing == nullptr || mixedIrNameLabel == nullptr || !verifyNewIrNameHasBeenEntered(mixedIrNameLabel.get()))
@@ -739,13 +753,9 @@ void SaveExportDialog::handleBtnSaveAsFile()
     if (preferences != nullptr)
         preferences->saveDir = saveFolder.getFullPathName();
 
-    // For the device that is connected and verified, else for a Stellix.
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    if (CabPicker::isDeviceVerified(communicator))
-        CabPicker::readDeviceRecords(communicator, version, sysinfo);
-    else
-        version.model = kFileModelWithoutDevice;
+    recordsForFiles(communicator, version, sysinfo);
     const auto irName = padIrName(name, false);
     if (!processing->createNewIr(eIRExportNone, version, sysinfo, irName))
     {

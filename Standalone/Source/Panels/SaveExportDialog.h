@@ -2,6 +2,7 @@
 
 #include "TonmiraDeviceListener.h"
 #include "TonmiraDialog.h"
+#include "ZELSysexMsg.h"
 #include "UI/ZELFileDropTarget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -80,6 +81,11 @@ public:
     static constexpr const char* kIrPatterns = "*.syx;*.wav;*.ir";
     // The model a file is written for when no device is connected.
     static constexpr uint8_t kFileModelWithoutDevice = 7;
+    // The device records a dump written to a file is packed for: the connected and verified
+    // device's, else a Stellix's (kFileModelWithoutDevice). Save Mix to File and the IR2Syx
+    // tool decide so.
+    static void recordsForFiles(const TonmiraCommunicator* communicator, ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
 
     explicit SaveExportDialog(TonmiraDialog* central);
     ~SaveExportDialog() override;

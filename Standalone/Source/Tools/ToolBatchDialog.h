@@ -73,7 +73,11 @@ public:
     void timerCallback(int timerId) override
     {
         if (timerId == eTimerProgress)
+        {
             progress.copy();
+            if (worker != nullptr)
+                progressShown(*worker);
+        }
         else if (timerId == eTimerPoll && worker != nullptr && !worker->isThreadRunning())
             endBatch(true);
     }
@@ -99,6 +103,8 @@ protected:
 
     // The batch has ended: the dialog shows its outcome; with tellUser the worker's messages too.
     virtual void batchEnded(Worker& ended, bool tellUser) = 0;
+    // The progress bar has just taken the worker's progress; the dialog may show more of it.
+    virtual void progressShown(Worker&) {}
 
     ToolDialogs::BatchProgress progress;
 

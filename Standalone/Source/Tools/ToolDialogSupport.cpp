@@ -3,6 +3,7 @@
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "ZELAlerts.h"
+#include "ZELFileUtilities.h"
 
 namespace ToolDialogs
 {
@@ -169,17 +170,20 @@ juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::Str
     } waitCursor;
     const auto wildcards = juce::StringArray::fromTokens(patterns, ";", {});
     const bool caseless = ignoreCase || !juce::File::areFileNamesCaseSensitive();
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,
-                                                           juce::File::FollowSymlinks::noCycles))
-    {
-        const auto name = entry.getFile().getFileName();
-        for (const auto& wildcard : wildcards)
-            if (name.matchesWildcard(wildcard.trim(), caseless))
-            {
-                found.add(entry.getFile());
-                break;
-            }
-    }
+    // The walk the browser makes: a link to a folder already walked is not followed again, and
+    // pipes and devices are listed like files, for the batch to skip and name.
+    ZELFile_WalkFiles(folder,
+                      [&](const juce::File& file, bool)
+                      {
+                          const auto name = file.getFileName();
+                          for (const auto& wildcard : wildcards)
+                              if (name.matchesWildcard(wildcard.trim(), caseless))
+                              {
+                                  found.add(file);
+                                  break;
+                              }
+                          return true;
+                      });
     found.sort();
     return found;
 }

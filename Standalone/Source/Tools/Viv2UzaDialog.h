@@ -1,17 +1,10 @@
 #pragma once
 
 #include "TonmiraProcessing.h"
-#include "TonmiraSession.h"
-#include "Tools/ToolBatchDialog.h"
+#include "Tools/BatchToolDialog.h"
 #include "Viv2UzaThread.h"
 
 #include <memory>
-
-class SkinManager;
-class TonmiraDialog;
-class TonmiraPreferences;
-class ZELDrawableButton;
-class ZELLabelComponent;
 
 // The batch converter's window: the user picks an output format, optionally Min Phase or Auto
 // Trim, a source folder and a destination folder (with the choosers or by dropping them on
@@ -19,29 +12,32 @@ class ZELLabelComponent;
 // IR .syx files under the destination folder, converted by the Viv2Uza worker while the
 // dialog shows its progress; Cancel stops it before the next file.
 //
-// Built from the skin section "Viv2UzaSkin". The central component keeps the dialog from its
-// first use on, so the folders, the format and the toggles stay from one showing to the next.
-class Viv2UzaDialog : public ToolBatchDialog<Viv2UzaThread>
+// Built from the skin section "Viv2UzaSkin" with the form of the batch tools (BatchToolForm).
+// The central component keeps the dialog from its first use on, so the folders, the format and
+// the toggles stay from one showing to the next.
+class Viv2UzaDialog : public BatchToolDialog<Viv2UzaThread>
 {
 public:
     static constexpr int kWidth = 700, kHeight = 300;
+    enum
+    {
+        eFieldSource = 0,
+        eFieldDest = 1
+    };
 
     explicit Viv2UzaDialog(TonmiraDialog* central);
     ~Viv2UzaDialog() override;
 
-    void loadPrefs();
-    void setMRUViv2UzaSourceDir(const juce::File& folder);
-    void setMRUViv2UzaDestDir(const juce::File& folder);
-
-    // Progress back to 0 and the converted count emptied; before every showing.
-    void clear();
+    void loadPrefs() { form.loadPrefs(); }
+    void setMRUViv2UzaSourceDir(const juce::File& folder) { form.remember(eFieldSource, folder); }
+    void setMRUViv2UzaDestDir(const juce::File& folder) { form.remember(eFieldDest, folder); }
 
     IR_PROCESSING_MODE getIrProcessingMode() const;
-    void updateButtonEnabledStatus(bool busy);
+    void updateButtonEnabledStatus(bool busy) { form.updateButtonEnabledStatus(busy); }
     void handleToggleButton(juce::ToggleButton* toggle);
-    void showIRFormatMenu();
+    void showIRFormatMenu() { form.showFormatMenu(); }
     // The choice of the format menu (1 Standard, 2 Quelvar); 0 changes nothing.
-    void formatChosen(int format);
+    void formatChosen(int format) { form.formatChosen(format); }
     void convertIrs();
 
     // The folder a drop at (x, y) of the dialog would set: the source zone, the destination
@@ -50,49 +46,21 @@ public:
     static const juce::Rectangle<int>& getDestDropZone();
 
     // What the dialog holds, for its owner and its tests.
-    TONMIRA_OUTPUT_FORMAT_ID getOutputFormat() const { return outputFormat; }
-    const juce::File& getSourceFolder() const { return sourceFolder; }
-    const juce::File& getDestFolder() const { return destFolder; }
-    bool isSourceChosen() const { return sourceChosen; }
-    bool isDestChosen() const { return destChosen; }
-    const juce::Array<juce::File>& getFileList() const { return fileList; }
-    juce::String getConvertedText() const;
-    juce::String getFormatText() const;
-    // Where the worker logs the files it could not convert (the desktop unless a test moves it).
-    void setErrorLogFolder(const juce::File& folder) { errorLogFolder = folder; }
-    juce::File getErrorLogFile() const;
-
-    void mouseDown(const juce::MouseEvent& e) override;
-    void buttonClicked(juce::Button* button) override;
-    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    TONMIRA_OUTPUT_FORMAT_ID getOutputFormat() const { return (TONMIRA_OUTPUT_FORMAT_ID) form.getOutputFormat(); }
+    const juce::File& getSourceFolder() const { return form.getStart(eFieldSource); }
+    const juce::File& getDestFolder() const { return form.getStart(eFieldDest); }
+    bool isSourceChosen() const { return form.isChosen(eFieldSource); }
+    bool isDestChosen() const { return form.isChosen(eFieldDest); }
+    juce::String getConvertedText() const { return form.getCountText(); }
+    juce::String getFormatText() const { return form.getFormatText(); }
+    juce::File getErrorLogFile() const { return errorLogFolder.getChildFile("Tonmira-Viv2Uza-Batch-Errors.log"); }
 
 private:
-    void initializeSkin();
-    juce::Component* makeWidget(juce::XmlElement& widget, const juce::String& name);
-    void chooseFolder(bool source);
-    void takeFolder(bool source, const juce::File& folder);
-    void batchEnded(Viv2UzaThread& ended, bool tellUser) override;
-    static void setButtonEnabled(ZELDrawableButton* button, bool enabled);
+    juce::Component* makeOwnWidget(juce::XmlElement& widget, const juce::String& name) override;
+    bool ownButtonClicked(juce::Button* button) override;
+    void startTool() override { convertIrs(); }
 
-    TonmiraDialog* central = nullptr;
-    TonmiraPreferences* preferences = nullptr;
-    SkinManager* skin = nullptr;
-
-    juce::File sourceFolder, destFolder;
-    bool sourceChosen = false, destChosen = false;
-    TONMIRA_OUTPUT_FORMAT_ID outputFormat{};
-    juce::Array<juce::File> fileList;
-    std::unique_ptr<juce::PopupMenu> formatMenu;
-    juce::File errorLogFolder;
-
-    std::unique_ptr<ZELDrawableButton> background;
-    std::unique_ptr<ZELDrawableButton> formatSelect;
-    std::unique_ptr<ZELLabelComponent> formatSelectLabel;
     std::unique_ptr<juce::ToggleButton> minPhaseToggle, autoTrimToggle;
-    std::unique_ptr<ZELDrawableButton> sourceBrowse, destBrowse, convert, cancel;
-    std::unique_ptr<ZELLabelComponent> descriptionLabel, sourceLabel, destLabel, numConvertedLabel;
-    std::unique_ptr<juce::TextEditor> sourceDirTextBox, destDirTextBox;
-    std::unique_ptr<juce::ProgressBar> progressBar;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Viv2UzaDialog)
 };

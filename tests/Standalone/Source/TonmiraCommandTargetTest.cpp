@@ -211,15 +211,12 @@ TEST(TonmiraCommandTargetTest, IdsWithoutACommandShowTheBoxAndReportFailure)
         EXPECT_EQ(shown[0].message, "Not yet implemented.");
     }
 
-    // Commands whose work is not part of this build say so under their own name.
-    for (auto [id, title] : { std::pair { 1016, "IR2Syx..." }, { 1064, "Ref IR Batch..." },
-                              { 1092, "IR Phase Invert..." } })
+    // Every command of the menus has its work: the three batch tools open their windows
+    // (BatchToolDialogsTest), none answers with the box.
+    for (int id : { 1016, 1064, 1092 })
     {
         EXPECT_TRUE(r.target().ExecuteCommand(id)) << id;
-        const auto shown = r.rig.alerts.taken();
-        ASSERT_EQ(shown.size(), 1u) << id;
-        EXPECT_EQ(shown[0].title, title);
-        EXPECT_EQ(shown[0].message, "Not yet implemented.");
+        EXPECT_TRUE(r.rig.alerts.taken().empty()) << id;
     }
 }
 

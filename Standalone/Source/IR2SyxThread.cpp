@@ -1,0 +1,103 @@
+#include "IR2SyxThread.h"
+
+#include "IRCipher.h"
+#include "IRFileParser.h"
+#include "IRUtilities.h"
+#include "TonmiraServices.h"
+#include "ZELNameUtilities.h"
+
+IR2SyxThread::IR2SyxThread(TonmiraServices* services, juce::Array<juce::File> fileList, const juce::File& inRoot,
+                           const juce::File& outRoot, std::atomic<double>* progressValue,
+                           TONMIRA_OUTPUT_FORMAT_ID outputFormat, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& device,
+                           const ZELSysexMsg::PAYLOAD_GET_SYSINFO& system)
+    : ToolBatchThread("IR2Syx Thread", kLogFileName, fileList, fileList.size(), inRoot, outRoot, progressValue),
+      format(outputFormat),
+      version(device),
+      sysinfo(system)
+{
+    if (services != nullptr)
+        processing = services->getTonmiraProcessing();
+}
+
+IR2SyxThread::~IR2SyxThread()
+{
+    stopWorker();
+}
+
+juce::File IR2SyxThread::outputFileFor(const juce::File& inRoot, const juce::File& outRoot, const juce::File& source)
+{
+    return mirroredPath(inRoot, outRoot, source, "SYX", source.getFileNameWithoutExtension() + ".syx");
+}
+
+juce::String IR2SyxThread::deviceIrName(const juce::String& inner, const juce::File& source)
+{
+    auto name = inner.trim();
+    if (name.isEmpty())
+        name = source.getFileNameWithoutExtension().trim();
+    return ZELName_ToPrintableAscii(name).substring(0, IR_DEVICE_IR_NAME_CHARS);
+}
+
+bool IR2SyxThread::beginBatch()
+{
+    return processing != nullptr && (format == eOutputFormatStandard || format == eOutputFormatQuelvar);
+}
+
+void IR2SyxThread::notConverted(const juce::String& line)
+{
+    LogErrorMessage(line);
+    countFileNotConverted();
+}
+
+bool IR2SyxThread::repackQuelvarDump(const juce::File& file, std::vector<uint8_t>& dump)
+{
+    juce::MemoryBlock block;
+    std::vector<uint32_t> words(IR_DEVICE_IR_WORDS, 0u);
+    juce::String inner;
+    if (!openFile(file, block) || !IR_UnpackSysexToUint(block, words.data(), nullptr)
+        || !IR_ParseNameFromUint(words.data(), inner))
+        return false;
+    // The name is written around the format byte; the enciphered samples stay as they are.
+    IR_SetNameInUint(words.data(), padIrName(deviceIrName(inner, file), false));
+    dump.assign((size_t) IR_DUMP_MAX_BYTES, 0);
+    return IR_PackUintToSysex(words.data(), eIRExportNone, 0, version, sysinfo, dump.data());
+}
+
+void IR2SyxThread::processFile(int, const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    const auto target = outputFileFor(inputRoot, outputRoot, file);
+    if (skipOutputWrittenBefore(target, file))
+    {
+        countFileNotConverted();
+        return;
+    }
+
+    IRFileParser parser{ juce::StringArray(path) };
+    auto data = std::make_unique<IR_DATA>();
+    const bool parsed = parser.parseNextFile(*data);
+
+    std::vector<uint8_t> dump;
+    if (parsed && data->valid && data->fileType != eIrFileWav)
+    {
+        const auto name = padIrName(deviceIrName(data->rawDump ? juce::String() : data->name, file), false);
+        if (!processing->exportIr(data->left, format, eIRExportNone, version, sysinfo, name, dump))
+            return notConverted("Error converting IR: " + path);
+    }
+    else if (parsed && data->error == eIrErrorQuelvarSyx)
+    {
+        if (format != eOutputFormatQuelvar)
+            return notConverted("A Quelvar dump cannot be converted to Standard: " + path);
+        if (!repackQuelvarDump(file, dump))
+            return notConverted("Error converting IR: " + path);
+    }
+    else
+    {
+        return notConverted("Invalid IR file: " + path);
+    }
+
+    const auto size = (size_t) IR_GetDumpSize(version.model);
+    if (writeOutput(target, dump.data(), size, file, "Error writing .syx file to disk.") == WriteResult::written)
+        countIrWritten();
+    else
+        countFileNotConverted();
+}

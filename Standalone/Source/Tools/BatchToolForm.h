@@ -1,0 +1,157 @@
+#pragma once
+
+#include "TonmiraPreferences.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class SkinManager;
+class ZELDrawableButton;
+class ZELLabelComponent;
+
+// What the windows of the batch tools (Viv2Uza, IR2Syx, IR Phase Invert, Ref IR Batch) share, so
+// that they look and work alike: the output format drop-down, the path fields (a folder, or one
+// file, with its caption, its display-only box, its Browse button and its drop zone, remembered in
+// a preference key), the action and Cancel buttons, the progress bar with the file in hand, the
+// count line, and the rules that enable them:
+//  - while a batch runs only Cancel is enabled;
+//  - otherwise the format drop-down is; the Browse buttons once a format is chosen (at once for a
+//    tool without formats); the action button, with Cancel disabled, once every field is chosen;
+//    controls that no rule names keep their state.
+// A field takes a folder (or its file) from its chooser, which starts at the remembered place and
+// stores the choice back, or dropped on its zone while its Browse button is enabled.
+//
+// The form builds its widgets into the dialog from the dialog's skin section and handles their
+// clicks, the format menu and the drops; the dialog keeps what is its own (the batch).
+class BatchToolForm
+{
+public:
+    struct FIELD
+    {
+        const char* label;          // skin names of the caption, the box and the Browse button
+        const char* box;
+        const char* browse;
+        juce::String caption;       // "Source Folder:"
+        bool file = false;          // one file rather than a folder
+        juce::String chooserTitle;  // "Select a source folder."
+        juce::String patterns;      // the chooser's patterns
+        juce::String TonmiraPreferences::*preference = nullptr; // where the choice is remembered
+        juce::Rectangle<int> dropZone; // empty: the box's bounds
+    };
+
+    // The source and destination folder fields every batch tool has (captions "Source Folder:" and
+    // "Destination Folder:", choosers "Select a source folder." and "Select a destination folder.").
+    static FIELD sourceField(const juce::String& patterns, juce::String TonmiraPreferences::*preference,
+                             juce::Rectangle<int> dropZone = {});
+    static FIELD destField(const juce::String& patterns, juce::String TonmiraPreferences::*preference,
+                           juce::Rectangle<int> dropZone = {});
+
+    struct SPEC
+    {
+        const char* section;           // "Viv2UzaSkin"
+        juce::String description;      // the header's text
+        bool hasFormat = true;         // the output format drop-down
+        std::vector<FIELD> fields;
+        const char* action = "convert"; // skin name of the button that starts the batch
+        const char* count = "numConvertedLabel";
+    };
+
+    static constexpr const char* kSelectFormatText = "    Select an IR format";
+    static constexpr const char* kNoFormatText =
+        "Please select an output format before selecting source and destination folders.";
+
+    // progress: the value the progress bar shows (the batch dialog's); the dialog listens to the
+    // buttons and the format label's mouse and hands them to the form.
+    BatchToolForm(juce::Component& dialog, juce::Button::Listener& listener, SPEC spec,
+                  TonmiraPreferences* preferences, SkinManager* skin, double& progress);
+    ~BatchToolForm();
+
+    // Builds the widgets of the section; makeOwn is asked first for each name (the dialog's own
+    // widgets) and returns null for the names it leaves to the form. background takes the
+    // dialog's picture.
+    void build(const std::function<juce::Component*(juce::XmlElement&, const juce::String&)>& makeOwn,
+               std::unique_ptr<ZELDrawableButton>& background);
+
+    // What a click was: the action button, Cancel, or something the form has dealt with itself.
+    enum class Click
+    {
+        none,
+        action,
+        cancel
+    };
+    Click buttonClicked(juce::Button* button);
+    void mouseDown(const juce::MouseEvent& e);
+    void filesDropped(const juce::StringArray& files, int x, int y);
+
+    // The enable rules; the dialog's own controls follow busy through onBusy.
+    void updateButtonEnabledStatus(bool busy);
+    std::function<void(bool busy)> onBusy;
+    // Asked before a field takes a file or folder; false keeps the field as it was (the dialog has
+    // told the user why).
+    std::function<bool(int field, const juce::File& chosen)> acceptChoice;
+
+    void showFormatMenu();
+    // The choice of the format menu (1 Standard, 2 Quelvar); 0 changes nothing.
+    void formatChosen(int format);
+    int getOutputFormat() const { return outputFormat; }
+    juce::String getFormatText() const;
+
+    // The remembered places from the preferences again (the choosers' starts; nothing is chosen).
+    void loadPrefs();
+    // Stores the place in the field's preference key and as its chooser's start.
+    void remember(int field, const juce::File& place);
+    void takeChoice(int field, const juce::File& chosen);
+    // What a field's box shows of its choice: its full path unless the dialog says more.
+    std::function<juce::String(int field, const juce::File& chosen)> describeChoice;
+    const juce::File& getChoice(int field) const { return choices[(size_t) field].file; }
+    bool isChosen(int field) const { return choices[(size_t) field].chosen; }
+    // Where the field's chooser starts: the remembered place (the preference), or the choice.
+    const juce::File& getStart(int field) const { return choices[(size_t) field].start; }
+    juce::Rectangle<int> getDropZone(int field) const;
+
+    // The count line: "<count> IRs <verb>.", then, when files failed, where the log is.
+    void showCount(int count, const juce::String& verb, int filesNotDone, const juce::File& log);
+    void clearCount();
+    juce::String getCountText() const;
+    // The file in hand on the progress bar, with its place in the batch; none shows the share done.
+    void showFileInHand(int index, const juce::Array<juce::File>& files);
+
+    // Asks once before a batch replaces files: none of the outputs exists (replace false), or the
+    // user agreed (true); false when the user would rather not start the batch.
+    static bool askToReplace(const juce::String& tool, const juce::Array<juce::File>& outputs, bool& replace);
+
+private:
+    juce::Component* makeWidget(juce::XmlElement& widget, const juce::String& name);
+    void chooseFor(int field);
+    static void setButtonEnabled(ZELDrawableButton* button, bool enabled);
+
+    struct CHOICE
+    {
+        juce::File start, file;
+        bool chosen = false;
+        std::unique_ptr<ZELLabelComponent> label;
+        std::unique_ptr<juce::TextEditor> box;
+        std::unique_ptr<ZELDrawableButton> browse;
+    };
+
+    juce::Component& dialog;
+    juce::Button::Listener& listener;
+    SPEC spec;
+    TonmiraPreferences* preferences = nullptr;
+    SkinManager* skin = nullptr;
+    double& progress;
+
+    int outputFormat = 0;
+    int fileShown = -1;
+    std::vector<CHOICE> choices;
+    std::unique_ptr<juce::PopupMenu> formatMenu;
+
+    std::unique_ptr<ZELDrawableButton> formatSelect, action, cancel;
+    std::unique_ptr<ZELLabelComponent> formatSelectLabel, descriptionLabel, countLabel;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+
+    JUCE_DECLARE_NON_COPYABLE(BatchToolForm)
+};

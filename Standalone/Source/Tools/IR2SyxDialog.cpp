@@ -1,0 +1,46 @@
+#include "IR2SyxDialog.h"
+
+#include "Panels/SaveExportDialog.h"
+
+namespace
+{
+BatchToolForm::SPEC ir2SyxSpec()
+{
+    BatchToolForm::SPEC spec;
+    spec.section = "IR2SyxSkin";
+    spec.description = "Convert .syx and .ir IRs to Vantor Sysex IRs.";
+    spec.fields = {
+        BatchToolForm::sourceField(IR2SyxThread::kPatterns, &TonmiraPreferences::ir2SyxSourceDir),
+        BatchToolForm::destField(IR2SyxThread::kPatterns, &TonmiraPreferences::ir2SyxDestDir),
+    };
+    return spec;
+}
+} // namespace
+
+IR2SyxDialog::IR2SyxDialog(TonmiraDialog* owner) : BatchToolDialog(owner, ir2SyxSpec(), "converted")
+{
+    buildForm(kWidth, kHeight);
+}
+
+IR2SyxDialog::~IR2SyxDialog() = default;
+
+void IR2SyxDialog::startTool()
+{
+    if (!collectFiles(IR2SyxThread::kPatterns, true, "The SOURCE directory does not contain any .syx or .ir files."))
+        return;
+    const auto source = form.getChoice(0), dest = form.getChoice(1);
+    bool replace = false;
+    const auto outputsOf = [](const juce::File& in, const juce::File& out, const juce::File& f)
+    { return juce::Array<juce::File> { IR2SyxThread::outputFileFor(in, out, f) }; };
+    if (!askToReplaceOutputs(kTitle, outputsOf, source, dest, replace))
+        return;
+
+    // The device the dumps are for is the one connected as the batch starts.
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    SaveExportDialog::recordsForFiles(central != nullptr ? central->getTonmiraCommunicator() : nullptr, version,
+                                      sysinfo);
+    launch(std::make_unique<IR2SyxThread>(central, fileList, source, dest, &progress.shared,
+                                          (TONMIRA_OUTPUT_FORMAT_ID) form.getOutputFormat(), version, sysinfo),
+           replace);
+}

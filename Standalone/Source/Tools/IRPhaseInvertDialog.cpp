@@ -1,0 +1,50 @@
+#include "IRPhaseInvertDialog.h"
+
+namespace
+{
+BatchToolForm::SPEC phaseInvertSpec()
+{
+    BatchToolForm::SPEC spec;
+    spec.section = "IRPhaseInvertSkin";
+    spec.description = "Invert the phase of WAV, .syx and .ir IRs.";
+    spec.hasFormat = false;
+    spec.fields = {
+        BatchToolForm::sourceField(IRPhaseInvertThread::kPatterns, &TonmiraPreferences::irPhaseInvertSourceDir),
+        BatchToolForm::destField(IRPhaseInvertThread::kPatterns, &TonmiraPreferences::irPhaseInvertDestDir),
+    };
+    spec.action = "invert";
+    spec.count = "numInvertedLabel";
+    return spec;
+}
+} // namespace
+
+IRPhaseInvertDialog::IRPhaseInvertDialog(TonmiraDialog* owner) : BatchToolDialog(owner, phaseInvertSpec(), "inverted")
+{
+    buildForm(kWidth, kHeight);
+}
+
+IRPhaseInvertDialog::~IRPhaseInvertDialog() = default;
+
+bool IRPhaseInvertDialog::isSameFolder(const juce::File& a, const juce::File& b)
+{
+    return ToolBatchThread::isSameFile(a, b);
+}
+
+void IRPhaseInvertDialog::startTool()
+{
+    const auto source = form.getChoice(0), dest = form.getChoice(1);
+    if (isSameFolder(source, dest))
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kSameFolderText);
+        return;
+    }
+    if (!collectFiles(IRPhaseInvertThread::kPatterns, true,
+                      "The SOURCE directory does not contain any .wav, .syx or .ir files."))
+        return;
+    bool replace = false;
+    const auto outputsOf = [](const juce::File& in, const juce::File& out, const juce::File& f)
+    { return juce::Array<juce::File> { IRPhaseInvertThread::outputFileFor(in, out, f) }; };
+    if (!askToReplaceOutputs(kTitle, outputsOf, source, dest, replace))
+        return;
+    launch(std::make_unique<IRPhaseInvertThread>(fileList, source, dest, &progress.shared), replace);
+}

@@ -1,0 +1,215 @@
+// The IR Phase Invert batch over the tree of every kind of IR file: each copy read back with the
+// framework's WAV reader, the project's dump and .ir readers and the test's own decipherer, and
+// compared with the source times -1, sample for sample, everything else unchanged.
+
+#include "BatchToolTree.h"
+
+#include <IRPhaseInvertThread.h>
+#include <Tools/ToolDialogSupport.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace WorkerTestFiles;
+using WorkerTestIrFiles::DUMP;
+
+namespace
+{
+struct WAV
+{
+    double rate = 0.0;
+    int channels = 0, bits = 0;
+    bool floating = false;
+    std::vector<std::vector<float>> samples;
+
+    static WAV read(const juce::File& file)
+    {
+        WAV w;
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(file.createInputStream().release(), true));
+        if (reader == nullptr)
+            return w;
+        w.rate = reader->sampleRate;
+        w.channels = (int) reader->numChannels;
+        w.bits = (int) reader->bitsPerSample;
+        w.floating = reader->usesFloatingPointData;
+        juce::AudioBuffer<float> buffer(w.channels, (int) reader->lengthInSamples);
+        reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        for (int c = 0; c < w.channels; ++c)
+            w.samples.emplace_back(buffer.getReadPointer(c), buffer.getReadPointer(c) + buffer.getNumSamples());
+        return w;
+    }
+};
+
+void expectNegatedWav(const juce::File& source, const juce::File& copy)
+{
+    const auto a = WAV::read(source), b = WAV::read(copy);
+    ASSERT_GT(a.channels, 0) << source.getFullPathName();
+    EXPECT_EQ(b.rate, a.rate);
+    EXPECT_EQ(b.channels, a.channels);
+    EXPECT_EQ(b.bits, a.bits);
+    EXPECT_EQ(b.floating, a.floating);
+    ASSERT_EQ(b.samples.size(), a.samples.size());
+    for (size_t c = 0; c < a.samples.size(); ++c)
+    {
+        ASSERT_EQ(b.samples[c].size(), a.samples[c].size());
+        for (size_t i = 0; i < a.samples[c].size(); ++i)
+            ASSERT_EQ(b.samples[c][i], -a.samples[c][i]) << source.getFileName() << " channel " << c << " sample " << i;
+    }
+    // The header is the source's, byte for byte.
+    const auto x = bytesOf(source), y = bytesOf(copy);
+    ASSERT_EQ(x.size(), y.size());
+    EXPECT_TRUE(std::equal(x.begin(), x.begin() + 44, y.begin()));
+}
+
+float floatOf(uint32_t word)
+{
+    float f;
+    std::memcpy(&f, &word, 4);
+    return f;
+}
+} // namespace
+
+TEST(IRPhaseInvertThreadTest, EveryIrGetsANegatedCopyInItsOwnFormatAndPlace)
+{
+    ScopedTempFolder tmp;
+    BatchToolTree::Tree tree(tmp.child("in"));
+    ASSERT_TRUE(tree.ok);
+    const auto out = tmp.child("out");
+    std::atomic<double> progress { 0.0 };
+    const auto files = ToolDialogs::findFilesUnder(tree.root, IRPhaseInvertThread::kPatterns, true);
+    ASSERT_EQ(files.size(), 9);
+
+    IRPhaseInvertThread worker(files, tree.root, out, &progress);
+    worker.setErrorLogFolder(tmp.child("desktop"));
+    worker.run();
+
+    EXPECT_EQ(worker.getNumIrsConverted(), 7);
+    EXPECT_EQ(worker.getNumFilesNotConverted(), 2);
+    EXPECT_EQ(filesUnder(out), juce::StringArray({ "Corvane Raw.syx", "Mono 48k.wav", "Stereo 44k.wav", "Vantor Cab.syx",
+                                                   "sub/Mono 96k.wav", "sub/Own.ir", "sub/Stellix Q.syx" }));
+    EXPECT_TRUE(tree.sourcesUnchanged());
+    EXPECT_EQ(BatchToolTree::logLines(worker.getErrorLogFile()),
+              juce::StringArray(juce::Array<juce::String> { "Invalid IR file: " + tree.brokenDump.getFullPathName(),
+                                                            "Invalid IR file: " + tree.foreignIr.getFullPathName() }));
+
+    // WAV files: 24-bit mono at 48 kHz, 16-bit stereo at 44.1 kHz, 32-bit float at 96 kHz.
+    for (const auto& wav : { tree.monoWav, tree.stereoWav, tree.floatWav })
+        expectNegatedWav(wav, out.getChildFile(wav.getRelativePathFrom(tree.root)));
+
+    // Dumps keep model, cab number, name and format byte: a Standard model-3 dump (cab 17) and a
+    // Quelvar model-7 dump (cab 700), whose samples are compared deciphered.
+    for (const auto& [source, copy] : { std::pair { tree.standardDump, "Vantor Cab.syx" },
+                                        std::pair { tree.quelvarDump, "sub/Stellix Q.syx" } })
+    {
+        const auto was = DUMP::read(source), now = DUMP::read(out.getChildFile(copy));
+        ASSERT_TRUE(was.valid && now.valid) << copy;
+        EXPECT_EQ(now.size, was.size) << copy;
+        EXPECT_EQ(now.model, was.model) << copy;
+        EXPECT_EQ(now.cabNumber, was.cabNumber) << copy;
+        EXPECT_EQ(now.paddedName, was.paddedName) << copy;
+        EXPECT_EQ(now.format, was.format) << copy;
+        if (was.format == 0xA0)
+        {
+            const auto negated = now.decipheredSamples(), plain = was.decipheredSamples();
+            for (size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(negated[i], -plain[i]) << copy << " " << i;
+        }
+        else
+            for (int i = 0; i < 2040; ++i)
+                ASSERT_EQ(now.sample(i), -was.sample(i)) << copy << " " << i;
+    }
+    EXPECT_EQ(DUMP::read(tree.quelvarDump).cabNumber, 700);
+
+    // The raw capture: its 8192 samples negated, its start message as it was.
+    juce::MemoryBlock raw = contentsOf(out.getChildFile("Corvane Raw.syx"));
+    std::vector<uint32_t> rawWords(8192);
+    ASSERT_TRUE(IR_UnpackRawSysexToUint(raw, rawWords.data()));
+    EXPECT_EQ((uint8_t) raw[4], 6);
+    for (size_t i = 0; i < rawWords.size(); ++i)
+        ASSERT_EQ(floatOf(rawWords[i]), -floatOf(tree.rawWords[i])) << i;
+    const auto rawBefore = tree.before.at(tree.rawDump.getFullPathName());
+    EXPECT_TRUE(std::equal(rawBefore.begin(), rawBefore.begin() + 12, static_cast<const uint8_t*>(raw.getData())));
+
+    // The .ir file: the same name and header, its samples negated.
+    juce::String name;
+    std::vector<double> samples(8192);
+    ASSERT_EQ(IR_DecodeIrFile(contentsOf(out.getChildFile("sub/Own.ir")), name, samples.data()), eIRFileReadOk);
+    EXPECT_EQ(name, "My own IR");
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_EQ(samples[(size_t) i], -tree.irSamples[(size_t) i]) << i;
+    const auto irBefore = tree.before.at(tree.ownIr.getFullPathName()), irAfter = bytesOf(out.getChildFile("sub/Own.ir"));
+    ASSERT_EQ(irAfter.size(), irBefore.size());
+    EXPECT_TRUE(std::equal(irBefore.begin(), irBefore.begin() + 176, irAfter.begin()));
+}
+
+// Integer samples at the most negative value have no opposite: they become the most positive.
+// 8-bit samples are unsigned around 128.
+TEST(IRPhaseInvertThreadTest, TheMostNegativeIntegerSampleBecomesTheMostPositive)
+{
+    struct CASE
+    {
+        int bits;
+        std::vector<uint8_t> sample, inverted;
+    };
+    const CASE cases[] = {
+        { 8, { 0x00 }, { 0xFF } },                          // -128 -> +127
+        { 8, { 0x80 }, { 0x80 } },                          // 0
+        { 8, { 0xFF }, { 0x01 } },                          // +127 -> -127
+        { 16, { 0x00, 0x80 }, { 0xFF, 0x7F } },             // -32768 -> +32767
+        { 16, { 0x01, 0x00 }, { 0xFF, 0xFF } },             // 1 -> -1
+        { 24, { 0x00, 0x00, 0x80 }, { 0xFF, 0xFF, 0x7F } }, // most negative 24-bit
+        { 32, { 0x00, 0x00, 0x00, 0x80 }, { 0xFF, 0xFF, 0xFF, 0x7F } },
+        { 32, { 0x02, 0x00, 0x00, 0x00 }, { 0xFE, 0xFF, 0xFF, 0xFF } },
+    };
+    for (const auto& c : cases)
+    {
+        // A plain PCM WAV of one sample, laid out by hand.
+        const int bytes = c.bits / 8;
+        juce::MemoryOutputStream wav;
+        wav.write("RIFF", 4);
+        wav.writeInt(36 + bytes);
+        wav.write("WAVEfmt ", 8);
+        wav.writeInt(16);
+        wav.writeShort(1);
+        wav.writeShort(1);
+        wav.writeInt(48000);
+        wav.writeInt(48000 * bytes);
+        wav.writeShort((short) bytes);
+        wav.writeShort((short) c.bits);
+        wav.write("data", 4);
+        wav.writeInt(bytes);
+        wav.write(c.sample.data(), c.sample.size());
+        juce::MemoryBlock image(wav.getData(), wav.getDataSize());
+
+        ASSERT_TRUE(IRPhaseInvertThread::invertImage(juce::File("/x/one.WAV"), image)) << c.bits;
+        ASSERT_EQ(image.getSize(), 44u + (size_t) bytes);
+        const auto* p = static_cast<const uint8_t*>(image.getData()) + 44;
+        EXPECT_EQ(std::vector<uint8_t>(p, p + bytes), c.inverted) << c.bits << " bits";
+    }
+
+    // Integer samples in a device dump (format byte without bit 0x80).
+    std::vector<uint32_t> words(2048, 0u);
+    words[7] = 0x00u << 24;
+    words[8] = 0x80000000u;
+    words[9] = 5u;
+    juce::MemoryBlock dump;
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Cab_Dump(words.data(), ZELSysexMsg::CAB_NUMBER(2), 8, dump));
+    ASSERT_TRUE(IRPhaseInvertThread::invertImage(juce::File("/x/int.syx"), dump));
+    std::vector<uint32_t> back(2048);
+    uint16_t cab = 0;
+    ASSERT_TRUE(IR_UnpackSysexToUint(dump, back.data(), &cab));
+    EXPECT_EQ(cab, 2);
+    EXPECT_EQ(back[8], 0x7FFFFFFFu);
+    EXPECT_EQ(back[9], (uint32_t) -5);
+    EXPECT_EQ(back[10], 0u);
+
+    // What is not an IR this tool reads is left alone.
+    juce::MemoryBlock text("not an IR", 9);
+    for (const auto* name : { "/x/a.wav", "/x/a.syx", "/x/a.ir", "/x/a.txt" })
+    {
+        EXPECT_FALSE(IRPhaseInvertThread::invertImage(juce::File(name), text)) << name;
+        EXPECT_EQ(text, juce::MemoryBlock("not an IR", 9));
+    }
+}
