@@ -4,7 +4,9 @@
 # from another program over XDND (a search path and the session's files given through the
 # chooser), the results checked on disk, and a screenshot of each dialog. A dump Viv2Uza wrote,
 # dropped on slot 1 and sent to Scratch Pad 1 with the Normal output format, reaches the device
-# word for word; a session whose WAV moved into a search folder opens whole.
+# word for word; a session whose WAV moved into a search folder opens whole. The three batch tools
+# IR2Syx, IR Phase Invert and Ref IR Batch each convert a small tree to its end (screenshots idle
+# and done) and a large one until Cancel (screenshot running).
 #   tools.sh <Tonmira3> <x11shot> <snapshot folder> <syx_inspect> <xdnd_drag>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -229,6 +231,184 @@ e2e_until 200 test -f "$stored" || die "nothing reached Scratch Pad 1"
 words() { "$INSPECT" "$1" | sed -n '/^words$/,$p'; }
 [ "$(words "$stored")" = "$(words "$sent")" ] || die "Scratch Pad 1 does not hold the file's words"
 e2e_shot "$main" sent-to-scratchpad >/dev/null
+
+# The batch tools' common steps. A button looks enabled when the middle of its row holds a bright
+# colour (the text of a plain button, the fill of the primary one; a dimmed button has neither).
+looks_enabled() {  # looks_enabled <path regex>
+    local bx by bw bh x points=()
+    read -r bx by bw bh <<<"$(rect_of "$1")"
+    [ -n "${bh:-}" ] || return 1
+    for ((x = bx + 8; x < bx + bw - 8; x++)); do points+=("$x,$((by + bh / 2))"); done
+    local _ colour
+    while read -r _ colour; do
+        [ $((16#${colour:1:2})) -gt 176 ] || [ $((16#${colour:3:2})) -gt 176 ] || [ $((16#${colour:5:2})) -gt 176 ] && return 0
+    done < <("$SHOT" root "$WORK/probe.png" "${points[@]}")
+    return 1
+}
+
+# Many small mono WAV files (a batch that runs long enough to be seen and cancelled).
+make_bulk() {  # make_bulk <folder> <count>
+    python3 - "$1" "$2" <<'EOF2'
+import os, struct, sys, wave
+folder, count = sys.argv[1], int(sys.argv[2])
+os.makedirs(folder, exist_ok=True)
+frames = b''.join(struct.pack('<h', int(20000 * (0.9 ** n)) if n < 60 else 0) for n in range(1500))
+for i in range(count):
+    w = wave.open(os.path.join(folder, 'bulk%04d.wav' % i), 'wb')
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(48000)
+    w.writeframes(frames); w.close()
+EOF2
+}
+
+# Opens the tool from the Tools menu; with a format, Standard.
+open_tool() {  # open_tool <item> <title> <format yes|no>
+    open_from_menu 2 "$1" "^$2\$"
+    tool=$(e2e_window "^$2\$" 50) || die "no $2 window"
+    if [ "$3" = yes ]; then
+        click_on "^$2/IRFormatSelectLabel\$"
+        sleep 0.3
+        xdotool key Down Down Return
+        sleep 0.3
+    fi
+}
+
+# What a box shows, as the colours along the middle of its text (to see that it changed).
+box_look() {  # box_look <path regex>
+    local bx by bw bh x points=()
+    read -r bx by bw bh <<<"$(rect_of "$1")"
+    for ((x = bx + 4; x < bx + bw - 4; x += 2)); do points+=("$x,$((by + bh / 2))"); done
+    "$SHOT" root "$WORK/probe.png" "${points[@]}" | cut -d' ' -f2 | tr -d '\n'
+}
+
+# Drops the folder (or file) on the box until the box shows something other than before.
+drop_folder() {  # drop_folder <title> <box> <folder or file>
+    local before
+    before=$(box_look "^$1/$2\$")
+    drop_until "^$1/$2\$" - "shows_text '^$1/$2\$' && [ \"\$(box_look '^$1/$2\$')\" != '$before' ]" "$3"
+}
+
+# A batch of many files: running (only Cancel enabled; screenshot), then Cancel: the action button
+# comes back, some files but not all were written, and each is whole (checked by the caller).
+run_and_cancel() {  # run_and_cancel <title> <action> <shot name>
+    local action="^$1/$2\$" cancel="^$1/cancel\$"
+    click_until "$action" looks_enabled "$cancel" || die "$1 did not start"
+    e2e_shot "$tool" "$3-running" >/dev/null
+    click_until "$cancel" looks_enabled "$action" || die "Cancel did not stop $1"
+}
+
+# 1c. IR2Syx, connected as a Vantor: Standard; Viv2Uza's Stellix dumps and a subfolder become
+# Vantor dumps (10904 bytes) with the same name and the same samples, word for word.
+irs="$WORK/ir2syx-in" irsOut="$WORK/ir2syx-out"
+mkdir -p "$irs/sub" "$irsOut"
+cp "$dest/SYX/Room A_L.syx" "$irs/"
+cp "$dest/SYX/sub/Room B_R.syx" "$irs/sub/"
+open_tool 2 IR2Syx yes
+drop_folder IR2Syx sourceDirTextBox "$irs"
+drop_folder IR2Syx destDirTextBox "$irsOut"
+e2e_shot "$tool" ir2syx-idle >/dev/null
+two_dumps() { [ "$(find "$irsOut" -name '*.syx' | wc -l)" -eq 2 ] && looks_enabled '^IR2Syx/convert$'; }
+click_until '^IR2Syx/convert$' two_dumps || die "IR2Syx wrote $(find "$irsOut" -name '*.syx' | wc -l) dumps, not 2"
+sleep 0.7 # the dialog's poll shows the count
+e2e_shot "$tool" ir2syx-done >/dev/null
+for pair in "Room A_L.syx:SYX/Room A_L.syx" "sub/Room B_R.syx:SYX/sub/Room B_R.syx"; do
+    from="$irs/${pair%%:*}" to="$irsOut/${pair#*:}"
+    [ "$(stat -c %s "$to")" -eq 10904 ] || die "$to is $(stat -c %s "$to") bytes"
+    "$INSPECT" "$to" | grep -qx 'model 3' || die "$to is no Vantor dump"
+    [ "$("$INSPECT" "$to" | grep '^name')" = "$("$INSPECT" "$from" | grep '^name')" ] || die "$to has another name"
+    [ "$(words "$to" | tail -n +3)" = "$(words "$from" | tail -n +3)" ] || die "$to has other samples than $from"
+done
+bulk="$WORK/bulk-syx"
+python3 -c 'import os, shutil, sys
+os.makedirs(sys.argv[2])
+for i in range(1500): shutil.copyfile(sys.argv[1], "%s/d%d.syx" % (sys.argv[2], i))' "$irs/Room A_L.syx" "$bulk"
+drop_folder IR2Syx sourceDirTextBox "$bulk"
+run_and_cancel IR2Syx convert ir2syx
+n=$(find "$irsOut/SYX" -name 'd*.syx' | wc -l)
+[ "$n" -gt 0 ] && [ "$n" -lt 1500 ] || die "the cancelled IR2Syx batch wrote $n of 1500 dumps"
+# Each dump written is whole (its size; the last one unpacked), and no temporary file is left.
+[ "$(find "$irsOut/SYX" -name 'd*.syx' ! -size 10904c | wc -l)" -eq 0 ] || die "a dump of the cancelled batch is not whole"
+[ "$(find "$irsOut" -name '.*' | wc -l)" -eq 0 ] || die "a temporary file was left: $(find "$irsOut" -name '.*')"
+"$INSPECT" "$(ls -t "$irsOut"/SYX/d*.syx | head -n 1)" >/dev/null || die "the last dump written is not whole"
+close_window "$tool" '^IR2Syx$'
+
+# 1d. IR Phase Invert: WAV files and dumps get copies of the same format with their samples negated.
+inv="$WORK/invert-in" invOut="$WORK/invert-out"
+mkdir -p "$inv/sub" "$invOut"
+make_wav "$inv/Mono.wav" 1
+make_wav "$inv/sub/Stereo.wav" 2
+cp "$irs/Room A_L.syx" "$inv/sub/"
+open_tool 3 'IR Phase Invert' no
+drop_folder 'IR Phase Invert' sourceDirTextBox "$inv"
+drop_folder 'IR Phase Invert' destDirTextBox "$invOut"
+e2e_shot "$tool" irphaseinvert-idle >/dev/null
+three_copies() { [ "$(find "$invOut" -type f | wc -l)" -eq 3 ] && looks_enabled '^IR Phase Invert/invert$'; }
+click_until '^IR Phase Invert/invert$' three_copies || die "IR Phase Invert wrote $(find "$invOut" -type f | wc -l) files, not 3"
+sleep 0.7
+e2e_shot "$tool" irphaseinvert-done >/dev/null
+python3 - "$inv" "$invOut" <<'EOF2' || die "an inverted WAV is not the negated source"
+import sys, wave
+for name in ('Mono.wav', 'sub/Stereo.wav'):
+    a, b = wave.open(sys.argv[1] + '/' + name), wave.open(sys.argv[2] + '/' + name)
+    assert a.getparams() == b.getparams(), name
+    x, y = a.readframes(a.getnframes()), b.readframes(b.getnframes())
+    for i in range(0, len(x), 3):
+        u = int.from_bytes(x[i:i + 3], 'little', signed=True)
+        v = int.from_bytes(y[i:i + 3], 'little', signed=True)
+        assert v == min(-u, 2 ** 23 - 1), (name, i)
+EOF2
+# The words with the sign bit of every sample word flipped (the lines after "words" and the name's).
+negated() { python3 -c 'import sys
+lines = sys.stdin.read().splitlines()
+flip = lambda w: "%08X" % (int(w, 16) ^ 0x80000000)
+print("\n".join(lines[:2] + [" ".join(flip(w) for w in l.split()) for l in lines[2:]]))'; }
+from="$irs/Room A_L.syx" to="$invOut/sub/Room A_L.syx"
+[ "$("$INSPECT" "$to" | sed -n '1,4p')" = "$("$INSPECT" "$from" | sed -n '1,4p')" ] || die "$to lost its model, cab, name or format"
+[ "$(words "$to")" = "$(words "$from" | negated)" ] || die "$to does not hold the negated samples of $from"
+bulkWav="$WORK/bulk-wav" invOut2="$WORK/invert-out2"
+mkdir -p "$invOut2"
+make_bulk "$bulkWav" 1500
+drop_folder 'IR Phase Invert' sourceDirTextBox "$bulkWav"
+drop_folder 'IR Phase Invert' destDirTextBox "$invOut2"
+run_and_cancel 'IR Phase Invert' invert irphaseinvert
+n=$(find "$invOut2" -name '*.wav' | wc -l)
+[ "$n" -gt 0 ] && [ "$n" -lt 1500 ] || die "the cancelled IR Phase Invert batch wrote $n of 1500 copies"
+[ "$(find "$invOut2" -type f -size -3044c | wc -l)" -eq 0 ] || die "a copy is shorter than its source"
+close_window "$tool" '^IR Phase Invert$'
+
+# 1e. Ref IR Batch: a silent reference is refused; with a reference WAV each IR becomes a Stellix
+# dump per channel, named after its file.
+ref="$WORK/amp.wav" silentRef="$WORK/silent.wav" refOut="$WORK/refbatch-out"
+make_wav "$ref" 1
+python3 - "$silentRef" <<'EOF2'
+import sys, wave
+w = wave.open(sys.argv[1], 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(48000)
+w.writeframes(bytes(2000)); w.close()
+EOF2
+mkdir -p "$refOut"
+open_tool 4 'Ref IR Batch' yes
+drop_folder 'Ref IR Batch' sourceDirTextBox "$inv"
+refused() { shown '^Error$'; }
+drop_until '^Ref IR Batch/refIrTextBox$' - refused "$silentRef"
+e2e_shot root refirbatch-silent >/dev/null
+xdotool key Return
+e2e_until 30 closed '^Error$' || die "the refusal did not close"
+drop_folder 'Ref IR Batch' refIrTextBox "$ref"
+drop_folder 'Ref IR Batch' destDirTextBox "$refOut"
+e2e_shot "$tool" refirbatch-idle >/dev/null
+four_dumps() { [ "$(find "$refOut" -name '*.syx' | wc -l)" -eq 4 ] && looks_enabled '^Ref IR Batch/convert$'; }
+click_until '^Ref IR Batch/convert$' four_dumps || die "Ref IR Batch wrote $(find "$refOut" -name '*.syx' | wc -l) dumps, not 4"
+sleep 0.7
+e2e_shot "$tool" refirbatch-done >/dev/null
+for f in "SYX/Mono.syx" "SYX/sub/Stereo_L.syx" "SYX/sub/Stereo_R.syx" "SYX/sub/Room A_L.syx"; do
+    [ -f "$refOut/$f" ] || die "no $f: $(find "$refOut")"
+    [ "$(stat -c %s "$refOut/$f")" -eq 10905 ] || die "$f is $(stat -c %s "$refOut/$f") bytes"
+    "$INSPECT" "$refOut/$f" | grep -qx "name $(basename "$f" .syx)" || die "$f: $("$INSPECT" "$refOut/$f" | grep '^name')"
+done
+drop_folder 'Ref IR Batch' sourceDirTextBox "$bulkWav"
+run_and_cancel 'Ref IR Batch' convert refirbatch
+n=$(find "$refOut/SYX" -name 'bulk*.syx' | wc -l)
+[ "$n" -gt 0 ] && [ "$n" -lt 1500 ] || die "the cancelled Ref IR Batch wrote $n of 1500 dumps"
+close_window "$tool" '^Ref IR Batch$'
 
 # 2. IR Rename (Command+R): the dump dropped on the file's box, the name typed, the file renamed
 # with it.
