@@ -1,5 +1,8 @@
 #include "ZELFileUtilities.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -260,6 +263,18 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock
     loaded.setSize(static_cast<size_t>(got));
     block.swapWith(loaded);
     return eZELFileLoadOk;
+}
+
+juce::File ZELFile_Resolved(const juce::File& file)
+{
+#if ! JUCE_WINDOWS
+    char buffer[PATH_MAX];
+    if (::realpath(file.getFullPathName().toRawUTF8(), buffer) != nullptr)
+        return juce::File(juce::String::fromUTF8(buffer));
+    if (::realpath(file.getParentDirectory().getFullPathName().toRawUTF8(), buffer) != nullptr)
+        return juce::File(juce::String::fromUTF8(buffer)).getChildFile(file.getFileName());
+#endif
+    return file;
 }
 
 juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result)

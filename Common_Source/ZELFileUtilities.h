@@ -66,6 +66,11 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock
 void ZELFile_WalkFiles(const juce::File& folder,
                        const std::function<bool(const juce::File& file, bool regularFile)>& visit);
 
+// The file's path with every symbolic link and "." or ".." resolved, so that two names of one file
+// give one path; a file that does not exist yet keeps its name in its folder so resolved. Paths
+// the system cannot resolve are returned as they are.
+juce::File ZELFile_Resolved(const juce::File& file);
+
 // A short English text for a result, for logs and alerts.
 juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result);
 juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result);

@@ -48,6 +48,11 @@ public:
 protected:
     bool prepareChannel(double* x, const IR_DATA& data, int fadeLength) override;
     juce::String invalidFileText() const override { return "Invalid IR file: "; }
+    // Skipped files are listed with the reason, as the other new batch tools list them.
+    void refuseFile(const juce::File& file, const juce::String& reason) override
+    {
+        ToolBatchThread::refuseFile(file, reason);
+    }
 
 private:
     REFERENCE reference;

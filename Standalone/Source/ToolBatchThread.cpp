@@ -2,28 +2,6 @@
 
 #include "ZELFileUtilities.h"
 
-#if ! JUCE_WINDOWS
-#include <climits>
-#include <cstdlib>
-#endif
-
-namespace
-{
-// The file's path with every link and "." or ".." resolved, so that two names of one file
-// compare equal; for a file that does not exist yet, its folder's path so resolved and its name.
-juce::String resolvedPath(const juce::File& file)
-{
-#if ! JUCE_WINDOWS
-    char buffer[PATH_MAX];
-    if (::realpath(file.getFullPathName().toRawUTF8(), buffer) != nullptr)
-        return juce::String::fromUTF8(buffer);
-    if (::realpath(file.getParentDirectory().getFullPathName().toRawUTF8(), buffer) != nullptr)
-        return juce::File(juce::String::fromUTF8(buffer)).getChildFile(file.getFileName()).getFullPathName();
-#endif
-    return file.getFullPathName();
-}
-} // namespace
-
 ToolBatchThread::ToolBatchThread(const juce::String& name, const juce::String& log,
                                  juce::Array<juce::File> fileList, int count, const juce::File& inRoot,
                                  const juce::File& outRoot, std::atomic<double>* progressValue)
@@ -95,7 +73,7 @@ juce::File ToolBatchThread::mirroredPath(const juce::File& inRoot, const juce::F
 
 juce::String ToolBatchThread::keyOf(const juce::File& file)
 {
-    const auto path = resolvedPath(file);
+    const auto path = ZELFile_Resolved(file).getFullPathName();
     return juce::File::areFileNamesCaseSensitive() ? path : path.toLowerCase();
 }
 

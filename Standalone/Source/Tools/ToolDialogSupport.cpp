@@ -5,6 +5,8 @@
 #include "ZELAlerts.h"
 #include "ZELFileUtilities.h"
 
+#include <map>
+
 namespace ToolDialogs
 {
 juce::XmlElement* findSkinSection(SkinManager* skin, const char* tag)
@@ -184,8 +186,25 @@ juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::Str
                               }
                           return true;
                       });
+    // A folder reached by a link before its own name was walked comes twice: each file is kept once,
+    // by its own name (the one without links) when the walk met it, else by the first of its names.
     found.sort();
-    return found;
+    std::map<juce::File, int> byFile;
+    juce::Array<juce::File> once;
+    for (const auto& f : found)
+    {
+        const auto resolved = ZELFile_Resolved(f);
+        const auto known = byFile.find(resolved);
+        if (known == byFile.end())
+        {
+            byFile.emplace(resolved, once.size());
+            once.add(f);
+        }
+        else if (f == resolved)
+            once.set(known->second, f);
+    }
+    once.sort();
+    return once;
 }
 
 void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::String& title,

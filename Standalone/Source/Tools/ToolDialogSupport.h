@@ -76,7 +76,8 @@ juce::Component* findChild(const juce::Component& parent, const juce::String& na
 
 // Every file (not folder) under the folder and its subfolders whose name matches one of the
 // patterns ("*.syx;*.ir"), hidden files included, pipes and devices too; a folder reached again
-// through a symbolic link is not searched twice. Sorted by path. The case of names counts by the file system's
+// through a symbolic link is not searched twice, and a file with two names is listed once, by its
+// name without links when the search met it. Sorted by path. The case of names counts by the file system's
 // rule unless ignoreCase. The wait cursor shows while it searches.
 juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::String& patterns,
                                        bool ignoreCase = false);

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace WorkerTestFiles;
 
 namespace
@@ -203,6 +205,49 @@ TEST(BatchToolFaultsTest, ExistingFilesAreReplacedOnlyWhenTheUserAgreed)
                                       + ". Source IR: " + r.tree.standardDump.getFullPathName())
                     << tool.name;
         }
+    }
+}
+
+// The search follows a link to a folder only once; what is not a regular file, or is larger than
+// the cap for its kind, is skipped without being opened (a pipe would block the reader) and listed.
+TEST(BatchToolFaultsTest, TheSearchWalksEachFolderOnceAndPipesAndHugeFilesAreSkippedAndListed)
+{
+    for (const auto& tool : tools())
+    {
+        RUN r(tool);
+        const auto sub = r.tree.root.getChildFile("sub");
+        ASSERT_TRUE(sub.createSymbolicLink(r.tree.root.getChildFile("again"), true));   // walked already
+        ASSERT_TRUE(r.tree.root.createSymbolicLink(sub.getChildFile("up"), true));      // a loop
+        const auto pipe = r.tree.root.getChildFile("pipe.syx"), huge = r.tree.root.getChildFile("huge.syx");
+        ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE(writeBytes(huge, std::vector<uint8_t>(257 * 1024, 0xF0)));
+
+        // Each file once, by its own name: the tree's files of the tool's kinds, the pipe and the
+        // large dump.
+        const auto files = r.allFiles();
+        juce::Array<juce::File> expected { pipe, huge };
+        for (const auto& f : r.tree.all())
+            for (const auto& pattern : juce::StringArray::fromTokens(tool.patterns, ";", {}))
+                if (f.getFileName().matchesWildcard(pattern, true))
+                    expected.addIfNotAlreadyThere(f);
+        expected.sort();
+        const auto paths = [](const juce::Array<juce::File>& list)
+        {
+            juce::StringArray p;
+            for (const auto& f : list)
+                p.add(f.getFullPathName());
+            return p.joinIntoString("\n");
+        };
+        EXPECT_EQ(paths(files), paths(expected)) << tool.name;
+
+        auto worker = r.worker(files);
+        worker->run();
+        const auto log = BatchToolTree::logLines(worker->getErrorLogFile());
+        EXPECT_TRUE(log.contains("Skipped, not a regular file: " + pipe.getFullPathName()))
+            << tool.name << ": " << log.joinIntoString("\n");
+        EXPECT_TRUE(log.contains("Skipped, larger than 256 KiB: " + huge.getFullPathName()))
+            << tool.name << ": " << log.joinIntoString("\n");
+        EXPECT_TRUE(r.tree.sourcesUnchanged()) << tool.name;
     }
 }
 
