@@ -4,6 +4,7 @@
 // whole or absent afterwards and every source is byte for byte as it was.
 
 #include "BatchToolTree.h"
+#include "ScopedFailingWrite.h"
 
 #include <IR2SyxThread.h>
 #include <IRPhaseInvertThread.h>
@@ -115,18 +116,6 @@ struct RUN
     juce::File out = tmp.child("out");
     std::atomic<double> progress { 0.0 };
 };
-
-// Fails the last step of the writes to one file, as a full or failing disk would.
-struct FailingReplace : ZELFileFaultInjector
-{
-    explicit FailingReplace(juce::File f) : target(std::move(f)) { ZELFile_SetFaultInjector(this); }
-    ~FailingReplace() override { ZELFile_SetFaultInjector(nullptr); }
-    bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& t) override
-    {
-        return stage == eZELFileStageReplace && t == target;
-    }
-    juce::File target;
-};
 } // namespace
 
 TEST(BatchToolFaultsTest, AFailedWriteKeepsTheOldFileAndTheBatchGoesOn)
@@ -139,7 +128,7 @@ TEST(BatchToolFaultsTest, AFailedWriteKeepsTheOldFileAndTheBatchGoesOn)
         ASSERT_TRUE(writeBytes(target, { 'o', 'l', 'd' }));
         auto worker = r.worker(r.allFiles());
         {
-            FailingReplace failing(target);
+            ScopedFailingWrite failing(eZELFileStageReplace, target);
             worker->run();
         }
 

@@ -2,6 +2,7 @@
 #include "WorkerTestIrFiles.h"
 
 #include <CopyFilenameToIRNameThread.h>
+#include <ScopedFailingWrite.h>
 #include <TestSeams.h>
 #include <ZELFileUtilities.h>
 
@@ -156,20 +157,9 @@ TEST_F(CopyFilenameToIRNameThreadTest, FailedWriteEndsTheBatchWithTheFileIntactA
         ASSERT_TRUE(writeBytes(f, WorkerTestIrFiles::cabDump(7, "Old", false)));
     const auto original = bytesOf(files[1]);
 
-    struct FailOn : ZELFileFaultInjector
-    {
-        explicit FailOn(juce::File f) : target(std::move(f)) { ZELFile_SetFaultInjector(this); }
-        ~FailOn() override { ZELFile_SetFaultInjector(nullptr); }
-        bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& t) override
-        {
-            return stage == eZELFileStageWrite && t == target;
-        }
-        juce::File target;
-    };
-
     RecordingAlerts alerts;
     {
-        FailOn failing(files[1]);
+        ScopedFailingWrite failing(eZELFileStageWrite, files[1]);
         auto worker = makeWorker(files);
         worker->run();
         EXPECT_EQ(worker->getNumIrsRenamed(), 1);

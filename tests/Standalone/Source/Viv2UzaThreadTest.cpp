@@ -5,6 +5,7 @@
 #include <FakeServices.h>
 #include <IRCipher.h>
 #include <IRUtilities.h>
+#include <ScopedFailingWrite.h>
 #include <TestSeams.h>
 #include <Viv2UzaThread.h>
 #include <ZELFileUtilities.h>
@@ -368,15 +369,8 @@ TEST_F(Viv2UzaThreadTest, FailedWriteKeepsTheOldFileAndIsLogged)
     ASSERT_TRUE(writeWav(in().getChildFile("Cab.wav"), { decayingIr(100) }));
     ASSERT_TRUE(writeBytes(syx("Cab.syx"), { 'o', 'l', 'd' }));
 
-    struct FailReplace : ZELFileFaultInjector
     {
-        FailReplace() { ZELFile_SetFaultInjector(this); }
-        ~FailReplace() override { ZELFile_SetFaultInjector(nullptr); }
-        bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File&) override { return stage == eZELFileStageReplace; }
-    };
-
-    {
-        FailReplace failing;
+        ScopedFailingWrite failing(eZELFileStageReplace);
         auto worker = makeWorker({ in().getChildFile("Cab.wav") });
         worker->run();
         EXPECT_EQ(worker->getNumIrsConverted(), 0);

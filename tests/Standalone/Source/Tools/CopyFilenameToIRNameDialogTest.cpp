@@ -2,6 +2,7 @@
 
 #include "CopyFilenameToIRNameThread.h"
 #include "Tools/CopyFilenameToIRNameDialog.h"
+#include "ScopedFailingWrite.h"
 #include "ZELFileUtilities.h"
 
 using namespace WorkerTestFiles;
@@ -117,18 +118,8 @@ TEST(CopyFilenameToIRNameDialogTest, AWriteFailureIsToldAndAnEmptyFolderStartsNo
     const auto a = r.put("A.syx", WorkerTestIrFiles::cabDump(7, "Old", false));
     const auto b = r.put("B.syx", WorkerTestIrFiles::cabDump(7, "Old", false));
     const auto bBefore = bytesOf(b);
-    struct FailOn : ZELFileFaultInjector
     {
-        explicit FailOn(juce::File f) : target(std::move(f)) { ZELFile_SetFaultInjector(this); }
-        ~FailOn() override { ZELFile_SetFaultInjector(nullptr); }
-        bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& t) override
-        {
-            return stage == eZELFileStageReplace && t == target;
-        }
-        juce::File target;
-    };
-    {
-        FailOn failing(b);
+        ScopedFailingWrite failing(eZELFileStageReplace, b);
         r.click(r.dialog, "rename");
         r.finishBatch(r.dialog);
     }
