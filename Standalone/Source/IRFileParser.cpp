@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -20,23 +21,32 @@ constexpr double kIntFullScale = 1.0 / 2147483648.0; // 2^-31
 constexpr double kMinWavRate = 8000.0;
 constexpr double kMaxWavRate = 768000.0;
 
-// Samples that are not numbers would reach the mix and the device: such a file is refused.
-void refuseNonFiniteSamples(const juce::File& file, IR_DATA* data)
+// True when a channel's samples are numbers whose energy single precision still holds. Samples
+// that are not numbers would reach the mix and the device; samples so large that their energy is
+// infinite in the single precision of WAV, .syx and .ir samples (all at FLT_MAX, say) are no
+// cab's response, and scaling them to unit energy would only hide that.
+bool hasUsableSamples(const double* x)
 {
-    if (!data->valid)
-        return;
+    double energy = 0.0;
     for (int i = 0; i < IR_DATA::kBufferSize; ++i)
     {
-        if (!std::isfinite(data->left[i]) || !std::isfinite(data->right[i]))
-        {
-            data->valid = false;
-            data->error = eIrErrorInvalidData;
-            data->name = file.getFileName();
-            std::memset(data->left, 0, sizeof(data->left));
-            std::memset(data->right, 0, sizeof(data->right));
-            return;
-        }
+        if (!std::isfinite(x[i]))
+            return false;
+        energy += x[i] * x[i];
     }
+    return energy <= (double) std::numeric_limits<float>::max();
+}
+
+// A file whose samples cannot be used is refused as invalid data.
+void refuseUnusableSamples(const juce::File& file, IR_DATA* data)
+{
+    if (!data->valid || (hasUsableSamples(data->left) && hasUsableSamples(data->right)))
+        return;
+    data->valid = false;
+    data->error = eIrErrorInvalidData;
+    data->name = file.getFileName();
+    std::memset(data->left, 0, sizeof(data->left));
+    std::memset(data->right, 0, sizeof(data->right));
 }
 } // namespace
 
@@ -203,7 +213,7 @@ void IRFileParser::parseSysexFile(const juce::File& file, IR_DATA* data)
     {
         data->sampleCount = data->rawDump ? (uint32_t) kRawDumpWords : (uint32_t) kDumpSampleCount;
         data->channelCount = 1;
-        refuseNonFiniteSamples(file, data);
+        refuseUnusableSamples(file, data);
     }
     if (!data->valid)
     {
@@ -230,7 +240,7 @@ void IRFileParser::parseIrFile(const juce::File& file, IR_DATA* data)
         data->channelCount = 1;
         data->highResolution = true;
         data->valid = true;
-        refuseNonFiniteSamples(file, data);
+        refuseUnusableSamples(file, data);
         return;
     }
     data->valid = false;
@@ -260,6 +270,7 @@ void IRFileParser::parseWavFile(const juce::File& file, IR_DATA* data)
     }
     data->name = file.getFileName();
     data->highResolution = true;
+    refuseUnusableSamples(file, data);
 }
 
 uint32_t IRFileParser::readWavFile(const juce::File& file, IR_DATA* data)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -417,6 +418,88 @@ TEST(IRFileParserWavTest, UnfinishedHeadersAndDoubleSamplesFromTheWild)
     const auto bad = parseOne(writeBytes(scratch, "nan64.wav", nan.bytes()).getFullPathName());
     EXPECT_FALSE(bad->valid);
     EXPECT_EQ(bad->error, (uint32_t) eIrErrorInvalidData);
+}
+
+// Samples so large that the IR's energy is infinite in single precision (the file: every
+// sample at FLT_MAX) are refused as invalid data in every kind of file, as samples that are not
+// numbers are; large samples whose energy a float still holds import as they are. The energies:
+// 8192 samples of 1e17 make 8.2e37, a quarter of FLT_MAX (3.4e38); one sample of 2e19 makes 4e38.
+TEST(IRFileParserTest, SamplesWhoseEnergyIsInfiniteInSinglePrecisionAreRefused)
+{
+    ScopedTempFolder scratch;
+    const float top = std::numeric_limits<float>::max();
+    const auto floats = [&](const char* name, int frames, const std::function<float(int)>& value) {
+        return writeWav(scratch.get().getChildFile(name), 48000.0, 1, 32, false, frames,
+                        [&](int i, int) { return floatBits(value(i)); });
+    };
+    const auto doubles = [&](const char* name, double value) {
+        HandWav w;
+        w.format = 3;
+        w.bits = 64;
+        for (int i = 0; i < 100; ++i)
+        {
+            uint64_t bits;
+            std::memcpy(&bits, &value, sizeof(value));
+            for (int b = 0; b < 8; ++b)
+                w.samples.push_back((uint8_t) (bits >> (8 * b)));
+        }
+        return writeBytes(scratch, name, w.bytes());
+    };
+    const auto samplesAt = [](double value) {
+        std::vector<double> x(16384, 0.0);
+        std::fill(x.begin(), x.begin() + 8192, value);
+        return x;
+    };
+    const auto dump = [&](const char* name, double value) {
+        const auto x = samplesAt(value);
+        std::vector<uint32_t> words(IR_DEVICE_IR_WORDS);
+        IR_ConvertFloatingPtToUint(x.data(), "Huge", words.data());
+        ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+        version.model = 7;
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE(IR_PackUintToSysex(words.data(), eIRExportUserCab, 1, version, {}, bytes));
+        return writeBytes(scratch, name, bytes);
+    };
+    const auto irFile = [&](const char* name, double value) {
+        const auto x = samplesAt(value);
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE(IR_EncodeIrFile("Huge", x.data(), false, bytes));
+        return writeBytes(scratch, name, bytes);
+    };
+
+    struct Case
+    {
+        juce::File file;
+        bool valid;
+        double first; // left[0] of a file that imports
+    };
+    const Case cases[] = {
+        { floats("all_at_flt_max.wav", 8192, [&](int) { return top; }), false, 0.0 },
+        { floats("one_at_flt_max.wav", 100, [&](int i) { return i == 40 ? -top : 0.25f; }), false, 0.0 },
+        { floats("one_at_2e19.wav", 100, [](int i) { return i == 0 ? 2e19f : 0.0f; }), false, 0.0 },
+        { floats("all_at_1e17.wav", 8192, [](int) { return 1e17f; }), true, (double) 1e17f },
+        { floats("one_at_1e19.wav", 100, [](int i) { return i == 0 ? 1e19f : 0.5f; }), true, (double) 1e19f },
+        { doubles("doubles_at_1e200.wav", 1e200), false, 0.0 },
+        { doubles("doubles_at_1e15.wav", 1e15), true, 1e15 },
+        { dump("floats_at_flt_max.syx", top), false, 0.0 },
+        { dump("floats_at_1e17.syx", 1e17), true, (double) 1e17f },
+        { irFile("floats_at_flt_max.ir", top), false, 0.0 },
+        { irFile("floats_at_1e17.ir", 1e17), true, (double) 1e17f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file.getFileName());
+        const auto data = parseOne(c.file.getFullPathName());
+        EXPECT_EQ(data->valid, c.valid);
+        EXPECT_EQ(data->error, (uint32_t) (c.valid ? eIrErrorNone : eIrErrorInvalidData));
+        EXPECT_EQ(data->left[0], c.first);
+        if (! c.valid)
+        {
+            EXPECT_EQ(data->name, c.file.getFileName());
+            for (int i = 0; i < 16384; i += 7)
+                ASSERT_EQ(data->left[i], 0.0);
+        }
+    }
 }
 
 // Encodings the importer does not decode are said to be unsupported, not unreadable; a
