@@ -236,6 +236,7 @@ bool TonmiraCommunicator::sendSysexIR(const uint8_t* data, int size)
     m_sendIR.Trigger();
     m_irStreamStarted = false;
     m_sendIROutcome = eSendIRRunning;
+    m_sendIRLastPartUnconfirmed = false;
     return true;
 }
 
@@ -619,6 +620,14 @@ bool TonmiraCommunicator::irStreamFinished()
         return false;
     if (m_sendIROutcome != eSendIRRunning || ! m_irStreamStarted)
         return true;
+    // Every message but the last was acknowledged, and the last one's acknowledgement did not come
+    // or could not be read: the device holds the whole dump and may well have stored it. The
+    // transfer still counts as failed, only the user is told what may have happened.
+    const auto& streamer = m_midiProc->streamer;
+    m_sendIRLastPartUnconfirmed =
+        streamer.GetMessageCount() > 0 && streamer.GetAcknowledgedCount() + 1 == streamer.GetMessageCount()
+        && (state == eSysexTimerTimeOut
+            || (state == eSysexTimerDeviceError && streamer.GetDeviceError() == SysExMultiMsgTimer::NO_ACKNOWLEDGEMENT));
     switch (state)
     {
         case eSysexTimerComplete:           setSendIROutcome(eSendIRComplete); break;
@@ -636,7 +645,9 @@ bool TonmiraCommunicator::irStreamFinished()
 void TonmiraCommunicator::setSendIROutcome(SEND_IR_OUTCOME outcome)
 {
     m_sendIROutcome = outcome;
-    const char* text = sendIRFailureText(outcome);
+    const bool unconfirmed =
+        m_sendIRLastPartUnconfirmed && (outcome == eSendIRTimeOut || outcome == eSendIRDeviceError);
+    const char* text = unconfirmed ? kSendIRLastPartUnconfirmedText : sendIRFailureText(outcome);
     if (outcome == eSendIRDisconnected)
         tellLinkLoss(text);
     else if (text != nullptr)

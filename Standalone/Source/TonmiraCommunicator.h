@@ -103,6 +103,12 @@ public:
     void linkEstablished() { m_linkLossTold = false; }
     // What an operation asked for without a device says (every such refusal says it).
     static constexpr const char* kNoDeviceText = "No device is connected.";
+    // What the user is told of a transfer whose every message reached the device but whose last
+    // acknowledgement was lost or unreadable (the outcome stays a time-out or a device error).
+    static constexpr const char* kSendIRLastPartUnconfirmedText =
+        "The device did not confirm the last part of the transfer; the IR may have been stored.";
+    // True when the last Send IR failed that way.
+    bool wasSendIRLastPartUnconfirmed() const { return m_sendIRLastPartUnconfirmed; }
 
     // Connection state.
     void closeMidiPorts();
@@ -267,6 +273,7 @@ private:
     juce::MemoryBlock m_irDumpBlob;
     SEND_IR_OUTCOME m_sendIROutcome = eSendIRNone;
     bool m_linkLossTold = false;
+    bool m_sendIRLastPartUnconfirmed = false;
     bool m_irStreamStarted = false;
 
     ZELSysexMsg::PAYLOAD_CONTROL_IRCAP_COMPLETE m_captureReply;

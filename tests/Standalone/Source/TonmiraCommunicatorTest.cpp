@@ -441,8 +441,11 @@ TEST(CommunicatorTest, SendIRFailuresAreReportedNeverAsComplete)
         std::vector<SEND_IR_OUTCOME> outcomes;
         std::vector<juce::String> texts;
         std::vector<int> lastCodes; // 7 when Send IR reaches its end step, 1 when the lost link stops it
+        bool stored = false;        // the device stored the dump all the same
     };
     const juce::String prefix = "The IR transfer did not complete: ";
+    const juce::String unconfirmed =
+        "The device did not confirm the last part of the transfer; the IR may have been stored.";
     const Row rows[] = {
         { "device error at message 30", { Fault::Kind::StatusResult, -1, 0, 30, 3 }, false,
           { eSendIRDeviceError }, { prefix + "the device reported an error." }, { 7 } },
@@ -452,6 +455,17 @@ TEST(CommunicatorTest, SendIRFailuresAreReportedNeverAsComplete)
           { eSendIRTimeOut, eSendIRDisconnected },
           { prefix + "the device did not answer in time.", prefix + "the connection to the device was lost." },
           { 7, 1 } },
+        // The last message reached the device, which stored the dump, but its acknowledgement was
+        // lost, garbled or unreadable: the user is told the IR may be there, the transfer still failed.
+        { "no answer to the last message", { Fault::Kind::Drop, -1, 0, 66, 0 }, true,
+          { eSendIRTimeOut }, { unconfirmed }, { 7 }, true },
+        { "garbled answer to the last message", { Fault::Kind::BadChecksum, -1, 0, 66, 0 }, true,
+          { eSendIRTimeOut }, { unconfirmed }, { 7 }, true },
+        { "answer to the last message for another one", { Fault::Kind::Corrupt, -1, 0, 66, 0 }, true,
+          { eSendIRTimeOut, eSendIRDeviceError }, { unconfirmed }, { 7 }, true },
+        // A refusal of the last message is a refusal: nothing was stored.
+        { "device error at the last message", { Fault::Kind::StatusResult, -1, 0, 66, 3 }, false,
+          { eSendIRDeviceError }, { prefix + "the device reported an error." }, { 7 } },
     };
     for (const auto& r : rows)
     {
@@ -482,7 +496,8 @@ TEST(CommunicatorTest, SendIRFailuresAreReportedNeverAsComplete)
         ASSERT_FALSE(codes.empty());
         EXPECT_EQ(codes.front(), 6);
         EXPECT_NE(std::find(r.lastCodes.begin(), r.lastCodes.end(), codes.back()), r.lastCodes.end()) << codes.back();
-        EXPECT_FALSE(rig.emu.storedDump(3).has_value());
+        EXPECT_EQ(rig.emu.storedDump(3).has_value(), r.stored);
+        EXPECT_EQ(rig.comm->wasSendIRLastPartUnconfirmed(), r.stored);
     }
 }
 
