@@ -154,7 +154,18 @@ ZEL_FILE_WRITE_RESULT writeTemp(const juce::File& temp, const juce::File& target
 }
 } // namespace
 
-ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& requestedTarget, const void* data, size_t numBytes)
+namespace
+{
+// A replacement written and checked beside its target, not yet moved over it.
+struct STAGED_FILE
+{
+    juce::File target, temp;
+};
+
+// Everything of a replacement but the move: the checks, the temporary file written, read back
+// and given the old file's permissions. On failure no temporary file remains.
+ZEL_FILE_WRITE_RESULT stageReplacement(const juce::File& requestedTarget, const void* data, size_t numBytes,
+                                       STAGED_FILE& staged)
 {
     if (data == nullptr && numBytes > 0)
         return eZELFileWriteBadArguments;
@@ -198,12 +209,66 @@ ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& requestedTarget,
         copyPermissions(old, temp);
 #endif
 
-    if (result == eZELFileWriteOk && (injectedFailure(eZELFileStageReplace, target) || ! replaceInOneStep(temp, target)))
-        result = eZELFileWriteReplaceFailed;
-
     if (result != eZELFileWriteOk)
+    {
         temp.deleteFile();
-    return result;
+        return result;
+    }
+    staged = { target, temp };
+    return eZELFileWriteOk;
+}
+
+// The move of a staged replacement over its target; on failure its temporary file goes.
+ZEL_FILE_WRITE_RESULT commitReplacement(const STAGED_FILE& staged)
+{
+    if (injectedFailure(eZELFileStageReplace, staged.target) || ! replaceInOneStep(staged.temp, staged.target))
+    {
+        staged.temp.deleteFile();
+        return eZELFileWriteReplaceFailed;
+    }
+    return eZELFileWriteOk;
+}
+} // namespace
+
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& requestedTarget, const void* data, size_t numBytes)
+{
+    STAGED_FILE staged;
+    const auto result = stageReplacement(requestedTarget, data, numBytes, staged);
+    return result == eZELFileWriteOk ? commitReplacement(staged) : result;
+}
+
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContentsTogether(const std::vector<ZEL_FILE_REPLACEMENT>& files, int* failedIndex)
+{
+    if (failedIndex != nullptr)
+        *failedIndex = -1;
+    const auto fail = [failedIndex](size_t index, ZEL_FILE_WRITE_RESULT result) {
+        if (failedIndex != nullptr)
+            *failedIndex = static_cast<int>(index);
+        return result;
+    };
+
+    std::vector<STAGED_FILE> staged(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const auto result = stageReplacement(files[i].target, files[i].data.getData(), files[i].data.getSize(), staged[i]);
+        if (result != eZELFileWriteOk)
+        {
+            for (size_t k = 0; k < i; ++k)
+                staged[k].temp.deleteFile();
+            return fail(i, result);
+        }
+    }
+    for (size_t i = 0; i < staged.size(); ++i)
+    {
+        const auto result = commitReplacement(staged[i]);
+        if (result != eZELFileWriteOk)
+        {
+            for (size_t k = i + 1; k < staged.size(); ++k)
+                staged[k].temp.deleteFile();
+            return fail(i, result);
+        }
+    }
+    return eZELFileWriteOk;
 }
 
 ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const juce::MemoryBlock& data)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <vector>
 
 // Safe file replacement and bounded whole-file loading, shared by every writer of the
 // system (IR files, session documents, batch tools, renames).
@@ -45,6 +46,22 @@ enum ZEL_FILE_LOAD_RESULT
 // file of the same target left behind by a write that was killed is removed.
 ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const void* data, size_t numBytes);
 ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const juce::MemoryBlock& data);
+
+// Replaces several files as one document: each new file is first written beside its target, read
+// back and checked, as ZELFile_ReplaceContents does, and only once all of them are ready are they
+// moved over their targets, one after the other in the order given. A failure before the moves
+// leaves every target as it was and no temporary file behind. A move that fails stops the ones
+// after it (their temporary files are removed); the targets moved before it are already new. A
+// process killed between two moves leaves the earlier targets new, the later ones old, and the
+// later ones' temporary files beside them, which the next write of each target removes.
+// failedIndex, when given, receives the index of the file that failed (-1 when none did).
+struct ZEL_FILE_REPLACEMENT
+{
+    juce::File target;
+    juce::MemoryBlock data;
+};
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContentsTogether(const std::vector<ZEL_FILE_REPLACEMENT>& files,
+                                                      int* failedIndex = nullptr);
 
 // True when the file exists and is a regular file (or a symbolic link to one): not a
 // folder, a device or a pipe. Readers check this before opening anything, since opening a

@@ -20,20 +20,43 @@ bool TonmiraIrFiles::writeIRToDisk(const juce::String& path, const uint8_t* dump
     return writeIRToDisk(path, juce::MemoryBlock(dump, static_cast<size_t>(IR_GetDumpSize(model))), model);
 }
 
+bool TonmiraIrFiles::isWholeDump(const juce::MemoryBlock& dump, uint8_t model)
+{
+    // Only a whole dump of this model that checks out goes to disk.
+    uint8_t dumpModel = 0;
+    return HasCabIRs(model) && dump.getSize() == static_cast<size_t>(IR_GetDumpSize(model))
+           && ParseModelFromSysex(dump, dumpModel) && dumpModel == model
+           && IR_UnpackSysexDump(dump, nullptr, nullptr) == eIRDumpOk;
+}
+
 bool TonmiraIrFiles::writeIRToDisk(const juce::String& path, const juce::MemoryBlock& dump, uint8_t model)
 {
     const auto target = fileFromPath(path);
-    if (target == juce::File() || ! HasCabIRs(model))
+    if (target == juce::File() || ! isWholeDump(dump, model))
         return false;
-
-    // Only a whole dump of this model that checks out goes to disk.
-    const auto size = static_cast<size_t>(IR_GetDumpSize(model));
-    uint8_t dumpModel = 0;
-    if (dump.getSize() != size || ! ParseModelFromSysex(dump, dumpModel) || dumpModel != model
-        || IR_UnpackSysexDump(dump, nullptr, nullptr) != eIRDumpOk)
-        return false;
-
     return ZELFile_ReplaceContents(target, dump) == eZELFileWriteOk;
+}
+
+TonmiraIrFiles::PAIR_RESULT TonmiraIrFiles::writeSysexAndIrFiles(const juce::String& path, const uint8_t* dump,
+                                                                 uint8_t model, const juce::String& irName,
+                                                                 const double* samples)
+{
+    const auto syx = fileFromPath(path);
+    if (syx == juce::File() || dump == nullptr || ! HasCabIRs(model))
+        return ePairSysexFailed;
+    const juce::MemoryBlock dumpBytes(dump, static_cast<size_t>(IR_GetDumpSize(model)));
+    if (! isWholeDump(dumpBytes, model))
+        return ePairSysexFailed;
+    juce::MemoryBlock irBytes;
+    if (samples == nullptr || ! IR_EncodeIrFile(irName, samples, false, irBytes))
+        return ePairIrFailed;
+
+    // Both files are written beside their targets before either is moved over its target.
+    int failed = -1;
+    if (ZELFile_ReplaceContentsTogether({ { syx, dumpBytes }, { syx.withFileExtension(".ir"), irBytes } }, &failed)
+        == eZELFileWriteOk)
+        return ePairWritten;
+    return failed == 0 ? ePairSysexFailed : ePairIrFailed;
 }
 
 bool TonmiraIrFiles::writeMinPhaseDataToDisk(const juce::String& path, const uint32_t* words, unsigned long count)

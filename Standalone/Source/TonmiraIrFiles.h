@@ -28,6 +28,23 @@ public:
     static bool writeIRToDisk(const juce::String& path, const uint8_t* dump, uint8_t model);
     static bool writeIRToDisk(const juce::String& path, const juce::MemoryBlock& dump, uint8_t model);
 
+    // True for a whole dump of the model (3, 6, 7 or 8) that checks out: what a .syx file holds.
+    static bool isWholeDump(const juce::MemoryBlock& dump, uint8_t model);
+
+    // Writes a .syx file of a dump (as writeIRToDisk) and the .ir file of the samples beside it
+    // (the same path with the extension ".ir") as one pair: both are written and checked beside
+    // their targets first, then moved over them, the .syx first (ZELFile_ReplaceContentsTogether).
+    // A failure before the moves leaves both old files as they were; the result names the file
+    // that failed.
+    enum PAIR_RESULT
+    {
+        ePairWritten = 0,
+        ePairSysexFailed,
+        ePairIrFailed,
+    };
+    static PAIR_RESULT writeSysexAndIrFiles(const juce::String& path, const uint8_t* dump, uint8_t model,
+                                            const juce::String& irName, const double* samples);
+
     // Writes count words, little-endian, as the file at path.
     static bool writeMinPhaseDataToDisk(const juce::String& path, const uint32_t* words, unsigned long count);
 

@@ -230,6 +230,102 @@ TEST(ZELFileUtilitiesTest, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile)
     }
 }
 
+// Files replaced together (an IR's .syx and .ir): a failure before the moves leaves both old;
+// a failing move stops the ones after it; no temporary file is left either way.
+TEST(ZELFileUtilitiesTest, FilesReplacedTogetherAreAllNewOrAllOldUnlessAMoveFails)
+{
+    // Fails one stage of the replacement of the file of one name.
+    class FailingTarget : public ZELFileFaultInjector
+    {
+    public:
+        FailingTarget(int s, const char* n) : stage(s), name(n) { ZELFile_SetFaultInjector(this); }
+        ~FailingTarget() override { ZELFile_SetFaultInjector(nullptr); }
+        bool shouldFail(ZEL_FILE_WRITE_STAGE s, const juce::File& target) override
+        {
+            return s == stage && target.getFileName() == name;
+        }
+
+    private:
+        int stage;
+        juce::String name;
+    };
+
+    struct Case
+    {
+        const char* what;
+        int stage; // -1: none fails
+        const char* failing;
+        ZEL_FILE_WRITE_RESULT expected;
+        int failedIndex;
+        bool syxNew, irNew;
+    };
+    const Case cases[] = {
+        { "both written", -1, "", eZELFileWriteOk, -1, true, true },
+        { "the first cannot be opened", eZELFileStageOpenTemp, "cab.syx", eZELFileWriteTempNotCreated, 0, false, false },
+        { "the first cannot be written", eZELFileStageWrite, "cab.syx", eZELFileWriteFailed, 0, false, false },
+        { "the second cannot be written", eZELFileStageWrite, "cab.ir", eZELFileWriteFailed, 1, false, false },
+        { "the first cannot be moved", eZELFileStageReplace, "cab.syx", eZELFileWriteReplaceFailed, 0, false, false },
+        { "the second cannot be moved", eZELFileStageReplace, "cab.ir", eZELFileWriteReplaceFailed, 1, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScopedTempFolder tmp;
+        const auto syx = tmp.child("cab.syx"), ir = tmp.child("cab.ir");
+        ASSERT_TRUE(syx.replaceWithText("old syx") && ir.replaceWithText("old ir"));
+        FailingTarget failing(c.stage, c.failing);
+        int failedIndex = 7;
+        EXPECT_EQ(ZELFile_ReplaceContentsTogether({ { syx, bytesOf("new syx") }, { ir, bytesOf("new ir") } },
+                                                  &failedIndex),
+                  c.expected);
+        EXPECT_EQ(failedIndex, c.failedIndex);
+        EXPECT_EQ(contentsOf(syx), bytesOf(c.syxNew ? "new syx" : "old syx"));
+        EXPECT_EQ(contentsOf(ir), bytesOf(c.irNew ? "new ir" : "old ir"));
+        EXPECT_EQ(tmp.entries(), juce::StringArray({ "cab.ir", "cab.syx" }));
+    }
+}
+
+// What a process killed between the two moves leaves: the first file new, the second old, and
+// the second's new contents in a hidden temporary file beside it (which the next write of that
+// file removes). Seen from inside the replacement, at the moment the second move is due.
+TEST(ZELFileUtilitiesTest, BetweenTheMovesOfFilesReplacedTogetherTheFirstIsNewAndTheSecondOld)
+{
+    class Watcher : public ZELFileFaultInjector
+    {
+    public:
+        explicit Watcher(const ScopedTempFolder& f) : folder(f) { ZELFile_SetFaultInjector(this); }
+        ~Watcher() override { ZELFile_SetFaultInjector(nullptr); }
+        bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& target) override
+        {
+            if (stage == eZELFileStageReplace && target.getFileName() == "cab.ir")
+            {
+                entries = folder.entries();
+                syx = contentsOf(folder.child("cab.syx"));
+                ir = contentsOf(folder.child("cab.ir"));
+                temporary = contentsOf(folder.child(entries[0]));
+            }
+            return false;
+        }
+        const ScopedTempFolder& folder;
+        juce::StringArray entries;
+        juce::MemoryBlock syx, ir, temporary;
+    };
+
+    ScopedTempFolder tmp;
+    ASSERT_TRUE(tmp.child("cab.syx").replaceWithText("old syx") && tmp.child("cab.ir").replaceWithText("old ir"));
+    Watcher watcher(tmp);
+    ASSERT_EQ(ZELFile_ReplaceContentsTogether(
+                  { { tmp.child("cab.syx"), bytesOf("new syx") }, { tmp.child("cab.ir"), bytesOf("new ir") } }),
+              eZELFileWriteOk);
+    EXPECT_EQ(watcher.syx, bytesOf("new syx"));
+    EXPECT_EQ(watcher.ir, bytesOf("old ir"));
+    ASSERT_EQ(watcher.entries.size(), 3);
+    EXPECT_TRUE(watcher.entries[0].startsWith(".cab.ir.") && watcher.entries[0].endsWith(".tmp")) << watcher.entries[0];
+    EXPECT_EQ(watcher.temporary, bytesOf("new ir"));
+    EXPECT_EQ(tmp.entries(), juce::StringArray({ "cab.ir", "cab.syx" }));
+    EXPECT_EQ(contentsOf(tmp.child("cab.ir")), bytesOf("new ir"));
+}
+
 TEST(ZELFileUtilitiesTest, ReplaceRefusesWhenSomethingElseIsInTheWay)
 {
     ScopedTempFolder tmp;

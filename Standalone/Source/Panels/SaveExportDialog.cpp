@@ -6,6 +6,7 @@
 #include "Panels/CabPicker.h"
 #include "Panels/IRImportNotification.h"
 #include "TonmiraCommunicator.h"
+#include "TonmiraIrFiles.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
@@ -762,17 +763,18 @@ void SaveExportDialog::handleBtnSaveAsFile()
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kSyxWriteFailed);
         return;
     }
-    auto dump = processing->getMixedIrSysex();
-    if (!processing->writeIRToDisk(syx.getFullPathName(), dump.data(), version.model))
+    // The two files as one pair: both are written beside their targets before either replaces
+    // its target, so a failed write leaves the old pair whole (README, files the application
+    // writes).
+    const auto dump = processing->getMixedIrSysex();
+    const auto samples = processing->getMixedIrSamples();
+    const auto written = TonmiraIrFiles::writeSysexAndIrFiles(
+        syx.getFullPathName(), dump.size() >= (size_t)IR_GetDumpSize(version.model) ? dump.data() : nullptr,
+        version.model, padIrName(name, true), samples.empty() ? nullptr : samples.data());
+    if (written != TonmiraIrFiles::ePairWritten)
     {
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kSyxWriteFailed);
-        return;
-    }
-    auto samples = processing->getMixedIrSamples();
-    if (samples.empty()
-        || !processing->createEncryptedIRFile(syx.getFullPathName(), padIrName(name, true), samples.data(), false))
-    {
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kIrWriteFailed);
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
+                                    written == TonmiraIrFiles::ePairSysexFailed ? kSyxWriteFailed : kIrWriteFailed);
         return;
     }
     anchor = eAnchorSaveAsFile;

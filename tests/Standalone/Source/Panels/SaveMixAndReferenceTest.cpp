@@ -16,17 +16,21 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-// Fails the writes of the files whose name ends with the suffix.
+// Fails one stage of the writes of the files whose name ends with the suffix.
 class FailingWrites : public ZELFileFaultInjector
 {
 public:
-    explicit FailingWrites(juce::String s) : suffix(std::move(s)) { ZELFile_SetFaultInjector(this); }
-    ~FailingWrites() override { ZELFile_SetFaultInjector(nullptr); }
-    bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& file) override
+    FailingWrites(juce::String s, ZEL_FILE_WRITE_STAGE st) : suffix(std::move(s)), stage(st)
     {
-        return stage == eZELFileStageWrite && file.getFileName().endsWith(suffix);
+        ZELFile_SetFaultInjector(this);
+    }
+    ~FailingWrites() override { ZELFile_SetFaultInjector(nullptr); }
+    bool shouldFail(ZEL_FILE_WRITE_STAGE s, const juce::File& file) override
+    {
+        return s == stage && file.getFileName().endsWith(suffix);
     }
     juce::String suffix;
+    ZEL_FILE_WRITE_STAGE stage;
 };
 
 juce::MemoryBlock bytesOf(const juce::File& f)
@@ -194,22 +198,29 @@ TEST(SaveMixToFileTest, FilesItWouldReplaceAreAskedAboutAndFailedWritesLeaveTheO
     EXPECT_EQ(shown[0].message, "\"Mix.syx\" and \"Mix.ir\" already exist. Do you want to replace them?");
     EXPECT_EQ(bytesOf(syxFile), oldSyx);
 
-    // Failed writes: the file that failed is named and left as it was; no .ir follows a failed .syx.
+    // Failed writes: the file that failed is named, and the pair stays as it was: both files are
+    // written beside their targets before either replaces its target. Only a move of the .ir that
+    // fails once the .syx has moved leaves the new .syx beside the old .ir.
     r.shell.alerts.answer = true;
+    const char* const syxAlert = "An error was encountered while saving the .syx file to disk. Please try re-saving the file.";
+    const char* const irAlert = "An error was encountered while saving the .ir file to disk. Please try re-saving the file.";
     const struct
     {
         const char* failing;
+        ZEL_FILE_WRITE_STAGE stage;
         const char* alert;
         bool syxReplaced;
     } cases[] = {
-        { ".syx", "An error was encountered while saving the .syx file to disk. Please try re-saving the file.", false },
-        { ".ir", "An error was encountered while saving the .ir file to disk. Please try re-saving the file.", true },
+        { ".syx", eZELFileStageWrite, syxAlert, false },
+        { ".ir", eZELFileStageWrite, irAlert, false },
+        { ".syx", eZELFileStageReplace, syxAlert, false },
+        { ".ir", eZELFileStageReplace, irAlert, true },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.failing);
+        SCOPED_TRACE(juce::String(c.failing) + (c.stage == eZELFileStageWrite ? " written" : " moved"));
         reset();
-        FailingWrites failing(c.failing);
+        FailingWrites failing(c.failing, c.stage);
         r.shell.choosers.addAnswer(syxFile);
         r.click("saveAsFile");
         shown = r.shell.alerts.taken();
