@@ -26,7 +26,7 @@ IR2SyxThread::~IR2SyxThread()
 
 juce::File IR2SyxThread::outputFileFor(const juce::File& inRoot, const juce::File& outRoot, const juce::File& source)
 {
-    return mirroredPath(inRoot, outRoot, source, "SYX", source.getFileNameWithoutExtension() + ".syx");
+    return mirroredPath(inRoot, outRoot, source, kDumpFolder, source.getFileNameWithoutExtension() + ".syx");
 }
 
 juce::String IR2SyxThread::deviceIrName(const juce::String& inner, const juce::File& source)

@@ -26,6 +26,8 @@ public:
     // smaller; a WAV file above 64 MiB holds no IR.
     static constexpr juce::int64 kMaxDumpBytes = 256 * 1024;
     static constexpr juce::int64 kMaxWavBytes = 64 * 1024 * 1024;
+    // The folder under the output folder that device dumps are written into.
+    static constexpr const char* kDumpFolder = "SYX";
 
     ~ToolBatchThread() override;
 

@@ -66,7 +66,7 @@ juce::String Viv2UzaThread::getOutputFilePath(const juce::String& sourcePath, un
 {
     const bool deviceModel = model == 3 || model == 6 || model == 7 || model == 8;
     const juce::File source(sourcePath);
-    return mirroredPath(inputRoot, outputRoot, source, deviceModel ? "SYX" : "IR", source.getFileName())
+    return mirroredPath(inputRoot, outputRoot, source, deviceModel ? kDumpFolder : "IR", source.getFileName())
         .getFullPathName();
 }
 
@@ -80,7 +80,7 @@ juce::Array<juce::File> Viv2UzaThread::outputFilesFor(const juce::File& inRoot, 
     juce::Array<juce::File> outputs;
     const auto stem = source.getFileNameWithoutExtension();
     for (const juce::String& suffix : stereo ? juce::StringArray{ "_L", "_R" } : juce::StringArray{ "" })
-        outputs.add(mirroredPath(inRoot, outRoot, source, "SYX", stem + suffix + ".syx"));
+        outputs.add(mirroredPath(inRoot, outRoot, source, kDumpFolder, stem + suffix + ".syx"));
     return outputs;
 }
 

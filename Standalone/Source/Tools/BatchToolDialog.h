@@ -6,6 +6,7 @@
 #include "Tools/ToolBatchDialog.h"
 #include "Tools/ToolDialogSupport.h"
 #include "UI/ZELDrawableButton.h"
+#include "ZELFileUtilities.h"
 #include "ZELAlerts.h"
 
 #include <functional>
@@ -83,10 +84,18 @@ protected:
     virtual void startTool() = 0;
 
     // The files of the source folder (field 0) that match the patterns, in any case; false, with
-    // the "Error" box, when there are none.
-    bool collectFiles(const juce::String& patterns, bool ignoreCase, const juce::String& noneText)
+    // the "Error" box, when there are none. Files inside outputFolder (the folder the batch writes
+    // into, when it lies in the source tree) are what an earlier batch wrote and are left out, so
+    // that running a tool again gives the same files, not copies of copies one folder deeper.
+    bool collectFiles(const juce::String& patterns, bool ignoreCase, const juce::String& noneText,
+                      const juce::File& outputFolder = {})
     {
         fileList = ToolDialogs::findFilesUnder(form.getStart(0), patterns, ignoreCase);
+        if (outputFolder != juce::File())
+        {
+            const auto outputs = ZELFile_Resolved(outputFolder);
+            fileList.removeIf([&outputs](const juce::File& f) { return ZELFile_Resolved(f).isAChildOf(outputs); });
+        }
         if (!fileList.isEmpty())
             return true;
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", noneText);

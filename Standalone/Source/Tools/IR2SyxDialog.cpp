@@ -26,9 +26,10 @@ IR2SyxDialog::~IR2SyxDialog() = default;
 
 void IR2SyxDialog::startTool()
 {
-    if (!collectFiles(IR2SyxThread::kPatterns, true, "The SOURCE directory does not contain any .syx or .ir files."))
-        return;
     const auto source = form.getChoice(0), dest = form.getChoice(1);
+    if (!collectFiles(IR2SyxThread::kPatterns, true, "The SOURCE directory does not contain any .syx or .ir files.",
+                      dest.getChildFile(ToolBatchThread::kDumpFolder)))
+        return;
     bool replace = false;
     const auto outputsOf = [](const juce::File& in, const juce::File& out, const juce::File& f)
     { return juce::Array<juce::File> { IR2SyxThread::outputFileFor(in, out, f) }; };

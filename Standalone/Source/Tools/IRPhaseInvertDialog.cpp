@@ -39,7 +39,7 @@ void IRPhaseInvertDialog::startTool()
         return;
     }
     if (!collectFiles(IRPhaseInvertThread::kPatterns, true,
-                      "The SOURCE directory does not contain any .wav, .syx or .ir files."))
+                      "The SOURCE directory does not contain any .wav, .syx or .ir files.", dest))
         return;
     bool replace = false;
     const auto outputsOf = [](const juce::File& in, const juce::File& out, const juce::File& f)

@@ -94,10 +94,11 @@ void RefIrBatchDialog::startTool()
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", refusal);
         return;
     }
-    if (!collectFiles(RefIrBatchThread::kPatterns, true,
-                      "The SOURCE directory does not contain any .wav, .syx or .ir files."))
-        return;
     const auto source = form.getChoice(eFieldSource), dest = form.getChoice(eFieldDest);
+    if (!collectFiles(RefIrBatchThread::kPatterns, true,
+                      "The SOURCE directory does not contain any .wav, .syx or .ir files.",
+                      dest.getChildFile(ToolBatchThread::kDumpFolder)))
+        return;
     bool replace = false;
     if (!askToReplaceOutputs(kTitle, &Viv2UzaThread::outputFilesFor, source, dest, replace))
         return;

@@ -335,3 +335,47 @@ TEST(BatchToolDialogsTest, RefIrBatchRefusesAReferenceItCannotReadOrThatIsSilent
     EXPECT_EQ(dialog->getWorker(), nullptr);
     EXPECT_TRUE(filesUnder(r.dest).isEmpty());
 }
+
+// With the destination inside the source folder (IR2Syx and Ref IR Batch into the source folder
+// itself, their dumps under SYX/; IR Phase Invert into a subfolder), a second run reads the same
+// sources as the first and writes the same files again: what the first run wrote is not taken
+// for new sources and copied one folder deeper.
+TEST(BatchToolDialogsTest, ARunAgainWithTheDestinationInsideTheSourceWritesTheSameFiles)
+{
+    for (const auto& tool : kTools)
+    {
+        BatchToolRig r(tool);
+        r.dest = tool.command == eCmdIrPhaseInvert ? r.tree.root.getChildFile("inverted") : r.tree.root;
+        ASSERT_TRUE(r.dest.createDirectory());
+        r.prepare();
+        withDialog(r,
+                   [&](auto& dialog)
+                   {
+                       dialog.setErrorLogFolder(r.files.child("desktop"));
+                       juce::StringArray afterFirst;
+                       juce::String firstCount;
+                       for (int run = 0; run < 2; ++run)
+                       {
+                           r.click(r.component(), tool.action);
+                           ASSERT_TRUE(dialog.isProcessing()) << tool.title << " run " << run;
+                           r.finishBatch(dialog);
+                           if (run == 0)
+                           {
+                               afterFirst = filesUnder(r.tree.root);
+                               firstCount = dialog.getCountText();
+                               EXPECT_TRUE(r.alerts().empty()) << tool.title;
+                           }
+                           else
+                           {
+                               // The second run asked once before replacing, and was allowed to.
+                               EXPECT_EQ(r.alerts().size(), 1u) << tool.title;
+                           }
+                       }
+                       EXPECT_EQ(filesUnder(r.tree.root).joinIntoString("\n"), afterFirst.joinIntoString("\n")) << tool.title;
+                       EXPECT_EQ(dialog.getCountText(), firstCount) << tool.title;
+                       EXPECT_TRUE(firstCount.startsWith(tool.command == eCmdIr2Syx ? "3 IRs" : "7 IRs"))
+                           << tool.title << ": " << firstCount;
+                       EXPECT_TRUE(r.tree.sourcesUnchanged()) << tool.title;
+                   });
+    }
+}
