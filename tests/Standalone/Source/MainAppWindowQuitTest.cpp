@@ -106,6 +106,16 @@ TEST(MainAppWindowQuitTest, EachDeviceStateQuitsInTimeWithTheMuteReleasedOnlyFor
               ASSERT_TRUE(s.rig.tickUntil([&] { return s.rig.device.receivedCount(kWhoAmI) > 0; }));
           },
           {}, 0, {}, {} },
+        // A verified device unplugged before the quit (the loss already told): nothing to
+        // release, nothing waited for.
+        { "unplugged Vantor, unsaved changes", 3, true, true,
+          [](QuitScene& s) {
+              s.rig.device.setPresent(false);
+              ASSERT_TRUE(s.rig.tickUntil([&] { return !s.rig.comm->isDeviceConnected(); }));
+              for (int i = 0; i < 300; ++i)
+                  s.tick();
+          },
+          {}, 0, {}, { kUnsaved } },
         // A verified device that stops answering: the mute release is sent once and the quit
         // does not wait for its time-out.
         { "verified Vantor that stops answering", 3, true, false,

@@ -3,11 +3,16 @@
 #include "MessagePump.h"
 #include "Panels/BrowseDialog.h"
 #include "Panels/CabPicker.h"
+#include "Panels/IRImportNotification.h"
 #include "Panels/SaveExportDialog.h"
 #include "Tools/IRCaptureTestRig.h"
 #include "TonmiraProcessing.h"
 #include "UI/Screens/CabEasySetupDlg.h"
 #include "UI/Screens/CabListContent.h"
+#include "UI/ZelScrollableListCtrl.h"
+#include "UI/ScrollableListCell.h"
+#include "ScopedTempFolder.h"
+#include "WorkerTestFiles.h"
 
 // The device unplugged while a box or a tool window is open, as the user meets it: the
 // heartbeat (ticked by the test on the manual clock) finds the ports gone, the user is told once,
@@ -43,6 +48,7 @@ struct LossScene
 
     ~LossScene()
     {
+        IRImportNotification::closeAll();
         juce::PopupMenu::dismissAllActiveMenus();
         runPendingMessages();
         if (auto* midi = ZELMidiProcessing::getInstance())
@@ -105,6 +111,45 @@ struct LossScene
         capture->typeName("Lost");
     }
 
+    BrowseDialog& browser() { return *rig->central->getBrowseDialog(); }
+    void clickIn(juce::Component& c)
+    {
+        mouse->click(rig->central->getLocalArea(&c, c.getLocalBounds()).getCentre());
+        runPendingMessages();
+    }
+    void key(int code)
+    {
+        mouse->key(juce::KeyPress(code));
+        runPendingMessages();
+    }
+
+    // The browser view listing a mono and a stereo IR, searched as the user searches a folder.
+    void showBrowser()
+    {
+        using namespace WorkerTestFiles;
+        ASSERT_TRUE(writeWav(folder.child("Mono.wav"), { decayingIr(200) }));
+        ASSERT_TRUE(writeWav(folder.child("Stereo.wav"), { decayingIr(200), decayingIr(300) }));
+        rig->central->toggleMixerBrowser(false);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return browser().isVisible() && browser().getAlpha() == 1.0f; }));
+        rig->shell.choosers.addAnswer(folder.get());
+        clickIn(*browser().getWidget("browse"));
+        ASSERT_TRUE(pumpMessagesUntil([&] { return !browser().isSearching() && browser().getNumItems() == 2; }, 20000));
+    }
+
+    // Chooses the browser's entry (0 Mono, 1 Stereo) by a click and Return.
+    void auditionEntry(int index)
+    {
+        auto* cell = browser().getList()->GetCell(index);
+        ASSERT_NE(cell, nullptr);
+        clickIn(*cell);
+        key(juce::KeyPress::returnKey);
+    }
+
+    static IRImportNotification::Window* openReport()
+    {
+        return dynamic_cast<IRImportNotification::Window*>(juce::Component::getCurrentlyModalComponent());
+    }
+
     CabEasySetupDlg* easySetup() { return rig->central->getEasyCabSetupDialog(); }
     bool easySetupShown() { return easySetup() != nullptr && easySetup()->isVisible(); }
 
@@ -121,6 +166,7 @@ struct LossScene
     std::unique_ptr<DeviceLinkRig> own;
     DeviceLinkRig* rig = nullptr;
     std::unique_ptr<PeerDriver> mouse;
+    ScopedTempFolder folder;
 };
 
 juce::StringArray messages(RecordingAlerts& alerts)
@@ -143,6 +189,7 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
         std::function<void(LossScene&)> open;  // with the device verified
         std::function<bool(LossScene&)> boxOpen; // the box that would reach the device is still open
         const char* told;
+        std::function<void(LossScene&)> after; // what the user does next, which must reach nothing
     };
     const auto toolWindow = [](int command) {
         return [command](LossScene& s) {
@@ -179,6 +226,9 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
           },
           {}, kTransferLost },
         { "Viv2Uza", false, toolWindow(eCmdViv2Uza), {}, kLost },
+        { "IR2Syx", false, toolWindow(eCmdIr2Syx), {}, kLost },
+        { "IR Phase Invert", false, toolWindow(eCmdIrPhaseInvert), {}, kLost },
+        { "Ref IR Batch", false, toolWindow(eCmdRefIrBatch), {}, kLost },
         { "IR Rename", false, toolWindow(eCmdIrRename), {}, kLost },
         { "Copy Filename to IR Name", false, toolWindow(eCmdCopyFilenameToIrName), {}, kLost },
         { "IR Search Paths", false, toolWindow(eCmdIrSearchPaths), {}, kLost },
@@ -207,6 +257,64 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
               ASSERT_TRUE(s.tickUntil([&] { return s.capture->dialog->isCaptureInProgress(); }));
           },
           [](LossScene& s) { return s.capture->dialog->getOverlay()->isVisible(); }, kCaptureLost },
+        // The capture's test sweep awaiting its answer: told as a lost connection.
+        { "IR Capture, test sweep", true,
+          [](LossScene& s) {
+              s.readyToCapture();
+              // The sweep's acknowledgement is still awaited when the device goes.
+              s.rig->device.addFault({ DeviceEmulator::Fault::Kind::Drop, 0x40 });
+              const int before = s.rig->device.receivedCount(0x40);
+              s.capture->click("test");
+              ASSERT_TRUE(s.tickUntil([&] { return s.rig->device.receivedCount(0x40) > before; }));
+              ASSERT_TRUE(s.rig->comm->isStateMachineExecuting());
+          },
+          {}, kLost },
+        // The browser with Auto-Audition on: a new selection, the arrow keys and Return after the
+        // loss audition nothing.
+        { "browser, Auto-Audition on", false,
+          [](LossScene& s) {
+              s.showBrowser();
+              s.rig->central->getEasyCabData().dontShow = true;
+              s.clickIn(*s.browser().getWidget("autoAudition"));
+              ASSERT_TRUE(s.browser().isAutoAuditionOn());
+              ASSERT_FALSE(s.rig->comm->isStateMachineExecuting());
+          },
+          {}, kLost,
+          [](LossScene& s) {
+              s.auditionEntry(0);
+              s.key(juce::KeyPress::downKey);
+              s.key(juce::KeyPress::returnKey);
+          } },
+        // An audition under way: said in the transfer's words, and the list taken back.
+        { "browser, auditioning", false,
+          [](LossScene& s) {
+              s.showBrowser();
+              s.auditionEntry(0);
+              ASSERT_TRUE(s.tickUntil([&] { return s.rig->midi->streamer.GetAcknowledgedCount() > 5; }));
+              ASSERT_TRUE(s.browser().isTransferBusy());
+          },
+          {}, kTransferLost,
+          [](LossScene& s) {
+              EXPECT_FALSE(s.browser().isTransferBusy());
+              EXPECT_TRUE(s.browser().getList()->isEnabled());
+              s.key(juce::KeyPress::returnKey);
+          } },
+        // A stereo file's channel question open when the device goes: answered afterwards, it
+        // sends nothing.
+        { "browser, a stereo audition's channel question", false,
+          [](LossScene& s) {
+              s.showBrowser();
+              s.auditionEntry(1);
+              ASSERT_NE(LossScene::openReport(), nullptr);
+          },
+          {}, kLost,
+          [](LossScene& s) {
+              auto* report = LossScene::openReport();
+              ASSERT_NE(report, nullptr);
+              PeerDriver(*report).key(juce::KeyPress(juce::KeyPress::returnKey));
+              runPendingMessages();
+              EXPECT_EQ(LossScene::openReport(), nullptr);
+          } },
     };
     for (const auto& row : rows)
     {
@@ -229,7 +337,7 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
         s.rig->central->addDeviceListener(&listener);
 
         s.unplug();
-        EXPECT_EQ(messages(s.rig->alerts()), juce::StringArray(row.told));
+        EXPECT_EQ(messages(s.rig->alerts()).joinIntoString("|"), juce::String(row.told));
         if (row.boxOpen)
         {
             EXPECT_FALSE(row.boxOpen(s)) << "the box is still open";
@@ -242,14 +350,18 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
             for (const char* control : { "test", "capture", "sendToUserCab", "saveAsFile" })
                 EXPECT_FALSE(s.capture->enabled(control)) << control;
         }
+        EXPECT_FALSE(s.browser().getWidget("autoAudition")->isEnabled());
+        if (row.after)
+            row.after(s);
         for (int i = 0; i < 100; ++i)
             s.tick();
         EXPECT_TRUE(s.rig->alerts().taken().empty());
         EXPECT_FALSE(s.rig->comm->isStateMachineExecuting());
         // No operation ended as if it had worked (the transfer, a capture's save, the preset's
-        // cabs: each would end with its end code).
+        // cabs: each would end with its end code, the odd codes from 3; a start told late is no
+        // success).
         for (int code : codes)
-            EXPECT_TRUE(code == eTonmiraCodeCommError) << "code " << code << " after the device went";
+            EXPECT_TRUE(code == eTonmiraCodeCommError || code % 2 == 0) << "code " << code << " after the device went";
         s.rig->central->removeDeviceListener(&listener);
     }
 }
