@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "MessagePump.h"
 #include "ScopedTempFolder.h"
 #include "TestDevice.h"
 #include "TestSeams.h"
@@ -269,7 +270,7 @@ TEST(TestDeviceTest, EachUnplugSignalUnplugsOrPlugsTheDeviceBackIn)
     // The signal is counted at once; the device's timer acts on it on the message thread.
     const auto runUntilPresent = [&emulator](bool present) {
         for (int pass = 0; pass < 200 && emulator.isPresent() != present; ++pass)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+            dispatchMessagesFor(10);
         return emulator.isPresent() == present;
     };
     ASSERT_EQ(std::raise(SIGUSR1), 0);

@@ -1,12 +1,19 @@
 #include "GuiHarness.h"
 
+#include "MessagePump.h"
 #include "UI/ZELEffectParam.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
 // Apart enough that two clicks never count as a double-click; within the double-click time.
 constexpr juce::int64 kStepMs = 20;
 constexpr juce::int64 kBetweenClicksMs = 1000;
+// Far beyond any delivery on a loaded machine; a message loop that never gets there is a fault.
+constexpr juce::uint32 kPendingMessagesLimitMs = 60000;
 } // namespace
 
 ScopedModifiers::ScopedModifiers(juce::ModifierKeys modifiers) : saved(juce::ModifierKeys::currentModifiers)
@@ -19,11 +26,20 @@ ScopedModifiers::~ScopedModifiers() { juce::ModifierKeys::currentModifiers = sav
 void runPendingMessages()
 {
     // A message posted now comes after every message posted before it: once it has run, they
-    // all have.
-    bool done = false;
-    juce::MessageManager::callAsync([&done] { done = true; });
-    while (!done)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    // all have. Its flag is shared, so that a delivery after the loop has given up finds it.
+    auto done = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([done] { *done = true; });
+    const auto end = juce::Time::getMillisecondCounter() + kPendingMessagesLimitMs;
+    while (!*done)
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+        {
+            ADD_FAILURE() << "the messages posted so far were not all delivered within "
+                          << kPendingMessagesLimitMs / 1000 << " s";
+            return;
+        }
+        dispatchMessagesFor(1);
+    }
 }
 
 ChangeSpy::ChangeSpy(juce::ChangeBroadcaster& s, std::function<int()> read) : source(s), readCode(std::move(read))

@@ -2,7 +2,21 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+
+// Counts the times the test's own code has entered and left the message loop. TestMain's guard
+// reads it: while a modal loop of the application's own runs, messages are still delivered but
+// this count stands still, since the test's code never gets control back.
+inline std::atomic<juce::uint32> testDispatchCount { 0 };
+
+// Runs the message loop for about that many milliseconds on behalf of the test.
+inline void dispatchMessagesFor(int milliseconds)
+{
+    ++testDispatchCount;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    ++testDispatchCount;
+}
 
 // Runs the message loop (timers, posted messages, file-descriptor callbacks) until the
 // condition holds, at most timeoutMs of real time. True when it holds. For code that answers
@@ -14,7 +28,7 @@ inline bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs =
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
+        dispatchMessagesFor(2);
     }
     return true;
 }

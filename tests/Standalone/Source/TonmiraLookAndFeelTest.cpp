@@ -1,6 +1,7 @@
 #include "GuiHarness.h"
 #include "GuiSnapshot.h"
 #include "MainAppWindow.h"
+#include "MessagePump.h"
 #include "ScopedTempFolder.h"
 #include "SkinTestSupport.h"
 #include "TestSeams.h"
@@ -97,7 +98,7 @@ bool waitFor(const std::function<bool()>& condition)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + 2000;
     while (!condition() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        dispatchMessagesFor(5);
     return condition();
 }
 

@@ -20,6 +20,7 @@
 #include "UI/VantorReadout.h"
 #include "UI/ZELPaintedButton.h"
 #include "UI/ZelScrollableListCtrl.h"
+#include "WindowFocus.h"
 #include "../WorkerTestFiles.h"
 #include "DeviceEmulator.h"
 #include "Panels/IRImportNotification.h"
@@ -42,6 +43,7 @@ struct BrowserRig
           browser(*central.getBrowseDialog()),
           mouse(central)
     {
+        EXPECT_TRUE(settleWindowFocus(*window)) << "the X server did not give the main window the keyboard focus";
         runPendingMessages();
     }
 

@@ -146,7 +146,7 @@ public:
             comm->processLoop(!comm->isDeviceConnected());
             if (comm->isRequestInFlight() && midi->IsProccessRunning())
                 midi->waitForLoopPasses(1, 50);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+            dispatchMessagesFor(1);
             if (msPerRound > 0)
                 clock.advance(msPerRound);
             device.deliverDue();
