@@ -115,8 +115,29 @@ juce::PropertiesFile* TonmiraPreferences::openSettings(bool forSaving)
                 return nullptr;
         }
         settingsOpened = true;
+        if (auto* settings = getUserSettings())
+        {
+            // The framework opens a settings file "common to all users" beside the user's own and
+            // reads missing keys from it; with the absolute folder given here, that is the same
+            // file. The settings are the user's alone: a key absent from them is absent.
+            settings->setFallbackPropertySet(nullptr);
+            // Values the framework would parse as XML when it saves them go before anything reads
+            // them (see isStorableText), those of keys this application does not know included.
+            juce::StringArray unusable;
+            const auto& all = settings->getAllProperties();
+            for (int i = 0; i < all.size(); ++i)
+                if (!isStorableText(all.getAllValues()[i]))
+                    unusable.add(all.getAllKeys()[i]);
+            for (const auto& key : unusable)
+                settings->removeValue(key);
+        }
     }
     return getUserSettings();
+}
+
+bool TonmiraPreferences::isStorableText(const juce::String& value)
+{
+    return !value.trimStart().startsWithChar('<');
 }
 
 juce::File TonmiraPreferences::getSettingsFolder()
@@ -200,15 +221,17 @@ bool TonmiraPreferences::save()
     if (settings == nullptr)
         return false;
 
+    // A text the framework would take for XML is stored as empty (see isStorableText).
+    const auto storable = [](const juce::String& value) { return isStorableText(value) ? value : juce::String(); };
     for (const auto& k : g_textKeys)
-        settings->setValue(k.key, this->*k.field);
-    settings->setValue(kAudioDeviceType, audio.deviceType);
-    settings->setValue(kAudioInputDevice, audio.inputDevice);
-    settings->setValue(kAudioOutputDevice, audio.outputDevice);
+        settings->setValue(k.key, storable(this->*k.field));
+    settings->setValue(kAudioDeviceType, storable(audio.deviceType));
+    settings->setValue(kAudioInputDevice, storable(audio.inputDevice));
+    settings->setValue(kAudioOutputDevice, storable(audio.outputDevice));
     settings->setValue(kAudioSampleRate, audio.sampleRate);
     settings->setValue(kAudioBufferSize, audio.bufferSize);
-    settings->setValue(kAudioInputChannel, audio.inputChannels);
-    settings->setValue(kAudioOutputChannel, audio.outputChannels);
+    settings->setValue(kAudioInputChannel, storable(audio.inputChannels));
+    settings->setValue(kAudioOutputChannel, storable(audio.outputChannels));
     settings->setValue(kEnableAnimation, enableAnimation);
     settings->setValue(kSingleSoloMode, singleSoloMode);
     settings->setValue(kOutputFormat, outputFormat);

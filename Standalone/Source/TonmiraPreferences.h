@@ -43,6 +43,14 @@ public:
     // The key names, in the order in which save writes them.
     static juce::StringArray getKeyNames();
 
+    // Whether a text can be kept in the file as it is. The framework's properties file hands
+    // every value it saves to its XML parser, unguarded, and stores one that parses as a child
+    // element: a text that begins with "<" (blanks aside) would come back reformatted, or lose
+    // parts, or (a processing instruction between texts, deep nesting) hang or overflow the
+    // parser while the application quits. No text this application writes begins so; one read
+    // from the file is taken as absent, and one set while it runs is saved as empty.
+    static bool isStorableText(const juce::String& value);
+
     juce::String mainWindowState;                // MAIN_WINDOW_STATE: the main window's place
     juce::String lastSessionFolder;              // LAST_SESSION
     juce::String saveDirSession;                 // SAVE_DIR_SESSION

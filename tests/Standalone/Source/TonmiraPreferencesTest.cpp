@@ -215,9 +215,14 @@ TEST(TonmiraPreferencesTest, StoredValuesThatCannotBeUsedLoadAsTheirDefaults)
         { "BROWSE_DIR", "relative/folder", home.path() },
         { "SAVE_DIR_SESSION", existing.getFullPathName().toRawUTF8(), existing.getFullPathName() },
         { "LAST_SESSION", aFile.getFullPathName().toRawUTF8(), aFile.getFullPathName() },
-        // Texts without the folder rule are taken as they are.
+        // Texts without the folder rule are taken as they are, unless the framework would take
+        // them for XML when it saves them: no text of this application begins with "<".
         { "IR_SEARCH_PATHS", "/gone/a;/gone/b", "/gone/a;/gone/b" },
         { "MAIN_WINDOW_STATE", "garbage", "garbage" },
+        { "AUDIO_OUTPUT_DEVICE", "USB <2> & Co", "USB <2> & Co" },
+        { "MAIN_WINDOW_STATE", "<WINDOW x=\"1\"/>", "" },
+        { "IR_SEARCH_PATHS", "<a/>;/gone", "" },
+        { "AUDIO_DEVICE_TYPE", " \t<a>text<?pi?>more</a>", "" },
         // Numbers: not a number, out of range or not whole give the default.
         { "OUTPUT_FORMAT", "7", "2" },
         { "OUTPUT_FORMAT", "0", "2" },
@@ -245,6 +250,31 @@ TEST(TonmiraPreferencesTest, StoredValuesThatCannotBeUsedLoadAsTheirDefaults)
         prefs.load();
         EXPECT_EQ(fieldsByKey(prefs)[c.key], c.loaded) << c.key << " stored as '" << c.stored << "'";
     }
+}
+
+// The framework's properties file parses every value it saves with its own XML parser, which
+// loops for ever on a processing instruction between texts: a settings file holding such a value
+// (under a key of ours or another) would hang the application as it saves its settings on the
+// way out. Such values are dropped when the file is read, and saved as empty when set later.
+TEST(TonmiraPreferencesTest, TextsTheFrameworkWouldParseAsXmlAreNeitherKeptNorParsed)
+{
+    ScopedHome home;
+    const juce::String hangs = "<a>text<?pi?>more</a>";
+    writeSettings(home, { { "AUDIO_DEVICE_TYPE", hangs }, { "LEFTOVER_KEY", hangs }, { "OTHER_KEY", "kept" } });
+    {
+        TonmiraPreferences prefs;
+        prefs.load();
+        EXPECT_EQ(prefs.audio.deviceType, "");
+        prefs.audio.outputDevice = "  " + hangs;
+        prefs.audio.inputDevice = "In <1>";
+        ASSERT_TRUE(prefs.save());
+    }
+    const auto saved = readSavedValues(home);
+    EXPECT_EQ(saved["AUDIO_DEVICE_TYPE"], "");
+    EXPECT_EQ(saved["AUDIO_OUTPUT_DEVICE"], "");
+    EXPECT_EQ(saved["AUDIO_INPUT_DEVICE"], "In <1>");
+    EXPECT_FALSE(saved.containsKey("LEFTOVER_KEY"));
+    EXPECT_EQ(saved["OTHER_KEY"], "kept");
 }
 
 TEST(TonmiraPreferencesTest, KeyNamesAreCaseSensitive)
