@@ -48,6 +48,21 @@ tonmira_configure() {
     fi
 }
 
+# The AddressSanitizer + UndefinedBehaviorSanitizer build, with the fuzz targets and the coverage
+# instrumentation they need (scripts/test runs its suite; scripts/fuzz its fuzz targets).
+tonmira_configure_asan() {
+    tonmira_configure "$1" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DTONMIRA_SANITIZE=address,undefined -DTONMIRA_BUILD_FUZZ=ON
+}
+
+# The sanitizers' settings of every test and fuzzing run; settings already in the environment win.
+tonmira_sanitizer_options() {
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$TONMIRA_ROOT/tests/sanitizers/lsan.supp:print_suppressions=0}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$TONMIRA_ROOT/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1}"
+}
+
 tonmira_build() {
     local dir="$1"; shift
     local log="$dir/build.log"

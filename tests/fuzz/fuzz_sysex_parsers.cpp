@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the stream splitter and to every reply parser: no input may
 // crash, read out of bounds or trip a sanitizer.
+#include "FuzzSupport.h"
 #include "SysexStreamParser.h"
 #include "ZELSysexMsg.h"
 

@@ -5,6 +5,7 @@
 // and up a well-formed dump for a model, packed from the input, with a few of its bytes
 // overwritten, so that the walk reaches every message and the check word.
 
+#include <FuzzSupport.h>
 #include <Devices/Vantor/VantorCabNumbers.h>
 #include <IRUtilities.h>
 #include <TonmiraIrFiles.h>
@@ -16,11 +17,7 @@
 
 namespace
 {
-void check(bool condition)
-{
-    if (! condition)
-        __builtin_trap();
-}
+using fuzz::check;
 
 juce::MemoryBlock damagedDump(const uint8_t* data, size_t size)
 {

@@ -8,6 +8,7 @@
 // Alerts go to a recorder: a session whose files cannot be loaded reports them, and a real
 // alert window has no place in a fuzzing run.
 
+#include <FuzzSupport.h>
 #include <IRFileParser.h>
 #include <TestSeams.h>
 #include <TonmiraSession.h>
@@ -18,21 +19,11 @@
 
 namespace
 {
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzz::check;
 
 juce::File scratchFile(const char* extension)
 {
-    static const juce::File dir = [] {
-        auto d = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getChildFile("tonmira-import-fuzz-" + juce::Uuid().toString());
-        d.createDirectory();
-        return d;
-    }();
-    return dir.getChildFile(juce::String("input") + extension);
+    return fuzz::scratchFolder().getChildFile(juce::String("input") + extension);
 }
 } // namespace
 

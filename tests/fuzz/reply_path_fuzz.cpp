@@ -11,8 +11,10 @@
 // Otherwise each message is first made one that no request may take (another maker's, a
 // broken checksum), and the success oracle holds.
 
+#include <FuzzSupport.h>
 #include "CommunicatorOperations.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,11 +22,7 @@ namespace
 {
 using Fault = DeviceEmulator::Fault;
 
-void check(bool condition)
-{
-    if (! condition)
-        __builtin_trap();
-}
+using fuzz::check;
 
 // Faults a careful receiver can see: lost, repeated, late, refused, garbled (the checksum
 // no longer fits), stray or foreign messages and names of another cab. A reply whose content
@@ -121,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const int tick = in.next();
         const size_t length = std::min<size_t>(in.next(), in.size - in.at);
-        std::vector<uint8_t> bytes(in.data + in.at, in.data + in.at + length);
+        std::vector<uint8_t> bytes(length);
+        std::copy_n(in.data + in.at, length, bytes.begin());
         in.at += length;
         if (bytes.empty())
             continue;

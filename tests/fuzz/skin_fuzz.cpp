@@ -4,6 +4,7 @@
 // The first byte picks what the rest becomes: the skin document (beside a small sound package)
 // or the asset package (beside a sound document).
 
+#include <FuzzSupport.h>
 #include <UI/SkinManager.h>
 #include <TestSeams.h>
 
@@ -12,11 +13,7 @@
 
 namespace
 {
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzz::check;
 
 juce::MemoryBlock soundPackage()
 {
@@ -30,26 +27,16 @@ juce::MemoryBlock soundPackage()
     return zip.getMemoryBlock();
 }
 
-const juce::File& folder()
-{
-    static const juce::File dir = [] {
-        auto d = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getChildFile("tonmira-skin-fuzz-" + juce::Uuid().toString());
-        d.createDirectory();
-        return d;
-    }();
-    return dir;
-}
+const juce::File& folder() { return fuzz::scratchFolder(); }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static auto* messageManager = juce::MessageManager::getInstance();
+    fuzz::useMessageThread();
     static RecordingAlerts alerts;
     static const juce::MemoryBlock package = soundPackage();
-    (void) messageManager;
     alerts.taken();
 
     const auto document = folder().getChildFile("skin.tovip");

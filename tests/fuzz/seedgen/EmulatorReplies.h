@@ -5,6 +5,7 @@
 // lay out for their targets.
 
 #include "DeviceEmulator.h"
+#include "FuzzSupport.h"
 #include "TestSeams.h"
 #include "ZELMidiCommunicator.h"
 #include "ZELSysexMsg.h"
@@ -122,23 +123,7 @@ inline const Recorded& recorded(const std::vector<Recorded>& all, const std::str
     return all.front();
 }
 
-// The seed folder given on the command line; every seed is one file in it.
-class SeedFolder
-{
-public:
-    SeedFolder(int argc, char** argv)
-        : folder(argc == 2 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]) : juce::File())
-    {
-    }
-    bool ok() const { return folder != juce::File() && (folder.isDirectory() || folder.createDirectory()); }
-    bool write(const std::string& name, const Bytes& bytes) const
-    {
-        return folder.getChildFile(name).replaceWithData(bytes.data(), bytes.size());
-    }
-
-private:
-    juce::File folder;
-};
+using SeedFolder = fuzz::SeedFolder;
 
 inline Bytes joined(std::initializer_list<Bytes> parts)
 {

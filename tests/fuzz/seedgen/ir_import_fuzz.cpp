@@ -4,6 +4,7 @@
 // WAV headers as recorders and measurement tools leave them. Each seed starts with the byte
 // that picks the kind of file for the fuzz target: 0 .wav, 1 .syx, 2 .ir, 3 .cls.
 
+#include <FuzzSupport.h>
 #include <HandBuiltDumps.h>
 #include <HandWav.h>
 #include <IRUtilities.h>
@@ -43,29 +44,6 @@ void writeSeed(const char* name, KIND kind, const juce::MemoryBlock& block)
     writeSeed(name, kind, block.getData(), block.getSize());
 }
 
-// A short decaying IR through the framework's WAV writer.
-juce::MemoryBlock wavFromWriter(double rate, int channels, int bits, int frames)
-{
-    juce::MemoryBlock bytes;
-    {
-        auto* stream = new juce::MemoryOutputStream(bytes, false);
-        juce::WavAudioFormat wav;
-        const auto layout = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream, rate, layout, bits, {}, 0));
-        if (writer == nullptr)
-        {
-            delete stream;
-            return {};
-        }
-        juce::AudioBuffer<float> buffer(channels, frames);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < frames; ++i)
-                buffer.setSample(c, i, (float) ((c == 0 ? 0.8 : -0.5) * std::exp(-i / 20.0) * std::cos(0.4 * i)));
-        writer->writeFromAudioSampleBuffer(buffer, 0, frames);
-    }
-    return bytes;
-}
-
 // A WAV file with a header laid out by hand and dataBytes bytes of samples.
 juce::MemoryBlock handWav(const char* riff, uint16_t format, int channels, uint32_t rate, int bits,
                           uint32_t dataSize, int dataBytes, uint32_t mask = 0, uint16_t subFormat = 1)
@@ -84,20 +62,12 @@ juce::MemoryBlock handWav(const char* riff, uint16_t format, int channels, uint3
     return w.bytes();
 }
 
-std::vector<double> decayingIr()
-{
-    std::vector<double> x(16384, 0.0);
-    for (int i = 0; i < 8192; ++i)
-        x[(size_t) i] = 0.7 * std::exp(-i / 300.0) * std::sin(0.05 * i);
-    return x;
-}
-
 void writeWavSeeds()
 {
-    writeSeed("wav_s16_mono_48k", eWav, wavFromWriter(48000.0, 1, 16, 64));
-    writeSeed("wav_s24_stereo_44k", eWav, wavFromWriter(44100.0, 2, 24, 48));
-    writeSeed("wav_f32_mono_96k", eWav, wavFromWriter(96000.0, 1, 32, 96));
-    writeSeed("wav_u8_mono_48k", eWav, wavFromWriter(48000.0, 1, 8, 64));
+    writeSeed("wav_s16_mono_48k", eWav, fuzz::wavFromWriter(48000.0, 1, 16, 64));
+    writeSeed("wav_s24_stereo_44k", eWav, fuzz::wavFromWriter(44100.0, 2, 24, 48));
+    writeSeed("wav_f32_mono_96k", eWav, fuzz::wavFromWriter(96000.0, 1, 32, 96));
+    writeSeed("wav_u8_mono_48k", eWav, fuzz::wavFromWriter(48000.0, 1, 8, 64));
 
     // Headers from the wild, and encodings the importer refuses by name.
     writeSeed("wav_f64_stereo", eWav, handWav("RIFF", 3, 2, 48000, 64, 16 * 8, 16 * 8));
@@ -113,7 +83,7 @@ void writeWavSeeds()
 
 void writeDumpSeeds()
 {
-    const auto ir = decayingIr();
+    const auto ir = fuzz::decayingIr();
     std::vector<uint32_t> words(IR_DEVICE_IR_WORDS, 0);
     IR_ConvertFloatingPtToUint(ir.data(), "Seed Cab", words.data());
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
