@@ -20,6 +20,8 @@ ZELSpinControl::ZELSpinControl(SkinManager* skin, int width, int minVal, int max
     m_field->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
     m_field->setColour(juce::TextEditor::highlightColourId, juce::Colours::lightgrey);
     m_field->setSelectAllWhenFocused(true);
+    // A number: its figures right-aligned, as every value is shown.
+    m_field->setJustification(juce::Justification::centredRight);
     m_field->setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(kMaxDigits, kDigits), true);
     m_field->setText(m_initialText, false);
     m_field->addListener(this);

@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 
 #include "Panels/SaveExportDialog.h"
+#include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "ZELUtilities.h"
@@ -114,15 +115,15 @@ void AboutDialog::initializePlainBox()
 void AboutDialog::showAboutBox()
 {
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "About Tonmira";
-    options.content.setNonOwned(this);
-    options.componentToCentreAround = getParentComponent();
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
+    ToolDialogs::fillLaunchOptions(options, "About Tonmira", *this, getParentComponent());
    #if JUCE_MODAL_LOOPS_PERMITTED
-    modalResult = options.runModal();
+    juce::Component::SafePointer<juce::Component> before(juce::TopLevelWindow::getActiveTopLevelWindow());
+    {
+        ToolDialogs::ToolWindow window(options);
+        window.setVisible(true);
+        modalResult = window.runModalLoop();
+    }
+    ToolDialogs::reactivate(before.getComponent());
    #endif
 }
 

@@ -4,9 +4,11 @@
 #include "TonmiraCommunicator.h"
 #include "TonmiraDialog.h"
 #include "TonmiraLookAndFeel.h"
+#include "TonmiraPalette.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
+#include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "ZELAlerts.h"
 #include "ZELAudioDeviceManager.h"
@@ -525,14 +527,11 @@ void MainAppWindow::showAudioDeviceDialog()
     selector->setSize(500, 360);
 
     juce::DialogWindow::LaunchOptions options;
+    ToolDialogs::fillLaunchOptions(options, "Audio Settings", *selector, this);
     options.content.setOwned(selector);
-    options.dialogTitle = "Audio Settings";
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
-    options.componentToCentreAround = this;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-    audioDialog = options.launchAsync();
+    // The framework draws the selector's texts dark: it stands on paper.
+    options.dialogBackgroundColour = TonmiraPalette::colour(TonmiraPalette::paper2);
+    audioDialog = ToolDialogs::launch(options, nullptr);
 }
 
 void MainAppWindow::changeListenerCallback(juce::ChangeBroadcaster* source)

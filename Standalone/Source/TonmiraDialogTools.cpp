@@ -40,7 +40,7 @@ void TonmiraDialog::presentToolDialog(juce::Component& dialog, const juce::Strin
     if (centreAround == nullptr)
         centreAround = this;
     juce::DialogWindow::LaunchOptions options;
-    ToolDialogs::fillLaunchOptions(options, title, dialog, centreAround, true);
+    ToolDialogs::fillLaunchOptions(options, title, dialog, centreAround);
     juce::Component::SafePointer<TonmiraDialog> self(this);
     toolWindow = ToolDialogs::launch(options,
                                      [self, afterClosing](int result)

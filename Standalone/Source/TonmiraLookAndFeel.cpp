@@ -1,6 +1,7 @@
 #include "TonmiraLookAndFeel.h"
 
 #include "MainAppWindow.h"
+#include "TonmiraPalette.h"
 #include "UI/SkinManager.h"
 
 namespace
@@ -25,6 +26,11 @@ juce::Font copyOr(const std::unique_ptr<juce::Font>& font, juce::Font fallback)
 TonmiraLookAndFeel::TonmiraLookAndFeel(SkinManager* skin) : m_skin(skin)
 {
     setUsingNativeAlertWindows(false);
+    // The framework's fields, combo boxes and lists are paper, never its white.
+    using namespace TonmiraPalette;
+    for (const int id : { (int) juce::TextEditor::backgroundColourId, (int) juce::ComboBox::backgroundColourId,
+                          (int) juce::ListBox::backgroundColourId })
+        setColour(id, colour(paper));
 }
 
 TonmiraLookAndFeel::~TonmiraLookAndFeel() = default;
@@ -209,6 +215,14 @@ void TonmiraLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window
                juce::Justification::centred, true);
 }
 
+void TonmiraLookAndFeel::drawResizableWindowBorder(juce::Graphics& g, int w, int h, const juce::BorderSize<int>& border,
+                                                   juce::ResizableWindow&)
+{
+    // The frame of a tool window: a hairline like every card's border.
+    g.setColour(TonmiraPalette::colour(TonmiraPalette::lineStrong));
+    g.drawRect(0, 0, w, h, juce::jmax(1, border.getTop()));
+}
+
 juce::Button* TonmiraLookAndFeel::createDocumentWindowButton(int buttonType)
 {
     const DRAWABLEIMAGE_DATA* record = nullptr;
@@ -359,10 +373,80 @@ juce::Font TonmiraLookAndFeel::getAlertWindowFont()
     return copyOr(m_alertFont, juce::LookAndFeel_V2::getAlertWindowFont());
 }
 
+namespace
+{
+constexpr const char* kAlertMessage = "tonmiraAlertMessage";
+constexpr const char* kUntitledAlert = "Tonmira 3";
+constexpr float kAlertRadius = 6.0f;
+
+// Gives the keyboard focus back to the window that was active when the box came up, once the
+// box has gone: without a window manager nothing else does.
+class FocusReturn final : private juce::ComponentListener
+{
+public:
+    static void attach(juce::Component& box) { new FocusReturn(box); }
+
+private:
+    explicit FocusReturn(juce::Component& box)
+        : before(juce::TopLevelWindow::getActiveTopLevelWindow())
+    {
+        box.addComponentListener(this);
+    }
+
+    void componentBeingDeleted(juce::Component& box) override
+    {
+        box.removeComponentListener(this);
+        juce::Component::SafePointer<juce::Component> window(before);
+        juce::MessageManager::callAsync(
+            [window]
+            {
+                if (auto* w = window.getComponent(); w != nullptr && w->isShowing() && !w->hasKeyboardFocus(true)
+                                                     && juce::Component::getCurrentlyModalComponent() == nullptr)
+                    w->toFront(true);
+            });
+        delete this;
+    }
+
+    juce::Component::SafePointer<juce::Component> before;
+};
+} // namespace
+
+juce::AlertWindow* TonmiraLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                         const juce::String& button1, const juce::String& button2,
+                                                         const juce::String& button3,
+                                                         juce::MessageBoxIconType iconType, int numButtons,
+                                                         juce::Component* associatedComponent)
+{
+    // Every box has a title: one without its own carries the application's.
+    auto* alert = juce::LookAndFeel_V2::createAlertWindow(title.isNotEmpty() ? title : juce::String(kUntitledAlert),
+                                                          message, button1, button2, button3, iconType, numButtons,
+                                                          associatedComponent);
+    alert->getProperties().set(kAlertMessage, message);
+    FocusReturn::attach(*alert);
+    return alert;
+}
+
+juce::Font TonmiraLookAndFeel::getAlertWindowTitleFont()
+{
+    // The bold face of the message's typeface, 15 high.
+    const auto message = getAlertWindowMessageFont();
+    if (m_skin != nullptr)
+        if (auto bold = m_skin->findTypeface(message.getTypefaceName(), juce::Font::bold))
+            return juce::Font(bold).withHeight(15.0f);
+    return message.withHeight(15.0f).boldened();
+}
+
 void TonmiraLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                                       juce::TextLayout& textLayout)
 {
-    g.fillAll(alert.findColour(juce::AlertWindow::backgroundColourId));
+    // A card of paper with a hairline border and round corners; the corners show the window
+    // colour the box stands over.
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.fillAll(TonmiraPalette::colour(TonmiraPalette::bg0));
+    g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle(bounds, kAlertRadius);
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle(bounds.reduced(0.5f), kAlertRadius, 1.0f);
 
     int iconSpace = 0;
     const juce::Image* icon = nullptr;
@@ -380,10 +464,28 @@ void TonmiraLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& aler
         g.setOpacity(1.0f);
         iconSpace = icon->getWidth() / 2;
     }
+    const auto area = juce::Rectangle<int>(textArea.getX() + iconSpace, textArea.getY(),
+                                           textArea.getWidth() - iconSpace, textArea.getHeight())
+                          .toFloat();
     g.setColour(alert.findColour(juce::AlertWindow::textColourId));
-    textLayout.draw(g, juce::Rectangle<int>(textArea.getX() + iconSpace, textArea.getY(),
-                                            textArea.getWidth() - iconSpace, textArea.getHeight())
-                           .toFloat());
+    const auto& properties = alert.getProperties();
+    if (!properties.contains(kAlertMessage))
+    {
+        textLayout.draw(g, area);
+        return;
+    }
+    // The title and the text laid out at the box's whole width: the framework balances the
+    // lines for a narrower box and leaves single words on a line of their own.
+    juce::AttributedString text;
+    text.append(alert.getName(), getAlertWindowTitleFont());
+    const auto message = properties[kAlertMessage].toString();
+    if (message.isNotEmpty())
+        text.append("\n\n" + message, getAlertWindowMessageFont());
+    text.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    text.setJustification(juce::Justification::topLeft);
+    juce::TextLayout wide;
+    wide.createLayout(text, area.getWidth());
+    wide.draw(g, area);
 }
 
 //==============================================================================
@@ -461,6 +563,46 @@ void TonmiraLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& compone
     mark.lineTo(box.getX() + box.getWidth() * 0.78f, box.getY() + box.getHeight() * 0.28f);
     g.setColour(tick.withMultipliedAlpha(alpha));
     g.strokePath(mark, juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void TonmiraLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isMouseOverButton,
+                                          bool isButtonDown)
+{
+    // A 16-pixel box, its caption 8 pixels to its right in the 13-pixel text; the keyboard focus
+    // (only ever given by the keyboard) rings the box, never the whole button.
+    constexpr float box = 16.0f, boxX = 4.0f, gap = 8.0f;
+    const float boxY = std::floor((float(button.getHeight()) - box) * 0.5f);
+    drawTickBox(g, button, boxX, boxY, box, box, button.getToggleState(), button.isEnabled(), isMouseOverButton,
+                isButtonDown);
+    if (button.hasKeyboardFocus(false))
+    {
+        g.setColour(button.findColour(juce::TextEditor::focusedOutlineColourId));
+        g.drawRoundedRectangle(juce::Rectangle<float>(boxX, boxY, box, box).expanded(1.5f), 4.0f, 1.5f);
+    }
+    if (button.getButtonText().isEmpty())
+        return;
+    g.setColour(button.findColour(juce::ToggleButton::textColourId).withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.5f));
+    g.setFont(juce::Font(13.0f));
+    const int textX = juce::roundToInt(boxX + box + gap);
+    g.drawFittedText(button.getButtonText(), button.getLocalBounds().withTrimmedLeft(textX).withTrimmedRight(2),
+                     juce::Justification::centredLeft, 1, 1.0f);
+}
+
+void TonmiraLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    // Flat: a hairline, or 2 pixels of the focused outline colour while typing; no bevel.
+    if (!editor.isEnabled())
+        return;
+    if (editor.hasKeyboardFocus(true) && !editor.isReadOnly())
+    {
+        g.setColour(editor.findColour(juce::TextEditor::focusedOutlineColourId));
+        g.drawRect(0, 0, width, height, 2);
+    }
+    else
+    {
+        g.setColour(editor.findColour(juce::TextEditor::outlineColourId));
+        g.drawRect(0, 0, width, height, 1);
+    }
 }
 
 void TonmiraLookAndFeel::drawPaintedButton(juce::Graphics& g, juce::Rectangle<float> area)

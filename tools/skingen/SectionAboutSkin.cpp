@@ -1,4 +1,4 @@
-// AboutSkin: the About box, on the framework's light grey dialog background: the maker's logo,
+// AboutSkin: the About box, on the dark window background of the tool windows: the maker's logo,
 // the version, a link to the README and the OK button.
 
 #include "Paint.h"
@@ -12,13 +12,13 @@ namespace
 using namespace palette;
 
 // The maker's mark: a ring holding one period of a wave, with the maker's name and the
-// product's beside it. Dark, for the light dialog background.
+// product's beside it. Light, for the dark window.
 juce::Image logo(const Package& package)
 {
     auto image = paint::canvas(312, 72);
     juce::Graphics g(image);
     const juce::Rectangle<float> ring(2.0f, 8.0f, 52.0f, 52.0f);
-    g.setColour(juce::Colour(ink));
+    g.setColour(juce::Colour(text1));
     g.drawEllipse(ring.reduced(1.5f), 3.0f);
     juce::Path wave;
     const float x0 = ring.getX() + 10.0f, width = ring.getWidth() - 20.0f, cy = ring.getCentreY();
@@ -31,14 +31,14 @@ juce::Image logo(const Package& package)
         else
             wave.lineTo(x0 + t * width, y);
     }
-    g.setColour(juce::Colour(0xff1a4f8c));
+    g.setColour(juce::Colour(accent));
     g.strokePath(wave, juce::PathStrokeType(2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     auto maker = package.font(12.0f, juce::Font::bold);
     maker.setExtraKerningFactor(2.0f / 12.0f);
-    paint::text(g, maker, "ORVANE AUDIO SYSTEMS", { 68.0f, 8.0f, 244.0f, 18.0f }, ink2,
+    paint::text(g, maker, "ORVANE AUDIO SYSTEMS", { 68.0f, 8.0f, 244.0f, 18.0f }, text2,
                 juce::Justification::centredLeft);
-    paint::text(g, package.font(30.0f, juce::Font::bold), "Tonmira 3", { 66.0f, 26.0f, 246.0f, 36.0f }, ink,
+    paint::text(g, package.font(30.0f, juce::Font::bold), "Tonmira 3", { 66.0f, 26.0f, 246.0f, 36.0f }, text1,
                 juce::Justification::centredLeft);
     return image;
 }

@@ -278,6 +278,7 @@ SkinSection irCaptureSlotBoxSection()
                  { "spinControlToggle",
                    { { "focusedOutlineColor", AttrKind::Colour },
                      { "buttonColor", AttrKind::Colour },
+                     { "tickColor", AttrKind::Colour },
                      { "toggleRect", AttrKind::Rectangle } } },
                  { "spinControl",
                    { { "width", AttrKind::Integer },

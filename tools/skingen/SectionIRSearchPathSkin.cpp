@@ -28,7 +28,9 @@ SkinSection irSearchPathSkinSection()
         {"width", AttrKind::Integer},     {"height", AttrKind::Integer},
         {"text", AttrKind::Text},         {"backgroundColor", AttrKind::Colour},
         {"fontColor", AttrKind::Colour}};
-    const auto list = std::vector<Attr>{{"bounds", AttrKind::Rectangle}, {"outlineColor", AttrKind::Colour}} +
+    const auto list = std::vector<Attr>{{"bounds", AttrKind::Rectangle},
+                                        {"outlineColor", AttrKind::Colour},
+                                        {"backgroundColor", AttrKind::Colour}} +
                       gridListAttributes();
     return {"IRSearchPathSkin",
             {{"width", AttrKind::Integer}, {"height", AttrKind::Integer}},

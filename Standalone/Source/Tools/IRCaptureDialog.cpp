@@ -3,6 +3,7 @@
 #include "IRUtilitiesDsp.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraMarks.h"
+#include "TonmiraPalette.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZELGraphComponent.h"
@@ -216,9 +217,10 @@ void IRCaptureDialog::initializeSkin()
         else if (name == "capturedIRNameLabel")
         {
             capturedIRNameLabel = label(w, name, "Enter a NAME for the captured IR");
-            capturedIRNameLabel->setColour(juce::Label::outlineWhenEditingColourId, juce::Colours::black);
-            capturedIRNameLabel->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
-            capturedIRNameLabel->setColour(juce::Label::backgroundColourId, juce::Colours::white);
+            // A paper field: the hint in ink2 until a name is typed, the name in ink.
+            capturedIRNameLabel->setColour(juce::Label::backgroundColourId, colourOf(w, "backgroundColor"));
+            TonmiraPalette::styleTypingLabel(*capturedIRNameLabel, true);
+            showNameHint(true);
             capturedIRNameLabel->setInputRestrictions(kNameLimit, printableAscii());
             capturedIRNameLabel->addListener(this);
             capturedIRNameLabel->setEnabled(false);
@@ -402,6 +404,7 @@ void IRCaptureDialog::labelTextChanged(juce::Label* label)
         return;
     }
     nameEntered = true;
+    showNameHint(false);
     irCaptured = false;
 }
 
@@ -424,6 +427,13 @@ void IRCaptureDialog::commitTypedName()
 {
     if (capturedIRNameLabel != nullptr && capturedIRNameLabel->isBeingEdited())
         capturedIRNameLabel->hideEditor(false);
+}
+
+void IRCaptureDialog::showNameHint(bool hint)
+{
+    if (capturedIRNameLabel != nullptr)
+        capturedIRNameLabel->setColour(juce::Label::textColourId,
+                                       TonmiraPalette::colour(hint ? TonmiraPalette::ink2 : TonmiraPalette::ink));
 }
 
 void IRCaptureDialog::buttonClicked(juce::Button* button)

@@ -119,6 +119,8 @@ public:
     // juce::Label::Listener
     void labelTextChanged(juce::Label* label) override;
     void editorShown(juce::Label* label, juce::TextEditor& editor) override;
+    // The name field shows its hint ("Enter a NAME...") in the hint colour, a typed name in ink.
+    void showNameHint(bool hint);
     // juce::ChangeListener: the spin control's messages, which need nothing.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     // TonmiraDeviceListener: every code of the communicator, and the link on every tick.

@@ -3,9 +3,11 @@
 
 #include "Tools/IRCaptureDialog.h"
 
+
 #include "Devices/Vantor/VantorCabNumbers.h"
 #include "IRUtilities.h"
 #include "TonmiraCommunicator.h"
+#include "TonmiraPalette.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "Tools/ToolDialogSupport.h"
@@ -86,12 +88,14 @@ void IRCaptureDialog::initializeSlotBox(const juce::XmlElement& section)
             spinControlToggle = std::make_unique<juce::ToggleButton>(juce::String());
             spinControlToggle->setComponentID(name);
             spinControlToggle->setName(name);
-            spinControlToggle->setColour(juce::ToggleButton::tickColourId, colourOf(w, "buttonColor"));
+            spinControlToggle->setColour(juce::ToggleButton::tickColourId,
+                                         colourOf(w, w.hasAttribute("tickColor") ? "tickColor" : "buttonColor"));
             spinControlToggle->setColour(juce::TextButton::buttonColourId, colourOf(w, "buttonColor"));
             spinControlToggle->setColour(juce::TextEditor::focusedOutlineColourId, colourOf(w, "focusedOutlineColor"));
             spinControlToggle->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("toggleRect")));
             // Alone in its radio group: a click cannot switch it off.
             spinControlToggle->setRadioGroupId(1);
+            spinControlToggle->setMouseClickGrabsKeyboardFocus(false);
             spinControlToggle->setToggleState(true, juce::dontSendNotification);
             spinControlToggle->addListener(this);
             slotBox->addAndMakeVisible(*spinControlToggle);
@@ -106,6 +110,7 @@ void IRCaptureDialog::initializeSlotBox(const juce::XmlElement& section)
             spinControl->setName(name);
             spinControl->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("spinControlRect")));
             spinControl->setEnabled(true);
+            TonmiraPalette::styleTypingField(spinControl->getField(), false);
             spinControl->addChangeListener(this);
             slotBox->addAndMakeVisible(*spinControl);
         }
@@ -141,7 +146,7 @@ void IRCaptureDialog::showCabSlotSelectBox(const juce::String& irName)
 
     juce::DialogWindow::LaunchOptions options;
     ToolDialogs::fillLaunchOptions(options, "Tonmira 3", *slotBox,
-                                   getParentComponent() != nullptr ? getParentComponent() : this, true);
+                                   getParentComponent() != nullptr ? getParentComponent() : this);
 
     // Modal, with a callback: nothing waits here. The close button and Escape end it with 0.
     slotBoxResult = eSlotBoxClosed;

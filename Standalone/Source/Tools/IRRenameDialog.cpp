@@ -3,6 +3,7 @@
 #include "IRUtilities.h"
 #include "Panels/SaveExportDialog.h"
 #include "TonmiraIrFiles.h"
+#include "TonmiraPalette.h"
 #include "TonmiraPreferences.h"
 #include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
@@ -64,14 +65,8 @@ juce::Component* IRRenameDialog::makeWidget(juce::XmlElement& w, const juce::Str
     if (name == "irNameLabel")
     {
         irNameLabel = ToolDialogs::makeLabel(skin, w, name, {});
-        irNameLabel->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
-        irNameLabel->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
-        irNameLabel->setColour(juce::Label::outlineWhenEditingColourId, juce::Colours::black);
-        // The editor is a white field with dark text, whatever the label's own colours.
-        irNameLabel->setColour(juce::Label::backgroundWhenEditingColourId, juce::Colours::white);
-        irNameLabel->setColour(juce::Label::textWhenEditingColourId, juce::Colours::black);
-        irNameLabel->setColour(juce::TextEditor::highlightColourId, juce::Colour(0xFF9CC9F5));
-        irNameLabel->setColour(juce::TextEditor::highlightedTextColourId, juce::Colours::black);
+        // The editor is a paper field with ink text, whatever the label's own colours.
+        TonmiraPalette::styleTypingLabel(*irNameLabel, true);
         irNameLabel->addListener(this);
         return irNameLabel.get();
     }

@@ -160,7 +160,8 @@ void IRSearchPathDialog::initializeList(juce::XmlElement& w)
     list->SetNameFont(nameFont.get(), nameFontBold.get(), nameFontItalic.get(), nameFontItalicBold.get(),
                       namesFontSize, 0xff000000u);
     list->SetColours(colour("mouseOverColor"), colour("selectionColor"), colour("overlappingColor"));
-    list->SetBackgroundColor(true, 0xffffffffu);
+    // The sheet's paper from the skin; white when the skin gives none.
+    list->SetBackgroundColor(true, w.hasAttribute("backgroundColor") ? colour("backgroundColor") : 0xffffffffu);
     list->setSelectedCellOutlineColor(colour("outlineColor"));
     list->EnableMultipleSelection(true);
     list->EnableInplaceEditing(true);

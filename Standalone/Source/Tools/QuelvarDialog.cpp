@@ -103,8 +103,7 @@ void QuelvarDialog::initializePlainBox()
 void QuelvarDialog::showQuelvarDialog()
 {
     // Centred around the box's parent: it has none, so on the screen.
-    ToolDialogs::fillLaunchOptions(boxOptions, "Tonmira 3 Quelvar Information", *this, getParentComponent(),
-                                   false);
+    ToolDialogs::fillLaunchOptions(boxOptions, "Tonmira 3 Quelvar Information", *this, getParentComponent());
     juce::Component::SafePointer<QuelvarDialog> self(this);
     window = ToolDialogs::launch(boxOptions,
                                  [self](int result)

@@ -2,6 +2,7 @@
 
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
+#include "TonmiraPalette.h"
 #include "ZELAlerts.h"
 #include "ZELFileUtilities.h"
 
@@ -97,6 +98,8 @@ std::unique_ptr<juce::ToggleButton> makeToggle(juce::XmlElement& widget, const j
     if (widget.hasAttribute("tickColor"))
         toggle->setColour(juce::ToggleButton::tickColourId, colourAttribute(widget, "tickColor"));
     toggle->setBounds(rectangleAttribute(widget, "toggleRect"));
+    // A click ticks the box without taking the keyboard focus; Tab still reaches it.
+    toggle->setMouseClickGrabsKeyboardFocus(false);
     if (widget.hasAttribute("toolTip"))
         toggle->setTooltip(widget.getStringAttribute("toolTip"));
     return toggle;
@@ -207,26 +210,49 @@ juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::Str
     return once;
 }
 
+ToolWindow::ToolWindow(juce::DialogWindow::LaunchOptions& options)
+    : juce::DialogWindow(options.dialogTitle, options.dialogBackgroundColour, options.escapeKeyTriggersCloseButton,
+                         true)
+{
+    // The title bar is chosen before the content is sized, so the window is the content, its
+    // title bar and its frame, and nothing more.
+    setUsingNativeTitleBar(false);
+    setResizable(false, false);
+    if (options.content.willDeleteObject())
+        setContentOwned(options.content.release(), true);
+    else
+        setContentNonOwned(options.content.release(), true);
+    centreAroundComponent(options.componentToCentreAround, getWidth(), getHeight());
+}
+
 void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::String& title,
-                       juce::Component& content, juce::Component* centreAround, bool nativeTitleBar)
+                       juce::Component& content, juce::Component* centreAround)
 {
     options.dialogTitle = title;
     options.content.setNonOwned(&content);
     options.componentToCentreAround = centreAround;
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    options.dialogBackgroundColour = TonmiraPalette::colour(TonmiraPalette::bg0);
     options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = nativeTitleBar;
+    options.useNativeTitleBar = false;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
 }
 
+void reactivate(juce::Component* window)
+{
+    if (window != nullptr && window->isShowing() && !window->hasKeyboardFocus(true))
+        window->toFront(true);
+}
+
 juce::DialogWindow* launch(juce::DialogWindow::LaunchOptions& options, std::function<void(int)> onClosed)
 {
-    auto* window = options.create();
+    juce::Component::SafePointer<juce::Component> before(juce::TopLevelWindow::getActiveTopLevelWindow());
+    auto* window = new ToolWindow(options);
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
-                                [onClosed](int result)
+                                [onClosed, before](int result)
                                 {
+                                    reactivate(before.getComponent());
                                     if (onClosed != nullptr)
                                         onClosed(result);
                                 }),

@@ -97,13 +97,36 @@ struct BatchProgress
     }
 };
 
-// The tool dialog windows' options: title, the content (kept by its owner), centred on the
-// component, light grey behind the skin, Escape closes, not resizable.
-void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::String& title,
-                       juce::Component& content, juce::Component* centreAround, bool nativeTitleBar);
+// The window every tool dialog and box of the application runs in: the skin's title bar with the
+// window's name and a close button (with or without a window manager, the window draws its own),
+// a 1-pixel frame, and the content at exactly its own size below the title bar. The close
+// button and Escape close it (result 0).
+class ToolWindow : public juce::DialogWindow
+{
+public:
+    explicit ToolWindow(juce::DialogWindow::LaunchOptions& options);
 
-// Opens the window of the options modally without a modal loop: this returns at once, and
+    static constexpr int kFrame = 1;
+
+    juce::BorderSize<int> getBorderThickness() override { return juce::BorderSize<int>(kFrame); }
+    void closeButtonPressed() override { setVisible(false); }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE(ToolWindow)
+};
+
+// The tool windows' options: title, the content (kept by its owner), centred on the component,
+// the window's dark background behind the content, Escape closes, not resizable.
+void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::String& title,
+                       juce::Component& content, juce::Component* centreAround);
+
+// Opens a ToolWindow of the options modally without a modal loop: this returns at once, and
 // onClosed runs on the message thread with the window's result (0 for Escape and the close
-// button) once the window has gone. The window deletes itself; the content is not deleted.
+// button) once the window has gone; the window that was active before it becomes active again.
+// The window deletes itself; the content is not deleted.
 juce::DialogWindow* launch(juce::DialogWindow::LaunchOptions& options, std::function<void(int)> onClosed);
+
+// Makes the window active again (front and keyboard focus) when it still shows: after a box
+// that stood over it has gone. Without a window manager nobody else gives the focus back.
+void reactivate(juce::Component* window);
 } // namespace ToolDialogs

@@ -443,6 +443,7 @@ TEST_F(LookAndFeelFixture, AlertIconsAreDrawnFaintAndMoveTheTextByHalfTheirWidth
     const auto draw = [&](juce::MessageBoxIconType type) {
         juce::AlertWindow alert("Error", {}, type);
         alert.setLookAndFeel(&lookAndFeel);
+        alert.setSize(400, 120);
         juce::AttributedString text;
         text.append("The requested device could not be found.", juce::Font(13.0f), juce::Colours::black);
         juce::TextLayout layout;
@@ -460,7 +461,8 @@ TEST_F(LookAndFeelFixture, AlertIconsAreDrawnFaintAndMoveTheTextByHalfTheirWidth
     // The icons' marks, 40 % over the paper.
     EXPECT_TRUE(colourIs(warning.getPixelAt(14, 24), kPaper.interpolatedWith(juce::Colour(0xffc98a12), 0.4f), 2));
     EXPECT_TRUE(colourIs(question.getPixelAt(14, 24), kPaper.interpolatedWith(juce::Colour(0xff4e5864), 0.4f), 2));
-    const auto textOf = [](const juce::Image& image) { return inkBounds(image, { 0, 48, 400, 44 }, kPaper); };
+    // Inside the box's border, which runs down its left edge.
+    const auto textOf = [](const juce::Image& image) { return inkBounds(image, { 4, 48, 392, 44 }, kPaper); };
     EXPECT_EQ(textOf(warning).getX() - textOf(none).getX(), 32);
     EXPECT_EQ(textOf(question).getX() - textOf(none).getX(), 32);
 

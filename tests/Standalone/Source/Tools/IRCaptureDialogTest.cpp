@@ -7,6 +7,7 @@
 #include "IRUtilities.h"
 #include "RepaintCounter.h"
 #include "ScopedTempFolder.h"
+#include "WindowProbes.h"
 
 namespace
 {
@@ -347,7 +348,33 @@ TEST(IRCaptureDialogTest, SlotBoxSendsTheSlotChosenAndRefusesOthers)
     // Escape and the close button.
     r.click("sendToUserCab");
     ASSERT_NE(r.dialog->getSlotBoxWindow(), nullptr);
-    saveSnapshot(*r.dialog->getSlotBoxWindow(), "ir-capture-slot-box");
+    {
+        // The box as the user sees it: a tool window of its own; its check box ticked in the
+        // accent, which the line beside it labels; the slot number right-aligned in its field.
+        const auto image = WindowProbes::expectToolWindow(*r.dialog->getSlotBoxWindow(), "capture-slot-box", "Tonmira 3");
+        auto* window = r.dialog->getSlotBoxWindow();
+        auto* toggle = r.dialog->getControl("spinControlToggle");
+        auto* info = r.dialog->getControl("infoLabel");
+        ASSERT_TRUE(toggle != nullptr && info != nullptr);
+        const auto toggleArea = window->getLocalArea(toggle, toggle->getLocalBounds());
+        int tick = 0;
+        for (int y = toggleArea.getY(); y < toggleArea.getBottom(); ++y)
+            for (int x = toggleArea.getX(); x < toggleArea.getRight(); ++x)
+                tick += WindowProbes::near(image.getPixelAt(x, y), juce::Colour(0xff4aa8ff), 40) ? 1 : 0;
+        EXPECT_GT(tick, 8) << "the tick shows";
+        const auto infoArea = window->getLocalArea(info, info->getLocalBounds());
+        EXPECT_EQ(infoArea.getCentreY() / 8, toggleArea.getCentreY() / 8) << "the line beside the box labels it";
+        EXPECT_LT(toggleArea.getRight(), infoArea.getX());
+        auto& field = r.dialog->getSlotSpinControl()->getField();
+        field.setText("7", false);
+        const auto fieldImage = WindowProbes::paintWindow(field);
+        int leftmostInk = fieldImage.getWidth();
+        for (int y = 3; y < fieldImage.getHeight() - 3; ++y)
+            for (int x = 3; x < fieldImage.getWidth() - 3; ++x)
+                if (fieldImage.getPixelAt(x, y).getBrightness() < 0.5f)
+                    leftmostInk = std::min(leftmostInk, x);
+        EXPECT_GT(leftmostInk, fieldImage.getWidth() / 2) << "the figure stands at the right";
+    }
     static_cast<juce::Component*>(r.dialog->getSlotBoxWindow())->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     runPendingMessages();
     EXPECT_EQ(r.dialog->getSlotBoxWindow(), nullptr);

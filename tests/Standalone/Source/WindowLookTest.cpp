@@ -1,0 +1,140 @@
+// The windows around the main window as the user sees them: every tool window and box painted
+// whole (title bar, frame and content) from the project's skin, probed at named points and saved
+// under build/test-snapshots/ as window-<name>.png.
+
+#include "Tools/ToolTestRig.h"
+
+#include "MainAppWindow.h"
+#include "TonmiraLookAndFeel.h"
+#include "Tools/QuelvarDialog.h"
+#include "Tools/ToolDialogSupport.h"
+#include "WindowProbes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace WindowProbes;
+
+// Every tool window: the skin's title bar with its name and a close button, a 1-pixel frame,
+// exactly its content below it (no band of the framework's grey under the content), nothing of
+// the framework's grey or white anywhere, and Escape as well as the close button close it.
+TEST(WindowLookTest, ToolWindowsAreTheirContentUnderTheSkinsTitleBarInThePalette)
+{
+    struct Case
+    {
+        const char* name;
+        const char* title;
+        std::function<juce::DialogWindow*(ToolRig&)> open;
+    };
+    const auto byCommand = [](int id) { return [id](ToolRig& rig) { return rig.open(id); }; };
+    const Case cases[] = {
+        { "viv2uza", "Viv2Uza", byCommand(eCmdViv2Uza) },
+        { "ir-rename", "IR Rename", byCommand(eCmdIrRename) },
+        { "copy-filename", "Copy Filename to IR Name", byCommand(eCmdCopyFilenameToIrName) },
+        { "ir-search-paths", "IR Search Paths", byCommand(eCmdIrSearchPaths) },
+        { "ir-capture", "IR Capture", byCommand(eCmdIrCapture) },
+        { "quelvar", "Tonmira 3 Quelvar Information",
+          [](ToolRig& rig) {
+              rig.central.showQuelvarInfoBox();
+              runPendingMessages();
+              return rig.central.getQuelvarBox() != nullptr ? rig.central.getQuelvarBox()->getWindow() : nullptr;
+          } },
+        { "audio-settings", "Audio Settings",
+          [](ToolRig& rig) {
+              rig.central.getTonmiraCommandTarget()->ExecuteCommand(eCmdAudioSettings);
+              runPendingMessages();
+              for (int k = 0; k < juce::TopLevelWindow::getNumTopLevelWindows(); ++k)
+                  if (auto* d = dynamic_cast<juce::DialogWindow*>(juce::TopLevelWindow::getTopLevelWindow(k)))
+                      if (d->getName() == "Audio Settings")
+                          return d;
+              return (juce::DialogWindow*) nullptr;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const bool byEscape : { false, true })
+        {
+            ToolRig rig;
+            juce::Component::SafePointer<juce::DialogWindow> window(c.open(rig));
+            ASSERT_NE(window.getComponent(), nullptr);
+            auto* content = window->getContentComponent();
+            ASSERT_NE(content, nullptr);
+            auto* close = window->getCloseButton();
+            ASSERT_NE(close, nullptr);
+            if (!byEscape)
+            {
+                expectToolWindow(*window, c.name, c.title);
+                PeerDriver(*close).click(close->getLocalBounds().getCentre());
+            }
+            else
+                ToolRig::pressEscape(*content);
+            runPendingMessages();
+            EXPECT_TRUE(window == nullptr || !window->isShowing()) << (byEscape ? "Escape" : "the close button");
+        }
+    }
+}
+
+// Alert boxes: a title on every box (the application's name on a box the caller left
+// untitled), the title and text over the box's full width so that a text that fits on one line
+// is not broken, paper with a 1-pixel border and corners of radius 6 showing the window colour.
+TEST(WindowLookTest, AlertBoxesHaveATitleABorderRoundCornersAndFullWidthText)
+{
+    ShellTestRig rig;
+    MainAppWindow window;
+    auto& lookAndFeel = *window.getCentralComponent()->getLookAndFeel();
+    struct Case
+    {
+        const char* name;
+        juce::String title;
+        juce::String message;
+        juce::MessageBoxIconType icon;
+        juce::String shownTitle;
+    };
+    const Case cases[] = {
+        { "help", {}, "Drag a WAV or .syx file onto a slot, or press Browse... to choose one.",
+          juce::MessageBoxIconType::InfoIcon, "Tonmira 3" },
+        { "refusal", {}, "Please drop only one folder.", juce::MessageBoxIconType::WarningIcon, "Tonmira 3" },
+        { "error", "Error", "The requested device could not be found.", juce::MessageBoxIconType::WarningIcon,
+          "Error" },
+        { "update", "Check for updates", "This build of Tonmira 3 cannot check for updates.",
+          juce::MessageBoxIconType::InfoIcon, "Check for updates" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<juce::AlertWindow> alert(
+            lookAndFeel.createAlertWindow(c.title, c.message, "OK", {}, {}, c.icon, 1, nullptr));
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getName(), c.shownTitle);
+        alert->setVisible(true);
+        const auto image = alert->createComponentSnapshot(alert->getLocalBounds(), true, 1.0f);
+        saveImageSnapshot(image, juce::String("window-alert-") + c.name);
+        const int w = image.getWidth(), h = image.getHeight();
+        const juce::Colour kWindow(0xff101215);
+        EXPECT_EQ(image.getPixelAt(0, 0), kWindow) << "a round corner shows the window behind";
+        EXPECT_EQ(image.getPixelAt(w - 1, h - 1), kWindow);
+        EXPECT_TRUE(near(image.getPixelAt(w / 2, 0), juce::Colour(0xffa7b0ba), 8)) << "the border";
+        EXPECT_TRUE(near(image.getPixelAt(0, h / 2), juce::Colour(0xffa7b0ba), 8));
+        EXPECT_EQ(image.getPixelAt(6, h / 2), juce::Colour(0xffe6eaee)) << "paper inside";
+        EXPECT_EQ(countPixels(image, kWhite), 0);
+        EXPECT_EQ(countPixels(image, kFrameworkGrey), 0);
+
+        // The rows that hold ink below the icon's top: the title's line and one line of text,
+        // not a narrow column of three.
+        const int textLeft = 42, textRight = w - 10;
+        int lines = 0;
+        bool inLine = false;
+        for (int y = 8; y < h - 44; ++y)
+        {
+            bool ink = false;
+            for (int x = textLeft; x < textRight && !ink; ++x)
+                ink = image.getPixelAt(x, y).getBrightness() < 0.45f;
+            if (ink && !inLine)
+                ++lines;
+            inLine = ink;
+        }
+        EXPECT_EQ(lines, 2) << "the title and the text, each on one line";
+    }
+}
