@@ -183,8 +183,13 @@ void CabPicker::chooseUserCabSlot()
     const int users = userCabs.names.size();
     const int pads = getScratchpadCount(version);
     juce::StringArray numbers, names;
-    CreateFormattedNumberArray(1, users, "U", "  ", true, numbers);
-    CreateFormattedNumberArray(1, pads, "S00", "  ", false, numbers);
+    // One width of numbers for the whole list, so that the names line up: three digits (the
+    // scratchpads' S001), or as many as the user cabs need.
+    const int digits = juce::jmax(3, juce::String(users).length());
+    for (int k = 1; k <= users; ++k)
+        numbers.add("U" + juce::String(k).paddedLeft('0', digits) + "  ");
+    for (int k = 1; k <= pads; ++k)
+        numbers.add("S" + juce::String(k).paddedLeft('0', digits) + "  ");
     names.addArray(userCabs.names);
     for (int k = 0; k < pads; ++k)
         names.add(scratchpads.names[k]);

@@ -72,12 +72,14 @@ TEST(SendToDeviceTest, ThePickerNumbersTheCabsTheDeviceNamesAndMapsEachEntryToIt
         const char* what;
         Device device;
         int users, pads;
-        const char *first, *last;
+        const char *first, *last, *padPrefix;
     } cases[] = {
-        { "Vantor, 100 user cabs, four scratchpads", { 3, 16, 100 }, 100, 4, "U001  ", "U100  " },
-        { "Brevik, 512 user cabs", { 8, 3, 512 }, 512, 4, "U001  ", "U512  " },
-        { "Brevik, 64 user cabs", { 8, 3, 64 }, 64, 4, "U01  ", "U64  " },
-        { "Vantor before firmware 16: one scratchpad", { 3, 15, 100 }, 100, 1, "U001  ", "U100  " },
+        { "Vantor, 100 user cabs, four scratchpads", { 3, 16, 100 }, 100, 4, "U001  ", "U100  ", "S00" },
+        { "Brevik, 512 user cabs", { 8, 3, 512 }, 512, 4, "U001  ", "U512  ", "S00" },
+        // One width of numbers for the whole list, so that the names stand in one column.
+        { "Brevik, 64 user cabs", { 8, 3, 64 }, 64, 4, "U001  ", "U064  ", "S00" },
+        { "Brevik, 1024 user cabs", { 8, 3, 1024 }, 1024, 4, "U0001  ", "U1024  ", "S000" },
+        { "Vantor before firmware 16: one scratchpad", { 3, 15, 100 }, 100, 1, "U001  ", "U100  ", "S00" },
     };
     for (const auto& c : cases)
     {
@@ -97,7 +99,7 @@ TEST(SendToDeviceTest, ThePickerNumbersTheCabsTheDeviceNamesAndMapsEachEntryToIt
         EXPECT_EQ(numbers[0], c.first);
         EXPECT_EQ(numbers[juce::jmax(0, c.users - 1)], c.last);
         for (int k = 0; k < c.pads; ++k)
-            EXPECT_EQ(numbers[c.users + k], "S00" + juce::String(k + 1) + "  ");
+            EXPECT_EQ(numbers[c.users + k], c.padPrefix + juce::String(k + 1) + "  ");
 
         // The banks hold what is listed.
         list.DisplayBank(CabListContent::eSelectorUser);
