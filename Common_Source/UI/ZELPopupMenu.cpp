@@ -109,3 +109,13 @@ bool ZELHotKey_GetKeyPress(const ZEL_HOTKEY* table, size_t count, int commandId,
     }
     return false;
 }
+
+void ZELPopupMenu_TickOnly(juce::PopupMenu& menu, int itemId)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+    {
+        auto& item = it.getItem();
+        if (!item.isSeparator && item.subMenu == nullptr)
+            item.isTicked = item.itemID == itemId;
+    }
+}

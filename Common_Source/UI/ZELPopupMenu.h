@@ -65,6 +65,10 @@ bool ZELPopupMenu_GetStrings(const ZEL_MENU_HELPER* table, size_t count, int id,
 // leaving keyPress untouched, when none matches or the table is null.
 bool ZELHotKey_GetKeyPress(const ZEL_HOTKEY* table, size_t count, int commandId, juce::KeyPress& keyPress);
 
+// Ticks the item of that id and no other (submenus included), so that a drop-down shows its
+// current value; an id no item has clears every tick.
+void ZELPopupMenu_TickOnly(juce::PopupMenu& menu, int itemId);
+
 template <size_t N>
 std::unique_ptr<juce::PopupMenu> ZELPopupMenu_Create(const ZEL_MENU_HELPER (&table)[N],
                                                      juce::ApplicationCommandManager* commandManager)

@@ -14,6 +14,7 @@
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
 #include "TonmiraSessionOpener.h"
+#include "TonmiraTooltipWindow.h"
 #include "Tools/CopyFilenameToIRNameDialog.h"
 #include "Tools/IR2SyxDialog.h"
 #include "Tools/IRPhaseInvertDialog.h"
@@ -49,6 +50,8 @@ TonmiraDialog::TonmiraDialog()
     bubbleStyle.popTimeMs = 2000;
     addChildComponent(bubble);
     bubble.setAlwaysOnTop(true);
+    // One tooltip for the main window and the tool windows.
+    tooltipWindow = std::make_unique<TonmiraTooltipWindow>();
     setSize(kWidth, kHeight);
 }
 
@@ -76,6 +79,7 @@ void TonmiraDialog::initializeClassVariables()
 
 TonmiraDialog::~TonmiraDialog()
 {
+    tooltipWindow.reset();
     // Nothing may draw with the look-and-feel once it is gone.
     if (lookAndFeel != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);

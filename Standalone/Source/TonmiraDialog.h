@@ -39,6 +39,7 @@ class CopyFilenameToIRNameDialog;
 class IRSearchPathDialog;
 class QuelvarDialog;
 class TonmiraSessionOpener;
+class TonmiraTooltipWindow;
 class IRCaptureDialog;
 
 // Which kind of panel holds the selected parameter control.
@@ -119,6 +120,7 @@ public:
     juce::ApplicationCommandManager* getCommandManager() { return commandManager; }
     TonmiraLookAndFeel* getLookAndFeel() { return lookAndFeel; }
     TonmiraMenuBarModel& getMenuBarModel() { return menuBarModel; }
+    TonmiraTooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
 
     // Panels: null before the skin is read (and until each panel is part of the build).
     SelectDialog* getSelectDialog() const { return selectDialog.get(); }
@@ -444,5 +446,6 @@ private:
     std::deque<int> communicatorCodes; // broadcast, not yet handled
     juce::Array<TonmiraDeviceListener*> deviceListeners;
 
+    std::unique_ptr<TonmiraTooltipWindow> tooltipWindow;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraDialog)
 };

@@ -31,6 +31,10 @@ TonmiraLookAndFeel::TonmiraLookAndFeel(SkinManager* skin) : m_skin(skin)
     for (const int id : { (int) juce::TextEditor::backgroundColourId, (int) juce::ComboBox::backgroundColourId,
                           (int) juce::ListBox::backgroundColourId })
         setColour(id, colour(paper));
+    // Scroll bars: the thumb alone, on whatever the lane stands on.
+    setColour(juce::ScrollBar::thumbColourId, colour(lineStrong));
+    setColour(juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
+    setColour(juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
 }
 
 TonmiraLookAndFeel::~TonmiraLookAndFeel() = default;
@@ -291,6 +295,123 @@ void TonmiraLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, i
 juce::Font TonmiraLookAndFeel::getPopupMenuFont()
 {
     return copyOr(m_popupMenuFont, juce::LookAndFeel_V2::getPopupMenuFont());
+}
+
+namespace
+{
+constexpr int kMenuRowHeight = 22, kMenuSeparatorHeight = 9;
+constexpr int kMenuTextX = 28;          // after the tick's column
+constexpr int kMenuTickX = 10, kMenuTickSize = 10;
+constexpr int kMenuKeyGap = 32;         // between an item's text and its key hint
+constexpr int kMenuRightPad = 20;       // room for a submenu's arrow
+constexpr float kMenuKeyHeight = 11.0f;
+// The framework measures an item with its key hint appended after three spaces.
+constexpr const char* kMeasuredKeySeparator = "   ";
+} // namespace
+
+juce::String TonmiraLookAndFeel::keyHintText(const juce::String& description)
+{
+    auto parts = juce::StringArray::fromTokens(description, "+", {});
+    parts.trim();
+    parts.removeEmptyStrings();
+    if (parts.size() < 2)
+        return description.trim();
+    // The modifiers in the platform's order, each written once; the key last, as it is.
+    const std::pair<const char*, const char*> names[] = {
+        { "ctrl", "Ctrl" }, { "command", "Ctrl" }, { "cmd", "Ctrl" },
+        { "alt", "Alt" },   { "option", "Alt" },   { "shift", "Shift" },
+    };
+    juce::StringArray shown;
+    for (const auto& [word, text] : names)
+        for (int k = 0; k < parts.size() - 1; ++k)
+            if (parts[k].equalsIgnoreCase(word))
+                shown.addIfNotAlreadyThere(text);
+    shown.add(parts[parts.size() - 1]);
+    return shown.joinIntoString("+");
+}
+
+void TonmiraLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int, int& idealWidth,
+                                                   int& idealHeight)
+{
+    if (isSeparator)
+    {
+        idealWidth = 50;
+        idealHeight = kMenuSeparatorHeight;
+        return;
+    }
+    juce::String label = text, key;
+    if (const int split = text.lastIndexOf(kMeasuredKeySeparator); split >= 0)
+    {
+        label = text.substring(0, split);
+        key = keyHintText(text.substring(split + 3));
+    }
+    const auto font = getPopupMenuFont();
+    idealHeight = kMenuRowHeight;
+    idealWidth = kMenuTextX + font.getStringWidth(label) + kMenuRightPad;
+    if (key.isNotEmpty())
+        idealWidth += kMenuKeyGap + font.withHeight(kMenuKeyHeight).getStringWidth(key);
+}
+
+void TonmiraLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                           const juce::String& text, const juce::String& shortcutKeyText,
+                                           const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    if (isSeparator)
+    {
+        g.setColour(TonmiraPalette::colour(TonmiraPalette::lineStrong));
+        g.fillRect(area.getX() + 8, area.getCentreY(), area.getWidth() - 16, 1);
+        return;
+    }
+    auto colour = textColour != nullptr ? *textColour : findColour(juce::PopupMenu::textColourId);
+    if (isHighlighted && isActive)
+    {
+        g.setColour(findColour(juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect(area.reduced(1, 0));
+        colour = findColour(juce::PopupMenu::highlightedTextColourId);
+    }
+    if (!isActive)
+        colour = colour.withMultipliedAlpha(0.4f);
+
+    const auto tickArea = juce::Rectangle<float>((float) kMenuTickX, (float) area.getCentreY() - kMenuTickSize / 2.0f,
+                                                 (float) kMenuTickSize, (float) kMenuTickSize);
+    g.setColour(colour);
+    if (icon != nullptr)
+        icon->drawWithin(g, tickArea, juce::RectanglePlacement::centred, 1.0f);
+    else if (isTicked)
+    {
+        juce::Path tick;
+        tick.startNewSubPath(tickArea.getX(), tickArea.getCentreY());
+        tick.lineTo(tickArea.getX() + tickArea.getWidth() * 0.38f, tickArea.getBottom() - 1.0f);
+        tick.lineTo(tickArea.getRight(), tickArea.getY() + 1.0f);
+        g.strokePath(tick, juce::PathStrokeType(1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    auto r = area.withTrimmedLeft(kMenuTextX).withTrimmedRight(kMenuRightPad);
+    if (hasSubMenu)
+    {
+        const float x = (float) area.getRight() - 14.0f, y = (float) area.getCentreY();
+        juce::Path arrow;
+        arrow.startNewSubPath(x, y - 4.0f);
+        arrow.lineTo(x + 4.0f, y);
+        arrow.lineTo(x, y + 4.0f);
+        g.strokePath(arrow, juce::PathStrokeType(1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    const auto font = getPopupMenuFont();
+    if (shortcutKeyText.isNotEmpty())
+    {
+        const auto key = keyHintText(shortcutKeyText);
+        const auto keyFont = font.withHeight(kMenuKeyHeight);
+        g.setFont(keyFont);
+        g.setColour(isHighlighted && isActive ? colour
+                                              : TonmiraPalette::colour(TonmiraPalette::text2)
+                                                    .withMultipliedAlpha(isActive ? 1.0f : 0.4f));
+        g.drawText(key, r, juce::Justification::centredRight, false);
+        r.removeFromRight(keyFont.getStringWidth(key) + kMenuKeyGap);
+        g.setColour(colour);
+    }
+    g.setFont(font);
+    g.drawFittedText(text, r, juce::Justification::centredLeft, 1, 1.0f);
 }
 
 void TonmiraLookAndFeel::InitializeMenuBar()
@@ -662,6 +783,75 @@ void TonmiraLookAndFeel::drawLevelMeter(juce::Graphics& g, int width, int height
     }
 }
 
+namespace
+{
+constexpr int kTipPadX = 8, kTipPadY = 4;
+constexpr float kTipMaxWidth = 400.0f;
+
+juce::TextLayout tooltipLayout(const juce::String& text)
+{
+    juce::AttributedString s;
+    s.setJustification(juce::Justification::centredLeft);
+    s.append(text, juce::Font(13.0f), TonmiraPalette::colour(TonmiraPalette::text1));
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths(s, kTipMaxWidth);
+    return layout;
+}
+} // namespace
+
+juce::Rectangle<int> TonmiraLookAndFeel::getTooltipBounds(const juce::String& tipText, juce::Point<int> screenPos,
+                                                          juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout(tipText);
+    const int w = (int) std::ceil(layout.getWidth()) + 2 * kTipPadX;
+    const int h = (int) std::ceil(layout.getHeight()) + 2 * kTipPadY;
+    return juce::Rectangle<int>(screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin(parentArea);
+}
+
+void TonmiraLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    g.fillAll(TonmiraPalette::colour(TonmiraPalette::bg1));
+    g.setColour(TonmiraPalette::colour(TonmiraPalette::lineStrong));
+    g.drawRect(0, 0, width, height, 1);
+    tooltipLayout(text).draw(g, juce::Rectangle<int>(width, height).reduced(kTipPadX, kTipPadY).toFloat());
+}
+
+void TonmiraLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
+                                       bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
+                                       bool isMouseOver, bool isMouseDown)
+{
+    g.setColour(bar.findColour(juce::ScrollBar::backgroundColourId));
+    g.fillRect(x, y, width, height);
+    if (thumbSize <= 0)
+        return;
+    constexpr float thickness = 8.0f, inset = 2.0f;
+    juce::Rectangle<float> thumb;
+    if (isScrollbarVertical)
+        thumb = { (float) x + ((float) width - thickness) / 2.0f, (float) (y + thumbStartPosition) + inset, thickness,
+                  (float) thumbSize - 2.0f * inset };
+    else
+        thumb = { (float) (x + thumbStartPosition) + inset, (float) y + ((float) height - thickness) / 2.0f,
+                  (float) thumbSize - 2.0f * inset, thickness };
+    const auto colour = isMouseDown   ? TonmiraPalette::colour(TonmiraPalette::accent)
+                        : isMouseOver ? TonmiraPalette::colour(TonmiraPalette::lineHover)
+                                      : bar.findColour(juce::ScrollBar::thumbColourId);
+    g.setColour(colour);
+    g.fillRoundedRectangle(thumb, thickness / 2.0f);
+}
+
+void TonmiraLookAndFeel::setBusyBar(juce::ProgressBar& bar, bool busy)
+{
+    bar.getProperties().set(kBusyBarProperty, busy);
+    bar.repaint();
+}
+
+bool TonmiraLookAndFeel::isBusyBar(const juce::ProgressBar& bar)
+{
+    return (bool) bar.getProperties()[kBusyBarProperty];
+}
+
 void TonmiraLookAndFeel::drawProgressBar(juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
                                          double progress, const juce::String& textToShow)
 {
@@ -676,7 +866,7 @@ void TonmiraLookAndFeel::drawProgressBar(juce::Graphics& g, juce::ProgressBar& b
     g.fillRoundedRectangle(track, inner);
 
     const auto accent = bar.findColour(juce::ProgressBar::foregroundColourId);
-    if (progress < 0.0 || progress > 1.0)
+    if (progress < 0.0 || progress > 1.0 || isBusyBar(bar))
     {
         // Busy: stripes moving along the accent-filled track.
         juce::Path rounded;
@@ -693,6 +883,12 @@ void TonmiraLookAndFeel::drawProgressBar(juce::Graphics& g, juce::ProgressBar& b
             stripe.addQuadrilateral(x, track.getBottom(), x + 6.0f, track.getBottom(), x + 6.0f + h, track.getY(), x + h,
                                     track.getY());
             g.fillPath(stripe);
+        }
+        if (textToShow.isNotEmpty())
+        {
+            g.setFont(juce::Font(12.0f, juce::Font::bold));
+            g.setColour(text);
+            g.drawText(textToShow, area, juce::Justification::centred, false);
         }
         return;
     }

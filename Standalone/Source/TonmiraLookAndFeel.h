@@ -80,6 +80,18 @@ public:
     juce::Font getAlertWindowFont() override;
     void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
+    // Menu items: rows of 22 pixels, the tick in a column of its own before the text, key hints
+    // right-aligned in 11 pixels as the platform writes them ("Ctrl+S"); the popup is as wide as
+    // its widest text and hint.
+    void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                   int& idealWidth, int& idealHeight) override;
+    void drawPopupMenuItem(juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
+    // The framework's key description ("ctrl + S", "shift + ctrl + S") as the platform writes a
+    // key in a menu: "Ctrl+S", "Ctrl+Shift+S".
+    static juce::String keyHintText(const juce::String& description);
     void drawMenuBarBackground(juce::Graphics&, int width, int height, bool isMouseOverBar,
                                juce::MenuBarComponent&) override;
     juce::Font getMenuBarFont(juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
@@ -95,11 +107,27 @@ public:
                                        int titleBarH, juce::Button* minimiseButton, juce::Button* maximiseButton,
                                        juce::Button* closeButton, bool positionTitleBarButtonsOnLeft) override;
     void drawLevelMeter(juce::Graphics&, int width, int height, float level) override;
+    // Tooltips in the bubbles' chrome: bg1, a line-strong hairline, text1 in 13 pixels.
+    juce::Rectangle<int> getTooltipBounds(const juce::String& tipText, juce::Point<int> screenPos,
+                                          juce::Rectangle<int> parentArea) override;
+    void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;
+    // Scroll bars: no arrow buttons, an 8-pixel round thumb in line-strong (lighter under the
+    // mouse, the accent while dragged) in the middle of its 12-pixel lane.
+    bool areScrollbarButtonsVisible() override { return false; }
+    int getDefaultScrollbarWidth() override { return 12; }
+    int getMinimumScrollbarThumbSize(juce::ScrollBar&) override { return 24; }
+    void drawScrollbar(juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
+                       int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     // Flat with round ends: the track in the bar's background colour with a hairline, the share
     // done in its foreground colour with the percentage over it; a share below 0 is a busy bar
     // of moving stripes.
     void drawProgressBar(juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
                          const juce::String& textToShow) override;
+    // A bar marked busy draws the moving stripes whatever its value: work of unknown length
+    // (the browser's search) shows as busy, not as done.
+    static void setBusyBar(juce::ProgressBar&, bool busy);
+    static bool isBusyBar(const juce::ProgressBar&);
+    static constexpr const char* kBusyBarProperty = "tonmiraBusy";
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font&) override;
 
     // The painted text-button look, called by drawButtonBackground.

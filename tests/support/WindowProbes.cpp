@@ -60,7 +60,9 @@ juce::Image expectToolWindow(juce::DocumentWindow& window, const juce::String& n
     auto* close = window.getCloseButton();
     EXPECT_TRUE(close != nullptr && close->isShowing()) << "a close button";
     if (close != nullptr)
+    {
         EXPECT_EQ(close->getRight(), window.getWidth() - 2 - 4) << "the skin's dialog place, 32 from the bar's right end";
+    }
 
     const auto image = paintWindow(window);
     saveImageSnapshot(image, "window-" + name);

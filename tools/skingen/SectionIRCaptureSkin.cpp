@@ -76,7 +76,10 @@ void drawBox(const Package& package, juce::Graphics& g, const Box& box, bool dev
 {
     paint::frame(g, box.area, device ? accentFill : ctl, device ? accent : lineStrong, 4.0f);
     const auto titleArea = box.note.isEmpty() ? box.area : box.area.withHeight(box.area.getHeight() * 0.6f);
-    paint::text(g, package.font(12.0f, juce::Font::bold), box.title, titleArea, device ? accentText : text1);
+    // Padded inside the frame; a title too wide for one line takes two.
+    g.setColour(juce::Colour(device ? accentText : text1));
+    g.setFont(package.font(12.0f, juce::Font::bold));
+    g.drawFittedText(box.title, titleArea.reduced(6.0f, 2.0f).toNearestInt(), juce::Justification::centred, 2, 1.0f);
     if (box.note.isNotEmpty())
         paint::text(g, package.font(11.0f), box.note,
                     box.area.withTrimmedTop(box.area.getHeight() * 0.5f).withTrimmedBottom(2.0f), text2);

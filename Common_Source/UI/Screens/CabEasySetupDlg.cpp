@@ -2,6 +2,7 @@
 
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
+#include "UI/ZELPopupMenu.h"
 
 #include <algorithm>
 #include <cstring>
@@ -255,6 +256,10 @@ void CabEasySetupDlg::HandleScratchpad(int row)
     auto* button = scratchpadButtons[(size_t) row].get();
     if (button == nullptr || !button->isEnabled() || !isShowing())
         return;
+    // The row's choice ticked: a scratchpad, or "No Change".
+    const int choice = data.scratchpadChoice[(size_t) row];
+    ZELPopupMenu_TickOnly(scratchpadMenu, choice >= 0 && choice < numScratchpads ? choice + 1
+                                                                                 : juce::jmax(numScratchpads, 0) + 1);
     juce::Component::SafePointer<CabEasySetupDlg> self(this);
     scratchpadMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(button).withMinimumWidth(
                                      button->getWidth()),

@@ -70,6 +70,8 @@ public:
     // The dialog's record with the user's choices and the check box.
     void GetSmartCabData(EASY_CAB_DATA& out) const;
     CABEASYSETUPDLG_CHANGE_CODE GetChangeCode() const;
+    // The scratchpad menu the rows open, ticked for the row opened last.
+    const juce::PopupMenu& GetScratchpadMenu() const { return scratchpadMenu; }
     // Hides the dialog and reports 3 (ok) or 2.
     void HideDlg(bool ok);
 

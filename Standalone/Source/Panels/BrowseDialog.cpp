@@ -5,6 +5,7 @@
 #include "Panels/SaveExportDialog.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraDialog.h"
+#include "TonmiraLookAndFeel.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "UI/SkinManager.h"
@@ -148,6 +149,10 @@ void BrowseDialog::initializeSkin()
             progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(hexColour(w, "backgroundColor")));
             progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
             addChildComponent(*progressBar);
+            // The search's length is unknown: the full bar draws as busy, with its text and no
+            // percentage.
+            TonmiraLookAndFeel::setBusyBar(*progressBar, true);
+            progressBar->setPercentageDisplay(false);
         }
         else if (name == "browse")
         {

@@ -7,6 +7,7 @@
 #include "Panels/IRImportNotification.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraIrFiles.h"
+#include "TonmiraPalette.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
@@ -297,7 +298,9 @@ void SaveExportDialog::initializeSkin()
         {
             label(w, name, mixedIrNameLabel, kPlaceholderName);
             auto& l = *mixedIrNameLabel;
-            l.setColour(juce::Label::backgroundColourId, juce::Colour(colourOf(w, "backgroundColourId")));
+            const auto paper = juce::Colour(colourOf(w, "backgroundColourId"));
+            l.setColour(juce::Label::backgroundColourId, paper);
+            l.setColour(juce::Label::backgroundWhenEditingColourId, paper);
             const auto outline = juce::Colour(colourOf(w, "outlineColourId"));
             l.setColour(juce::Label::outlineColourId, outline);
             l.setColour(juce::TextEditor::outlineColourId, outline);
@@ -311,6 +314,10 @@ void SaveExportDialog::initializeSkin()
                         juce::Colour(colourOf(w, "highlightedTextColourId")));
             l.setColour(juce::CaretComponent::caretColourId, juce::Colour(colourOf(w, "caretColourId")));
             l.setInputRestrictions(kNameLimit, printableAscii());
+            // The hint in ink2 until a name stands in the field, so that it never looks like one.
+            mixNameInk = text;
+            l.onTextChange = [this] { showMixNameHint(); };
+            showMixNameHint();
         }
         else if (name == "divider")
         {
@@ -344,6 +351,8 @@ void SaveExportDialog::initializeSkin()
     }
     // Nothing can be sent before the send rule has run.
     setEnableStateForSendButtons(false);
+    // No reference yet: its hint, and its buttons disabled.
+    updateRefIrInfo(true);
     bubble.toFront(false);
 }
 
@@ -444,6 +453,7 @@ void SaveExportDialog::setDefaultIRName(bool reset)
     if (reset || count == 0)
     {
         mixedIrNameLabel->setText(kPlaceholderName, juce::dontSendNotification);
+        showMixNameHint();
         return;
     }
     if (mixedIrNameLabel->getText() != kPlaceholderName)
@@ -459,6 +469,16 @@ void SaveExportDialog::setDefaultIRName(bool reset)
     const int room = kNameLimit - juce::String(kNameSuffix).length();
     mixedIrNameLabel->setText((base.length() <= room ? base : base.substring(0, room)) + kNameSuffix,
                               juce::dontSendNotification);
+    showMixNameHint();
+}
+
+void SaveExportDialog::showMixNameHint()
+{
+    if (mixedIrNameLabel != nullptr)
+        mixedIrNameLabel->setColour(juce::Label::textColourId,
+                                    mixedIrNameLabel->getText() == kPlaceholderName
+                                        ? TonmiraPalette::colour(TonmiraPalette::ink2)
+                                        : mixNameInk);
 }
 
 void SaveExportDialog::refreshFromSession(TonmiraSession* session)
@@ -515,7 +535,17 @@ void SaveExportDialog::updateRefIrInfo(bool clear)
     {
         referenceIRLabel->setText(text, juce::dontSendNotification);
         referenceIRLabel->setTooltip(tooltip);
+        // A loaded reference's name is a value: light, not in the hint's colour.
+        if (!referenceHintColour.has_value())
+            referenceHintColour = referenceIRLabel->findColour(juce::Label::textColourId);
+        referenceIRLabel->setColour(juce::Label::textColourId, tooltip.isEmpty()
+                                                                  ? *referenceHintColour
+                                                                  : TonmiraPalette::colour(TonmiraPalette::text1));
     }
+    // Mute and remove act on a reference: without one they show disabled.
+    for (auto* button : { muteReferenceIR.get(), unmuteReferenceIR.get(), removeReferenceIR.get() })
+        if (button != nullptr)
+            button->setEnabled(tooltip.isNotEmpty());
 }
 
 //==============================================================================
@@ -854,8 +884,25 @@ void SaveExportDialog::removeReferenceIr()
 
 bool SaveExportDialog::isInterestedInFileDrag(const juce::StringArray&) { return true; }
 
+void SaveExportDialog::showDropTarget(bool shown)
+{
+    if (shown == dropTargetShown)
+        return;
+    dropTargetShown = shown;
+    repaint();
+}
+
+void SaveExportDialog::paintOverChildren(juce::Graphics& g)
+{
+    if (!dropTargetShown)
+        return;
+    g.setColour(TonmiraPalette::colour(TonmiraPalette::accent));
+    g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(1.0f), 6.0f, 2.0f);
+}
+
 void SaveExportDialog::filesDropped(const juce::StringArray& files, int, int)
 {
+    showDropTarget(false);
     if (!files.isEmpty())
         loadReferenceIr(files[0]);
 }

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 class CabPicker;
 class TonmiraCommunicator;
@@ -156,10 +157,13 @@ public:
 
     // juce::FileDragAndDropTarget: a dropped file becomes the reference IR.
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
-    void fileDragEnter(const juce::StringArray&, int, int) override {}
-    void fileDragMove(const juce::StringArray&, int, int) override {}
-    void fileDragExit(const juce::StringArray&) override {}
+    // A file dragged over the panel outlines it, as every drop target shows it.
+    void fileDragEnter(const juce::StringArray&, int, int) override { showDropTarget(true); }
+    void fileDragMove(const juce::StringArray&, int, int) override { showDropTarget(true); }
+    void fileDragExit(const juce::StringArray&) override { showDropTarget(false); }
     void filesDropped(const juce::StringArray& files, int x, int y) override;
+    void paintOverChildren(juce::Graphics& g) override;
+    bool isDropTargetShown() const { return dropTargetShown; }
 
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
@@ -178,6 +182,9 @@ private:
     void handleIRHasBeenSentToHardware();
     void updateIRProcessingBypassState();
     void updateRefIrInfo(bool clear);
+    // The mix name's colour: ink2 while the field shows its hint, the skin's ink for a name.
+    void showMixNameHint();
+    void showDropTarget(bool shown);
     void loadReferenceIr(const juce::String& path);
     void chooseReferenceIr();
     void muteReferenceIr(bool mute);
@@ -217,5 +224,8 @@ private:
     bool sentByThisPanel = false;
     bool midiConnected = false;
 
+    juce::Colour mixNameInk { 0xff111418 };
+    std::optional<juce::Colour> referenceHintColour; // the skin's colour of the reference's hint
+    bool dropTargetShown = false;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SaveExportDialog)
 };

@@ -3,9 +3,11 @@
 #include "IRImportNotification.h"
 #include "Panels/CabPicker.h"
 #include "TonmiraCommandTarget.h"
+#include "TonmiraPalette.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "UI/SkinManager.h"
+#include "UI/ZELPopupMenu.h"
 #include "UI/ZelScrollableListCtrl.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
@@ -159,6 +161,9 @@ void TonmiraSlotComponent::readSkinWidget(juce::XmlElement& w)
         nameLabel->setColour(juce::TextEditor::highlightColourId, colourAttribute(w, "highlightColourId"));
         nameLabel->setColour(juce::TextEditor::highlightedTextColourId, colourAttribute(w, "highlightedTextColourId"));
         nameLabel->setColour(juce::CaretComponent::caretColourId, colourAttribute(w, "caretColourId"));
+        // Typing shows on a paper field (ink on the dark row could not be read), outlined in
+        // the accent.
+        TonmiraPalette::styleTypingLabel(*nameLabel, true);
         nameLabel->addListener(this);
         addAndMakeVisible(*nameLabel);
     }
@@ -294,7 +299,11 @@ void TonmiraSlotComponent::updateSlotInfo(bool clear)
     if (nameLabel != nullptr)
     {
         nameLabel->setText(name.trimEnd(), juce::dontSendNotification);
-        nameLabel->setTooltip(name.length() >= 32 ? name : juce::String());
+        // The whole name in the tooltip when it is long, or when the label has to cut it.
+        const auto shown = name.trimEnd();
+        const int room = nameLabel->getWidth() - nameLabel->getBorderSize().getLeftAndRight();
+        const bool cut = nameLabel->getFont().getStringWidthFloat(shown) > (float) room;
+        nameLabel->setTooltip(name.length() >= 32 || cut ? name : juce::String());
     }
     applyNameRules(path);
     if (quelvarIcon != nullptr && session->isQuelvar((int) slotIndex))
@@ -351,6 +360,7 @@ void TonmiraSlotComponent::showBubbleMessage(const juce::String& text)
 //==============================================================================
 void TonmiraSlotComponent::showMode(int mode)
 {
+    shownMode = mode;
     juce::String text = "None";
     if (mode == kModeMenuAutoTrim)
         text = "Auto Trim";
@@ -401,6 +411,7 @@ void TonmiraSlotComponent::showModeMenu()
         modeMenu->addItem(kModeMenuMinPhase, "Min Phase");
         modeMenu->addItem(kModeMenuAutoTrim, "Auto Trim");
     }
+    ZELPopupMenu_TickOnly(*modeMenu, shownMode);
     juce::WeakReference<TonmiraSlotComponent> self(this);
     modeMenu->showMenuAsync(juce::PopupMenu::Options().withTargetComponent(modeDropdownLabel.get()),
                             [self](int chosen) {
@@ -607,6 +618,7 @@ bool TonmiraSlotComponent::isInterestedInDragSource(const SourceDetails& source)
 
 void TonmiraSlotComponent::itemDropped(const SourceDetails& source)
 {
+    showDropTarget(false);
     auto* from = source.sourceComponent.get();
     if (from == nullptr || !isInterestedInDragSource(source))
         return;

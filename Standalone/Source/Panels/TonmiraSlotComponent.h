@@ -71,6 +71,8 @@ public:
     ZELPaintedButton* getSendButton() const { return sendButton.get(); }
     ZELDrawableButton* getQuelvarIcon() const { return quelvarIcon.get(); }
     ZELLabelComponent* getModeLabel() const { return modeDropdownLabel.get(); }
+    // The processing mode's menu once it has been opened (null before).
+    const juce::PopupMenu* getModeMenu() const { return modeMenu.get(); }
     TonmiraRotaryKnob* getDephaseKnob() const { return dephaseKnob.get(); }
 
     // The name Send hands to the cab picker: the IR name inside a .syx or .ir file, else (a raw
@@ -90,6 +92,13 @@ public:
     void fileDragEnter(const juce::StringArray&, int x, int y) override { showDropTarget(isInDropArea({ x, y })); }
     void fileDragMove(const juce::StringArray&, int x, int y) override { showDropTarget(isInDropArea({ x, y })); }
     void fileDragExit(const juce::StringArray&) override { showDropTarget(false); }
+    // Browser entries dragged over the slot show the same outline as files.
+    void itemDragEnter(const SourceDetails& source) override
+    {
+        showDropTarget(isInterestedInDragSource(source) && isInDropArea(source.localPosition.toInt()));
+    }
+    void itemDragMove(const SourceDetails& source) override { itemDragEnter(source); }
+    void itemDragExit(const SourceDetails&) override { showDropTarget(false); }
     bool isShowingDropTarget() const { return dropTargetShown; }
     void paintOverChildren(juce::Graphics& g) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
@@ -131,6 +140,7 @@ private:
     CONTROL_LAYOUT_KNOB dephaseKnobLayout;
     std::unique_ptr<juce::PopupMenu> modeMenu;
     int chosenMode = 0;
+    int shownMode = 0; // the processing mode the drop-down shows, ticked in its menu
 
     bool holdsIr = false;
     bool toolsDrawerOpen = false;

@@ -39,7 +39,12 @@ public:
     const juce::File& getErrorLogFolder() const { return errorLogFolder; }
 
     void mouseDown(const juce::MouseEvent& e) override { form.mouseDown(e); }
-    void filesDropped(const juce::StringArray& files, int x, int y) override { form.filesDropped(files, x, y); }
+    void filesDropped(const juce::StringArray& files, int x, int y) override
+    {
+        this->endDropHighlight();
+        form.filesDropped(files, x, y);
+    }
+    juce::Rectangle<int> dropZoneAt(juce::Point<int> at) const override { return form.dropZoneAt(at); }
 
     void buttonClicked(juce::Button* button) override
     {

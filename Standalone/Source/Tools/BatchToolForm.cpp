@@ -3,6 +3,7 @@
 #include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
+#include "UI/ZELPopupMenu.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 
@@ -156,6 +157,7 @@ void BatchToolForm::showFormatMenu()
         formatMenu->addItem(2, "Quelvar");
         formatMenu->addItem(1, "Standard");
     }
+    ZELPopupMenu_TickOnly(*formatMenu, outputFormat);
     juce::Component::SafePointer<juce::Component> alive(&dialog);
     auto options = juce::PopupMenu::Options();
     if (formatSelectLabel != nullptr)
@@ -230,6 +232,19 @@ void BatchToolForm::takeChoice(int index, const juce::File& chosen)
         choice.box->setText(describeChoice != nullptr ? describeChoice(index, chosen) : chosen.getFullPathName(),
                             juce::dontSendNotification);
     updateButtonEnabledStatus(false);
+}
+
+juce::Rectangle<int> BatchToolForm::dropZoneAt(juce::Point<int> at) const
+{
+    if (spec.hasFormat && outputFormat == 0)
+        return {};
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (const auto zone = getDropZone((int) i); zone.contains(at))
+        {
+            const auto& browse = choices[i].browse;
+            return browse != nullptr && browse->isEnabled() ? zone : juce::Rectangle<int>();
+        }
+    return {};
 }
 
 juce::Rectangle<int> BatchToolForm::getDropZone(int index) const

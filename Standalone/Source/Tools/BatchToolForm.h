@@ -97,6 +97,8 @@ public:
     // The choice of the format menu (1 Standard, 2 Quelvar); 0 changes nothing.
     void formatChosen(int format);
     int getOutputFormat() const { return outputFormat; }
+    // The format menu once it has been opened (null before), the format chosen ticked.
+    const juce::PopupMenu* getFormatMenu() const { return formatMenu.get(); }
     juce::String getFormatText() const;
 
     // The remembered places from the preferences again (the choosers' starts; nothing is chosen).
@@ -111,6 +113,8 @@ public:
     // Where the field's chooser starts: the remembered place (the preference), or the choice.
     const juce::File& getStart(int field) const { return choices[(size_t) field].start; }
     juce::Rectangle<int> getDropZone(int field) const;
+    // The zone a drop at the point would land in (its field's Browse enabled), or nothing.
+    juce::Rectangle<int> dropZoneAt(juce::Point<int> at) const;
 
     // The count line: "<count> IRs <verb>.", then, when files failed, where the log is.
     void showCount(int count, const juce::String& verb, int filesNotDone, const juce::File& log);

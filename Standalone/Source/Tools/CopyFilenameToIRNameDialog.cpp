@@ -122,8 +122,15 @@ void CopyFilenameToIRNameDialog::takeFolder(const juce::File& folder)
     updateButtonEnabledStatus(false);
 }
 
+juce::Rectangle<int> CopyFilenameToIRNameDialog::dropZoneAt(juce::Point<int> at) const
+{
+    return getDropZone().contains(at) && sourceBrowse != nullptr && sourceBrowse->isEnabled() ? getDropZone()
+                                                                                             : juce::Rectangle<int>();
+}
+
 void CopyFilenameToIRNameDialog::filesDropped(const juce::StringArray& files, int x, int y)
 {
+    endDropHighlight();
     const auto drop = ToolDialogs::classifyFolderDrop(files);
     if (drop != ToolDialogs::FolderDrop::folder)
     {

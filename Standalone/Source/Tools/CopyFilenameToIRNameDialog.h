@@ -40,6 +40,7 @@ public:
     void mouseDown(const juce::MouseEvent&) override {}
     void buttonClicked(juce::Button* button) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
+    juce::Rectangle<int> dropZoneAt(juce::Point<int> at) const override;
 
 private:
     juce::Component* makeWidget(juce::XmlElement& widget, const juce::String& name);

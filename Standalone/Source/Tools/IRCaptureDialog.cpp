@@ -7,6 +7,7 @@
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZELGraphComponent.h"
+#include "UI/ZELPopupMenu.h"
 #include "UI/ZELSpinControl.h"
 #include "ZELAlerts.h"
 
@@ -342,6 +343,7 @@ void IRCaptureDialog::showIRCaptureModeMenu()
         modeMenu.addItem(eModeQuelvar, "Quelvar");
         modeMenu.addItem(eModeStandard, "Standard");
     }
+    ZELPopupMenu_TickOnly(modeMenu, selectedMode);
     juce::Component::SafePointer<IRCaptureDialog> self(this);
     modeMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(modeLabel.get()), [self](int choice) {
         if (self == nullptr || choice == 0 || self->modeLabel == nullptr)
@@ -359,6 +361,7 @@ void IRCaptureDialog::showIRCaptureMethodMenu()
         methodMenu.addItem(eMethodMicOnly, "Mic Only");
         methodMenu.addItem(eMethodMicDI, "Mic + DI");
     }
+    ZELPopupMenu_TickOnly(methodMenu, selectedMethod);
     juce::Component::SafePointer<IRCaptureDialog> self(this);
     methodMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(methodLabel.get()), [self](int choice) {
         if (self == nullptr)
@@ -405,7 +408,9 @@ void IRCaptureDialog::labelTextChanged(juce::Label* label)
     }
     nameEntered = true;
     showNameHint(false);
+    // A new name needs a new capture: the last one is no longer there to be saved.
     irCaptured = false;
+    showUnsaved(false);
 }
 
 void IRCaptureDialog::editorShown(juce::Label* label, juce::TextEditor& editor)
@@ -499,6 +504,14 @@ void IRCaptureDialog::clearPlot()
 {
     if (plot != nullptr)
         plot->ClearGraph();
+    // Nothing captured is shown: nothing is left unsaved.
+    showUnsaved(false);
+}
+
+void IRCaptureDialog::showUnsaved(bool unsaved)
+{
+    if (unsavedIRLabel != nullptr)
+        unsavedIRLabel->setVisible(unsaved);
 }
 
 void IRCaptureDialog::retrieveCapturedIRRawData()
@@ -587,8 +600,7 @@ void IRCaptureDialog::handleCommunicatorCode(int code)
             {
                 plotIRCapture();
                 irCaptured = true;
-                if (unsavedIRLabel != nullptr)
-                    unsavedIRLabel->setVisible(true);
+                showUnsaved(!plotError);
             }
             busy = captureInProgress = false;
             showOverlay(false);
@@ -603,6 +615,8 @@ void IRCaptureDialog::handleCommunicatorCode(int code)
             break;
         case eTonmiraCodeSaveIRCaptureToUserCabEnd:
             busy = false;
+            // The device holds the capture now: "IR Saved!" alone says so.
+            showUnsaved(false);
             showBubbleMessage(kIrSaved, sendToUserCab.get());
             break;
         default: break;

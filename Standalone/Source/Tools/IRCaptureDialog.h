@@ -121,6 +121,8 @@ public:
     void editorShown(juce::Label* label, juce::TextEditor& editor) override;
     // The name field shows its hint ("Enter a NAME...") in the hint colour, a typed name in ink.
     void showNameHint(bool hint);
+    // "NOT SAVED" shows only while a capture is plotted that neither the device nor a file holds.
+    void showUnsaved(bool unsaved);
     // juce::ChangeListener: the spin control's messages, which need nothing.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     // TonmiraDeviceListener: every code of the communicator, and the link on every tick.

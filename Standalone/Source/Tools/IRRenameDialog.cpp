@@ -211,8 +211,14 @@ void IRRenameDialog::chooseFile()
         showError(kInvalidFile);
 }
 
+juce::Rectangle<int> IRRenameDialog::dropZoneAt(juce::Point<int> at) const
+{
+    return dropZone.contains(at) ? dropZone : juce::Rectangle<int>();
+}
+
 void IRRenameDialog::filesDropped(const juce::StringArray& files, int x, int y)
 {
+    endDropHighlight();
     if (files.isEmpty() || !dropZone.contains(x, y) || !juce::File::isAbsolutePath(files[0]))
         return;
     const juce::File file(files[0]);

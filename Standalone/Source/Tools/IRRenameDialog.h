@@ -52,6 +52,7 @@ public:
     void buttonClicked(juce::Button* button) override;
     void labelTextChanged(juce::Label* label) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
+    juce::Rectangle<int> dropZoneAt(juce::Point<int> at) const override;
 
 private:
     void initializeSkin();

@@ -331,8 +331,14 @@ void IRSearchPathDialog::buttonClicked(juce::Button* button)
         exitModalDialog(this, 0);
 }
 
+juce::Rectangle<int> IRSearchPathDialog::dropZoneAt(juce::Point<int> at) const
+{
+    return dropZone.contains(at) ? dropZone : juce::Rectangle<int>();
+}
+
 void IRSearchPathDialog::filesDropped(const juce::StringArray& files, int x, int y)
 {
+    endDropHighlight();
     if (dropZone.contains(x, y))
         addDroppedFolders(files);
 }

@@ -59,6 +59,7 @@ public:
     // The list's codes.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
+    juce::Rectangle<int> dropZoneAt(juce::Point<int> at) const override;
 
 private:
     void initializeSkin();

@@ -10,7 +10,9 @@
 
 // The base of the tool dialogs that take files and folders dropped from the desktop: a
 // component built from its skin section that draws nothing of its own (the skin's widgets
-// cover it) and is interested in every drag; the dialog decides in filesDropped.
+// cover it) and is interested in every drag; the dialog decides in filesDropped. While a drag
+// hovers a place that would take it (dropZoneAt), that place is outlined in the accent, as
+// every drop target of the application shows it; filesDropped ends the outline (endDropHighlight).
 class ToolDialogComponent : public juce::Component, public ZELFileDropTarget
 {
 public:
@@ -18,18 +20,39 @@ public:
     juce::Component* getWidget(const juce::String& name) const { return ToolDialogs::findChild(*this, name); }
 
     void paint(juce::Graphics&) override {}
+    void paintOverChildren(juce::Graphics& g) override { ToolDialogs::paintDropHighlight(g, highlighted); }
 
     bool isInterestedInFileDrag(const juce::StringArray&) override { return true; }
-    void fileDragEnter(const juce::StringArray&, int, int) override {}
-    void fileDragMove(const juce::StringArray&, int, int) override {}
-    void fileDragExit(const juce::StringArray&) override {}
+    void fileDragEnter(const juce::StringArray&, int x, int y) override { highlight(dropZoneAt({ x, y })); }
+    void fileDragMove(const juce::StringArray&, int x, int y) override { highlight(dropZoneAt({ x, y })); }
+    void fileDragExit(const juce::StringArray&) override { endDropHighlight(); }
+
+    // The place that takes a drop at the point, or an empty rectangle.
+    virtual juce::Rectangle<int> dropZoneAt(juce::Point<int>) const { return {}; }
+    const juce::Rectangle<int>& getDropHighlight() const { return highlighted; }
+
+protected:
+    void endDropHighlight() { highlight({}); }
+
+private:
+    void highlight(juce::Rectangle<int> zone)
+    {
+        if (zone == highlighted)
+            return;
+        repaint(highlighted.expanded(4));
+        highlighted = zone;
+        repaint(highlighted.expanded(4));
+    }
+
+    juce::Rectangle<int> highlighted;
 };
 
 // The base of the batch tools (Viv2Uza, copy file name to IR name): the worker of the last batch,
 // the progress it shares with the dialog, and the dialog's two timers: timer 0 polls the worker
 // every 500 ms and ends the batch once its thread has stopped, timer 1 copies the worker's
-// progress into the value the progress bar reads every 50 ms. A worker is never killed: stopping
-// waits for the file in hand.
+// progress into the value the progress bar reads every 50 ms. The progress bar (the widget
+// "progressBar") shows only while a batch runs. A worker is never killed: stopping waits for the
+// file in hand.
 template <typename Worker>
 class ToolBatchDialog : public ToolDialogComponent, public juce::Button::Listener, public juce::MultiTimer
 {
@@ -97,6 +120,7 @@ protected:
         if (onWorkerStarting != nullptr)
             onWorkerStarting(*worker);
         worker->startWorker();
+        showProgressBar(true);
         startTimer(eTimerPoll, kPollMs);
         startTimer(eTimerProgress, kProgressMs);
     }
@@ -114,8 +138,16 @@ private:
         stopTimer(eTimerPoll);
         stopTimer(eTimerProgress);
         progress.copy();
+        // Idle again: the outcome is told in words, the bar goes.
+        showProgressBar(false);
         if (worker != nullptr)
             batchEnded(*worker, tellUser);
+    }
+
+    void showProgressBar(bool shown)
+    {
+        if (auto* bar = getWidget("progressBar"))
+            bar->setVisible(shown);
     }
 
     std::unique_ptr<Worker> worker;

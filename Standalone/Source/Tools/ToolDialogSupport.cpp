@@ -52,7 +52,10 @@ void buildFromSkin(
             made = (background = makeBackground(skin, *widget)).get();
         else
             made = make(*widget, name);
-        if (made != nullptr)
+        // A progress bar shows only while its batch runs.
+        if (made != nullptr && made->getComponentID() == "progressBar")
+            dialog.addChildComponent(made);
+        else if (made != nullptr)
             dialog.addAndMakeVisible(made);
     }
     if (background != nullptr)
@@ -128,6 +131,14 @@ std::unique_ptr<juce::ProgressBar> makeProgressBar(juce::XmlElement& widget, dou
     bar->setColour(juce::ProgressBar::backgroundColourId, colourAttribute(widget, "backgroundColor"));
     bar->setBounds(rectangleAttribute(widget, "bounds"));
     return bar;
+}
+
+void paintDropHighlight(juce::Graphics& g, juce::Rectangle<int> zone)
+{
+    if (zone.isEmpty())
+        return;
+    g.setColour(TonmiraPalette::colour(TonmiraPalette::accent));
+    g.drawRect(zone.expanded(2), 2);
 }
 
 juce::Component* findChild(const juce::Component& parent, const juce::String& name)

@@ -30,7 +30,8 @@ std::unique_ptr<ZELDrawableButton> makeBackground(SkinManager* skin, juce::XmlEl
 
 // Builds the dialog's widgets from its skin section: "dialogBackground" here, behind everything
 // else, and every other Widget with make, which returns the component it made (null for a name
-// it does not know or for a widget that is no component); each one made is added, visible.
+// it does not know or for a widget that is no component); each one made is added, visible, but
+// a progress bar, which shows only while a batch runs.
 void buildFromSkin(
     juce::Component& dialog, SkinManager* skin, juce::XmlElement& section,
     std::unique_ptr<ZELDrawableButton>& background,
@@ -70,6 +71,10 @@ FolderDrop classifyFolderDrop(const juce::StringArray& items);
 // Tells the user why a drop was refused ("Please drop only one folder.", "Please select a
 // folder instead of a file."); nothing for a folder or for nothing.
 void explainFolderDrop(FolderDrop drop);
+
+// The outline of a drop target while a drag would land on it: 2 pixels of the accent around the
+// zone (nothing for an empty zone).
+void paintDropHighlight(juce::Graphics& g, juce::Rectangle<int> zone);
 
 // The child of the component whose component ID or name is the name, or null.
 juce::Component* findChild(const juce::Component& parent, const juce::String& name);

@@ -8,6 +8,8 @@
 #include "TonmiraLookAndFeel.h"
 #include "Tools/QuelvarDialog.h"
 #include "Tools/ToolDialogSupport.h"
+#include "SkinTestSupport.h"
+#include "UI/SkinManager.h"
 #include "WindowProbes.h"
 
 #include <gtest/gtest.h>
@@ -137,4 +139,28 @@ TEST(WindowLookTest, AlertBoxesHaveATitleABorderRoundCornersAndFullWidthText)
         }
         EXPECT_EQ(lines, 2) << "the title and the text, each on one line";
     }
+}
+
+// The capture window's diagram: every box's text stands inside its frame with room to spare
+// (at least 4 pixels from the frame's inner edge), "Flat power amp" taking two lines.
+TEST(WindowLookTest, TheCaptureDiagramsTextsArePaddedInTheirBoxes)
+{
+    SkinManager skin;
+    ASSERT_TRUE(loadBuiltSkin(skin));
+    const auto diagram = skin.getImageFromHashcodeAndTest(juce::String("capture/diagram-mic-only.png").hashCode64());
+    ASSERT_TRUE(diagram.isValid());
+    saveImageSnapshot(diagram, "capture-diagram-mic-only");
+    // The amplifier's box, as the diagram places it.
+    const juce::Rectangle<int> amp(150, 12, 92, 40);
+    int textLeft = amp.getRight(), textRight = amp.getX();
+    for (int y = amp.getY() + 2; y < amp.getBottom() - 2; ++y)
+        for (int x = amp.getX() + 2; x < amp.getRight() - 2; ++x)
+            if (diagram.getPixelAt(x, y).getBrightness() > 0.6f)
+            {
+                textLeft = std::min(textLeft, x);
+                textRight = std::max(textRight, x);
+            }
+    ASSERT_LT(textLeft, textRight) << "the box holds text";
+    EXPECT_GE(textLeft - amp.getX(), 5) << "padding on the left";
+    EXPECT_GE(amp.getRight() - 1 - textRight, 5) << "padding on the right";
 }

@@ -397,6 +397,7 @@ TEST(IRCaptureDialogTest, SlotBoxSendsTheSlotChosenAndRefusesOthers)
         EXPECT_EQ(r.device.getCaptureSlot(), slot) << typed;
         EXPECT_EQ(r.controlMessages().back().first, 3);
         EXPECT_TRUE(r.dialog->getBubble().isVisible());
+        EXPECT_FALSE(r.notSavedShown()) << "the device holds it: \"IR Saved!\" alone";
         // The value of the last send is offered again.
         EXPECT_EQ(r.dialog->getSlotSpinControl()->getField().getText(), typed);
     }
@@ -411,6 +412,9 @@ TEST(IRCaptureDialogTest, FailuresDuringACaptureUnlockAndKeepNothingStale)
     ScopedTempFolder folder;
     CaptureRig r;
     r.prepare(true, false, "Faults");
+    // A capture kept from before: "NOT SAVED" shows with its plot.
+    r.captureNow();
+    EXPECT_TRUE(r.notSavedShown());
 
     // The link goes while the device is capturing.
     r.device.setCapturePollsBusy(1000);
@@ -427,6 +431,7 @@ TEST(IRCaptureDialogTest, FailuresDuringACaptureUnlockAndKeepNothingStale)
     EXPECT_FALSE(r.dialog->getOverlay()->isVisible());
     EXPECT_FALSE(r.dialog->isCaptureInProgress());
     EXPECT_EQ(r.dialog->getPlot()->GetDisplay().GetCount(), 0);
+    EXPECT_FALSE(r.notSavedShown()) << "no capture shows: nothing is said to be unsaved";
 
     // Back on the line; the poll never ends and the communicator gives up after 60 s.
     r.device.setPresent(true);

@@ -2,6 +2,7 @@
 
 #include "Tools/Viv2UzaDialog.h"
 #include "Viv2UzaThread.h"
+#include "WindowProbes.h"
 
 using namespace WorkerTestFiles;
 
@@ -180,7 +181,9 @@ TEST(Viv2UzaDialogTest, TwoStereoFilesGiveFourWholeDumpsAndTheCount)
     r.dialog.onWorkerStarting = [&r, &seen](Viv2UzaThread& worker) {
         worker.setFileFinishedCallback([&r, &seen](int) { seen.push_back(r.dialog.getSharedProgress()); });
     };
+    EXPECT_FALSE(r.widget(r.dialog, "progressBar").isVisible()) << "no bar while idle";
     r.click(r.dialog, "convert");
+    EXPECT_TRUE(r.widget(r.dialog, "progressBar").isVisible());
     EXPECT_FALSE(r.enabled(r.dialog, "convert"));
     EXPECT_TRUE(r.enabled(r.dialog, "cancel"));
     EXPECT_FALSE(r.widget(r.dialog, "IRFormatSelectLabel").isEnabled());
@@ -195,6 +198,7 @@ TEST(Viv2UzaDialogTest, TwoStereoFilesGiveFourWholeDumpsAndTheCount)
     for (double p : seen)
         EXPECT_LT(p, 1.0);
     EXPECT_EQ(r.dialog.getShownProgress(), 0.0);
+    EXPECT_FALSE(r.widget(r.dialog, "progressBar").isVisible()) << "the count tells the outcome, not a bar at 0%";
     EXPECT_TRUE(r.enabled(r.dialog, "convert"));
     EXPECT_FALSE(r.enabled(r.dialog, "cancel"));
     EXPECT_TRUE(r.alerts().empty());
@@ -224,6 +228,7 @@ TEST(Viv2UzaDialogTest, CancelOrCloseDuringABatchLeaveOnlyWholeFiles)
         r.click(r.dialog, "convert");
         ASSERT_TRUE(hold.reached.wait(60000));
         r.dialog.timerCallback(Viv2UzaDialog::eTimerProgress);
+        EXPECT_TRUE(r.widget(r.dialog, "progressBar").isVisible()) << "the bar shows while converting";
         EXPECT_GT(r.dialog.getShownProgress(), 0.0);
         EXPECT_LT(r.dialog.getShownProgress(), 1.0);
 
@@ -265,4 +270,42 @@ TEST(Viv2UzaDialogTest, FilesThatCouldNotBeConvertedNameTheLog)
               "2 IRs converted. Some files were not converted; see " + log.getFullPathName() + ".");
     EXPECT_TRUE(log.loadFileAsString().contains(r.source.getChildFile("Cab_L.wav").getFullPathName()));
     saveSnapshot(r.dialog, "tools-viv2uza-log");
+}
+
+// The dialog's choices show as the user made them: the format menu ticks the format chosen; a
+// check box clicked takes no keyboard focus (no focus ring after a click) and its caption stands
+// 8 pixels right of its box.
+TEST(Viv2UzaDialogTest, TheFormatMenuTicksTheChoiceAndCheckBoxesShowNoFocusAfterAClick)
+{
+    Viv2UzaRig r;
+    r.chooseFormat("Standard");
+    r.click(r.dialog, "IRFormatSelectLabel");
+    ASSERT_NE(r.dialog.getForm().getFormatMenu(), nullptr);
+    juce::StringArray ticked;
+    for (juce::PopupMenu::MenuItemIterator it(*r.dialog.getForm().getFormatMenu()); it.next();)
+        if (it.getItem().isTicked)
+            ticked.add(it.getItem().text);
+    EXPECT_EQ(ticked.joinIntoString(","), "Standard");
+    juce::PopupMenu::dismissAllActiveMenus();
+    runPendingMessages();
+
+    auto& toggle = dynamic_cast<juce::ToggleButton&>(r.widget(r.dialog, "minPhaseToggle"));
+    r.click(r.dialog, "minPhaseToggle");
+    EXPECT_TRUE(toggle.getToggleState());
+    EXPECT_FALSE(toggle.hasKeyboardFocus(true)) << "a click leaves no focus ring";
+    const auto image = WindowProbes::paintWindow(toggle);
+    saveImageSnapshot(image, "tools-checkbox-ticked");
+    // The box's right edge and the caption's first ink.
+    int boxRight = -1, textLeft = toggle.getWidth();
+    for (int x = 0; x < toggle.getWidth(); ++x)
+        for (int y = 0; y < toggle.getHeight(); ++y)
+            if (image.getPixelAt(x, y).getAlpha() > 100)
+            {
+                if (x < 24)
+                    boxRight = std::max(boxRight, x);
+                else
+                    textLeft = std::min(textLeft, x);
+            }
+    EXPECT_GE(textLeft - boxRight - 1, 7) << "the caption stands off its box";
+    EXPECT_LE(textLeft - boxRight - 1, 10);
 }

@@ -1,0 +1,105 @@
+#include "TonmiraTooltipWindow.h"
+
+TonmiraTooltipWindow::TonmiraTooltipWindow()
+{
+    setOpaque(true);
+    setAlwaysOnTop(true);
+    setInterceptsMouseClicks(false, false);
+    juce::Desktop::getInstance().addGlobalMouseListener(this);
+}
+
+TonmiraTooltipWindow::~TonmiraTooltipWindow()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    stopTimer();
+}
+
+juce::String TonmiraTooltipWindow::tipFor(juce::Component* component)
+{
+    // The nearest component with a tooltip, as the framework's tooltips do, unless a modal
+    // window stands over it.
+    for (auto* c = component; c != nullptr; c = c->getParentComponent())
+        if (auto* client = dynamic_cast<juce::TooltipClient*>(c))
+        {
+            if (c->isCurrentlyBlockedByAnotherModalComponent())
+                return {};
+            const auto tip = client->getTooltip();
+            if (tip.isNotEmpty())
+                return tip;
+        }
+    return {};
+}
+
+void TonmiraTooltipWindow::restAt(const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this)
+        return;
+    const bool moved = under.getComponent() != e.eventComponent;
+    under = e.eventComponent;
+    screenPosition = e.getScreenPosition();
+    if (isVisible() && (moved || tipFor(under.getComponent()) != tipShown))
+        hideTip();
+    if (!isVisible())
+        startTimer(kDelayMs);
+}
+
+void TonmiraTooltipWindow::mouseMove(const juce::MouseEvent& e) { restAt(e); }
+void TonmiraTooltipWindow::mouseEnter(const juce::MouseEvent& e) { restAt(e); }
+
+void TonmiraTooltipWindow::mouseExit(const juce::MouseEvent& e)
+{
+    if (e.eventComponent == under.getComponent())
+    {
+        under = nullptr;
+        hideTip();
+    }
+}
+
+void TonmiraTooltipWindow::mouseDown(const juce::MouseEvent&)
+{
+    under = nullptr;
+    hideTip();
+}
+
+void TonmiraTooltipWindow::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&)
+{
+    under = nullptr;
+    hideTip();
+}
+
+void TonmiraTooltipWindow::timerCallback() { showTipNow(); }
+
+void TonmiraTooltipWindow::showTipNow()
+{
+    stopTimer();
+    const auto tip = tipFor(under.getComponent());
+    if (tip.isEmpty())
+    {
+        hideTip();
+        return;
+    }
+    tipShown = tip;
+    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(screenPosition) != nullptr
+                          ? juce::Desktop::getInstance().getDisplays().getDisplayForPoint(screenPosition)->userArea
+                          : juce::Desktop::getInstance().getDisplays().getTotalBounds(true);
+    if (!isOnDesktop())
+        addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses
+                     | juce::ComponentPeer::windowIgnoresMouseClicks);
+    setBounds(getLookAndFeel().getTooltipBounds(tip, screenPosition, area));
+    setVisible(true);
+    toFront(false);
+    repaint();
+}
+
+void TonmiraTooltipWindow::hideTip()
+{
+    stopTimer();
+    tipShown.clear();
+    if (isVisible())
+        setVisible(false);
+}
+
+void TonmiraTooltipWindow::paint(juce::Graphics& g)
+{
+    getLookAndFeel().drawTooltip(g, tipShown, getWidth(), getHeight());
+}
