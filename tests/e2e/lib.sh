@@ -14,6 +14,7 @@
 #     to the screen point and drops them there; <ready>: a command that holds once the target shows
 #     it would take them (its drop highlight), or "-" for a target that shows nothing
 #   e2e_colour_at <x> <y>: the colour of one screen point, "#RRGGBB"
+#   e2e_above <window> <owner> <what>: fails unless the window stands above its owner on the screen
 #   fail <message>: prints the message and the application's output, ends with status 1
 
 TITLE='Orvane Audio Systems - Tonmira 3'
@@ -119,6 +120,16 @@ e2e_end_drag() {
         sleep 0.1
     done
     fail "the drag did not end: $(cat "$WORK/drag.log")"
+}
+
+e2e_above() {
+    local seen _
+    # A window manager stacks a new window a moment after it maps it.
+    for _ in $(seq 1 20); do
+        seen=$("$SHOT" --above "$1" "$2") && return 0
+        sleep 0.1
+    done
+    fail "$3 is not above the window it belongs to ($seen)"
 }
 
 e2e_colour_at() {

@@ -53,6 +53,7 @@ xdotool key Escape
 # 5. The About box opens from the wordmark and closes with Escape.
 xdotool mousemove --window "$wid" 962 38 click 1
 about=$(e2e_window '^About Tonmira$' 50) || fail "no About box"
+e2e_above "$about" "$wid" "the About box"
 e2e_shot "$about" about >/dev/null
 xdotool key --window "$about" Escape
 for _ in $(seq 1 50); do

@@ -183,6 +183,7 @@ make_wav "$src/Room A.wav" 2
 make_wav "$src/sub/Room B.wav" 2
 open_from_menu 2 1 '^Viv2Uza$'
 viv=$(e2e_window '^Viv2Uza$' 50) || die "no Viv2Uza window"
+e2e_above "$viv" "$main" "Viv2Uza"
 click_on '^Viv2Uza/IRFormatSelectLabel$'
 sleep 0.3
 xdotool key Down Down Return   # the menu lists Quelvar, then Standard
@@ -415,6 +416,7 @@ close_window "$tool" '^Ref IR Batch$'
 one=$(find "$dest/SYX" -maxdepth 1 -name '*.syx' | head -n 1)
 keys_until ctrl+r shown '^IR Rename$' || die "Command+R opened no IR Rename window"
 ren=$(e2e_window '^IR Rename$' 50) || die "no IR Rename window"
+e2e_above "$ren" "$main" "IR Rename"
 drop_until '^IR Rename/fileTextBox$' - "shows_text '^IR Rename/fileTextBox\$'" "$one"
 # The name's editor opens with the file (a click on the name opens it too); typing replaces the name.
 click_on '^IR Rename/irNameLabel$'
@@ -440,6 +442,7 @@ cp "$renamed" "$dest/Upper Case.SYX"
 before=$(md5sum <"$dest/Upper Case.SYX")
 open_from_menu 2 7 '^Copy Filename to IR Name$'
 copy=$(e2e_window '^Copy Filename to IR Name$' 50) || die "no copy window"
+e2e_above "$copy" "$main" "Copy Filename to IR Name"
 drop_until '^Copy Filename to IR Name/sourceDirTextBox$' - "shows_text '^Copy Filename to IR Name/sourceDirTextBox\$'" "$dest"
 sleep 0.2
 listed() { [ -n "$(xdotool search --onlyvisible --name '^Warning$' 2>/dev/null)" ]; }
@@ -461,7 +464,10 @@ paths="$WORK/search"
 mkdir -p "$paths/deep"
 open_from_menu 3 1 '^IR Search Paths$'
 sp=$(e2e_window '^IR Search Paths$' 50) || die "no IR Search Paths window"
+e2e_above "$sp" "$main" "IR Search Paths"
 choose "$paths" '^IR Search Paths/addPath$'
+# The pointer off the button, so that its tooltip does not stand over the shot.
+xdotool mousemove --window "$sp" 200 460
 sleep 0.2
 e2e_shot "$sp" ir-search-paths >/dev/null
 click_until '^IR Search Paths/OkayButton$' closed '^IR Search Paths$' || die "OK did not close the search paths"
@@ -487,6 +493,7 @@ keys_until ctrl+s holds_found || die "the reopened session does not hold the fou
 # 5. The Quelvar mark opens the box; Escape closes it.
 click_until "^$TITLE/QuelvarIcon\$" shown '^Tonmira 3 Quelvar Information$' || die "the mark opened no box"
 qv=$(e2e_window '^Tonmira 3 Quelvar Information$' 50) || die "no Quelvar box"
+e2e_above "$qv" "$main" "the Quelvar box"
 e2e_shot "$qv" quelvar >/dev/null
 close_window "$qv" '^Tonmira 3 Quelvar Information$'
 

@@ -6,6 +6,11 @@
 // screen, menus and boxes over the window among them), writes them as a PNG and prints the
 // colour at each point given, one line each: "x,y #RRGGBB". Exit status 1 when the window cannot
 // be read.
+//
+//   x11shot --above <window id> <window id>
+//
+// Exit status 0 when the first window stands above the second on the screen (their top-level
+// windows, a window manager's frames included, in the screen's stacking order), 1 otherwise.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -16,8 +21,64 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace
+{
+// The window's ancestor among the root's children: the window itself, or the frame a window
+// manager put it in.
+Window topLevel(Display* display, Window window)
+{
+    for (;;)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
+int above(Display* display, Window upper, Window lower)
+{
+    const Window a = topLevel(display, upper), b = topLevel(display, lower);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (a == 0 || b == 0 || XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+    {
+        std::fprintf(stderr, "no such window\n");
+        return 1;
+    }
+    // The root's children from the bottom of the stack to its top.
+    int indexA = -1, indexB = -1;
+    for (unsigned k = 0; k < count; ++k)
+    {
+        if (children[k] == a)
+            indexA = (int) k;
+        if (children[k] == b)
+            indexB = (int) k;
+    }
+    if (children != nullptr)
+        XFree(children);
+    std::printf("stacking: %d over %d\n", indexA, indexB);
+    return indexA >= 0 && indexB >= 0 && indexA > indexB ? 0 : 1;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--above") == 0)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return 1;
+        const int status = above(display, (Window) std::strtoul(argv[2], nullptr, 0),
+                                 (Window) std::strtoul(argv[3], nullptr, 0));
+        XCloseDisplay(display);
+        return status;
+    }
     if (argc < 3)
     {
         std::fprintf(stderr, "usage: x11shot WINDOW OUT.png [x,y ...]\n");
