@@ -32,6 +32,9 @@ TEST(WindowLookTest, ToolWindowsAreTheirContentUnderTheSkinsTitleBarInThePalette
     const auto byCommand = [](int id) { return [id](ToolRig& rig) { return rig.open(id); }; };
     const Case cases[] = {
         { "viv2uza", "Viv2Uza", byCommand(eCmdViv2Uza) },
+        { "ir2syx", "IR2Syx", byCommand(eCmdIr2Syx) },
+        { "ir-phase-invert", "IR Phase Invert", byCommand(eCmdIrPhaseInvert) },
+        { "ref-ir-batch", "Ref IR Batch", byCommand(eCmdRefIrBatch) },
         { "ir-rename", "IR Rename", byCommand(eCmdIrRename) },
         { "copy-filename", "Copy Filename to IR Name", byCommand(eCmdCopyFilenameToIrName) },
         { "ir-search-paths", "IR Search Paths", byCommand(eCmdIrSearchPaths) },
