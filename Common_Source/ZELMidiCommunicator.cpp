@@ -140,8 +140,12 @@ bool ZELMidiCommunicator::IsValidOutputDevice() const
 
 bool ZELMidiCommunicator::EnqueueIncomingMessage(const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl(receivedLock);
-    received.addEvent(message, 0);
+    {
+        const juce::ScopedLock sl(receivedLock);
+        received.addEvent(message, 0);
+    }
+    if (receivedListener != nullptr)
+        receivedListener();
     return true;
 }
 

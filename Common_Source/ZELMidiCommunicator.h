@@ -2,6 +2,7 @@
 
 #include "ZELMidiPorts.h"
 
+#include <functional>
 #include <memory>
 
 class ZELMidiCommunicator;
@@ -57,8 +58,12 @@ public:
     bool IsValidInputDevice() const;
     bool IsValidOutputDevice() const;
 
-    // Called on the MIDI input thread: keeps a copy of the message.
+    // Called on the MIDI input thread: keeps a copy of the message, then tells the listener.
     bool EnqueueIncomingMessage(const juce::MidiMessage& message);
+
+    // Told (on the MIDI input thread) each time a message has been kept. Set it before a port
+    // opens.
+    void setReceivedListener(std::function<void()> listener) { receivedListener = std::move(listener); }
 
     // Moves every received message, in order, to the end of the out buffer.
     bool GetAllRcvdMessages(juce::MidiBuffer& out);
@@ -76,6 +81,7 @@ private:
     ZELMidiInputCallback callback;
     juce::MidiBuffer received;
     juce::CriticalSection receivedLock;
+    std::function<void()> receivedListener;
     std::unique_ptr<ZELMidiOutputPort> midiOut;
     juce::String inName;
     juce::String outName;

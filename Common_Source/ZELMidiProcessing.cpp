@@ -103,7 +103,12 @@ void ZELMidiProcessing::clearSingletonInstance()
 
 // ---- life ------------------------------------------------------------------------------
 
-ZELMidiProcessing::ZELMidiProcessing() : juce::Thread("ZELMidiProcessing") { streamer.SetMidiProcessing(this); }
+ZELMidiProcessing::ZELMidiProcessing() : juce::Thread("ZELMidiProcessing")
+{
+    streamer.SetMidiProcessing(this);
+    // A message from the device wakes the loop at once.
+    ports.setReceivedListener([this] { notify(); });
+}
 
 ZELMidiProcessing::~ZELMidiProcessing()
 {
@@ -223,10 +228,19 @@ bool ZELMidiProcessing::EnqueueOutgoingMessage(Request request)
 {
     if (request == nullptr)
         return false;
-    const juce::ScopedLock sl(outgoingLock);
-    request->SetMessageLock(true);
-    outgoing.push_back(std::move(request));
+    {
+        const juce::ScopedLock sl(outgoingLock);
+        request->SetMessageLock(true);
+        outgoing.push_back(std::move(request));
+    }
+    notify();
     return true;
+}
+
+void ZELMidiProcessing::setLinkListener(std::function<void()> listener)
+{
+    jassert(!isThreadRunning());
+    linkListener = std::move(listener);
 }
 
 // ---- the loop --------------------------------------------------------------------------
@@ -239,8 +253,33 @@ void ZELMidiProcessing::run()
         executeConnectionState();
         loopPasses.fetch_add(1);
         passDone.signal();
-        wait(1);
+        // Until something arrives or is queued (notify), or the loop's own next duty.
+        wait(static_cast<int>(juce::jmax<uint32_t>(1, millisecondsUntilDue(ZELClock_Get().nowMs()))));
     }
+}
+
+uint32_t ZELMidiProcessing::millisecondsUntilDue(uint32_t now)
+{
+    // The port check runs once more than PORT_CHECK_INTERVAL_MS have passed.
+    const auto sinceCheck = ZELClock_Elapsed(lastPortCheck, now);
+    uint32_t due = sinceCheck > PORT_CHECK_INTERVAL_MS ? 0 : PORT_CHECK_INTERVAL_MS + 1 - sinceCheck;
+
+    Request current;
+    {
+        const juce::ScopedLock sl(flightLock);
+        current = inFlight;
+    }
+    // A request times out once more than its time-out has passed since it was sent or last
+    // answered.
+    if (current != nullptr && current->getReceivedMessageCount() >= current->getExpectedResponseCount())
+        return 0; // complete (a request expecting nothing among them): released by the next pass
+    if (current != nullptr && current->GetInternalMessageState() == eZELMsgPending)
+    {
+        const auto since = ZELClock_Elapsed(current->getTimestamp(), now);
+        const auto timeOut = current->getTimeOut();
+        due = juce::jmin(due, since > timeOut ? 0u : timeOut + 1 - since);
+    }
+    return due;
 }
 
 bool ZELMidiProcessing::waitForLoopPasses(int passes, int timeoutMs)
@@ -252,7 +291,8 @@ bool ZELMidiProcessing::waitForLoopPasses(int passes, int timeoutMs)
         const auto left = static_cast<int32_t>(deadline - juce::Time::getMillisecondCounter());
         if (left <= 0)
             return false;
-        passDone.wait(left);
+        notify();
+        passDone.wait(juce::jmin(left, 50));
     }
     return true;
 }
@@ -407,13 +447,17 @@ void ZELMidiProcessing::executeConnectionState()
     const bool inValid = ports.IsValidInputDevice();
     const bool outValid = ports.IsValidOutputDevice();
     juce::String inName, outName;
+    bool changed = false;
     {
         const juce::ScopedLock sl(connectionLock);
+        changed = inputConnected != inValid || outputConnected != outValid;
         inputConnected = inValid;
         outputConnected = outValid;
         inName = inputName;
         outName = outputName;
     }
+    if (changed && linkListener != nullptr)
+        linkListener();
     if (inName.isNotEmpty() && !inValid)
     {
         ports.closeMidiIn();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 
 // The background thread that carries out every device request: one request in flight at a
@@ -20,6 +21,12 @@
 // Requests are shared: the owner keeps its handle and polls it, the thread keeps one while
 // the request is queued or in flight, so an owner may let go of a request at any time.
 // Closing the ports ends every request still queued or in flight as timed out.
+//
+// The thread sleeps while there is nothing to do: it wakes when a message arrives, when a
+// request is queued, when the request in flight is due to time out and when the next port
+// check is due, so a request still goes out within a pass of being queued or answered.
+// Whoever needs to know of a change in the connection flags sets a listener; it is called on
+// the thread after the check that changed them.
 class ZELMidiProcessing : public juce::Thread
 {
 public:
@@ -73,9 +80,18 @@ public:
     // itself while the thread is stopped.
     void executeMidiProcessing();
     void executeConnectionState();
-    // Waits, at most timeoutMs of real time, until the running loop has completed `passes`
-    // more passes; false when it has not.
+    // Wakes the running loop for `passes` more passes and waits for them, at most timeoutMs
+    // of real time; false when they did not complete.
     bool waitForLoopPasses(int passes, int timeoutMs = 5000);
+
+    // Milliseconds of the clock from `now` until the loop has something to do of its own: the
+    // request in flight may time out, or a port check falls due. Messages and queued requests
+    // wake it sooner.
+    uint32_t millisecondsUntilDue(uint32_t now);
+
+    // Called on the processing thread whenever a port check changes a connection flag, and
+    // when a request stops being pending. Set it while the thread is stopped.
+    void setLinkListener(std::function<void()> listener);
 
     // The multi-message streamer and the Live Mode audio device manager, reached directly
     // by their users.
@@ -105,6 +121,7 @@ private:
 
     std::atomic<uint64_t> loopPasses { 0 };
     juce::WaitableEvent passDone;
+    std::function<void()> linkListener;
 
     static ZELMidiProcessing* g_instance;
     static juce::CriticalSection g_singletonLock;

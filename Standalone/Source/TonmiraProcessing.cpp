@@ -159,6 +159,8 @@ void TonmiraProcessing::startLiveMix()
 void TonmiraProcessing::requestLiveMix()
 {
     updatePendingMixChangeFlag(true);
+    // The thread sleeps until asked: the request starts a pass at once.
+    notify();
 }
 
 void TonmiraProcessing::updatePendingMixChangeFlag(bool pending)
@@ -186,8 +188,10 @@ void TonmiraProcessing::run()
     juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
     while (!threadShouldExit())
     {
+        // A request made while a pass runs has notified the thread: the wait then returns at
+        // once and the next pass takes it.
         processPendingMix();
-        wait(10);
+        wait(-1);
     }
 }
 

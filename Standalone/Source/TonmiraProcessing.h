@@ -33,8 +33,9 @@ enum TONMIRA_OUTPUT_FORMAT_ID : uint32_t
 // parallel (gain-weighted average) or in series (convolution), plots the mix, packs it
 // into device IR dumps and, in Live Mode, hands it to the live-monitoring processor.
 //
-// A thread of its own polls for mix requests every 10 ms. The processing lock guards the
-// mix and its buffers; exports copy the mix out under it and work on their own buffers.
+// A thread of its own sleeps until a mix is requested, then mixes, plots and auditions. The
+// processing lock guards the mix and its buffers; exports copy the mix out under it and work on
+// their own buffers.
 class TonmiraProcessing : public juce::Component,
                           public juce::ChangeListener,
                           public juce::ChangeBroadcaster,

@@ -352,6 +352,52 @@ TEST_F(ZELMidiProcessingTest, SilenceTimesOutAfter3000MsAndTheNextRequestGoesOut
     EXPECT_EQ(b->GetMessageState(), eZELMsgComplete);
 }
 
+// The loop sleeps between its passes until a message or a request wakes it, or until its own
+// next duty: the port check once more than 1000 ms have passed since the last one, the time-out
+// of the request in flight once more than its 3000 ms have passed since it was sent or last
+// answered, and at once for a request whose replies are all in.
+TEST_F(ZELMidiProcessingTest, TheLoopSleepsUntilThePortCheckOrTheTimeOutFallsDue)
+{
+    silence();
+    clock.advance(1);
+    proc.executeConnectionState(); // 1001 ms after the clock's origin: the first check
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 1001u);
+    clock.advance(400);
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 601u);
+
+    auto r = enqueue(0x12, { 0x7F, 0x7F }, 3);
+    step(); // sent now, 400 ms after the check
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 601u) << "the port check comes first";
+    clock.advance(700);
+    proc.executeConnectionState(); // 1100 ms after the last: checked
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 1001u);
+    clock.advance(900);
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 101u);
+    clock.advance(100); // 1700 ms after the send, 1000 after the check
+    deviceSends(0x32, { 0, 1, 0 });
+    step(); // a reply renews the request's 3000 ms
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 1u) << "1000 ms since the check is not yet more";
+    clock.advance(1);
+    proc.executeConnectionState();
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 1001u);
+    clock.advance(1001);
+    proc.executeConnectionState();
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 1001u);
+    clock.advance(1001);
+    proc.executeConnectionState();
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 998u) << "3001 ms after the last reply";
+    clock.advance(998);
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 0u);
+    step();
+    EXPECT_EQ(r->GetMessageState(), eZELMsgTimedOut);
+
+    auto nothingExpected = enqueue(0x3E, { 2 }, 0);
+    step();
+    EXPECT_EQ(proc.millisecondsUntilDue(clock.nowMs()), 0u) << "complete: released by the next pass";
+    step();
+    EXPECT_EQ(nothingExpected->GetMessageState(), eZELMsgComplete);
+}
+
 TEST_F(ZELMidiProcessingTest, TimeOutsAreWrapSafeAndAClockReadingZeroStillCounts)
 {
     emu.addFault({ DeviceEmulator::Fault::Kind::Drop });
