@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -16,24 +19,27 @@ struct Counted
     std::function<void()> callback() { return [this] { ++announcements; }; }
 };
 
-// Writes raw bytes into the first copy's pipe, as a foreign process of the same user could.
-void writeRaw(const TonmiraSingleInstance& first, const void* data, size_t size)
+// A caller that connects to the first copy's socket and keeps the connection open.
+struct OpenCaller
 {
-    const int fd = ::open((first.getPipePath() + "_in").toRawUTF8(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, data, size), (ssize_t) size);
-    ::close(fd);
-}
+    explicit OpenCaller(const juce::File& folder)
+    {
+        const auto path = folder.getChildFile(".instance-socket").getFullPathName();
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.toRawUTF8(), sizeof(address.sun_path) - 1);
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~OpenCaller()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void send(const juce::String& text) const { ::send(fd, text.toRawUTF8(), text.getNumBytesAsUTF8(), MSG_NOSIGNAL); }
 
-// A well-framed message that is not the announcement.
-class ForeignSender : public juce::InterprocessConnection
-{
-public:
-    ForeignSender() : juce::InterprocessConnection(false, 0x546d3303) {}
-    ~ForeignSender() override { disconnect(-1, Notify::no); }
-    void connectionMade() override {}
-    void connectionLost() override {}
-    void messageReceived(const juce::MemoryBlock&) override {}
+    int fd = -1;
+    bool connected = false;
 };
 
 // A settings folder of the test's own, and the announcements its first copy heard.
@@ -75,7 +81,8 @@ TEST_F(TonmiraSingleInstanceTest, TheLockGoesWithTheFirstCopy)
         TonmiraSingleInstance first(folder, {});
         ASSERT_EQ(first.claim(), TonmiraSingleInstance::Claim::First);
     }
-    // The pipe's files of the first copy may stay behind; the next copy is first all the same.
+    // The socket file of the first copy is gone with it; the next copy is first.
+    EXPECT_FALSE(folder.getChildFile(".instance-socket").exists());
     TonmiraSingleInstance next(folder, heard.callback());
     EXPECT_EQ(next.claim(), TonmiraSingleInstance::Claim::First);
     TonmiraSingleInstance third(folder, {});
@@ -83,27 +90,64 @@ TEST_F(TonmiraSingleInstanceTest, TheLockGoesWithTheFirstCopy)
     EXPECT_TRUE(pumpMessagesUntil([&] { return heard.announcements == 1; }));
 }
 
-TEST_F(TonmiraSingleInstanceTest, ForeignMessagesAreIgnoredAndTheListenerRecovers)
+TEST_F(TonmiraSingleInstanceTest, AnythingButTheAnnouncementIsIgnoredAndTheListenerKeepsListening)
 {
     TonmiraSingleInstance first(folder, heard.callback());
     ASSERT_EQ(first.claim(), TonmiraSingleInstance::Claim::First);
-
+    const juce::String announcement = TonmiraSingleInstance::kAnnouncement;
+    const juce::String foreign[] = {
+        "open the pod bay doors",
+        announcement + "!",
+        announcement.dropLastCharacters(1),
+        juce::String::repeatedString("GARBAGE-", 4000),
+        "",
+    };
+    for (const auto& text : foreign)
+        ASSERT_TRUE(TonmiraSingleInstance::sendToListener(folder, text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    // Callers that say nothing and stay connected, more than it keeps open, and one that sends
+    // the announcement without ending: none is heard as a second copy, none stops the next.
+    std::vector<std::unique_ptr<OpenCaller>> silent;
+    for (int i = 0; i < TonmiraSingleInstance::kMaxOpenCallers + 3; ++i)
     {
-        ForeignSender foreign;
-        ASSERT_TRUE(foreign.connectToPipe(first.getPipePath(), 1000));
-        ASSERT_TRUE(foreign.sendMessage(juce::MemoryBlock("open the pod bay doors", 22)));
+        silent.push_back(std::make_unique<OpenCaller>(folder));
+        ASSERT_TRUE(silent.back()->connected);
     }
-    // Bytes that are no frame at all end the framework's reader; the pipe is opened afresh.
-    const char garbage[] = "GARBAGE-GARBAGE-";
-    writeRaw(first, garbage, sizeof(garbage));
-    ASSERT_TRUE(pumpMessagesUntil([&] { return !first.isListening(); }));
-    ASSERT_TRUE(pumpMessagesUntil([&] { return first.isListening(); }));
-    EXPECT_EQ(heard.announcements, 0);
+    silent.front()->send(announcement);
 
     TonmiraSingleInstance second(folder, {});
     EXPECT_EQ(second.claim(), TonmiraSingleInstance::Claim::Announced);
     EXPECT_TRUE(pumpMessagesUntil([&] { return heard.announcements == 1; }));
-    EXPECT_EQ(heard.announcements, 1);
+    silent.clear();
+    TonmiraSingleInstance third(folder, {});
+    EXPECT_EQ(third.claim(), TonmiraSingleInstance::Claim::Announced);
+    EXPECT_TRUE(pumpMessagesUntil([&] { return heard.announcements == 2; }));
+    EXPECT_EQ(heard.announcements, 2);
+    EXPECT_TRUE(first.isListening());
+}
+
+TEST_F(TonmiraSingleInstanceTest, ASocketLeftByACopyThatDiedDoesNotStopTheNext)
+{
+    // A copy killed before it could remove its socket leaves the file behind, no one listening.
+    ASSERT_TRUE(folder.createDirectory());
+    const auto stale = folder.getChildFile(".instance-socket");
+    {
+        OpenCaller none(folder); // nobody listens yet: refused
+        EXPECT_FALSE(none.connected);
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, stale.getFullPathName().toRawUTF8(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(stale.exists());
+
+    TonmiraSingleInstance first(folder, heard.callback());
+    ASSERT_EQ(first.claim(), TonmiraSingleInstance::Claim::First);
+    EXPECT_TRUE(first.isListening());
+    TonmiraSingleInstance second(folder, {});
+    EXPECT_EQ(second.claim(), TonmiraSingleInstance::Claim::Announced);
+    EXPECT_TRUE(pumpMessagesUntil([&] { return heard.announcements == 1; }));
 }
 
 TEST_F(TonmiraSingleInstanceTest, WithoutAUsableFolderTheCopyRunsUnguarded)
