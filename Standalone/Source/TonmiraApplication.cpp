@@ -6,6 +6,7 @@
 #include "TonmiraQuitSignals.h"
 #include "TonmiraSingleInstance.h"
 #include "TonmiraTestLayout.h"
+#include "TonmiraWindowFrames.h"
 #include "TonmiraXEventWake.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
@@ -53,8 +54,14 @@ void TonmiraApplication::initialise(const juce::String& commandLine)
     quitSignals = std::make_unique<TonmiraQuitSignals>([this](int) { systemRequestedQuit(); });
 
     // Events read into the X queue by a call outside the message loop's handler are not left
-    // waiting there (a drop from another program among them).
+    // waiting there (a drop from another program among them). Windows are painted only while
+    // they have something to paint; X traffic (an expose, a new window) starts their frames.
     xEventWake = std::make_unique<TonmiraXEventWake>();
+    windowFrames = std::make_unique<TonmiraWindowFrames>();
+    xEventWake->setTrafficListener([this] {
+        if (windowFrames != nullptr)
+            windowFrames->wake();
+    });
     mainWindow = std::make_unique<MainAppWindow>();
     // Without its skin the application ends once the skin's failure box has been read.
     if (!mainWindow->getSkinFileStatus())
@@ -96,6 +103,7 @@ void TonmiraApplication::shutdown()
 {
     testLayout.reset();
     mainWindow.reset();
+    windowFrames.reset();
     xEventWake.reset();
     quitSignals.reset();
     ZELFileChoosers_Set(nullptr);

@@ -9,6 +9,7 @@ class TestDevice;
 class TonmiraQuitSignals;
 class TonmiraSingleInstance;
 class TonmiraTestLayout;
+class TonmiraWindowFrames;
 class TonmiraXEventWake;
 class ZELScriptedFileChoosers;
 
@@ -52,6 +53,7 @@ private:
     bool quitting = false; // quit() has been called: later requests only wake the loop
     std::unique_ptr<ZELScriptedFileChoosers> scriptedChoosers;
     std::unique_ptr<TonmiraXEventWake> xEventWake;
+    std::unique_ptr<TonmiraWindowFrames> windowFrames;
     std::unique_ptr<MainAppWindow> mainWindow;
     std::unique_ptr<TonmiraTestLayout> testLayout;
 };

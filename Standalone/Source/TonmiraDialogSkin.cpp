@@ -15,6 +15,7 @@
 #include "TonmiraSession.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
+#include "UI/ZELProgressBar.h"
 #include "ZELAlerts.h"
 #include "ZELMidiProcessing.h"
 
@@ -212,7 +213,7 @@ void TonmiraDialog::initializeSkin()
         }
         else if (name == "progressBar")
         {
-            progressBar = std::make_unique<juce::ProgressBar>(progressValue);
+            progressBar = std::make_unique<ZELProgressBar>(progressValue);
             progressBar->setColour(juce::ProgressBar::foregroundColourId, colourAttribute(w, "foregroundColor"));
             progressBar->setColour(juce::ProgressBar::backgroundColourId, colourAttribute(w, "backgroundColor"));
             progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));

@@ -3,6 +3,7 @@
 #include "MainAppWindow.h"
 #include "TonmiraPalette.h"
 #include "UI/SkinManager.h"
+#include "UI/ZELCaretComponent.h"
 
 namespace
 {
@@ -650,6 +651,11 @@ void TonmiraLookAndFeel::InitializeTextEditor()
     setColour(juce::TextEditor::highlightColourId, skin->hasAttribute("highlightColourId")
                                                        ? colourAttribute(*skin, "highlightColourId")
                                                        : juce::Colours::lightgrey);
+}
+
+juce::CaretComponent* TonmiraLookAndFeel::createCaretComponent(juce::Component* keyFocusOwner)
+{
+    return new ZELCaretComponent(keyFocusOwner);
 }
 
 void TonmiraLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,

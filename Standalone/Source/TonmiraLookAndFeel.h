@@ -56,6 +56,8 @@ public:
     const juce::String& getStatusText() const { return m_statusText; }
 
     // juce::LookAndFeel_V2
+    // Every text field's caret: it blinks only while its field has the focus (ZELCaretComponent).
+    juce::CaretComponent* createCaretComponent(juce::Component* keyFocusOwner) override;
     void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                               bool isMouseOverButton, bool isButtonDown) override;
     void drawButtonText(juce::Graphics&, juce::TextButton&, bool isMouseOverButton, bool isButtonDown) override;

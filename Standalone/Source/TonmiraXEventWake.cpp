@@ -7,54 +7,143 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace
 {
-::Display* frameworkDisplay()
+using AfterFunction = int (*)(::Display*);
+using SetAfterFunction = AfterFunction (*)(::Display*, AfterFunction);
+
+std::atomic<int> g_queuedFd { -1 };
+AfterFunction g_previousAfter = nullptr;
+
+// Xlib calls this after each request, on the thread that made it. It reads only the queue's
+// length, which needs no lock, and tells the message loop when events wait there.
+int afterRequest(::Display* display)
 {
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    return system != nullptr ? system->getDisplay() : nullptr;
+    if (g_previousAfter != nullptr)
+        g_previousAfter(display);
+    if (QLength(display) > 0)
+    {
+        const int fd = g_queuedFd.load();
+        const uint64_t one = 1;
+        if (fd >= 0 && ::write(fd, &one, sizeof(one)) < 0)
+        {
+            // The counter is full: the loop has been told already.
+        }
+    }
+    return 0;
 }
 
-// A window of this application: the message goes to the client that made it.
-::Window anyOwnWindow()
+// Xlib's own entry point, from the copy of the library the framework loaded.
+SetAfterFunction setAfterFunction()
 {
-    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-        if (auto* peer = juce::ComponentPeer::getPeer(i))
-            if (auto handle = (::Window)(juce::pointer_sized_uint) peer->getNativeHandle(); handle != 0)
-                return handle;
-    return 0;
+    static const auto function = []() -> SetAfterFunction {
+        void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        return library != nullptr ? reinterpret_cast<SetAfterFunction>(::dlsym(library, "XSetAfterFunction")) : nullptr;
+    }();
+    return function;
+}
+
+::Display* frameworkDisplay()
+{
+    auto* system = juce::XWindowSystem::getInstance();
+    return system != nullptr ? system->getDisplay() : nullptr;
 }
 } // namespace
 
-TonmiraXEventWake::TonmiraXEventWake() { startTimer(kIntervalMs); }
+TonmiraXEventWake::TonmiraXEventWake()
+{
+    auto* display = frameworkDisplay();
+    if (display == nullptr)
+        return;
+    auto* x = juce::X11Symbols::getInstance();
+    displayFd = x->xConnectionNumber(display);
+    trafficFd = ::fcntl(displayFd, F_DUPFD_CLOEXEC, 0);
+    queuedFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (trafficFd >= 0)
+        juce::LinuxEventLoop::registerFdCallback(trafficFd, [this](int) { trafficArrived(); });
+    if (queuedFd >= 0)
+    {
+        juce::LinuxEventLoop::registerFdCallback(queuedFd, [this](int fd) {
+            uint64_t count = 0;
+            if (::read(fd, &count, sizeof(count)) < 0)
+            {
+                // Nothing counted since the last read.
+            }
+            // Events that a reply brought in are traffic as much as those the socket announced.
+            if (wakeIfEventsWait() && onTraffic != nullptr)
+                onTraffic();
+        });
+        g_queuedFd.store(queuedFd);
+        if (auto set = setAfterFunction())
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            g_previousAfter = set(display, afterRequest);
+        }
+    }
+}
 
-TonmiraXEventWake::~TonmiraXEventWake() { stopTimer(); }
+TonmiraXEventWake::~TonmiraXEventWake()
+{
+    if (queuedFd >= 0)
+    {
+        if (auto* display = frameworkDisplay(); display != nullptr && setAfterFunction() != nullptr)
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            setAfterFunction()(display, g_previousAfter);
+        }
+        g_previousAfter = nullptr;
+        g_queuedFd.store(-1);
+        juce::LinuxEventLoop::unregisterFdCallback(queuedFd);
+        ::close(queuedFd);
+    }
+    if (trafficFd >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback(trafficFd);
+        ::close(trafficFd);
+    }
+}
 
 bool TonmiraXEventWake::wakeIfEventsWait()
 {
-    // The display is opened with the first window.
     auto* display = frameworkDisplay();
-    if (display == nullptr)
+    if (display == nullptr || displayFd < 0)
         return false;
-    auto* x = juce::X11Symbols::getInstance();
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    // Only what already sits in the queue: this reads nothing from the socket itself.
-    if (x->xEventsQueued(display, QueuedAlready) == 0)
-        return false;
-    if (wakeAtom == 0)
-        wakeAtom = x->xInternAtom(display, "TONMIRA_WAKE", False);
-    const auto window = anyOwnWindow();
-    if (window == 0)
-        return false;
-    XEvent wake{};
-    wake.xclient.type = ClientMessage;
-    wake.xclient.display = display;
-    wake.xclient.window = window;
-    wake.xclient.message_type = (Atom) wakeAtom;
-    wake.xclient.format = 32;
-    x->xSendEvent(display, window, False, NoEventMask, &wake);
-    x->xFlush(display);
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        // Only what already sits in the queue: this reads nothing from the socket itself.
+        if (juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready) == 0)
+            return false;
+    }
+    // The framework's handler of the X connection takes the whole queue.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(displayFd);
     return true;
+}
+
+void TonmiraXEventWake::trafficArrived()
+{
+    // The framework's handler of the connection takes the data in the same turn of the loop;
+    // should it not have (it runs after this one), it is run here, so the socket never stays
+    // readable for a turn that would find nothing to do.
+    if (auto* display = frameworkDisplay())
+    {
+        bool waiting = false;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            waiting = juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAfterReading) > 0;
+        }
+        if (waiting)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(displayFd);
+    }
+    if (onTraffic != nullptr)
+        onTraffic();
 }
 
 #else
@@ -62,5 +151,6 @@ bool TonmiraXEventWake::wakeIfEventsWait()
 TonmiraXEventWake::TonmiraXEventWake() {}
 TonmiraXEventWake::~TonmiraXEventWake() {}
 bool TonmiraXEventWake::wakeIfEventsWait() { return false; }
+void TonmiraXEventWake::trafficArrived() {}
 
 #endif

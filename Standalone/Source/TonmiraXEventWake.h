@@ -2,35 +2,46 @@
 
 #include <juce_events/juce_events.h>
 
-// Keeps X events from waiting unseen in the display's queue.
+#include <functional>
+
+// Keeps X events from waiting unseen in the display's queue, and tells when X traffic arrives.
 //
 // On X11 the framework's message loop sleeps in poll() on the display's socket, and takes events
 // from Xlib's queue only when that socket turns readable. A call that waits for the server's
 // reply outside that loop's own handler (the window property that Component::isShowing reads,
-// the check for finished shared-memory paints in the repaint timer) reads whatever events
-// arrived meanwhile from the socket into the queue; the loop then sleeps past them until the
-// server sends something more. During a drag from another program the pointer belongs to that
-// program, so nothing more may come: its drop, or the files it sends, then wait unanswered and
-// the other program waits for the drop's end.
+// the check for finished shared-memory paints) reads whatever events arrived meanwhile from the
+// socket into the queue; the loop then sleeps past them until the server sends something more.
+// During a drag from another program the pointer belongs to that program, so nothing more may
+// come: its drop, or the files it sends, then wait unanswered and the other program waits for
+// the drop's end.
 //
-// Every kIntervalMs this looks at the queue; when events wait there, it sends one of the
-// application's windows a message the framework ignores, which makes the socket readable, and
-// the loop takes the whole queue. Does nothing while there is no X display.
-class TonmiraXEventWake : private juce::Timer
+// Xlib calls a function of ours after every request it makes; when events then wait in the
+// queue, that makes the message loop run the framework's handler for them on its next turn. So
+// nothing is polled: the check costs nothing while the program makes no requests, and an event
+// waits no longer than the call that read it. Does nothing while there is no X display.
+class TonmiraXEventWake
 {
 public:
-    static constexpr int kIntervalMs = 20;
-
+    // Opens the framework's X display when it is not open yet.
     TonmiraXEventWake();
-    ~TonmiraXEventWake() override;
+    ~TonmiraXEventWake();
 
-    // The check, also run by the timer: true when events waited and the loop was woken.
+    // Hands every event waiting in the queue to the framework's handler now; true when some
+    // waited.
     bool wakeIfEventsWait();
 
-private:
-    void timerCallback() override { wakeIfEventsWait(); }
+    // Called on the message thread each time data from the X server arrives on the connection
+    // or events are found waiting in the queue (an expose, a move of the pointer): the windows'
+    // frames start from it (TonmiraWindowFrames).
+    void setTrafficListener(std::function<void()> listener) { onTraffic = std::move(listener); }
 
-    unsigned long wakeAtom = 0;
+private:
+    void trafficArrived();
+
+    int displayFd = -1; // the framework's X connection
+    int trafficFd = -1; // a second descriptor of that connection, never read: it tells of traffic
+    int queuedFd = -1;  // an event counter: Xlib left events in the queue
+    std::function<void()> onTraffic;
 
     JUCE_DECLARE_NON_COPYABLE(TonmiraXEventWake)
 };

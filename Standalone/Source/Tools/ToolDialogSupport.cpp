@@ -3,6 +3,7 @@
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "TonmiraPalette.h"
+#include "UI/ZELProgressBar.h"
 #include "ZELAlerts.h"
 #include "ZELFileUtilities.h"
 
@@ -125,7 +126,7 @@ std::unique_ptr<juce::TextEditor> makePathBox(juce::XmlElement& widget, const ju
 
 std::unique_ptr<juce::ProgressBar> makeProgressBar(juce::XmlElement& widget, double& value)
 {
-    auto bar = std::make_unique<juce::ProgressBar>(value);
+    auto bar = std::make_unique<ZELProgressBar>(value);
     bar->setComponentID("progressBar");
     bar->setColour(juce::ProgressBar::foregroundColourId, colourAttribute(widget, "foregroundColor"));
     bar->setColour(juce::ProgressBar::backgroundColourId, colourAttribute(widget, "backgroundColor"));

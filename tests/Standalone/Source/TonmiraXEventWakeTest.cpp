@@ -78,3 +78,32 @@ TEST(TonmiraXEventWakeTest, AnEventReadIntoTheQueueOutsideTheLoopIsHandled)
     EXPECT_EQ(window.presses, 1);
 }
 
+
+// The same without asking: the round trip that read the click is a request, after which Xlib
+// tells the wake, and the loop's next turn hands the queue to the framework's handler.
+TEST(TonmiraXEventWakeTest, AnEventAReplyBroughtInIsHandledOnTheLoopsNextTurn)
+{
+    TonmiraXEventWake wake;
+    int traffic = 0;
+    wake.setTrafficListener([&] { ++traffic; });
+    ClickCounter window;
+    window.setBounds(40, 40, 120, 80);
+    window.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible(true);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return window.isShowing(); }));
+    runPendingMessages();
+
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    const auto handle = (::Window)(juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    ASSERT_TRUE(sendClick(handle, 30, 30));
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        x->xSync(display, False);
+        ASSERT_GT(x->xEventsQueued(display, QueuedAlready), 0) << "the click is not in the queue";
+    }
+    traffic = 0;
+    EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }, 3000));
+    EXPECT_EQ(window.presses, 1);
+    EXPECT_GT(traffic, 0) << "events found in the queue are traffic";
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+// Paints each window of the application only while it has something to paint.
+//
+// On X11 the framework paints a window's changed regions from a timer of the window's own at
+// the display's refresh rate (100 Hz where the display gives none, as Xvfb), and runs that
+// timer for as long as the window lives, changed or not: a few hundred wake-ups a second for a
+// window that shows nothing new. This stops a window's frame timer once every change has been
+// painted and nothing new came for a frame, and starts it again when a component of the window
+// asks to be repainted (the first frame after a quiet spell comes at once, not a frame later)
+// or when X traffic arrives, which is how exposes and newly mapped windows are seen (the
+// owner calls wake()). Windows are taken in as they appear.
+//
+// The frame timer is the framework's own and no interface names it; it is found inside the
+// window's peer by the identity of its class. Where it is not found (another version of the
+// framework), or where a window already has a cached image of its own, that window is left to
+// the framework as it was.
+class TonmiraWindowFrames
+{
+public:
+    TonmiraWindowFrames();
+    ~TonmiraWindowFrames();
+
+    // X traffic arrived: windows not known yet are taken in, and every window's frames run until
+    // what the traffic changed has been painted.
+    void wake();
+
+    // For tests: whether the window's frames are managed here, and whether they are stopped.
+    bool isManaged(const juce::ComponentPeer& peer) const;
+    bool isQuiet(const juce::ComponentPeer& peer) const;
+
+    // The framework's frame timer of a window, or null where it cannot be found.
+    static juce::Timer* findFrameTimer(juce::ComponentPeer& peer);
+
+private:
+    struct Window;
+    struct Hook;
+
+    void takeInNewWindows();
+    Window* find(const juce::ComponentPeer* peer) const;
+    void repaintAsked(juce::Component& topLevel);
+
+    std::vector<std::unique_ptr<Window>> windows;
+    bool takingIn = false;
+
+    JUCE_DECLARE_NON_COPYABLE(TonmiraWindowFrames)
+};
