@@ -7,7 +7,8 @@
 // The framework's bar reads its value on a 30 ms timer for as long as its own visible flag is
 // set, also inside a window that is not shown (a tool window built at start and opened later):
 // that timer alone kept the program from sleeping. This one starts the timer when the bar and
-// every parent are showing, and stops it when any of them is hidden, leaves the desktop or goes.
+// every parent are showing, and stops it when any of them is hidden or the bar is taken out of
+// its window.
 class ZELProgressBar : public juce::ProgressBar
 {
 public:
