@@ -145,15 +145,26 @@ bool ZELMidiProcessing::startProcessing(bool readInput, bool readOutput)
         outputConnected = outOpen;
     }
     startThread();
+    tellLinkListener();
     return true;
 }
 
 void ZELMidiProcessing::stopProcessing()
 {
     stopThread(STOP_WAIT_MS);
-    const juce::ScopedLock sl(connectionLock);
-    inputConnected = false;
-    outputConnected = false;
+    {
+        const juce::ScopedLock sl(connectionLock);
+        inputConnected = false;
+        outputConnected = false;
+    }
+    tellLinkListener();
+}
+
+void ZELMidiProcessing::tellLinkListener()
+{
+    const juce::ScopedLock sl(linkListenerLock);
+    if (linkListener != nullptr)
+        linkListener();
 }
 
 bool ZELMidiProcessing::closeMidi()
@@ -239,7 +250,7 @@ bool ZELMidiProcessing::EnqueueOutgoingMessage(Request request)
 
 void ZELMidiProcessing::setLinkListener(std::function<void()> listener)
 {
-    jassert(!isThreadRunning());
+    const juce::ScopedLock sl(linkListenerLock);
     linkListener = std::move(listener);
 }
 
@@ -456,8 +467,8 @@ void ZELMidiProcessing::executeConnectionState()
         inName = inputName;
         outName = outputName;
     }
-    if (changed && linkListener != nullptr)
-        linkListener();
+    if (changed)
+        tellLinkListener();
     if (inName.isNotEmpty() && !inValid)
     {
         ports.closeMidiIn();

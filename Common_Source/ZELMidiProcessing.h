@@ -89,8 +89,9 @@ public:
     // wake it sooner.
     uint32_t millisecondsUntilDue(uint32_t now);
 
-    // Called on the processing thread whenever a port check changes a connection flag, and
-    // when a request stops being pending. Set it while the thread is stopped.
+    // Told whenever the connection flags change: on the processing thread when a port check
+    // changes one, on the caller's thread when processing starts or stops. It may be set or
+    // cleared at any time; once cleared it is no longer running or called.
     void setLinkListener(std::function<void()> listener);
 
     // The multi-message streamer and the Live Mode audio device manager, reached directly
@@ -101,6 +102,7 @@ public:
 private:
     void ProcessSysex(const uint8_t* data, int size, ZELMidiMessage* current);
     void endOutstandingRequests();
+    void tellLinkListener();
 
     ZELMidiCommunicator ports;
 
@@ -122,6 +124,7 @@ private:
     std::atomic<uint64_t> loopPasses { 0 };
     juce::WaitableEvent passDone;
     std::function<void()> linkListener;
+    juce::CriticalSection linkListenerLock;
 
     static ZELMidiProcessing* g_instance;
     static juce::CriticalSection g_singletonLock;

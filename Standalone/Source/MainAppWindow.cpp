@@ -74,6 +74,13 @@ MainAppWindow::MainAppWindow()
         addKeyListener(commandManager->getKeyMappings());
     }
 
+    // New work wakes the heartbeat: an operation started or a device asked for, and a port
+    // check that finds the link changed (from the MIDI thread).
+    if (auto* communicator = central->getTonmiraCommunicator())
+        communicator->setWorkListener([this] { wakeHeartbeat(); });
+    if (midiProcessing != nullptr)
+        midiProcessing->setLinkListener([this] { wakeHeartbeat(); });
+
     setTitlebarIcon(0);
     setVisible(true);
     startTimer(kTickMs);
@@ -82,6 +89,11 @@ MainAppWindow::MainAppWindow()
 
 MainAppWindow::~MainAppWindow()
 {
+    if (midiProcessing != nullptr)
+        midiProcessing->setLinkListener(nullptr);
+    if (auto* communicator = central != nullptr ? central->getTonmiraCommunicator() : nullptr)
+        communicator->setWorkListener(nullptr);
+    cancelPendingUpdate();
     stopTimer();
     if (audioDialog != nullptr)
         delete audioDialog.getComponent();
@@ -163,7 +175,10 @@ void MainAppWindow::closeApplication(bool afterMute)
         });
     }
     else
+    {
         closeRequested = true;
+        wakeHeartbeat();
+    }
 }
 
 void MainAppWindow::showAlertWindow(const juce::String& message)
@@ -174,25 +189,67 @@ void MainAppWindow::showAlertWindow(const juce::String& message)
 //==============================================================================
 void MainAppWindow::timerCallback()
 {
-    // A modal box opened by this tick lets the framework call the timer again inside it; while
-    // the quit asks its questions the device link waits for the answer.
+    // A modal box opened by this tick lets the framework call the timer (or a wake) again
+    // inside it, and while the quit asks its questions the device link waits for the answer:
+    // the tick after it comes soon.
     if (inTick || quitAsking)
+    {
+        if (!heartbeatHeld)
+            startTimer(kTickMs);
         return;
-    const juce::ScopedValueSetter<bool> ticking(inTick, true);
+    }
+    {
+        const juce::ScopedValueSetter<bool> ticking(inTick, true);
+        ++tickCount;
+        const auto now = ZELClock_Get().nowMs();
+        if (closeRequested)
+        {
+            closeRequested = false;
+            closeButtonPressed();
+        }
+        tickDeviceLink(now);
+        if (central != nullptr)
+        {
+            central->updateEnableStateForSaveButtons();
+            central->updateCommProgress();
+        }
+        followMuteRelease(now);
+    }
+    // The quit may have stopped the heartbeat for good; a test may be its heartbeat.
+    if (quitting || heartbeatHeld)
+        return;
+    const int next = millisecondsToNextTick(ZELClock_Get().nowMs());
+    if (next <= 0)
+        stopTimer();
+    else if (!isTimerRunning() || getTimerInterval() != next)
+        startTimer(next);
+}
 
-    const auto now = ZELClock_Get().nowMs();
-    if (closeRequested)
+int MainAppWindow::millisecondsToNextTick(juce::uint32 now) const
+{
+    auto* communicator = central != nullptr ? central->getTonmiraCommunicator() : nullptr;
+    // A quit asked for, or one waiting for the device's mute release (or its time limit).
+    if (closeRequested || quitState == eQuitReleasingMute)
+        return kTickMs;
+    if (midiProcessing == nullptr || communicator == nullptr)
+        return 0;
+    // An operation runs, a reply waits to be handled, or a stream goes out.
+    if (communicator->hasWorkPending() || midiProcessing->streamer.GetTimerState() == eSysexTimerRunning)
+        return kTickMs;
+    const bool portsUp = midiProcessing->QueryInputMidiConnection() && midiProcessing->QueryOutputMidiConnection()
+                         && midiProcessing->IsProccessRunning();
+    if (portsUp)
+        // The device is still to be identified; once verified, the MIDI thread's port check
+        // tells of a lost link.
+        return communicator->isModelSet() || ZELSysexMsg::g_deviceId.load() == kNoDevice ? 0 : kTickMs;
+    // A device asked for and not found yet: its ports are tried once a second.
+    if (isDeviceModel(communicator->getRequestedDevice()))
     {
-        closeRequested = false;
-        closeButtonPressed();
+        const auto since = ZELClock_Elapsed(lastPortAttempt, now);
+        return since > kPortAttemptIntervalMs ? kTickMs
+                                              : juce::jmax(kTickMs, (int) (kPortAttemptIntervalMs + 1 - since));
     }
-    tickDeviceLink(now);
-    if (central != nullptr)
-    {
-        central->updateEnableStateForSaveButtons();
-        central->updateCommProgress();
-    }
-    followMuteRelease(now);
+    return 0;
 }
 
 void MainAppWindow::followMuteRelease(juce::uint32 now)
@@ -403,6 +460,7 @@ bool MainAppWindow::isOkToQuit()
         enableAudioProcessing(false, nullptr);
     }
     // Nothing more goes to the device: the mute release stays its last request.
+    quitting = true;
     stopTimer();
     return true;
 }

@@ -19,12 +19,20 @@ class ZELMidiProcessing;
 // (the heartbeat of the device link), sets up the Live Mode audio device, runs the quit
 // protocol and keeps the window's place and the audio set-up in the preferences.
 //
+// The heartbeat ticks only while there is something for it to do: an operation of the
+// communicator or a reply for it, a device asked for and not yet verified (the ports are tried
+// at most once a second; between attempts the tick waits for the next), or a quit. Otherwise it
+// stops, and whatever brings new work wakes it: an operation started, a device asked for, a
+// port check of the MIDI thread that finds the link changed, the engine's end of a pass, the
+// communicator's codes, and (through wakeHeartbeat) whatever else the application tells it.
+//
 // The window is exactly 1026 wide and (title bar + 648) high, without a border, and cannot
 // be resized.
 class MainAppWindow : public juce::DocumentWindow,
                       public juce::Button::Listener,
                       public juce::Timer,
-                      private juce::ChangeListener
+                      private juce::ChangeListener,
+                      private juce::AsyncUpdater
 {
 public:
     static constexpr const char* kWindowName = "Orvane Audio Systems - Tonmira 3";
@@ -101,7 +109,23 @@ public:
     void resized() override;
     void closeButtonPressed() override;
     void buttonClicked(juce::Button*) override {}
+    // One tick of the heartbeat; then the next is set up, or none.
     void timerCallback() override;
+
+    // Runs a tick soon on the message thread (from any thread); the heartbeat goes on from
+    // there as long as it has work.
+    void wakeHeartbeat() { triggerAsyncUpdate(); }
+    // For tests that are the heartbeat themselves (they call timerCallback): held, it neither
+    // ticks on its own nor wakes.
+    void holdHeartbeat()
+    {
+        heartbeatHeld = true;
+        stopTimer();
+    }
+    // Milliseconds from `now` to the next tick the heartbeat needs; 0 for none.
+    int millisecondsToNextTick(juce::uint32 now) const;
+    // Ticks run so far.
+    int getTickCount() const { return tickCount; }
     juce::BorderSize<int> getBorderThickness() override { return {}; }
 
 private:
@@ -113,6 +137,11 @@ private:
     void followMuteRelease(juce::uint32 now);
     bool askQuitQuestions(bool releasesMute);
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void handleAsyncUpdate() override
+    {
+        if (!heartbeatHeld)
+            timerCallback();
+    }
     int windowHeight() const { return getTitleBarHeight() + kContentHeight; }
 
     TonmiraDialog* central = nullptr;
@@ -138,6 +167,9 @@ private:
     bool closeRequested = false;
     bool skinLoaded = false;
     bool inTick = false;
+    bool quitting = false; // the quit has been let through: no more ticks
+    bool heartbeatHeld = false;
+    int tickCount = 0;
     // The open audio device is the one the user chose, so its set-up may be stored.
     bool audioChoiceConfirmed = false;
     juce::Component::SafePointer<juce::DialogWindow> audioDialog;

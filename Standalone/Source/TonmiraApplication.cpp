@@ -58,9 +58,13 @@ void TonmiraApplication::initialise(const juce::String& commandLine)
     // they have something to paint; X traffic (an expose, a new window) starts their frames.
     xEventWake = std::make_unique<TonmiraXEventWake>();
     windowFrames = std::make_unique<TonmiraWindowFrames>();
+    // Input from the user is X traffic too: the heartbeat then ticks once, so whatever the input
+    // changed is reflected as the tick keeps it (the panels' enabled states).
     xEventWake->setTrafficListener([this] {
         if (windowFrames != nullptr)
             windowFrames->wake();
+        if (mainWindow != nullptr)
+            mainWindow->wakeHeartbeat();
     });
     mainWindow = std::make_unique<MainAppWindow>();
     // Without its skin the application ends once the skin's failure box has been read.

@@ -76,6 +76,7 @@ void TonmiraCommunicator::addOperation(TonmiraStateMachine& op, const char* name
     op.SetCodes(start, end);
     for (auto step : steps)
         op.AddState(step, std::find(skippedOnTimeOut.begin(), skippedOnTimeOut.end(), step) == skippedOnTimeOut.end());
+    op.setTriggerListener([this] { tellWork(); });
     m_operations.add(&op);
 }
 

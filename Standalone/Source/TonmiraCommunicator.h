@@ -112,14 +112,29 @@ public:
 
     // Connection state.
     void closeMidiPorts();
-    void setRequestedDevice(uint8_t model) { m_requestedDevice = model; }
+    void setRequestedDevice(uint8_t model)
+    {
+        m_requestedDevice = model;
+        tellWork();
+    }
     uint8_t getRequestedDevice() const { return m_requestedDevice; }
     void setModelNumber(uint8_t model) { m_modelNumber = model; }
     uint8_t getModelNumber() const { return m_modelNumber; }
     bool isModelSet() const { return m_modelKnown; }
-    void resetModelFlag() { m_modelKnown = false; }
+    // The device must be identified again: work for the heartbeat.
+    void resetModelFlag()
+    {
+        m_modelKnown = false;
+        tellWork();
+    }
     bool isDeviceConnected() const;
     bool isStateMachineExecuting() const;
+    // True while an operation runs or a reply still waits for the dispatcher: the heartbeat
+    // then has to tick.
+    bool hasWorkPending() const { return isStateMachineExecuting() || !m_sentRequests.empty(); }
+    // Told on the message thread when there is new work for the heartbeat: an operation was
+    // started, another device was asked for, or the device is to be identified again.
+    void setWorkListener(std::function<void()> listener) { m_workListener = std::move(listener); }
     int getChangeMessage() const { return m_changeCode; }
     ZELMidiProcessing* getMidiProc() const { return m_midiProc; }
     // True while the oldest request sent is still with the MIDI processing thread.
@@ -268,6 +283,12 @@ private:
     bool m_capturePollStarted = false;
 
     std::queue<Request> m_sentRequests;
+    std::function<void()> m_workListener;
+    void tellWork() const
+    {
+        if (m_workListener != nullptr)
+            m_workListener();
+    }
     uint8_t m_modelNumber = 254;
     bool m_modelKnown = false;
     juce::MemoryBlock m_irDumpBlob;

@@ -614,10 +614,17 @@ void TonmiraDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
         handleMixModeButton(true);
     else if (parallelButton != nullptr && source == parallelButton.get())
         handleMixModeButton(false);
-    else if (source == processing)
-        handleProcessingCallback();
-    else if (source == communicator)
-        handleCommunicatorCodes();
+    else if (source == processing || source == communicator)
+    {
+        if (source == processing)
+            handleProcessingCallback();
+        else
+            handleCommunicatorCodes();
+        // The end of a pass or an operation's code changes what the heartbeat's tick keeps up
+        // to date (which buttons may be used): it ticks once more.
+        if (auto* window = getMainWindow())
+            window->wakeHeartbeat();
+    }
     else if (easyCabSetupDlg != nullptr && source == easyCabSetupDlg.get())
         handleEasyCabSetupChangeMessage();
 }

@@ -59,6 +59,8 @@ void TonmiraStateMachine::Trigger()
     m_enabled = true;
     m_startTime = ZELClock_Get().nowMs();
     m_exitCode = eSMExitRunning;
+    if (m_onTrigger != nullptr)
+        m_onTrigger();
 }
 
 void TonmiraStateMachine::Stop(STATE_MACHINE_EXIT_CODE exitCode)

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The change codes of the device communicator: 1 for a failed operation, then a start and
 // an end code for each device operation.
 enum TONMIRA_CODE
@@ -108,6 +110,8 @@ public:
 
     void Init();
     void Trigger();
+    // Told each time the operation is triggered: whoever drives the steps wakes for them.
+    void setTriggerListener(std::function<void()> listener) { m_onTrigger = std::move(listener); }
     void Stop(STATE_MACHINE_EXIT_CODE exitCode);
 
     STATE_MACHINE_COMMANDS GetState() const;
@@ -156,4 +160,5 @@ private:
     uint32_t m_retryCount = 0;
     STATE_MACHINE_EXIT_CODE m_exitCode = eSMExitNeverRun;
     STATE_MACHINE_COMMANDS m_lastCmdExecuted = eSMBeginCommunications;
+    std::function<void()> m_onTrigger;
 };

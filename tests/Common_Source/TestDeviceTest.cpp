@@ -267,7 +267,7 @@ TEST(TestDeviceTest, EachUnplugSignalUnplugsOrPlugsTheDeviceBackIn)
     ASSERT_NE(device, nullptr) << reason;
     auto& emulator = device->getEmulator();
     ASSERT_TRUE(emulator.isPresent());
-    // The signal is counted at once; the device's timer acts on it on the message thread.
+    // The signal is counted at once; the device acts on it on the message thread.
     const auto runUntilPresent = [&emulator](bool present) {
         for (int pass = 0; pass < 200 && emulator.isPresent() != present; ++pass)
             dispatchMessagesFor(10);

@@ -105,7 +105,7 @@ public:
         device.setFirmware(firmwareMajor, 0);
         device.setUserCabCount(userCabs);
         window = std::make_unique<MainAppWindow>();
-        window->stopTimer(); // the test ticks
+        window->holdHeartbeat(); // the test ticks
         central = window->getCentralComponent();
         comm = central->getTonmiraCommunicator();
         midi = ZELMidiProcessing::getInstance();

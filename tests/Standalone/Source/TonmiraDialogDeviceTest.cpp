@@ -456,7 +456,7 @@ TEST(TonmiraDialogDeviceTest, WithoutADeviceTheRealPortsFindNothingAndSaySoOnce)
 {
     ShellTestRig shell;
     MainAppWindow window;
-    window.stopTimer();
+    window.holdHeartbeat();
     ASSERT_EQ(dynamic_cast<DeviceEmulator*>(&ZELMidiPorts_Get()), nullptr);
     ASSERT_TRUE(window.getCentralComponent()->getTonmiraCommandTarget()->ExecuteCommand(eCmdConnectVantor));
     const auto start = juce::Time::getMillisecondCounter();

@@ -74,13 +74,13 @@ class DeviceEmulator::DeliveryThread final : public juce::Thread
 {
 public:
     explicit DeliveryThread(DeviceEmulator& e) : juce::Thread("DeviceEmulator MIDI input"), emu(e) {}
+    // Sleeps until a reply is queued, as a device that answers only when asked; while replies
+    // wait for their time (late replies), it looks every millisecond, as the test's clock may be
+    // moved by hand.
     void run() override
     {
         while (!threadShouldExit())
-        {
-            emu.deliverDue();
-            wait(1);
-        }
+            wait(emu.deliverDueAndTellNext() < 0 ? -1 : 1);
     }
 
 private:
@@ -306,6 +306,19 @@ void DeviceEmulator::deliverDue()
     deliverLocked(false);
 }
 
+int DeviceEmulator::deliverDueAndTellNext()
+{
+    const juce::ScopedLock sl(lock);
+    deliverLocked(false);
+    if (pending.empty())
+        return -1;
+    const auto now = ZELClock_Get().nowMs();
+    int32_t next = INT32_MAX;
+    for (const auto& p : pending)
+        next = std::min(next, static_cast<int32_t>(p.due - now));
+    return std::max<int32_t>(0, next);
+}
+
 void DeviceEmulator::deliverLocked(bool all)
 {
     const auto now = ZELClock_Get().nowMs();
@@ -327,6 +340,8 @@ void DeviceEmulator::deliverLocked(bool all)
 void DeviceEmulator::queue(const juce::MidiMessage& message, uint32_t delayMs)
 {
     pending.push_back({ message, ZELClock_Get().nowMs() + delayMs });
+    if (deliveryThread != nullptr)
+        deliveryThread->notify();
 }
 
 void DeviceEmulator::sendUnasked(const juce::MidiMessage& message)

@@ -165,6 +165,9 @@ public:
     int openInputCount() const; // live input ports of the device
 
     // ---- delivery ------------------------------------------------------------------
+    // What the delivery thread does on each wake: delivers what is due, then tells the
+    // milliseconds until the next queued message is due (-1 for none queued).
+    int deliverDueAndTellNext();
     void setThreadedDelivery(bool threaded);
     void deliverDue();
     void sendUnasked(const juce::MidiMessage& message); // as the device, through its input port

@@ -3,7 +3,10 @@
 #include "IRUtilities.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -128,9 +131,22 @@ const Option kOptions[] = {
       } },
 };
 
-// SIGUSR1 counts here; the device's timer on the message thread acts on the count.
+// SIGUSR1 counts here and writes a byte into a pipe that the message loop waits on; the device
+// acts on the count there.
 std::atomic<int> g_unplugSignals { 0 };
-void countUnplugSignal(int) { g_unplugSignals.fetch_add(1, std::memory_order_relaxed); }
+std::atomic<int> g_unplugWriteFd { -1 };
+void countUnplugSignal(int)
+{
+    const int saved = errno;
+    g_unplugSignals.fetch_add(1, std::memory_order_relaxed);
+    const int fd = g_unplugWriteFd.load();
+    const unsigned char byte = 1;
+    if (fd >= 0)
+    {
+        [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
+    }
+    errno = saved;
+}
 
 juce::String knownKeys()
 {
@@ -217,19 +233,28 @@ std::unique_ptr<TestDevice> TestDevice::start(const juce::String& options, juce:
 
 void TestDevice::listenForUnplugSignals()
 {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
     struct sigaction action = {};
     action.sa_handler = countUnplugSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    signalReadFd = fds[0];
+    g_unplugWriteFd.store(fds[1]);
+    handledSignals = g_unplugSignals.load();
+    juce::LinuxEventLoop::registerFdCallback(signalReadFd, [this](int fd) {
+        unsigned char buffer[64];
+        while (::read(fd, buffer, sizeof(buffer)) > 0)
+        {
+        }
+        handleUnplugSignals();
+    });
     if (sigaction(SIGUSR1, &action, &previousUsr1) == 0)
-    {
         handlingUsr1 = true;
-        handledSignals = g_unplugSignals.load();
-        startTimer(20);
-    }
 }
 
-void TestDevice::timerCallback()
+void TestDevice::handleUnplugSignals()
 {
     // Each SIGUSR1 unplugs the device when it is there and plugs it back when it is not.
     const int count = g_unplugSignals.load();
@@ -246,9 +271,14 @@ TestDevice::TestDevice(const TestDeviceSetup& setup) : logFolder(setup.logFolder
 
 TestDevice::~TestDevice()
 {
-    stopTimer();
     if (handlingUsr1)
         sigaction(SIGUSR1, &previousUsr1, nullptr);
+    if (signalReadFd >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback(signalReadFd);
+        ::close(g_unplugWriteFd.exchange(-1));
+        ::close(signalReadFd);
+    }
     if (emulator != nullptr)
     {
         emulator->setReceiveObserver(nullptr);

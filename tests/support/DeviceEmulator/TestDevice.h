@@ -52,7 +52,8 @@
 //       } },
 // What must live as long as the device (a fixture read once, a handler that unplugs it on a
 // signal) belongs to TestDevice: it is made on the message thread before the main window and
-// goes after the MIDI processing singleton, so a timer of its own may act on the emulator.
+// goes after the MIDI processing singleton, so that it may act on the emulator from the message
+// loop.
 struct TestDeviceSetup
 {
     uint8_t model = 3;
@@ -61,7 +62,7 @@ struct TestDeviceSetup
     std::vector<std::function<void(DeviceEmulator&)>> steps;
 };
 
-class TestDevice : private juce::Timer
+class TestDevice
 {
 public:
     static constexpr const char* kVariable = "TONMIRA_TEST_DEVICE";
@@ -75,7 +76,7 @@ public:
     // reason when they are malformed or the log folder cannot be made.
     static std::unique_ptr<TestDevice> start(const juce::String& options, juce::String& reason);
 
-    ~TestDevice() override;
+    ~TestDevice();
 
     DeviceEmulator& getEmulator() { return *emulator; }
     const juce::File& getLogFolder() const { return logFolder; }
@@ -90,7 +91,7 @@ private:
     explicit TestDevice(const TestDeviceSetup& setup);
     bool openLog(juce::String& reason);
     void listenForUnplugSignals();
-    void timerCallback() override;
+    void handleUnplugSignals();
     void logReceived(const juce::MidiMessage& message);
     void logStored(const DeviceEmulator::StoredDump& dump);
 
@@ -100,6 +101,7 @@ private:
     struct sigaction previousUsr1 = {};
     bool handlingUsr1 = false;
     int handledSignals = 0;
+    int signalReadFd = -1; // told of each SIGUSR1; the message loop waits on it
 
     JUCE_DECLARE_NON_COPYABLE(TestDevice)
 };

@@ -39,7 +39,7 @@ TEST(SelectPanelCodesTest, SendStaysOffWhileTheLinkIsBusyAndComesBackWhenTheOper
     {
         SCOPED_TRACE(c.what);
         PanelRig r;
-        r.window->stopTimer(); // the test is the heartbeat
+        r.window->holdHeartbeat(); // the test is the heartbeat
         r.drop(0, { r.wav("a.wav").getFullPathName(), r.wav("b.wav").getFullPathName() }, { 10, 10 });
         r.central.updateMidiConnection(true);
         ASSERT_TRUE(sendOn(r, 0));
@@ -62,7 +62,7 @@ TEST(SelectPanelCodesTest, SendStaysOffWhileTheLinkIsBusyAndComesBackWhenTheOper
 TEST(SelectPanelCodesTest, ATransferThatDidNotCompleteShowsNoBubbleAndForgetsItsButton)
 {
     PanelRig r;
-    r.window->stopTimer();
+    r.window->holdHeartbeat();
     r.drop(0, { r.wav("a.wav").getFullPathName() }, { 10, 10 });
     r.central.updateMidiConnection(true);
     auto& send = *r.slot(0).getSendButton();

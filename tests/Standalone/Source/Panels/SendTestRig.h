@@ -57,7 +57,7 @@ public:
     explicit SendTestRig(uint8_t model = 8) : device(model)
     {
         window = std::make_unique<MainAppWindow>();
-        window->stopTimer(); // the test ticks
+        window->holdHeartbeat(); // the test ticks
         central = window->getCentralComponent();
         panel = central->getSaveExportDialog();
         picker = central->getCabPicker();

@@ -346,7 +346,7 @@ TEST(SlotControlsTest, SendOffersTheNameTheDeviceShouldShow)
     // program's own spelling; then the file name.
     const char* expected[] = { "Inside Name", "plain", "CAPS", "raw", "Ir Inside" };
     // No device here: the heartbeat would switch Send off again on its next tick.
-    r.window->stopTimer();
+    r.window->holdHeartbeat();
     r.select.irSendButtonsSetEnabled(true, false);
     for (int i = 0; i < 5; ++i)
     {

@@ -299,7 +299,7 @@ TEST(IRCaptureDialogTest, TheSaveFolderIsRememberedAcrossARestart)
         r.window.reset();
         // A second window in the same home folder.
         r.window = std::make_unique<MainAppWindow>();
-        r.window->stopTimer();
+        r.window->holdHeartbeat();
         r.central = r.window->getCentralComponent();
         r.comm = r.central->getTonmiraCommunicator();
         r.open();
