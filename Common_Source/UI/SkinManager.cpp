@@ -6,8 +6,10 @@
 #include "ZELUtilities.h"
 #include "ZELXmlGuard.h"
 
+#include <atomic>
 #include <cmath>
 #include <set>
+#include <thread>
 
 const char* const missingImageFileName = "missing_image_release.png";
 const char* const missingFontFileName = "_missing_font.stf";
@@ -435,6 +437,23 @@ juce::Result SkinManager::loadAssetsFromZip(juce::ZipFile& zip, Assets& assets)
     if (zip.getNumEntries() <= 0)
         return juce::Result::fail(kNotAValidSkin);
 
+    // The entries are read in package order; the images among them, the bulk of the load (tens
+    // of megabytes of pixels), are decoded on a few threads at once while this thread reads the
+    // typefaces and drawables. They are then taken in package order, as if read one by one.
+    struct PendingImage
+    {
+        juce::String name;
+        juce::MemoryBlock data;
+        juce::Image decoded;
+    };
+    std::vector<PendingImage> images;
+    struct Other
+    {
+        juce::String name;
+        juce::MemoryBlock data;
+        bool typeface;
+    };
+    std::vector<Other> others;
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const auto* entry = zip.getEntry(i);
@@ -452,22 +471,37 @@ juce::Result SkinManager::loadAssetsFromZip(juce::ZipFile& zip, Assets& assets)
 
         juce::MemoryInputStream probe(data, false);
         if (juce::ImageFileFormat::findImageFormatForStream(probe) != nullptr)
-            addImage(name, data, assets);
-        else if (hasExtension(name, ".svg"))
-            addDrawable(name, data, assets);
-        else if (typefaceEntry)
-            addTypeface(name, data, assets);
+            images.push_back({ name, std::move(data), {} });
+        else if (hasExtension(name, ".svg") || typefaceEntry)
+            others.push_back({ name, std::move(data), typefaceEntry });
     }
-    return juce::Result::ok();
-}
 
-void SkinManager::addImage(const juce::String& name, const juce::MemoryBlock& data, Assets& assets)
-{
-    const auto image = ZELImage_Decode(data.getData(), data.getSize(), kMaxImageSide);
-    if (!image.isValid())
-        return;
-    assets.imageNames.add(name);
-    assets.images.emplace(name.hashCode64(), image);
+    std::atomic<size_t> nextImage { 0 };
+    const auto decodeImages = [&images, &nextImage] {
+        for (size_t k; (k = nextImage.fetch_add(1)) < images.size();)
+            images[k].decoded = ZELImage_Decode(images[k].data.getData(), images[k].data.getSize(), kMaxImageSide);
+    };
+    const int helpers = juce::jlimit(0, kMaxDecodeThreads - 1, (int) std::thread::hardware_concurrency() - 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < helpers; ++t)
+        threads.emplace_back(decodeImages);
+
+    for (const auto& o : others)
+        if (o.typeface)
+            addTypeface(o.name, o.data, assets);
+        else
+            addDrawable(o.name, o.data, assets);
+
+    decodeImages();
+    for (auto& t : threads)
+        t.join();
+    for (auto& image : images)
+        if (image.decoded.isValid())
+        {
+            assets.imageNames.add(image.name);
+            assets.images.emplace(image.name.hashCode64(), image.decoded);
+        }
+    return juce::Result::ok();
 }
 
 void SkinManager::addDrawable(const juce::String& name, const juce::MemoryBlock& data, Assets& assets)

@@ -32,6 +32,8 @@ public:
     static constexpr juce::int64 kMaxPackageBytes = 64 << 20;
     static constexpr juce::int64 kMaxEntryBytes = 16 << 20;
     static constexpr int kMaxImageSide = 4096;
+    // Threads that decode the package's images at once, this one among them.
+    static constexpr int kMaxDecodeThreads = 4;
 
     SkinManager();
     ~SkinManager() override;
@@ -104,7 +106,6 @@ private:
 
     void initialize();
     static juce::Result loadAssetsFromZip(juce::ZipFile& zip, Assets& assets);
-    static void addImage(const juce::String& name, const juce::MemoryBlock& data, Assets& assets);
     static void addDrawable(const juce::String& name, const juce::MemoryBlock& data, Assets& assets);
     static void addTypeface(const juce::String& name, const juce::MemoryBlock& data, Assets& assets);
     void clearXML();
