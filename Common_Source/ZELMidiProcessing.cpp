@@ -264,8 +264,24 @@ void ZELMidiProcessing::run()
         executeConnectionState();
         loopPasses.fetch_add(1);
         passDone.signal();
-        // Until something arrives or is queued (notify), or the loop's own next duty.
-        wait(static_cast<int>(juce::jmax<uint32_t>(1, millisecondsUntilDue(ZELClock_Get().nowMs()))));
+        // While a request is queued or in flight the loop keeps its 1 ms pace, which paces a
+        // transfer together with the device's acknowledgements (a message that arrives waits
+        // for the next pass). Otherwise it sleeps until something arrives or is queued
+        // (notify), or the loop's own next duty.
+        bool busy = false;
+        {
+            const juce::ScopedLock sl(flightLock);
+            busy = inFlight != nullptr;
+        }
+        if (!busy)
+        {
+            const juce::ScopedLock sl(outgoingLock);
+            busy = !outgoing.empty();
+        }
+        if (busy)
+            juce::Thread::sleep(1);
+        else
+            wait(static_cast<int>(juce::jmax<uint32_t>(1, millisecondsUntilDue(ZELClock_Get().nowMs()))));
     }
 }
 
