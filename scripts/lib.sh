@@ -13,7 +13,7 @@ TONMIRA_PACKAGES=(
     libgtest-dev libgmock-dev
 )
 TONMIRA_TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth xdotool openbox python3)
-TONMIRA_BENCH_PACKAGES=(libbenchmark-dev libfftw3-dev libsamplerate0-dev libsoxr-dev xvfb xauth)
+TONMIRA_BENCH_PACKAGES=(libbenchmark-dev libfftw3-dev libsamplerate0-dev libsoxr-dev xvfb xauth libxtst-dev)
 
 # Installs the Debian packages given that are not installed yet; silent when none are missing.
 tonmira_install() {
