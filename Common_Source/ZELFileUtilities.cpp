@@ -337,9 +337,19 @@ juce::File ZELFile_Resolved(const juce::File& file)
     if (::realpath(file.getFullPathName().toRawUTF8(), buffer) != nullptr)
         return juce::File(juce::String::fromUTF8(buffer));
     if (::realpath(file.getParentDirectory().getFullPathName().toRawUTF8(), buffer) != nullptr)
-        return juce::File(juce::String::fromUTF8(buffer)).getChildFile(file.getFileName());
+        return ZELFile_ChildOf(juce::File(juce::String::fromUTF8(buffer)), file.getFileName());
 #endif
     return file;
+}
+
+juce::File ZELFile_ChildOf(const juce::File& folder, const juce::String& relativePath)
+{
+    const auto separator = juce::File::getSeparatorChar();
+    auto relative = relativePath;
+    while (relative.startsWithChar(separator))
+        relative = relative.substring(1);
+    // "./" is dropped by getChildFile after it has decided the path is relative.
+    return folder.getChildFile(juce::File::isAbsolutePath(relative) ? "./" + relative : relative);
 }
 
 juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result)

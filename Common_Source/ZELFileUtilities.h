@@ -88,6 +88,12 @@ void ZELFile_WalkFiles(const juce::File& folder,
 // the system cannot resolve are returned as they are.
 juce::File ZELFile_Resolved(const juce::File& file);
 
+// The file or folder at relativePath below folder. A name that comes from outside (a file found
+// in a folder, a typed name, a name stored in a document) stays below the folder even when it
+// begins with "~" or "/", which the framework's getChildFile would take as the home folder or
+// the root.
+juce::File ZELFile_ChildOf(const juce::File& folder, const juce::String& relativePath);
+
 // A short English text for a result, for logs and alerts.
 juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result);
 juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result);

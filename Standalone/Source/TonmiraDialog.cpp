@@ -30,6 +30,7 @@
 #include "UI/ZELPaintedButton.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
+#include "ZELFileUtilities.h"
 #include "ZELMidiProcessing.h"
 
 namespace
@@ -562,7 +563,7 @@ void TonmiraDialog::saveSession(int commandId)
     }
     juce::String name;
     session->getSessionName(name);
-    const auto start = juce::File(preferences->saveDirSession).getChildFile(juce::File::createLegalFileName(name) + ".cls");
+    const auto start = ZELFile_ChildOf(juce::File(preferences->saveDirSession), juce::File::createLegalFileName(name) + ".cls");
     juce::File file;
     if (!ZELFileChooser_SaveFile("Save Session", start, kSessionPattern, file))
         return;

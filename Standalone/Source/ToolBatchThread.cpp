@@ -64,11 +64,12 @@ juce::File ToolBatchThread::mirroredPath(const juce::File& inRoot, const juce::F
                                          const juce::String& fileName)
 {
     // The real relative path, never a text search for the root's name inside the path.
-    const auto base = folder.isEmpty() ? outRoot : outRoot.getChildFile(folder);
+    // Names found in the tree stay below the output root, "~" and all.
+    const auto base = folder.isEmpty() ? outRoot : ZELFile_ChildOf(outRoot, folder);
     if (!source.isAChildOf(inRoot))
-        return base.getChildFile(fileName);
+        return ZELFile_ChildOf(base, fileName);
     const auto relativeFolder = source.getParentDirectory().getRelativePathFrom(inRoot);
-    return (relativeFolder == "." ? base : base.getChildFile(relativeFolder)).getChildFile(fileName);
+    return ZELFile_ChildOf(relativeFolder == "." ? base : ZELFile_ChildOf(base, relativeFolder), fileName);
 }
 
 juce::String ToolBatchThread::keyOf(const juce::File& file)

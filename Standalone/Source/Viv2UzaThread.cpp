@@ -1,4 +1,5 @@
 #include "Viv2UzaThread.h"
+#include "ZELFileUtilities.h"
 
 #include "IRFileParser.h"
 #include "IRWavLayout.h"
@@ -144,7 +145,7 @@ Viv2UzaThread::ChannelResult Viv2UzaThread::convertChannel(const juce::File& sou
     const auto sourcePath = source.getFullPathName();
     const auto stem = source.getFileNameWithoutExtension();
     const juce::File target = getOutputFilePath(
-        source.getParentDirectory().getChildFile(stem + suffix + ".syx").getFullPathName(), kTargetModel);
+        ZELFile_ChildOf(source.getParentDirectory(), stem + suffix + ".syx").getFullPathName(), kTargetModel);
 
     // The work for an output this batch has written already would be thrown away.
     if (skipOutputWrittenBefore(target, source))

@@ -436,3 +436,29 @@ TEST(ZELFileUtilitiesTest, WalkFilesMeetsWhatTheFrameworksIteratorMeetsInItsOrde
     ZELFile_WalkFiles(tmp.get(), [&](const juce::File&, bool) { return ++visits < 3; });
     EXPECT_EQ(visits, 3);
 }
+
+TEST(ZELFileUtilitiesTest, NamesFromOutsideStayBelowTheirFolder)
+{
+    // The framework reads a path that begins with "~" as the home folder and one with "/" as the
+    // root; a name found in a folder or typed by the user means a child of the folder.
+    const juce::File folder("/tmp/out");
+    struct Case
+    {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        { "Cab.syx", "/tmp/out/Cab.syx" },
+        { "~ Cab.syx", "/tmp/out/~ Cab.syx" },
+        { "~", "/tmp/out/~" },
+        { "~/x.syx", "/tmp/out/~/x.syx" },
+        { "/etc/passwd", "/tmp/out/etc/passwd" },
+        { "Sub/~Cab.wav", "/tmp/out/Sub/~Cab.wav" },
+        { "a ~b", "/tmp/out/a ~b" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZELFile_ChildOf(folder, c.name).getFullPathName(), juce::String(c.path));
+    }
+}

@@ -16,6 +16,7 @@
 #include <Panels/SaveExportDialog.h>
 #include <Tools/IRRenameDialog.h>
 #include <Viv2UzaThread.h>
+#include <ZELFileUtilities.h>
 #include <ZELNameUtilities.h>
 #include <ZELXmlGuard.h>
 
@@ -118,7 +119,7 @@ void checkRenameFile(const juce::String& typed, const juce::String& extension)
     if (! IRRenameDialog::isUsableFileName(name))
         return;
     const auto source = folder().getChildFile("source" + extension);
-    const auto target = folder().getChildFile(name + extension);
+    const auto target = ZELFile_ChildOf(folder(), name + extension);
     check(target.getParentDirectory() == folder());
     check(target.getFileName() == name + extension);
     if (target == source)

@@ -21,7 +21,8 @@ public:
     ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
 
     const juce::File& get() const { return folder; }
-    juce::File child(const juce::String& relativePath) const { return folder.getChildFile(relativePath); }
+    // Always inside the folder: "./" keeps a name that begins with "~" from meaning the home folder.
+    juce::File child(const juce::String& relativePath) const { return folder.getChildFile("./" + relativePath); }
 
     // Names of every file and folder directly inside, hidden ones included, sorted.
     juce::StringArray entries() const

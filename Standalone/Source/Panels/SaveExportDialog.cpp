@@ -16,6 +16,7 @@
 #include "UI/ZELGraphComponent.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
+#include "ZELFileUtilities.h"
 #include "ZELMidiProcessing.h"
 
 namespace
@@ -760,7 +761,7 @@ void SaveExportDialog::handleBtnSaveAsFile()
 
     juce::File chosen;
     const auto folder = saveFolder.isDirectory() ? saveFolder : rememberedFolder(saveFolder.getFullPathName());
-    if (!ZELFileChooser_SaveFile(kSaveTitle, folder.getChildFile(stem + ".syx"), "*.syx", chosen))
+    if (!ZELFileChooser_SaveFile(kSaveTitle, ZELFile_ChildOf(folder, stem + ".syx"), "*.syx", chosen))
         return;
     const auto syx = chosen.hasFileExtension("syx") ? chosen : chosen.getSiblingFile(chosen.getFileName() + ".syx");
     const auto ir = syx.withFileExtension(".ir");

@@ -16,6 +16,7 @@
 #include "UI/ZELSpinControl.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
+#include "ZELFileUtilities.h"
 
 namespace
 {
@@ -211,7 +212,7 @@ void IRCaptureDialog::writeCapturedIRToDisk()
         stem = kUntitled;
     const auto folder = mruSaveDir.isDirectory() ? mruSaveDir : folderOrHome(mruSaveDir.getFullPathName());
     juce::File chosen;
-    if (!ZELFileChooser_SaveFile(kSaveTitle, folder.getChildFile(stem + ".syx"), "*.syx", chosen))
+    if (!ZELFileChooser_SaveFile(kSaveTitle, ZELFile_ChildOf(folder, stem + ".syx"), "*.syx", chosen))
         return;
     const auto syx = chosen.hasFileExtension("syx") ? chosen : chosen.getSiblingFile(chosen.getFileName() + ".syx");
     lastSavedFile = syx;

@@ -310,7 +310,7 @@ bool IRRenameDialog::findRenameTarget(juce::File& target) const
     const auto name = irNameLabel != nullptr ? irNameLabel->getText().trim() : juce::String();
     if (!isUsableFileName(name))
         return false;
-    target = currentFile.getParentDirectory().getChildFile(name + currentFile.getFileExtension());
+    target = ZELFile_ChildOf(currentFile.getParentDirectory(), name + currentFile.getFileExtension());
     // Another file of that name stays as it is.
     return target == currentFile || !target.exists();
 }

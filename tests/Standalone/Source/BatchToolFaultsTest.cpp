@@ -276,3 +276,21 @@ TEST(BatchToolFaultsTest, AnOutputThatWouldLandOnASourceIsNotWritten)
     EXPECT_TRUE(tree.sourcesUnchanged());
     EXPECT_EQ(bytesOf(nested), bytesOf(tree.monoWav));
 }
+
+TEST(BatchToolFaultsTest, NamesBeginningWithATildeAreWrittenUnderTheDestination)
+{
+    // A folder or file named "~..." in the source tree is a name like any other, never the home folder.
+    const juce::File in("/tmp/in");
+    const juce::File out("/tmp/out");
+    const juce::File sources[] = { in.getChildFile("./~ Cab.syx"), in.getChildFile("./~Sub/Cab.wav"),
+                                   in.getChildFile("Sub/~ Cab.ir") };
+    for (const auto& tool : tools())
+        for (const auto& source : sources)
+        {
+            SCOPED_TRACE(juce::String(tool.name) + ": " + source.getFullPathName());
+            const auto output = tool.outputOf(in, out, source);
+            EXPECT_TRUE(output.isAChildOf(out)) << output.getFullPathName();
+            EXPECT_TRUE(output.getFullPathName().contains("~")) << output.getFullPathName();
+        }
+    EXPECT_TRUE(ToolBatchThread::mirroredPath(in, out, in.getChildFile("./~"), "SYX", "~.syx").isAChildOf(out));
+}

@@ -83,6 +83,8 @@ TEST(IRRenameDialogTest, NameToggleAndBothAsTheUserDoesThem)
         { "a 5-character .syx name", false, "Short", false, "cab.syx", "Short" },
         { "the name alone", false, "Renamed IR", false, "cab.syx", "Renamed IR" },
         { "the toggle alone", false, {}, true, "Old Name.syx", "Old Name" },
+        // Renamed beside itself, not moved to the home folder.
+        { "a name beginning with a tilde", false, "~Room", true, "~Room.syx", "~Room" },
         { "both", false, "Renamed IR", true, "Renamed IR.syx", "Renamed IR" },
         { "a 64-character .ir name", true, juce::String::repeatedString("0123456789abcdef", 4), false, "cab.ir", {} },
         { "both on an .ir file", true, "Room B", true, "Room B.ir", "Room B" },
