@@ -64,6 +64,7 @@ void VantorReadout::displayEditor(bool wantsKeyboardFocus)
     juce::String editText;
     StripUnitsFromString(m_valueText.trimEnd(), editText);
     m_editor->setText(editText, true);
+    m_openedText = editText;
     m_editor->setSelectAllWhenFocused(true);
 
     m_editor->setWantsKeyboardFocus(wantsKeyboardFocus);
@@ -169,13 +170,59 @@ bool VantorReadout::ValidateEnteredText(juce::String& text) const
     return ok;
 }
 
-bool VantorReadout::acceptTypedText()
+void VantorReadout::SetNumberField(const juce::String& word, float wordValue)
+{
+    m_numberField = true;
+    m_word = word;
+    m_wordValue = wordValue;
+    ValidateNumericEntry(true, true, true, m_clampTyped, m_minimum, m_maximum);
+}
+
+bool VantorReadout::readNumber(const juce::String& text, float& value) const
+{
+    const auto trimmed = text.trim();
+    if (m_word.isNotEmpty() && trimmed.equalsIgnoreCase(m_word))
+    {
+        value = m_wordValue;
+        return true;
+    }
+    if (!stringOnlyContainsNumeric(trimmed, true, true) || !trimmed.containsAnyOf("0123456789"))
+        return false;
+    value = trimmed.getFloatValue();
+    return true;
+}
+
+VantorReadout::Typed VantorReadout::acceptTypedText()
 {
     auto text = m_editor->getText();
+    if (m_numberField)
+    {
+        float typed = 0.0f, opened = 0.0f;
+        if (text.trim() == m_openedText.trim()
+            || (readNumber(text, typed) && readNumber(m_openedText, opened) && typed == opened))
+            return Typed::unchanged;
+        if (!readNumber(text, typed))
+            return Typed::refused;
+        // The word is taken as the number it stands for.
+        text = m_word.isNotEmpty() && text.trim().equalsIgnoreCase(m_word) ? juce::String(m_wordValue) : text.trim();
+    }
     if (!ValidateEnteredText(text))
-        return false;
+        return Typed::refused;
     setValue(text);
-    return true;
+    return Typed::accepted;
+}
+
+void VantorReadout::commitTyped(bool byKey)
+{
+    const auto typed = acceptTypedText();
+    // Outside a number field a refused text stays in the editor as typed for Return or Tab.
+    if (typed == Typed::refused && byKey && !m_numberField)
+        return;
+    hideEditor();
+    if (typed == Typed::accepted)
+        broadcastChangeCode(eParamTypedValue);
+    else if (m_numberField)
+        broadcastChangeCode(eParamEditCancelled);
 }
 
 bool VantorReadout::keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent)
@@ -184,12 +231,7 @@ bool VantorReadout::keyPressed(const juce::KeyPress& key, juce::Component* origi
         return false;
     if (key.getKeyCode() == juce::KeyPress::returnKey || key.getKeyCode() == juce::KeyPress::tabKey)
     {
-        // A text the rules refuse keeps the editor open as typed.
-        if (acceptTypedText())
-        {
-            hideEditor();
-            broadcastChangeCode(eParamTypedValue);
-        }
+        commitTyped(true);
         return true;
     }
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
@@ -218,10 +260,7 @@ void VantorReadout::mouseDown(const juce::MouseEvent& e)
     }
     if (e.eventComponent == m_editor.get() || !isBeingEdited() || elapsed <= kOpeningClickMs)
         return;
-    const bool accepted = acceptTypedText();
-    hideEditor();
-    if (accepted)
-        broadcastChangeCode(eParamTypedValue);
+    commitTyped(false);
 }
 
 void VantorReadout::focusLost(FocusChangeType)
@@ -307,6 +346,7 @@ VantorReadout& ZELReadoutHost::Replace(juce::Component& parent, juce::ChangeList
                                                 textRect);
     m_readout->addChangeListener(&listener);
     m_readout->getEditor()->setInputRestrictions(kHostedMaxLength, kNumberCharacters);
+    m_readout->SetNumberField();
     parent.addAndMakeVisible(*m_readout);
     return *m_readout;
 }

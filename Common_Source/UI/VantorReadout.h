@@ -57,6 +57,14 @@ public:
                               float maximum);
     // Whether the typed text passes the rules; a clamped number is written back into the text.
     bool ValidateEnteredText(juce::String& text) const;
+    // Makes this a field for a number, as a knob's or a slider's readout is: a typed text is
+    // taken when it is a number (a sign and a point allowed), or the word given, in any case,
+    // which stands for wordValue ("OFF" for the bottom of a level). A text that is neither is
+    // dropped and the field shows its value again; a text that says what the field showed when
+    // the editor opened (the same text or the same number) commits nothing. Both close the
+    // editor with code 0, as Escape does.
+    void SetNumberField(const juce::String& word = {}, float wordValue = 0.0f);
+    bool IsNumberField() const { return m_numberField; }
 
     const juce::Font& GetFont() const { return m_font; }
     float GetMinHorizontalScaling() const { return m_minHorizontalScale; }
@@ -92,8 +100,19 @@ protected:
     void ScalingFactorChanged(bool apply) override;
 
 private:
-    // Accepts the typed text when the rules take it; true when accepted.
-    bool acceptTypedText();
+    enum class Typed
+    {
+        accepted,  // the value text has taken it
+        unchanged, // a number field's text as it was opened
+        refused,   // the rules do not take it
+    };
+    // Takes the typed text into the value text when the rules take it.
+    Typed acceptTypedText();
+    // A number field's reading of a text: the number, or the word's value; false for neither.
+    bool readNumber(const juce::String& text, float& value) const;
+    // Return, Tab or a click elsewhere: what was typed is taken or dropped, and the editor closes
+    // unless a refused text on Return or Tab keeps it open (outside a number field).
+    void commitTyped(bool byKey);
 
     juce::String m_valueText;
     juce::Font m_font;
@@ -114,6 +133,10 @@ private:
     bool m_clampTyped = false;
     float m_minimum = 0.0f, m_maximum = 0.0f;
     uint32_t m_editorOpenedMs = 0;
+    juce::String m_openedText; // the editor's text when it opened
+    bool m_numberField = false;
+    juce::String m_word;
+    float m_wordValue = 0.0f;
     float m_minHorizontalScale = 1.0f;
     // Where the window-wide click listener was added: it is removed there, also after the
     // readout has moved to another window.

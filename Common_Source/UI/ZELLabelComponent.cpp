@@ -52,9 +52,19 @@ void ZELLabelComponent::UpdateColors()
 {
     if (!m_extendedColours)
         return;
-    setColour(juce::Label::textColourId, juce::Colour(m_mouseOver ? m_mouseOverTextColour : m_normalTextColour));
+    const bool over = m_mouseOver && m_mouseOverLook;
+    setColour(juce::Label::textColourId, juce::Colour(over ? m_mouseOverTextColour : m_normalTextColour));
     setColour(juce::Label::backgroundColourId,
-              juce::Colour(m_mouseOver ? m_mouseOverBackgroundColour : m_normalBackgroundColour));
+              juce::Colour(over ? m_mouseOverBackgroundColour : m_normalBackgroundColour));
+}
+
+void ZELLabelComponent::SetMouseOverLook(bool on)
+{
+    if (on == m_mouseOverLook)
+        return;
+    m_mouseOverLook = on;
+    UpdateColors();
+    repaint();
 }
 
 void ZELLabelComponent::setInputRestrictions(int maxLength, const juce::String& allowedCharacters)
@@ -64,12 +74,71 @@ void ZELLabelComponent::setInputRestrictions(int maxLength, const juce::String& 
     m_inputRestrictions.allowedCharacters = allowedCharacters;
 }
 
+// The label's limits as the editor applies them: characters outside the set are left out, and
+// what goes past the length is cut; a paste (more than one character at a time) that was cut is
+// told to the label.
+class ZELLabelComponent::InputFilter : public juce::TextEditor::InputFilter
+{
+public:
+    InputFilter(ZELLabelComponent& l, int max, const juce::String& allowed)
+        : label(l), maxLength(max), allowedCharacters(allowed)
+    {
+    }
+
+    juce::String filterNewText(juce::TextEditor& editor, const juce::String& newInput) override
+    {
+        const auto kept = allowedCharacters.isEmpty() ? newInput : newInput.retainCharacters(allowedCharacters);
+        if (maxLength <= 0)
+            return kept;
+        const int room = juce::jmax(0, maxLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength()));
+        if (kept.length() <= room)
+            return kept;
+        if (newInput.length() > 1)
+            label.tellPasteCut(editor);
+        return kept.substring(0, room);
+    }
+
+private:
+    ZELLabelComponent& label;
+    int maxLength;
+    juce::String allowedCharacters;
+};
+
+ZELLabelComponent::~ZELLabelComponent()
+{
+    if (auto* parent = m_pasteCutBubble.getParentComponent())
+        parent->removeChildComponent(&m_pasteCutBubble);
+}
+
 juce::TextEditor* ZELLabelComponent::createEditorComponent()
 {
     auto* newEditor = juce::Label::createEditorComponent();
     if (m_inputRestrictions.enabled)
-        newEditor->setInputRestrictions(m_inputRestrictions.maxLength, m_inputRestrictions.allowedCharacters);
+        newEditor->setInputFilter(new InputFilter(*this, m_inputRestrictions.maxLength,
+                                                  m_inputRestrictions.allowedCharacters),
+                                  true);
     return newEditor;
+}
+
+void ZELLabelComponent::tellPasteCut(juce::TextEditor& field)
+{
+    m_pasteCutMessage = juce::String::formatted(kPasteCutText, m_inputRestrictions.maxLength);
+    // Told beside the editor, which keeps the keyboard focus and the text as cut.
+    auto* top = field.getTopLevelComponent();
+    if (top == nullptr)
+        return;
+    if (m_pasteCutBubble.getParentComponent() != top)
+    {
+        if (auto* parent = m_pasteCutBubble.getParentComponent())
+            parent->removeChildComponent(&m_pasteCutBubble);
+        top->addChildComponent(m_pasteCutBubble);
+        m_pasteCutBubble.setAlwaysOnTop(true);
+    }
+    juce::AttributedString text;
+    text.append(m_pasteCutMessage, m_labelFont.withHeight(juce::jmax(12.0f, m_fontSize)), juce::Colour(0xff111418));
+    m_pasteCutBubble.setColour(juce::BubbleComponent::backgroundColourId, juce::Colour(0xffe6eaee));
+    m_pasteCutBubble.setColour(juce::BubbleComponent::outlineColourId, juce::Colour(0xffa7b0ba));
+    m_pasteCutBubble.showAt(&field, text, 3000, true, false);
 }
 
 void ZELLabelComponent::ResizeWidthToText()

@@ -3,6 +3,8 @@
 #include "ZELEffectParam.h"
 #include "ZELResizableComponent.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include <array>
 
 class SkinManager;
@@ -28,10 +30,21 @@ public:
 
     // Applies the pair of the current mouse state when the extended colours are on.
     void UpdateColors();
+    // Whether the mouse-over pair shows under the pointer (on by default); an owner turns it off
+    // where the label takes no click.
+    void SetMouseOverLook(bool on);
+    bool HasMouseOverLook() const { return m_mouseOverLook; }
 
     // Limits editors created afterwards to maxLength characters of the set (empty: any
-    // character); 0 switches the limit off. An editor already open keeps its limits.
+    // character); 0 switches the limit off. An editor already open keeps its limits. Typing
+    // stops at the limit; a paste that does not fit is cut to it, and a bubble at the editor
+    // says so (kPasteCutText with the limit).
     void setInputRestrictions(int maxLength, const juce::String& allowedCharacters);
+    int getInputLengthLimit() const { return m_inputRestrictions.enabled ? m_inputRestrictions.maxLength : 0; }
+    static constexpr const char* kPasteCutText = "The pasted text was cut to %d characters.";
+    // The bubble that tells of a cut paste (hidden until one is cut).
+    const juce::BubbleMessageComponent& getPasteCutBubble() const { return m_pasteCutBubble; }
+    juce::String getPasteCutMessage() const { return m_pasteCutMessage; }
 
     // A mouse-down on the enabled label then sends change code 1.
     void AllowBroadcoast(bool allow) { m_allowBroadcast = allow; }
@@ -49,6 +62,8 @@ public:
         return { m_normalTextColour,   m_normalBackgroundColour,   m_selectedTextColour,
                  m_selectedBackgroundColour, m_mouseOverTextColour, m_mouseOverBackgroundColour };
     }
+
+    ~ZELLabelComponent() override;
 
     // juce::Label
     void mouseEnter(const juce::MouseEvent&) override;
@@ -78,11 +93,14 @@ private:
         int maxLength = 0;
         juce::String allowedCharacters;
     };
+    class InputFilter;
+    void tellPasteCut(juce::TextEditor& field);
 
     juce::Font m_labelFont;
     float m_fontSize;
     InputRestrictions m_inputRestrictions;
     bool m_mouseOver = false;
+    bool m_mouseOverLook = true;
     bool m_useAlpha = true;
     float m_labelDisabledAlpha = 0.5f;
     uint32_t m_normalTextColour = 0, m_normalBackgroundColour = 0;
@@ -90,6 +108,8 @@ private:
     uint32_t m_selectedTextColour = 0, m_selectedBackgroundColour = 0;
     uint32_t m_mouseOverTextColour = 0, m_mouseOverBackgroundColour = 0;
     bool m_allowBroadcast = false;
+    juce::BubbleMessageComponent m_pasteCutBubble { 150 };
+    juce::String m_pasteCutMessage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZELLabelComponent)
 };

@@ -6,7 +6,27 @@ namespace
 {
 const char* const kDigits = "1234567890";
 constexpr int kFirstRepeatMs = 300, kRepeatMs = 100;
+
+int digitsOf(int n) { return juce::String(std::abs((juce::int64) n)).length(); }
 } // namespace
+
+// Digits only, as many as the control takes: a keystroke past them is dropped, and a paste that
+// would not fit is not taken at all, so that no number is cut to another one.
+class ZELSpinControl::DigitsFilter : public juce::TextEditor::InputFilter
+{
+public:
+    explicit DigitsFilter(const ZELSpinControl& o) : owner(o) {}
+
+    juce::String filterNewText(juce::TextEditor& editor, const juce::String& newInput) override
+    {
+        const auto digits = newInput.retainCharacters(kDigits);
+        const int kept = editor.getTotalNumChars() - editor.getHighlightedRegion().getLength();
+        return kept + digits.length() <= owner.m_maxDigits ? digits : juce::String();
+    }
+
+private:
+    const ZELSpinControl& owner;
+};
 
 ZELSpinControl::ZELSpinControl(SkinManager* skin, int width, int minVal, int maxVal, int interval,
                                juce::String initialValue)
@@ -22,7 +42,8 @@ ZELSpinControl::ZELSpinControl(SkinManager* skin, int width, int minVal, int max
     m_field->setSelectAllWhenFocused(true);
     // A number: its figures right-aligned, as every value is shown.
     m_field->setJustification(juce::Justification::centredRight);
-    m_field->setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(kMaxDigits, kDigits), true);
+    m_maxDigits = juce::jmax((int) kMinDigits, digitsOf(m_maximum));
+    m_field->setInputFilter(new DigitsFilter(*this), true);
     m_field->setText(m_initialText, false);
     m_field->addListener(this);
 
@@ -87,24 +108,10 @@ void ZELSpinControl::setRange(int minVal, int maxVal, int interval)
     m_minimum = minVal;
     m_maximum = maxVal;
     m_interval = interval;
-    if (m_field->getText().trim().isNotEmpty())
-        holdToRange();
+    m_maxDigits = juce::jmax((int) kMinDigits, digitsOf(maxVal));
 }
 
-int ZELSpinControl::getValue() const
-{
-    const auto text = m_field->getText().trim();
-    if (text.isEmpty())
-        return m_minimum;
-    return juce::jlimit(m_minimum, juce::jmax(m_minimum, m_maximum), text.getIntValue());
-}
-
-void ZELSpinControl::holdToRange()
-{
-    const auto held = juce::String(getValue());
-    if (m_field->getText() != held)
-        m_field->setText(held, false);
-}
+int ZELSpinControl::getValue() const { return m_field->getText().trim().getIntValue(); }
 
 void ZELSpinControl::incrementValue()
 {
@@ -152,19 +159,15 @@ void ZELSpinControl::buttonClicked(juce::Button* button)
 
 void ZELSpinControl::textEditorReturnKeyPressed(juce::TextEditor&)
 {
-    holdToRange();
     juce::Component::unfocusAllComponents();
     broadcastChangeMessage(eZELSpinControlEditEnded);
 }
 
 void ZELSpinControl::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    holdToRange();
     juce::Component::unfocusAllComponents();
     broadcastChangeMessage(eZELSpinControlEditEnded);
 }
-
-void ZELSpinControl::textEditorFocusLost(juce::TextEditor&) { holdToRange(); }
 
 void ZELSpinControl::broadcastChangeMessage(eZELSpinControlChangeMessage message)
 {

@@ -13,18 +13,19 @@ enum eZELSpinControlChangeMessage
     eZELSpinControlEditEnded = 1,      // Return or Escape in the field
 };
 
-// A small integer entry: a field of at most three digits with increment and decrement buttons
-// stacked at its right, stepping by 1 within a minimum and a maximum. It starts disabled, with
-// transparent overlays over the field and the buttons; a click on an overlay enables it and acts
-// at once. When editing ends the number is held to the range and written back, so getValue
-// never leaves it.
+// A small integer entry: a field of digits with increment and decrement buttons stacked at its
+// right, stepping by 1 within a minimum and a maximum. The field takes as many digits as the
+// largest number of the range has, and at least three; a typed number stays as it was typed,
+// also outside the range, for the owner to refuse (nothing is cut or held to the range behind
+// the user's back). A paste that does not fit is not taken. It starts disabled, with transparent
+// overlays over the field and the buttons; a click on an overlay enables it and acts at once.
 class ZELSpinControl : public juce::Component,
                        public juce::ChangeBroadcaster,
                        public juce::TextEditor::Listener,
                        public juce::Button::Listener
 {
 public:
-    static constexpr int kButtonWidth = 24, kButtonHeight = 14, kFieldHeight = 27, kMaxDigits = 3;
+    static constexpr int kButtonWidth = 24, kButtonHeight = 14, kFieldHeight = 27, kMinDigits = 3;
 
     // Without a skin there are no buttons and no overlays.
     ZELSpinControl(SkinManager* skin, int width, int minVal, int maxVal, int interval, juce::String initialValue);
@@ -33,10 +34,13 @@ public:
     // Enables or disables the field and the buttons; the overlays show while disabled. The
     // control itself stays enabled, so that its overlays take clicks.
     void setEnabled(bool enabled);
-    // The bounds of the steps; a number outside them is held to them.
+    // The bounds of the steps; the field then takes the digits of the largest number. The
+    // number in the field is left as it is.
     void setRange(int minVal, int maxVal, int interval);
-    // The field's number held to the range; an empty field reads as the minimum.
+    // The field's number as typed (its leading digits; 0 when there are none).
     int getValue() const;
+    // How many digits the field takes.
+    int getMaxDigits() const { return m_maxDigits; }
     int getLastChangeMessage() const { return m_lastChangeMessage; }
 
     juce::TextEditor& getField() const { return *m_field; }
@@ -54,7 +58,6 @@ public:
     void buttonClicked(juce::Button* button) override;
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
     void textEditorEscapeKeyPressed(juce::TextEditor&) override;
-    void textEditorFocusLost(juce::TextEditor&) override;
 
 private:
     void initializeSkin(SkinManager& skin);
@@ -64,8 +67,7 @@ private:
     void incrementValue();
     void decrementValue();
     void giveTextEditorFocus();
-    // Holds the field's number to the range and writes it back.
-    void holdToRange();
+    class DigitsFilter;
     void broadcastChangeMessage(eZELSpinControlChangeMessage message);
 
     std::unique_ptr<juce::ImageButton> m_increment, m_decrement;
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<juce::Label> m_fieldOverlay, m_incrementOverlay, m_decrementOverlay;
     int m_fieldWidth = 0;
     int m_minimum = 0, m_maximum = 0;
+    int m_maxDigits = kMinDigits;
     int m_interval = 0;
     juce::String m_initialText;
     int m_lastChangeMessage = -1;

@@ -77,6 +77,19 @@ void IRFileParser::parseFiles()
     }
 }
 
+int IRFileParser::parseFilesUntilValid(int wanted)
+{
+    int parsed = 0, valid = 0;
+    for (; parsed < numPaths && valid < wanted; ++parsed)
+    {
+        auto* data = new IR_DATA();
+        parseOneFile(paths[parsed], data);
+        records.add(data);
+        valid += data->valid ? 1 : 0;
+    }
+    return parsed;
+}
+
 void IRFileParser::getIrData(juce::Array<IR_DATA*>& out) const { out = records; }
 
 bool IRFileParser::parseNextFile(IR_DATA& data)

@@ -69,6 +69,9 @@ public:
     ~IRFileParser();
 
     void parseFiles();
+    // Parses the paths in order, one record each, until `wanted` records are valid or every
+    // path has been parsed; returns how many paths were parsed. The others are not read.
+    int parseFilesUntilValid(int wanted);
     void getIrData(juce::Array<IR_DATA*>& out) const;
     bool parseNextFile(IR_DATA& data);
 

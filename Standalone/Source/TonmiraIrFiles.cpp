@@ -118,19 +118,24 @@ uint32_t TonmiraIrFiles::verifySysexFile(const juce::MemoryBlock& file)
     return eSysexFileNotUsable;
 }
 
+int TonmiraIrFiles::nameLimitOf(const juce::File& file)
+{
+    // The extension is compared as the importer compares it, ignoring case, so that every
+    // file that imports can be renamed.
+    const auto extension = file.getFileExtension();
+    if (extension.equalsIgnoreCase(".syx"))
+        return IR_DEVICE_IR_NAME_CHARS;
+    if (extension.equalsIgnoreCase(".ir"))
+        return IR_FILE_NAME_CHARS;
+    return 0;
+}
+
 bool TonmiraIrFiles::renameIr(const double* slotSamples, const juce::String& name, const juce::File& file)
 {
     bool renamed = false;
-    if (file != juce::File())
-    {
-        // The extension is compared as the importer compares it, ignoring case, so that
-        // every file that imports can be renamed.
-        const auto extension = file.getFileExtension();
-        if (extension.equalsIgnoreCase(".syx"))
-            renamed = renameSysexIr(name, file);
-        else if (extension.equalsIgnoreCase(".ir"))
-            renamed = renameQuelvarIr(slotSamples, name, file);
-    }
+    const int limit = file != juce::File() ? nameLimitOf(file) : 0;
+    if (limit > 0 && name.length() <= limit)
+        renamed = limit == IR_DEVICE_IR_NAME_CHARS ? renameSysexIr(name, file) : renameQuelvarIr(slotSamples, name, file);
     if (! renamed)
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", "The IR cannot be renamed.");
     return renamed;
@@ -149,7 +154,11 @@ bool TonmiraIrFiles::renameSysexIr(const juce::String& name, const juce::File& f
 
 bool TonmiraIrFiles::renameQuelvarIr(const double* slotSamples, const juce::String& name, const juce::File& file)
 {
-    if (slotSamples == nullptr)
+    if (slotSamples == nullptr || file == juce::File())
         return false;
-    return createEncryptedIRFile(file.getFullPathName(), padIrName(name, true), slotSamples, false);
+    // The file itself, whatever the case of its extension (".IR" stays ".IR").
+    juce::MemoryBlock rebuilt;
+    if (! IR_EncodeIrFile(padIrName(name, true), slotSamples, false, rebuilt))
+        return false;
+    return ZELFile_ReplaceContents(file, rebuilt) == eZELFileWriteOk;
 }

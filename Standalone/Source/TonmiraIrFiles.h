@@ -61,9 +61,14 @@ public:
     // The same check on a whole file's bytes, refusing a block shorter than the header.
     static bool verifyIrFile(const juce::MemoryBlock& file);
 
-    // Rewrites the IR name inside a slot's file by its extension (".syx" or ".ir", in any
-    // case); on failure shows the alert "The IR cannot be renamed.". slotSamples are the
-    // slot's samples as loaded, needed for an .ir file only.
+    // How many characters the IR name inside a file holds, by its extension in any case: 31 in
+    // a ".syx" dump, 64 in an ".ir" file; 0 for any other file, whose name cannot be rewritten.
+    // The slot's name editor and its rename both go by it.
+    static int nameLimitOf(const juce::File& file);
+
+    // Rewrites the IR name inside a slot's file by its extension (nameLimitOf); a name longer
+    // than the file holds is refused, not cut. On failure shows the alert "The IR cannot be
+    // renamed.". slotSamples are the slot's samples as loaded, needed for an .ir file only.
     static bool renameIr(const double* slotSamples, const juce::String& name, const juce::File& file);
 
     // Rewrites the IR name inside a .syx file, keeping its format, cab number and samples.

@@ -5,8 +5,11 @@
 
 namespace
 {
-// The bottom of the level range, where the slot is off.
+// The bottom of the level range, where the slot is off, and what the readout shows there.
 constexpr double kOffLevel = -68.0;
+constexpr const char* kOffText = "OFF";
+// As long as the base's readout takes.
+constexpr int kReadoutMaxLength = 100;
 } // namespace
 
 TonmiraSliderComponent::TonmiraSliderComponent(TonmiraServices* services, const juce::Rectangle<int>& bounds,
@@ -27,6 +30,18 @@ TonmiraSliderComponent::TonmiraSliderComponent(TonmiraServices* services, const 
     setWantsKeyboardFocus(false);
 }
 
+void TonmiraSliderComponent::SetReadoutInfo(const juce::Rectangle<int>& bounds, const juce::Image& background,
+                                            const juce::Font* font, float fontHeight, uint32_t colour,
+                                            int justification, const juce::Rectangle<int>& textRect)
+{
+    ZELSliderComponent::SetReadoutInfo(bounds, background, font, fontHeight, colour, justification, textRect);
+    if (auto* readout = GetReadout())
+    {
+        readout->SetNumberField(kOffText, static_cast<float>(kOffLevel));
+        readout->getEditor()->setInputRestrictions(kReadoutMaxLength, "0123456789.-OFof");
+    }
+}
+
 void TonmiraSliderComponent::setEnabled(bool enabled)
 {
     if (!enabled)
@@ -43,7 +58,7 @@ void TonmiraSliderComponent::SetReadoutText(const juce::String& text)
         return;
     }
     SetUnits(eUnitsNone);
-    SetReadoutTextOnly("OFF");
+    SetReadoutTextOnly(kOffText);
     SetValueDirect(static_cast<float>(kOffLevel));
 }
 

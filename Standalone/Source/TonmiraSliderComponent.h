@@ -28,6 +28,10 @@ public:
     // enabled or disabled.
     void setEnabled(bool enabled);
 
+    // The base's readout, which also takes "OFF", typed in any case, for the bottom of the range.
+    void SetReadoutInfo(const juce::Rectangle<int>& bounds, const juce::Image& background, const juce::Font* font,
+                        float fontHeight, uint32_t colour, int justification, const juce::Rectangle<int>& textRect);
+
     // -68.00 shows "OFF" without units and sets the direct value to -68; any other text shows
     // with " dB" and sets the direct value to its number.
     void SetReadoutText(const juce::String& text);

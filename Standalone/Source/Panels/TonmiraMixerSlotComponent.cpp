@@ -570,6 +570,13 @@ void TonmiraMixerSlotComponent::showOverlay(bool show)
 
 void TonmiraMixerSlotComponent::setEnabled(bool enabled)
 {
+    // The drawer's controls lie outside the overlay: they follow the strip themselves.
+    for (auto* knob : { delayKnob.get(), lowCutKnob.get(), highCutKnob.get() })
+        if (knob != nullptr)
+            knob->setEnabled(enabled);
+    for (auto* button : { phaseOff.get(), phaseOn.get() })
+        if (button != nullptr)
+            button->setEnabled(enabled);
     if (levelSlider != nullptr)
     {
         // An empty strip's field shows "----" alone; the next level shown brings the units back.
@@ -590,7 +597,8 @@ bool TonmiraMixerSlotComponent::isEnabled() const { return levelSlider != nullpt
 //==============================================================================
 void TonmiraMixerSlotComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source == nullptr)
+    // An empty strip writes nothing into the session, whatever reaches it.
+    if (source == nullptr || !isEnabled())
         return;
     if (levelSlider != nullptr && source == levelSlider.get())
         handleLevelChange();
@@ -610,6 +618,10 @@ void TonmiraMixerSlotComponent::changeListenerCallback(juce::ChangeBroadcaster* 
 void TonmiraMixerSlotComponent::buttonClicked(juce::Button* button)
 {
     if (button == nullptr)
+        return;
+    // The tools buttons lie under the overlay of an empty strip and may close a drawer left
+    // open; the phase buttons of an empty strip do nothing.
+    if (!isEnabled() && (button == phaseOff.get() || button == phaseOn.get()))
         return;
     if (button == toolsClosed.get())
     {

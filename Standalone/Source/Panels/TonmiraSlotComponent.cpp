@@ -3,6 +3,7 @@
 #include "IRImportNotification.h"
 #include "Panels/CabPicker.h"
 #include "TonmiraCommandTarget.h"
+#include "TonmiraIrFiles.h"
 #include "TonmiraPalette.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
@@ -11,19 +12,10 @@
 #include "UI/ZelScrollableListCtrl.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
+#include "ZELNameUtilities.h"
 
 namespace
 {
-// The 95 printable ASCII characters, the only ones an IR name may hold.
-juce::String printableAscii()
-{
-    juce::String s;
-    for (juce::juce_wchar c = 0x20; c <= 0x7e; ++c)
-        s << juce::String::charToString(c);
-    return s;
-}
-
-constexpr int kSyxNameLength = 31, kIrNameLength = 64;
 constexpr int kModeMenuNone = 1, kModeMenuMinPhase = 2, kModeMenuAutoTrim = 3;
 
 juce::Colour colourAttribute(const juce::XmlElement& e, const char* name)
@@ -153,7 +145,7 @@ void TonmiraSlotComponent::readSkinWidget(juce::XmlElement& w)
         nameLabel.reset(CreateLabel(skin, &w, name));
         place(*nameLabel);
         nameLabel->setEditable(false, false, false);
-        nameLabel->setInputRestrictions(kSyxNameLength, printableAscii());
+        nameLabel->setInputRestrictions(IR_DEVICE_IR_NAME_CHARS, ZELName_PrintableAsciiCharacters());
         nameLabel->setMinimumHorizontalScale(1.0f);
         nameLabel->setColour(juce::TextEditor::outlineColourId, colourAttribute(w, "outlineColourId"));
         nameLabel->setColour(juce::TextEditor::focusedOutlineColourId, colourAttribute(w, "focusedOutlineColourId"));
@@ -311,23 +303,34 @@ void TonmiraSlotComponent::updateSlotInfo(bool clear)
     lastDephase = session->getDephase((int) slotIndex);
     showMode((int) session->getIrProcessingMode((int) slotIndex));
     holdsIr = true;
-    setIRNameEditableState(session->isNameEditable((int) slotIndex));
+    setIRNameEditableState(canRename(*session));
 }
 
 void TonmiraSlotComponent::applyNameRules(const juce::String& path)
 {
     if (nameLabel == nullptr)
         return;
-    const auto extension = path.fromLastOccurrenceOf(".", true, false);
-    if (extension == ".syx")
-        nameLabel->setInputRestrictions(kSyxNameLength, printableAscii());
-    else if (extension == ".ir")
-        nameLabel->setInputRestrictions(kIrNameLength, printableAscii());
+    // The name the file holds, as the rename writes it (".SYX" as ".syx").
+    const int limit = juce::File::isAbsolutePath(path) ? TonmiraIrFiles::nameLimitOf(juce::File(path)) : 0;
+    if (limit > 0)
+        nameLabel->setInputRestrictions(limit, ZELName_PrintableAsciiCharacters());
+}
+
+bool TonmiraSlotComponent::canRename(TonmiraSession& session) const
+{
+    juce::String path;
+    session.getPath((int) slotIndex, path);
+    // A raw capture dump imports as a .syx file but holds no name to rewrite.
+    return session.isNameEditable((int) slotIndex) && !session.isRawSyx((int) slotIndex)
+           && juce::File::isAbsolutePath(path) && TonmiraIrFiles::nameLimitOf(juce::File(path)) > 0;
 }
 
 void TonmiraSlotComponent::removeIr()
 {
     updateSlotInfo(true);
+    // The drawer of an empty slot shows the start values and takes no change.
+    lastDephase = 0.0;
+    showMode(kModeMenuNone);
     setIRNameEditableState(false);
     if (sendButton != nullptr)
         sendButton->setEnabled(false);
@@ -342,8 +345,11 @@ void TonmiraSlotComponent::irSendButtonSetEnabled(bool enable, bool force)
 
 void TonmiraSlotComponent::setIRNameEditableState(bool editable)
 {
-    if (nameLabel != nullptr)
-        nameLabel->setEditable(false, editable, false);
+    if (nameLabel == nullptr)
+        return;
+    nameLabel->setEditable(false, editable, false);
+    // The name lights up under the pointer only where a double-click can rename it.
+    nameLabel->SetMouseOverLook(editable);
 }
 
 void TonmiraSlotComponent::showBubbleMessage(const juce::String& text)
@@ -397,7 +403,8 @@ double TonmiraSlotComponent::changeDephaseKnobValueDirect(double v)
 
 void TonmiraSlotComponent::mouseDown(const juce::MouseEvent& e)
 {
-    if (modeDropdownLabel != nullptr && e.eventComponent == modeDropdownLabel.get() && modeDropdownLabel->isEnabled())
+    if (modeDropdownLabel != nullptr && e.eventComponent == modeDropdownLabel.get() && modeDropdownLabel->isEnabled()
+        && holdsIr)
         showModeMenu();
 }
 
@@ -437,7 +444,8 @@ void TonmiraSlotComponent::setProcessingMode(int mode)
 
 void TonmiraSlotComponent::handleDephaseChange()
 {
-    if (dephaseKnob == nullptr || !dephaseKnob->isEnabled())
+    // An empty slot writes nothing into the session.
+    if (dephaseKnob == nullptr || !dephaseKnob->isEnabled() || !holdsIr)
         return;
     const double current = processing != nullptr ? processing->session_GetDephase((int) slotIndex) : 0.0;
     bool changed = true;
@@ -641,14 +649,14 @@ void TonmiraSlotComponent::itemDropped(const SourceDetails& source)
 
 void TonmiraSlotComponent::loadFiles(const juce::StringArray& paths, LoadPath path)
 {
-    // Files past the last slot are not read; the report names them.
+    // Each valid file takes a slot, from this one on; files that fail take none. Once the slots
+    // are full the files left are not read, and the report names them.
     const int room = TonmiraProcessing::kMixerSlots - (int) slotIndex;
-    juce::StringArray placed, notPlaced;
-    for (int i = 0; i < paths.size(); ++i)
-        (i < room ? placed : notPlaced).add(paths[i]);
-
-    auto parser = std::make_shared<IRFileParser>(placed);
-    parser->parseFiles();
+    auto parser = std::make_shared<IRFileParser>(paths);
+    const int parsed = parser->parseFilesUntilValid(room);
+    juce::StringArray notPlaced;
+    for (int i = parsed; i < paths.size(); ++i)
+        notPlaced.add(paths[i]);
     juce::Array<IR_DATA*> records;
     parser->getIrData(records);
 

@@ -123,6 +123,9 @@ private:
     void runCommand(int id);
     bool isInDropArea(juce::Point<int> position) const;
     void applyNameRules(const juce::String& path);
+    // A double-click can rename the slot's IR: a device dump or an .ir file, which hold a name
+    // (a raw capture dump holds none).
+    bool canRename(TonmiraSession& session) const;
 
     const IR_INDEX slotIndex;
     TonmiraDialog* central = nullptr;

@@ -1,5 +1,5 @@
-// The spin control: disabled with its overlays at first, stepping within its range, three
-// digits at most, and a number held to the range whenever editing ends.
+// The spin control: disabled with its overlays at first, stepping within its range, as many digits
+// as the largest number of its range (three at least), and a number kept as it was typed.
 
 #include "ControlTestRig.h"
 
@@ -91,61 +91,81 @@ TEST(ZELSpinControlTest, TheButtonsStepWithinTheRange)
     EXPECT_EQ(spin.getField().getText(), "1000") << "the buttons may write a fourth digit";
 }
 
-TEST(ZELSpinControlTest, TypingTakesThreeDigitsAndEndingTheEditHoldsTheNumberToTheRange)
+TEST(ZELSpinControlTest, TheFieldTakesTheDigitsOfTheLargestNumberAndKeepsWhatWasTyped)
 {
     SpinRig rig;
     auto& spin = rig.spin;
     spin.setEnabled(true);
     auto& field = spin.getField();
-    field.grabKeyboardFocus();
-    field.setText({});
-    runPendingMessages(); // the editor's own update of its text, before the typing
-    field.insertTextAtCaret("9a-87 6");
-    EXPECT_EQ(field.getText(), "987");
-    EXPECT_EQ(spin.getValue(), 16) << "read within the range even while typed";
-
     PeerDriver keys(field);
+    auto typeInto = [&](const juce::String& text) {
+        field.grabKeyboardFocus();
+        field.setText({});
+        runPendingMessages(); // the editor's own update of its text, before the typing
+        for (auto c : text)
+            keys.key(juce::KeyPress((int) c, {}, c));
+    };
+
+    // Digits only; as many as the largest number has, three at the least. A device may have up
+    // to 4096 user cabs: a four-digit slot number is typed whole, never cut to another slot.
+    const struct
+    {
+        int maximum;
+        const char* typed;
+        const char* kept;
+    } typing[] = {
+        { 16, "9a-87 6", "987" },  { 16, "1234", "123" },  { 1200, "1100", "1100" },
+        { 1200, "12000", "1200" }, { 4096, "4096", "4096" }, { 99999, "123456", "12345" },
+    };
+    for (const auto& c : typing)
+    {
+        SCOPED_TRACE(juce::String(c.maximum) + " " + c.typed);
+        spin.setRange(1, c.maximum, 1);
+        EXPECT_EQ(spin.getMaxDigits(), juce::jmax(3, juce::String(c.maximum).length()));
+        typeInto(c.typed);
+        EXPECT_EQ(field.getText(), c.kept);
+        EXPECT_EQ(spin.getValue(), juce::String(c.kept).getIntValue()) << "read as typed, in range or not";
+    }
+
+    // A paste that does not fit is not taken at all, rather than cut to another number.
+    spin.setRange(1, 1200, 1);
+    typeInto("");
+    field.insertTextAtCaret("11000");
+    EXPECT_EQ(field.getText(), "");
+    field.insertTextAtCaret("1100");
+    EXPECT_EQ(field.getText(), "1100");
+
+    // Return, Escape and a lost focus end the edit and leave the number as typed, also outside
+    // the range: the owner refuses it and says why.
     const struct
     {
         const char* typed;
         int key;
-        const char* written;
-    } cases[] = {
-        { "987", juce::KeyPress::returnKey, "16" },
-        { "0", juce::KeyPress::escapeKey, "1" },
-        { "", juce::KeyPress::returnKey, "1" },
-        { "7", juce::KeyPress::returnKey, "7" },
-    };
-    for (const auto& c : cases)
+    } ending[] = { { "987", juce::KeyPress::returnKey }, { "0", juce::KeyPress::escapeKey }, { "", juce::KeyPress::returnKey } };
+    spin.setRange(1, 16, 1);
+    for (const auto& c : ending)
     {
         SCOPED_TRACE(c.typed);
-        field.grabKeyboardFocus();
-        field.setText(c.typed);
-        runPendingMessages();
+        typeInto(c.typed);
         rig.spy.clear();
         keys.key(juce::KeyPress(c.key));
         runPendingMessages();
-        EXPECT_EQ(field.getText(), c.written);
+        EXPECT_EQ(field.getText(), c.typed);
         EXPECT_FALSE(field.hasKeyboardFocus(false)) << "the focus is given away";
         EXPECT_EQ(rig.spy.codes(), std::vector<int>({ 1 }));
     }
-
-    // Losing the focus ends the edit too, silently.
     juce::TextEditor elsewhere;
     elsewhere.setBounds(200, 20, 80, 20);
     rig.window.add(elsewhere);
-    field.grabKeyboardFocus();
-    field.setText("44");
+    typeInto("44");
     rig.spy.clear();
     elsewhere.grabKeyboardFocus();
     runPendingMessages();
-    EXPECT_EQ(field.getText(), "16");
+    EXPECT_EQ(field.getText(), "44");
     EXPECT_TRUE(rig.spy.codes().empty());
-
-    // A narrower range holds the number too: the slot shown is the slot saved to.
     spin.setRange(1, 4, 1);
-    EXPECT_EQ(field.getText(), "4");
-    EXPECT_EQ(spin.getValue(), 4);
+    EXPECT_EQ(field.getText(), "44") << "a new range leaves the number alone";
+    EXPECT_EQ(spin.getValue(), 44);
 }
 
 TEST(ZELSpinControlTest, WithoutASkinThereIsOnlyTheField)

@@ -360,3 +360,77 @@ TEST(SlotControlsTest, SendOffersTheNameTheDeviceShouldShow)
     }
     EXPECT_FALSE(r.slot(5).getSendButton()->isEnabled()) << "an empty slot sends nothing";
 }
+
+// One rule decides, from the slot's file, whether its name can be renamed and how long the name
+// may be: a device dump holds 31 characters and an .ir file 64, whatever the case of the
+// extension; a WAV file and a raw capture dump hold none. The name lights up under the pointer
+// only where a double-click can rename it, and what the editor takes is what the file gets.
+TEST(SlotControlsTest, TheFileDecidesTheNameRulesInAnyCaseAndTheHoverLookFollowsThem)
+{
+    const struct
+    {
+        const char* file;
+        std::vector<uint8_t> content;
+        int limit; // 0: not renamable
+    } cases[] = {
+        { "plain.wav", {}, 0 },
+        { "cab.syx", WorkerTestIrFiles::cabDump(3, "A Cab", false), 31 },
+        { "CAB.SYX", WorkerTestIrFiles::cabDump(3, "A Cab", false), 31 },
+        { "cab.ir", WorkerTestIrFiles::irFile("An IR"), 64 },
+        { "CAB.IR", WorkerTestIrFiles::irFile("An IR"), 64 },
+        { "raw.syx", WorkerTestIrFiles::rawDump(3), 0 },
+    };
+    const juce::Colour hoverBackground(0xff30363d); // the skin's mouse-over background of the name
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        PanelRig r;
+        const auto file = c.content.empty() ? r.wav(c.file) : r.bytes(c.file, c.content);
+        choose(r, { file });
+        auto& label = *r.slot(0).getNameLabel();
+        const bool renamable = c.limit > 0;
+        EXPECT_EQ(label.isEditableOnDoubleClick(), renamable);
+        EXPECT_EQ(label.HasMouseOverLook(), renamable);
+
+        PeerDriver mouse(label);
+        mouse.move(label.getLocalBounds().getCentre());
+        runPendingMessages();
+        const auto corner = label.createComponentSnapshot(label.getLocalBounds()).getPixelAt(label.getWidth() - 2, 2);
+        EXPECT_EQ(corner == hoverBackground, renamable) << corner.toString();
+        mouse.move({ -20, -20 });
+
+        auto* editor = openNameEditor(r, 0);
+        EXPECT_EQ(editor != nullptr, renamable);
+        if (editor == nullptr)
+            continue;
+        editor->selectAll();
+        PeerDriver keys(*editor);
+        type(keys, juce::String::repeatedString("n", c.limit + 15));
+        EXPECT_EQ(editor->getText().length(), c.limit);
+        keys.key(juce::KeyPress(juce::KeyPress::returnKey));
+        runPendingMessages();
+        EXPECT_EQ(nameInFile(file), juce::String::repeatedString("n", c.limit));
+        EXPECT_TRUE(r.rig.alerts.taken().empty());
+    }
+}
+
+// A slot whose .ir file is replaced by a dump in capitals takes the dump's limit at once.
+TEST(SlotControlsTest, ADumpLoadedOverAnIrFileTakesTheDumpsLimit)
+{
+    PanelRig r;
+    choose(r, { r.bytes("first.ir", WorkerTestIrFiles::irFile("An IR")) });
+    const auto dump = r.bytes("SECOND.SYX", WorkerTestIrFiles::cabDump(3, "A Cab", false));
+    choose(r, { dump });
+    auto* editor = openNameEditor(r, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    PeerDriver keys(*editor);
+    type(keys, juce::String::repeatedString("d", 46));
+    EXPECT_EQ(editor->getText().length(), 31);
+    keys.key(juce::KeyPress(juce::KeyPress::returnKey));
+    runPendingMessages();
+    EXPECT_EQ(nameInFile(dump), juce::String::repeatedString("d", 31));
+    juce::String stored;
+    r.session.getName(0, stored);
+    EXPECT_EQ(stored, juce::String::repeatedString("d", 31)) << "the session holds what the file holds";
+}

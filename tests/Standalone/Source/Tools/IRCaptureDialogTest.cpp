@@ -404,6 +404,52 @@ TEST(IRCaptureDialogTest, SlotBoxSendsTheSlotChosenAndRefusesOthers)
     EXPECT_TRUE(r.alerts().taken().empty());
 }
 
+// A device may have more than a thousand user cabs: the slot field takes every digit of its
+// largest slot number as typed, and a number past it is refused with the message, never cut to
+// another slot or held to the last one.
+TEST(IRCaptureDialogTest, AFourDigitSlotIsTypedWholeAndOneOutOfRangeIsRefused)
+{
+    CaptureRig r(20, 1200);
+    r.prepare(true, false, "Wide");
+    r.captureNow();
+    auto typeAndSend = [&](const juce::String& typed) {
+        r.click("sendToUserCab");
+        ASSERT_NE(r.dialog->getSlotBoxWindow(), nullptr);
+        auto& field = r.dialog->getSlotSpinControl()->getField();
+        field.grabKeyboardFocus();
+        field.selectAll();
+        PeerDriver keys(field);
+        for (auto c : typed)
+            keys.key(juce::KeyPress((int) c, {}, c));
+        EXPECT_EQ(field.getText(), typed);
+        PeerDriver box(*r.dialog->getSlotBox());
+        auto* button = r.dialog->getControl("SendButton");
+        box.click(r.dialog->getSlotBox()->getLocalArea(button, button->getLocalBounds()).getCentre());
+        runPendingMessages();
+    };
+
+    typeAndSend("1300");
+    auto shown = r.alerts().taken();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, IRCaptureDialog::kInvalidSlot);
+    ASSERT_NE(r.dialog->getSlotBoxWindow(), nullptr) << "the box stays open";
+    EXPECT_EQ(r.dialog->getSlotSpinControl()->getField().getText(), "1300") << "as typed";
+    auto* cancel = r.dialog->getControl("CancelButton");
+    PeerDriver(*r.dialog->getSlotBox()).click(r.dialog->getSlotBox()->getLocalArea(cancel, cancel->getLocalBounds()).getCentre());
+    runPendingMessages();
+    r.finish();
+    for (const auto& m : r.controlMessages())
+        EXPECT_NE(m.first, 3) << "a refused slot sent the capture";
+
+    typeAndSend("1100");
+    EXPECT_EQ(r.dialog->getSlotBoxWindow(), nullptr);
+    r.finish();
+    runPendingMessages();
+    EXPECT_EQ(r.device.getCaptureSlot(), 1099);
+    EXPECT_EQ(r.controlMessages().back().first, 3);
+    EXPECT_TRUE(r.alerts().taken().empty());
+}
+
 // A lost link during a capture is told once, and the dialog unlocks; a capture that ends with
 // the communicator's error (a corrupt dump, a poll past its deadline) only unlocks: nothing is
 // plotted or written from it.
