@@ -238,6 +238,7 @@ void TonmiraDialog::initializeMenus()
     juce::Rectangle<int> bounds;
     menuBarModel.GetMenuComponentBounds(bounds);
     menuBar = std::make_unique<juce::MenuBarComponent>(&menuBarModel);
+    menuBar->setComponentID("menuBar");
     menuBar->setBounds(bounds);
     addAndMakeVisible(*menuBar);
 }
@@ -323,7 +324,7 @@ void TonmiraDialog::removeAllIRs()
         removeIR(slot, false, false);
     if (processing != nullptr)
         processing->requestLiveMix();
-    resetLayoutAfterRemovingAllIRs();
+    closeDrawersOfEmptyStrips();
 }
 
 void TonmiraDialog::handleProcessIr(int slot)
@@ -352,6 +353,25 @@ void TonmiraDialog::refreshUIFromSession()
         setCombineInSeries(session->isSerialMix());
     if (saveExportDialog != nullptr)
         saveExportDialog->refreshFromSession(session.get());
+    // A strip that is empty now has no drawer open.
+    closeDrawersOfEmptyStrips();
+}
+
+void TonmiraDialog::applySessionChange()
+{
+    // What the panels still hold of the session that went: a cab list waiting to place one of
+    // its IRs, the selected control, the mix's name and a transfer's claim to have sent the mix.
+    if (cabPicker != nullptr)
+        cabPicker->cancelForSessionChange();
+    clearSelectedParam();
+    if (saveExportDialog != nullptr)
+        saveExportDialog->sessionChanged();
+    if (commandTarget != nullptr)
+        commandTarget->ExecuteCommand(eCmdRefreshUiFromSession);
+    else
+        refreshUIFromSession();
+    updateSessionName(hasSessionBeenModified());
+    updateAllMenus();
 }
 
 void TonmiraDialog::setOutputFormat(int format)
@@ -517,11 +537,10 @@ bool TonmiraDialog::saveChangesIfWanted()
 
 void TonmiraDialog::newSession()
 {
-    if (session == nullptr || !saveChangesIfWanted())
+    if (session == nullptr || (sessionOpener != nullptr && sessionOpener->isRunning()) || !saveChangesIfWanted())
         return;
     session->newSession();
-    refreshUIFromSession();
-    updateSessionName(false);
+    applySessionChange();
 }
 
 void TonmiraDialog::loadSession(bool)
@@ -542,10 +561,7 @@ void TonmiraDialog::loadSession(bool)
             if (self == nullptr || !opened)
                 return;
             self->preferences->lastSessionFolder = file.getParentDirectory().getFullPathName();
-            if (self->commandTarget != nullptr)
-                self->commandTarget->ExecuteCommand(eCmdRefreshUiFromSession);
-            self->updateSessionName(self->hasSessionBeenModified());
-            self->updateAllMenus();
+            self->applySessionChange();
         });
     sessionOpener->start();
 }

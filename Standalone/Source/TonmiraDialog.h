@@ -164,10 +164,13 @@ public:
     void updateAllMenus();
     void hotKeyChooseIRs(int slot);
 
-    // The session document (commands 1000 to 1003).
+    // The session document (commands 1000 to 1003). New and Open first offer to save unsaved
+    // changes and go on only when those were saved or given up.
     void newSession();
     void loadSession(bool askToSaveFirst);
     void saveSession(int commandId);
+    // The opening of a session under way (its search, its reports), or null.
+    TonmiraSessionOpener* getSessionOpener() const { return sessionOpener.get(); }
 
     void checkForSoftwareUpdate(bool askedByUser);
 
@@ -344,8 +347,14 @@ private:
     void handleProcessingCallback();
     void handleLiveModeBypassButton();
     void handleMixModeButton(bool series);
-    // After every IR went: every drawer closed at once and every row back at its place.
+    // The drawers of strips whose slot is empty close at once (Clear all, a new or opened
+    // session); with no drawer left open every row goes back to its place.
+    void closeDrawersOfEmptyStrips();
+    // After every drawer closed: every row back at its place at once.
     void resetLayoutAfterRemovingAllIRs();
+    // The panels after New or Open: refreshed from the session, the drawers of empty strips
+    // closed, nothing left of the session that went.
+    void applySessionChange();
     void setContentHeight(int height, bool animate);
     // The IR browser's view, or null while there is none.
     juce::Component* browserView() const;

@@ -8,7 +8,11 @@
 #include "Panels/MixDialog.h"
 #include "Panels/SaveExportDialog.h"
 #include "Panels/SelectDialog.h"
+#include "Panels/TonmiraMixerSlotComponent.h"
 #include "TonmiraPreferences.h"
+#include "TonmiraSession.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -175,6 +179,29 @@ void TonmiraDialog::updateSelectMixContainerSavedHeight(int, bool open, int heig
         savedContentHeight = height;
     else
         savedContentHeight += open ? kDrawerHeight : -kDrawerHeight;
+}
+
+void TonmiraDialog::closeDrawersOfEmptyStrips()
+{
+    for (int strip = 0; strip < (int) drawerOpen.size(); ++strip)
+    {
+        juce::String path;
+        if (session != nullptr)
+            session->getPath(strip, path);
+        if (!drawerOpen[(size_t) strip] || path.isNotEmpty())
+            continue;
+        if (mixDialog != nullptr)
+            if (auto* s = mixDialog->getStrip(strip))
+                s->setToolsButtonState(false);
+        // At once: the rows below move up now, not after the rest of the change has been drawn.
+        const ScopedImmediateMoves immediately(selectDialog.get(), mixDialog.get());
+        const int length = animationLengthMs;
+        animationLengthMs = 0;
+        handleToolsDrawer(strip, false);
+        animationLengthMs = length;
+    }
+    if (std::none_of(drawerOpen.begin(), drawerOpen.end(), [](bool open) { return open; }))
+        resetLayoutAfterRemovingAllIRs();
 }
 
 void TonmiraDialog::resetLayoutAfterRemovingAllIRs()

@@ -6,6 +6,7 @@
 #include <IRUtilities.h>
 #include <ZELFileUtilities.h>
 #include <ZELNameUtilities.h>
+#include <ZELUtilities.h>
 #include <ZELXmlGuard.h>
 
 #include <cmath>
@@ -236,10 +237,15 @@ juce::Result TonmiraSession::parseDocument(const juce::File& file, SESSION_DOCUM
 
 juce::Result TonmiraSession::checkDocument(const juce::File& file, SESSION_DOCUMENT& document)
 {
-    const int version = document.root->getIntAttribute("version", 0);
-    if (version < 1)
+    // The format version is a number: 1, or a later one (also written with a fraction, or too
+    // large for an integer) from a newer Tonmira; anything else is no session of any version.
+    const auto versionText = document.root->getStringAttribute("version").trim();
+    if (!stringOnlyContainsNumeric(versionText, false, true) || !versionText.containsAnyOf("0123456789"))
         return juce::Result::fail(notASessionText(file));
-    if (version > kDocumentFormatVersion)
+    const double version = versionText.getDoubleValue();
+    if (version < 1.0)
+        return juce::Result::fail(notASessionText(file));
+    if (version > (double) kDocumentFormatVersion)
         return juce::Result::fail("The session " + file.getFileName()
                                   + " was saved by a newer version of Tonmira and cannot be opened.");
 

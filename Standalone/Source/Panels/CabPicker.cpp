@@ -84,6 +84,12 @@ void CabPicker::setEnabledSaveBtn(bool enabled)
         cabList->setEnabledSaveBtn(enabled);
 }
 
+void CabPicker::cancelForSessionChange()
+{
+    if (listShown || waitingForCabNames)
+        cancel();
+}
+
 void CabPicker::cancel()
 {
     waitingForCabNames = false;

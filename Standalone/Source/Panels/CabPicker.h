@@ -41,6 +41,10 @@ public:
     // index: a mixer slot 0 to 7, or -1 for the mix; name: the name the IR is sent with.
     void sendIR(int index, const juce::String& name);
 
+    // Another session took the open one's place: a request under way (names being read, the
+    // list shown) is dropped as a cancel, since its IR belonged to the session that went.
+    void cancelForSessionChange();
+
     // The Save button follows the link; a lost link closes the list as a cancel.
     void updateButtonEnableStatus();
     void setEnabledSaveBtn(bool enabled);

@@ -501,6 +501,12 @@ void SaveExportDialog::refreshFromSession(TonmiraSession* session)
     setDefaultIRName(session == nullptr || session->getNumLoadedIrs() < 1);
 }
 
+void SaveExportDialog::sessionChanged()
+{
+    sentByThisPanel = false;
+    setDefaultIRName(true);
+}
+
 void SaveExportDialog::clearSession(bool clear, bool resetName)
 {
     removeRefIr();

@@ -105,6 +105,10 @@ public:
 
     // The session, the plot and the edit state, as the central component relays them.
     void refreshFromSession(TonmiraSession* session);
+    // Another session took the open one's place (New, Open): the mix's name goes back to the
+    // placeholder, for the next refresh to propose the new session's, and a transfer still
+    // running no longer counts as sending this session's mix.
+    void sessionChanged();
     void setDefaultIRName(bool reset);
     void removeRefIr();
     void clearSession(bool clearPlot, bool resetName);

@@ -290,6 +290,35 @@ TEST_F(TonmiraSessionDocumentTest, DocumentsThatCannotBeReadLeaveTheOpenSessionA
     EXPECT_TRUE(session->loadDocument(folder.get()).failed());
 }
 
+// The format version tells a document of a later Tonmira from one that is no session at all:
+// a later one, whatever way its number is written, is refused as such.
+TEST_F(TonmiraSessionDocumentTest, ALaterFormatVersionIsToldAsSuchAndOtherVersionsAreNoSession)
+{
+    const struct
+    {
+        const char* version;
+        bool newer; // else: not a session
+    } cases[] = {
+        { "2", true },        { "1.1", true },  { "2.0", true },      { "10", true },  { "3000000000", true },
+        { "99999999999999999999", true },       { " 2 ", true },      { "0", false },  { "-1", false },
+        { "", false },        { "v2", false },  { "1e3", false },     { "0.5", false }, { "two", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String("version \"") + c.version + "\"");
+        const juce::File f = folder.child("v.cls");
+        ASSERT_TRUE(f.replaceWithText(juce::String("<TONMIRA_SESSION version=\"") + c.version + "\"/>"));
+        const juce::Result r = session->loadDocument(f);
+        ASSERT_TRUE(r.failed());
+        EXPECT_EQ(r.getErrorMessage(), c.newer ? "The session v.cls was saved by a newer version of Tonmira and cannot be opened."
+                                              : "The file v.cls is not a Tonmira session.");
+    }
+    // Version 1, written as the number it is, opens.
+    const juce::File one = folder.child("one.cls");
+    ASSERT_TRUE(one.replaceWithText("<TONMIRA_SESSION version=\"1.0\"/>"));
+    EXPECT_TRUE(session->loadDocument(one).wasOk());
+}
+
 TEST_F(TonmiraSessionDocumentTest, SavingReplacesTheOldDocumentWholeOrNotAtAll)
 {
     fillSession();

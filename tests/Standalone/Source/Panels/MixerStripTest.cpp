@@ -262,6 +262,48 @@ TEST(MixerStripTest, MuteSoloAndSingleSolo)
     EXPECT_NE(std::find(commands.begin(), commands.end(), eCmdSingleSolo + 2), commands.end());
 }
 
+// Single Solo Mode kept in the settings holds from the start: the strips follow it before the
+// menu is ever touched.
+TEST(MixerStripTest, SingleSoloModeFromTheSettingsHoldsFromTheStart)
+{
+    ShellTestRig rig;
+    ScopedTempFolder files;
+    {
+        MainAppWindow first; // its end writes the settings file
+        first.getCentralComponent()->getPreferencesFile()->singleSoloMode = true;
+    }
+    MainAppWindow window;
+    auto& central = *window.getCentralComponent();
+    ASSERT_TRUE(central.isSingleSoloModeEnabled());
+    juce::ApplicationCommandInfo info(eCmdEnableSingleSoloMode);
+    central.getTonmiraCommandTarget()->getCommandInfo(eCmdEnableSingleSoloMode, info);
+    EXPECT_TRUE((info.flags & juce::ApplicationCommandInfo::isTicked) != 0) << "the menu ticks it";
+
+    juce::Array<juce::File> loaded;
+    for (int i = 0; i < 3; ++i)
+    {
+        loaded.add(files.child("ir" + juce::String(i) + ".wav"));
+        ASSERT_TRUE(WorkerTestFiles::writeWav(loaded.getLast(), { WorkerTestFiles::decayingIr(600) }));
+    }
+    rig.choosers.addAnswer(loaded);
+    central.hotKeyChooseIRs(0);
+    runPendingMessages();
+    auto& mix = *central.getMixDialog();
+    for (int strip : { 0, 2 })
+    {
+        auto& solo = *mix.getStrip(strip)->getSoloButton();
+        PeerDriver(solo).click(solo.getLocalBounds().getCentre());
+        runPendingMessages();
+    }
+    auto& session = *central.getSession();
+    for (int strip = 0; strip < 3; ++strip)
+    {
+        EXPECT_TRUE(mix.getStrip(strip)->isSingleSoloModeEnabled()) << strip;
+        EXPECT_EQ(mix.getStrip(strip)->isSoloed(), strip == 2) << strip;
+        EXPECT_EQ(session.getSolo(strip), strip == 2) << strip;
+    }
+}
+
 TEST(MixerStripTest, PhaseAndTheDisabledStrip)
 {
     PanelRig r;

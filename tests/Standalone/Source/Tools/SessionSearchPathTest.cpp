@@ -7,7 +7,10 @@
 #include "TonmiraSession.h"
 #include "TonmiraSessionOpener.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 using namespace WorkerTestFiles;
 
@@ -55,6 +58,9 @@ struct SessionSearchRig : ToolRig
         for (const auto& f : laterAnswers)
             rig.choosers.addAnswer(f);
         central.getTonmiraCommandTarget()->ExecuteCommand(eCmdOpenSession);
+        // The search for moved files runs on a worker; its end comes as a message.
+        if (auto* opener = central.getSessionOpener())
+            opener->waitForSearch();
         runPendingMessages();
     }
 
@@ -179,4 +185,140 @@ TEST(SessionSearchPathTest, TheSearchTakesEachFolderThenItsSubfoldersAndSurvives
     EXPECT_EQ(found[2], tmp.child("second/a/z.wav")) << "subfolders in name order";
     EXPECT_EQ(found[3], juce::File()) << "the exact name";
     EXPECT_EQ(found[4], juce::File());
+}
+
+// The search for moved files runs on a worker of its own: the window goes on handling its
+// messages meanwhile, a box with a Cancel button shows, and Cancel ends the search with what it
+// found so far; the files it did not find are then offered for locating by hand.
+TEST(SessionSearchPathTest, TheSearchRunsOffTheMessageThreadAndCancelKeepsWhatItFound)
+{
+    SessionSearchRig r;
+    r.saveSessionOf({ "Near.wav", "Far.wav" });
+    const auto near = r.moved.getChildFile("Near.wav");
+    ASSERT_TRUE(r.library.getChildFile("Near.wav").moveFileTo(near));
+    ASSERT_TRUE(r.files.child("unsearched").createDirectory());
+    ASSERT_TRUE(r.library.getChildFile("Far.wav").moveFileTo(r.files.child("unsearched/Far.wav")));
+
+    // A search that has found the first file and is held until the test lets it go; it hands over
+    // what it has once it is let go.
+    juce::WaitableEvent started, release;
+    std::atomic<bool> cancelled { false };
+    TonmiraSessionOpener::Search held = [&](const juce::StringArray& names, const juce::StringArray&,
+                                            const TonmiraSessionOpener::KeepGoing& keepGoing) {
+        juce::Array<juce::File> found;
+        found.resize(names.size());
+        found.set(names.indexOf("Near.wav"), near);
+        started.signal();
+        release.wait(-1);
+        cancelled = !keepGoing();
+        return found;
+    };
+    bool opened = false, ended = false;
+    TonmiraSessionOpener opener(r.session(), r.document, { r.moved.getFullPathName() }, [&](bool ok) {
+        ended = true;
+        opened = ok;
+    }, held);
+    opener.start();
+    ASSERT_TRUE(started.wait(10000));
+
+    EXPECT_TRUE(opener.isRunning());
+    EXPECT_TRUE(opener.isSearching());
+    auto* box = opener.getSearchBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), box);
+    EXPECT_EQ(box->getName(), TonmiraSessionOpener::kSearchTitle);
+    bool delivered = false;
+    juce::MessageManager::callAsync([&] { delivered = true; });
+    runPendingMessages();
+    EXPECT_TRUE(delivered) << "the message thread is not held by the search";
+    EXPECT_EQ(r.path(0), "") << "the session changes only at the end";
+    saveSnapshot(*box, "session-search-box");
+
+    juce::Button* cancel = nullptr;
+    for (auto* child : box->getChildren())
+        if (auto* b = dynamic_cast<juce::Button*>(child); b != nullptr && b->getButtonText() == "Cancel")
+            cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    PeerDriver(*cancel).click(cancel->getLocalBounds().getCentre());
+    runPendingMessages();
+    release.signal();
+    opener.waitForSearch();
+    runPendingMessages();
+    EXPECT_TRUE(cancelled) << "Cancel asked the search to stop";
+    EXPECT_FALSE(opener.isSearching());
+    EXPECT_EQ(opener.getSearchBox(), nullptr);
+
+    // The file found nowhere is offered for locating; declined, the session opens without it.
+    auto* missing = r.report();
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getMessageText(),
+              "The following file(s) could not be located.\n\nFar.wav\n\nLocate file(s) manually?");
+    r.pressReportButton("Cancel");
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(r.path(0), near.getFullPathName());
+    EXPECT_EQ(r.path(1), "");
+}
+
+// Where a slot's file was, something else may stand now: a folder, a pipe, a link to nothing.
+// That is no moved file to look for by name but one that cannot be read, and the session's
+// report says so; the other slots load.
+TEST(SessionSearchPathTest, SomethingOtherThanAFileWhereTheFileWasIsReportedUnreadable)
+{
+    SessionSearchRig r;
+    r.saveSessionOf({ "Folder.wav", "Pipe.wav", "Dangling.wav", "Kept.wav" });
+    // Copies of each name in a search folder: none of them may be taken instead.
+    for (const char* name : { "Folder.wav", "Pipe.wav", "Dangling.wav" })
+        ASSERT_TRUE(r.library.getChildFile(name).copyFileTo(r.moved.getChildFile(name)));
+    const auto folder = r.library.getChildFile("Folder.wav");
+    const auto pipe = r.library.getChildFile("Pipe.wav");
+    const auto dangling = r.library.getChildFile("Dangling.wav");
+    for (const auto& f : { folder, pipe, dangling })
+        ASSERT_TRUE(f.deleteFile());
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ(::symlink(r.files.child("nowhere.wav").getFullPathName().toRawUTF8(),
+                        dangling.getFullPathName().toRawUTF8()),
+              0);
+    r.prefs().irSearchPaths = r.moved.getFullPathName();
+
+    r.openDocument();
+    auto* failed = r.report();
+    ASSERT_NE(failed, nullptr) << "nothing was offered for locating: the three are not missing";
+    EXPECT_EQ(failed->getMessageText(), "The following files could not be imported.\n\n"
+                                        "Folder.wav: File data cannot be read.\n"
+                                        "Pipe.wav: File data cannot be read.\n"
+                                        "Dangling.wav: File data cannot be read.\n");
+    r.pressReportButton("OK");
+    EXPECT_EQ(r.path(0), "");
+    EXPECT_EQ(r.path(1), "");
+    EXPECT_EQ(r.path(2), "");
+    EXPECT_EQ(r.path(3), r.library.getChildFile("Kept.wav").getFullPathName());
+    EXPECT_EQ(r.central.getSessionTitle(), "mix") << "nothing was found elsewhere";
+}
+
+// Session > Open hands the search for moved files to a worker: the command returns at once,
+// with the search's box open over the window, and the session changes once the search ends.
+TEST(SessionSearchPathTest, OpenReturnsWhileTheSearchRunsWithItsBoxOpen)
+{
+    SessionSearchRig r;
+    r.saveSessionOf({ "Moved.wav" });
+    const auto moved = r.moved.getChildFile("deep/er/Moved.wav");
+    ASSERT_TRUE(moved.getParentDirectory().createDirectory());
+    ASSERT_TRUE(r.library.getChildFile("Moved.wav").moveFileTo(moved));
+    r.prefs().irSearchPaths = r.moved.getFullPathName();
+
+    r.rig.choosers.addAnswer(r.document);
+    r.central.getTonmiraCommandTarget()->ExecuteCommand(eCmdOpenSession);
+    auto* box = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE(box, nullptr) << "the command searched on the message thread";
+    EXPECT_EQ(box->getName(), "Open Session");
+    EXPECT_EQ(r.path(0), "") << "nothing opened yet";
+
+    if (auto* opener = r.central.getSessionOpener())
+        opener->waitForSearch();
+    runPendingMessages();
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ(r.path(0), moved.getFullPathName());
+    EXPECT_EQ(r.central.getSessionTitle(), "mix*");
 }
