@@ -48,9 +48,11 @@ juce::Image background(const Package& package, juce::Rectangle<int> dialog, bool
     {
         g.setColour(juce::Colour(line));
         g.fillRect(dialog.getX() + 1, kList.getBottom() + 6, dialog.getWidth() - 2, 1);
+        // The hint takes the footer's second line: the first is the title's (what is being
+        // placed), drawn by the list above it while the bank buttons take the title bar.
         auto hint = package.font(12.0f);
         paint::text(g, hint, "Double-click a slot, or select it and press Save.",
-                    { float(kList.getX()), float(kList.getBottom() + 16), 420.0f, 24.0f }, text3,
+                    { float(kList.getX()), float(kList.getBottom() + 27), 420.0f, 16.0f }, text3,
                     juce::Justification::centredLeft);
     }
     return image;

@@ -199,7 +199,8 @@ void CabListContent::DisplayPickerList(juce::ChangeListener* listener, const juc
 
     m_operation = operation;
     m_showBanks = showBanks;
-    m_showTitle = !showBanks;
+    // The title names what is being placed; with the bank buttons shown it moves out of their way.
+    m_showTitle = m_title.isNotEmpty() || !showBanks;
     UpdateSelectorButtons();
     DisplayBank(eSelectorAll);
 
@@ -463,8 +464,31 @@ void CabListContent::paint(juce::Graphics& g)
         else
             g.setFont(m_titleFontSize);
         g.setColour(juce::Colour(m_titleColour));
-        g.drawText(m_title, m_titleBounds, juce::Justification::centredLeft, false);
+        g.drawText(m_title, GetTitleArea(), juce::Justification::centredLeft, false);
     }
+}
+
+juce::Rectangle<int> CabListContent::GetTitleArea() const
+{
+    if (!m_showBanks)
+        return m_titleBounds;
+    constexpr int kGap = 8;
+    const int left = m_viewport.getX() > 0 ? m_viewport.getX() : m_titleBounds.getX();
+    auto* firstButton = m_cancelButton != nullptr && m_cancelButton->isVisible() ? m_cancelButton.get()
+                        : m_saveButton != nullptr && m_saveButton->isVisible() ? m_saveButton.get()
+                                                                                : nullptr;
+    if (firstButton != nullptr)
+    {
+        // The first of the footer's two lines beside the buttons; the skin's hint takes the second.
+        constexpr int kLineHeight = 16, kAboveButtons = 6;
+        const auto b = firstButton->getBounds();
+        return { left, b.getY() - kAboveButtons, juce::jmax(0, b.getX() - kGap - left), kLineHeight };
+    }
+    int right = m_titleBounds.getX();
+    for (const auto& button : m_selectorButtons)
+        if (button != nullptr && button->isVisible())
+            right = juce::jmax(right, button->getRight() + kGap);
+    return m_titleBounds.withLeft(juce::jmin(right, m_titleBounds.getRight()));
 }
 
 bool CabListContent::keyPressed(const juce::KeyPress& key)

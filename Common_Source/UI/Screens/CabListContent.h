@@ -98,6 +98,10 @@ public:
     CABLIST_OPERATION GetOperation() const { return m_operation; }
     bool IsAuditionOn() const { return m_audition; }
     bool IsTitleShown() const { return m_showTitle; }
+    // Where the title is drawn: the skin's title bar while the bank buttons are hidden; with
+    // them shown (they take the title bar) the first line of the footer, left of the Save and
+    // Cancel buttons, or failing those the title bar right of the last bank button.
+    juce::Rectangle<int> GetTitleArea() const;
     const juce::String& GetDialogTitle() const { return m_title; }
     juce::Rectangle<int> GetDialogArea() const;
     int GetEntryCount() const { return m_entries.size(); }

@@ -171,7 +171,24 @@ TEST(CabListContentTest, BuiltFromTheSkinOverTheWholeContentAndShownAsThePickerS
     EXPECT_EQ(rig.grid().GetRows(), 25);
     EXPECT_EQ(rig.shown(), range(0, 103)) << "the All view";
     EXPECT_EQ(rig.list.GetCurrentSelector(), CabListContent::eSelectorAll);
-    EXPECT_FALSE(rig.list.IsTitleShown()) << "the title is drawn only without bank buttons";
+    EXPECT_TRUE(rig.list.IsTitleShown()) << "the title is drawn beside the bank buttons";
+    ASSERT_NE(rig.list.GetCancelButton(), nullptr);
+    EXPECT_EQ(rig.list.GetTitleArea(), juce::Rectangle<int>(145, 586, 681 - 8 - 145, 16))
+        << "the footer's first line, left of Cancel: the bank buttons take the title bar";
+    {
+        // Drawn there: pixels of the title's colour in its row, none of it under the bank buttons.
+        const auto image = rig.list.createComponentSnapshot(rig.list.getLocalBounds());
+        const auto titleColour = juce::Colour(0xffe4e7eb);
+        auto inkIn = [&](const juce::Rectangle<int>& area) {
+            int n = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    n += image.getPixelAt(x, y).getPerceivedBrightness() > titleColour.getPerceivedBrightness() - 0.1f;
+            return n;
+        };
+        EXPECT_GT(inkIn(rig.list.GetTitleArea()), 40) << "the title's letters";
+        saveSnapshot(rig.list, "cab-list-title");
+    }
     EXPECT_TRUE(rig.grid().hasKeyboardFocus(true));
 
     // Bank buttons side by side from the large button's place, 10 apart; All lit.
