@@ -42,16 +42,6 @@ bool isSilent(const double* x, int n)
     return true;
 }
 
-// Scales x to unit energy, and tells whether the result is an IR to use: every sample finite and
-// not all zero. A finite, positive energy answers both (a sample that is not finite leaves the
-// energy infinite or not a number, and scaled by 1 / sqrt(energy) no sample that was not zero
-// becomes zero), so only a signal whose every square is zero is looked at sample by sample. One
-// too loud to square is refused: it was scaled to silence.
-bool normalizeToUsableIr(double* x, int n)
-{
-    const double energy = ir_normalize(x, n);
-    return energy == 0.0 ? !isSilent(x, n) : std::isfinite(energy);
-}
 
 // Where the plot's points, log-spaced from 20 Hz to 20 kHz, fall between the bins of the mix's
 // transform: between bins lo and hi (the same bin when a point falls on one), at t from lo.
@@ -93,6 +83,16 @@ double packedBinPower(const double* re, const double* im, int k)
     return j == k ? x.lr * x.lr + x.li * x.li : x.hr * x.hr + x.hi * x.hi;
 }
 } // namespace
+
+// Every sample finite and not all zero: a finite, positive energy answers both (a sample that is
+// not finite leaves the energy infinite or not a number, and scaled by 1 / sqrt(energy) no sample
+// that was not zero becomes zero), so only a signal whose every square is zero is looked at sample
+// by sample. One too loud to square is refused: it was scaled to silence.
+bool TonmiraProcessing::normalizeToUsableIr(double* x, int n)
+{
+    const double energy = ir_normalize(x, n);
+    return energy == 0.0 ? !isSilent(x, n) : std::isfinite(energy);
+}
 
 TonmiraProcessing::TonmiraProcessing() : juce::Thread("TonmiraProcessing") {}
 

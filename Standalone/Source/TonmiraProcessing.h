@@ -84,6 +84,9 @@ public:
     void irAddDelay(double* x, double ms);
     // A delay in ms as a whole number of samples (rounded).
     static int delaySamples(double ms);
+    // Scales the first n samples of x to unit energy; false when they are no IR to send: all
+    // zero (silence) or not all finite. The mix and the browser's audition go by it.
+    static bool normalizeToUsableIr(double* x, int n);
     // Divides the IR's spectrum by the reference spectrum, regularised where the reference
     // is weak. False, with x unchanged, when the reference is silent or the result is not
     // finite.

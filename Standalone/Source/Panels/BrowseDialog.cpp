@@ -637,7 +637,9 @@ bool BrowseDialog::prepareAudition(const IR_DATA& record, int mode, int format, 
     std::copy_n(record.channel == 2 ? record.right : record.left, kBufferSamples, source);
     if (record.fileType == eIrFileWav && processing != nullptr)
         processing->windowIrData(source, fadeLengthOf(record));
-    ir_normalize(source, (int) record.sampleCount);
+    // A silent file is no IR to audition, as a silent mix is none to send.
+    if (!TonmiraProcessing::normalizeToUsableIr(source, (int) record.sampleCount))
+        return false;
     if (mode == eIrModeMinPhase)
         ir_min_phase(source, 0.0, kBufferSamples);
     else if (mode == eIrModeAutoTrim)

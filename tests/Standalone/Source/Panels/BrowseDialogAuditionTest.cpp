@@ -208,11 +208,20 @@ TEST(BrowseDialogAuditionTest, TheFadeFallsAtTheFilesLengthAndTheRightChannelIsS
             ASSERT_EQ(source[i], 0.0) << i;
     }
 
-    // A silent file goes out as silence: every sample a number.
-    ASSERT_TRUE(a.auditionByReturnAndWait("Silent.wav"));
-    for (float v : a.sentSamples(1))
-        ASSERT_EQ(v, 0.0f);
     EXPECT_TRUE(a.r.rig.alerts.taken().empty());
+
+    // A silent file is no IR to audition, as a silent mix is none to send: it is refused with
+    // the message, and the device is sent nothing.
+    const int dumps = a.emu.receivedCount(AuditionRig::kDumpStart);
+    a.auditionByReturn("Silent.wav");
+    runPendingMessages();
+    EXPECT_FALSE(a.r.browser.isTransferBusy());
+    EXPECT_FALSE(a.comm->isStateMachineExecuting());
+    EXPECT_EQ(a.emu.receivedCount(AuditionRig::kDumpStart), dumps);
+    const auto shown = a.r.rig.alerts.taken();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Error");
+    EXPECT_EQ(shown[0].message, SaveExportDialog::kIrNotPreparedText);
 }
 
 TEST(BrowseDialogAuditionTest, TheBrowsersScratchpadAndANameOutsideAsciiArriveAsTheyShould)
