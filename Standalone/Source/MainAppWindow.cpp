@@ -71,7 +71,8 @@ MainAppWindow::MainAppWindow()
     if (commandManager != nullptr)
     {
         commandManager->getKeyMappings()->resetToDefaultMappings();
-        addKeyListener(commandManager->getKeyMappings());
+        hotKeys = std::make_unique<TonmiraHotKeys>(*commandManager->getKeyMappings());
+        addKeyListener(hotKeys.get());
     }
 
     // New work wakes the heartbeat: an operation started or a device asked for, and a port
@@ -110,8 +111,8 @@ MainAppWindow::~MainAppWindow()
     if (midiProcessing != nullptr)
         midiProcessing->closeMidi();
 
-    if (commandManager != nullptr)
-        removeKeyListener(commandManager->getKeyMappings());
+    if (hotKeys != nullptr)
+        removeKeyListener(hotKeys.get());
     if (commandTarget != nullptr)
         commandTarget->SetMainWindow(nullptr);
 

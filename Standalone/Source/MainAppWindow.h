@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioProcessors/CabinetAudioProcessor.h"
+#include "TonmiraHotKeys.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -152,6 +153,7 @@ private:
     TonmiraPreferences* preferences = nullptr;
     juce::ApplicationCommandManager* commandManager = nullptr;
     TonmiraCommandTarget* commandTarget = nullptr;
+    std::unique_ptr<TonmiraHotKeys> hotKeys; // the command manager's key mappings, as the window hears keys
 
     juce::uint32 lastPortAttempt = 0;
     bool linkUp = false;

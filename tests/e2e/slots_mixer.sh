@@ -214,9 +214,11 @@ expect_attr "$WORK/mixed.cls" 1 mute 1
 expect_attr "$WORK/mixed.cls" 1 level 0
 for k in 2 3 4 5 6 7; do expect_attr "$WORK/mixed.cls" "$k" path ""; done
 
-# 5. Ctrl+3 opens slot 3's chooser: a cancel changes nothing, a chosen file fills the slot; a
-# file it cannot read is reported and the slot stays empty.
+# 5. Ctrl+3 opens slot 3's chooser (and Ctrl+8 slot 8's): a cancel changes nothing, a chosen
+# file fills the slot; a file it cannot read is reported and the slot stays empty.
 choose cancel ctrl+3
+# Ctrl+8 too, although X11 reports it as the character it types (DEL) rather than as the key.
+choose cancel ctrl+8
 printf 'F0 00' >"$WORK/irs/tiny.syx"
 choose "$WORK/irs/tiny.syx" ctrl+3
 report=$(e2e_window '^Import Notification$' 100) || fail "no report for a 5-byte file"

@@ -47,6 +47,12 @@ TEST(SlotLoadingTest, WhereFilesAreDroppedDecidesWhatLoadsAndWhetherAReportComes
         { "every file failing", 2, { "-gone.wav", "notes.txt" }, { 100, 30 }, false,
           { "", "", "", "", "", "", "", "" }, true,
           "gone.wav: File could not be located.\nnotes.txt: File type not supported.\n", kNothingLoaded },
+        { "a failing file takes no slot: two good ones after it fill slots 6 and 7", 6,
+          { "-gone.wav", "a.wav", "notes.txt", "b.wav", "c.wav" }, { 10, 10 }, false,
+          { "", "", "", "", "", "", "a.wav", "b.wav" }, true,
+          "gone.wav: File could not be located.\nnotes.txt: File type not supported.\nc.wav: No free slot for this "
+          "file.\n",
+          kLoadCommands },
         { "two files on the open drawer of slot 3, below its row", 3, { "a.wav", "b.wav" }, { 100, 64 }, true,
           { "", "", "", "", "", "", "", "" }, false, {}, { eCmdShowIrTools + 3 } },
     };
@@ -284,15 +290,23 @@ TEST(SlotLoadingTest, TheHotKeysOfTheSlotsOpenTheirChoosers)
 {
     PanelRig r;
     const auto a = r.wav("a.wav");
-    for (int slot : { 0, 4, 7 })
+    const auto command = juce::ModifierKeys::commandModifier;
+    // Each key as the X11 layer hands it to the window: Ctrl+1 as the digit; Ctrl+2 to Ctrl+7 type
+    // control characters, which the framework turns back into their digit keys; Ctrl+8 types DEL.
+    const juce::KeyPress delivered[] = {
+        { '1', command, '1' }, { '2', command, 0 }, { '3', command, 0 }, { '4', command, 0 },
+        { '5', command, 0 },   { '6', command, 0 }, { '7', command, 0 }, { 0x7f, command, 0x7f },
+    };
+    for (int slot = 0; slot < 8; ++slot)
     {
         r.rig.choosers.addAnswer(a);
         PeerDriver keys(r.central);
         r.central.grabKeyboardFocus();
-        keys.key(juce::KeyPress('1' + slot, juce::ModifierKeys::commandModifier, 0));
+        EXPECT_TRUE(keys.key(delivered[slot])) << "Command+" << slot + 1;
         runPendingMessages();
         EXPECT_EQ(r.shownName(slot), "a.wav") << "Command+" << slot + 1;
     }
+    EXPECT_EQ(r.rig.choosers.asked().size(), 8u);
 }
 
 TEST(SlotLoadingTest, OnlyTheBrowsersEntriesAreTakenFromAnotherDrag)
