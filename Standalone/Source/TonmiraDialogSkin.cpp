@@ -195,6 +195,7 @@ void TonmiraDialog::initializeSkin()
             saveExportImage = image(w);
             saveExportBoxPosition = positionOf(w);
             saveExportDialog = std::make_unique<SaveExportDialog>(this);
+            saveExportDialog->setComponentID(name);
             addAndMakeVisible(*saveExportDialog);
             saveExportDialog->initializeClassVariables(saveExportImage);
             saveExportDialog->setBounds(saveExportBoxPosition.x, saveExportBoxPosition.y, saveExportImage.getWidth(),
