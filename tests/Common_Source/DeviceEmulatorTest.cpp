@@ -1,6 +1,8 @@
 #include "LinkTestSupport.h"
 #include "ZELMidiCommunicator.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 // The emulator answers the system's own requests (built by the message catalogue) with
@@ -322,6 +324,71 @@ TEST_P(DeviceEmulatorTest, TakesADumpPackedByTheSystem)
     EXPECT_EQ(proc.streamer.GetTimerState(), eSysexTimerComplete);
     ASSERT_TRUE(emu.storedDump(cab).has_value());
     EXPECT_EQ(emu.storedDump(cab)->words, words);
+}
+
+// A slot that takes a dump is listed by the name the dump carries from then on, as the device
+// lists it: a user cab and a scratchpad sent a dump, and a capture stored under its name.
+TEST_P(DeviceEmulatorTest, ListsAStoredDumpByItsName)
+{
+    emu.setFactoryCabs({ { "FACTORY", 0x80 } });
+    emu.setUserCabCount(8);
+    const auto named = [](const char* text, uint8_t format) {
+        auto words = LinkTest_Words(7);
+        // 31 characters, blank-padded, the first in the lowest byte of word 0; the format last.
+        char bytes[32];
+        std::memset(bytes, ' ', sizeof(bytes));
+        std::memcpy(bytes, text, std::strlen(text));
+        bytes[31] = static_cast<char>(format);
+        for (int w = 0; w < 8; ++w)
+            words[(size_t) w] = (uint32_t) (uint8_t) bytes[4 * w] | ((uint32_t) (uint8_t) bytes[4 * w + 1] << 8)
+                                | ((uint32_t) (uint8_t) bytes[4 * w + 2] << 16) | ((uint32_t) (uint8_t) bytes[4 * w + 3] << 24);
+        return words;
+    };
+    const auto send = [&](uint32_t cab, const std::vector<uint32_t>& words) {
+        juce::MemoryBlock blob;
+        ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Cab_Dump(words.data(), ZELSysexMsg::CAB_NUMBER(cab), model, blob));
+        ASSERT_TRUE(proc.streamer.SetSysexStream(static_cast<const uint8_t*>(blob.getData()),
+                                                 static_cast<uint32_t>(blob.getSize()), model));
+        ASSERT_TRUE(proc.streamer.StartMessageStream(1));
+        for (int i = 0; i < 500 && proc.streamer.GetTimerState() == eSysexTimerRunning; ++i)
+        {
+            proc.streamer.timerCallback();
+            proc.executeMidiProcessing();
+            proc.executeMidiProcessing();
+        }
+        ASSERT_EQ(proc.streamer.GetTimerState(), eSysexTimerComplete);
+    };
+    const auto listed = [&] {
+        auto all = std::make_shared<ZELMidiMessage>(ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+        ZELSysexMsg::PAYLOAD_GET_CABNAME which;
+        which.cabIndex = ZELSysexMsg::CAB_INDEX(ZELSysexMsg::PAYLOAD_GET_CABNAME::ALL_CABS);
+        EXPECT_TRUE(ZELSysexMsg::Create_Sysex_Cabname(all.get(), &which));
+        exchange(all);
+        ZELSysexMsg::PAYLOAD_CABNAMES names;
+        EXPECT_TRUE(ZELSysexMsg::Parse_Completed_Sysex_Cabname(all.get(), &names));
+        juce::StringArray out;
+        for (int i = 0; i < names.size(); ++i)
+            out.add(juce::String(names[i].name).trimEnd());
+        return out;
+    };
+    ASSERT_EQ(listed()[1 + 4], "USER CAB 5");
+
+    send(4, named("Stored In U005", 0xA0)); // user cab 5
+    const auto afterUser = listed();
+    EXPECT_EQ(afterUser[1 + 4], "Stored In U005");
+    EXPECT_EQ(afterUser[1 + 3], "USER CAB 4") << "the others keep theirs";
+
+    send(8 + 1, named("On Pad 2", 0x80)); // scratchpad 2
+    auto pad = std::make_shared<ZELMidiMessage>(ZELMidiMessage::DEFAULT_TIMEOUT_MS);
+    ZELSysexMsg::PAYLOAD_GET_CABNAME which;
+    which.cabIndex = ZELSysexMsg::CAB_INDEX(1 + 8 + 1);
+    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Cabname(pad.get(), &which));
+    exchange(pad);
+    ZELSysexMsg::PAYLOAD_CABNAMES padName;
+    ASSERT_TRUE(ZELSysexMsg::Parse_Completed_Sysex_Cabname(pad.get(), &padName));
+    ASSERT_EQ(padName.size(), 1);
+    EXPECT_EQ(juce::String(padName[0].name).trimEnd(), "On Pad 2");
+    EXPECT_EQ(listed().size(), 1 + 8) << "scratchpads are not in the list of cabs";
 }
 
 namespace

@@ -381,9 +381,24 @@ void DeviceEmulator::setStoreObserver(std::function<void(const StoredDump&)> obs
     storeObserver = std::move(observer);
 }
 
-void DeviceEmulator::store(const StoredDump& dump)
+juce::String DeviceEmulator::irNameOf(const std::vector<uint32_t>& words)
+{
+    juce::String name;
+    for (size_t i = 0; i < 31 && i / 4 < words.size(); ++i)
+        name += static_cast<char>((words[i / 4] >> (8 * (i % 4))) & 0x7F);
+    return name.trimEnd();
+}
+
+void DeviceEmulator::store(const StoredDump& dump, const juce::String& nameGiven)
 {
     stored[dump.cabNumber] = dump;
+    // The slot is listed by the name of what it holds from now on, as the device lists it.
+    const CabEntry entry { nameGiven.isNotEmpty() ? nameGiven : irNameOf(dump.words),
+                           static_cast<uint8_t>(dump.words.size() > 7 ? dump.words[7] >> 24 : 0x80) };
+    if (dump.cabNumber < userCabs.size())
+        userCabs[dump.cabNumber] = entry;
+    else if (dump.cabNumber - userCabs.size() < scratchpads.size())
+        scratchpads[dump.cabNumber - userCabs.size()] = entry;
     if (storeObserver)
         storeObserver(dump);
 }
@@ -980,7 +995,7 @@ std::vector<juce::MidiMessage> DeviceEmulator::answer(const uint8_t* d, int size
             dump.words = captureCabWords;
             for (auto w : dump.words)
                 dump.checkWord ^= w;
-            store(dump);
+            store(dump, captureName);
         }
         else if (op == 4)
             appendCabDump(out, captureSlot, captureCabWords);

@@ -204,6 +204,9 @@ public:
     // laid out for the model (10904 bytes for model 3, 10905 for models 6, 7 and 8).
     static juce::MemoryBlock buildDump(uint8_t model, uint32_t cabNumber, const std::vector<uint32_t>& words);
     static std::vector<juce::MidiMessage> dumpMessages(uint8_t model, uint32_t cabNumber, const std::vector<uint32_t>& words);
+    // The IR name a device IR's words carry (words 0 to 7, the first character in the lowest
+    // byte; 31 characters, trailing blanks dropped).
+    static juce::String irNameOf(const std::vector<uint32_t>& words);
 
 private:
     class InputPort;
@@ -227,7 +230,9 @@ private:
     juce::MidiMessage reply(uint8_t function, const std::vector<uint8_t>& payload) const;
     void appendCabDump(std::vector<juce::MidiMessage>& out, uint32_t cabNumber, const std::vector<uint32_t>& words) const;
     void appendRawDump(std::vector<juce::MidiMessage>& out) const;
-    void store(const StoredDump& dump);
+    // Keeps the dump in its slot, which the cab-name list then names after it: the name the
+    // dump carries, or the given one (a capture stored under the name it was given).
+    void store(const StoredDump& dump, const juce::String& nameGiven = {});
     void queue(const juce::MidiMessage& message, uint32_t delayMs);
     void deliverLocked(bool all);
     std::vector<Port> portList(bool inputs) const;

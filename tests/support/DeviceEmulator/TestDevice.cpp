@@ -347,12 +347,9 @@ void TestDevice::logStored(const DeviceEmulator::StoredDump& dump)
     if (temp.getFile().replaceWithData(bytes.getData(), bytes.getSize()))
         temp.overwriteTargetFileWithTemporary();
 
-    // The IR name the dump carries (words 0 to 7, the first character in the lowest byte),
-    // beside the file it went into.
-    juce::String name;
-    for (size_t i = 0; i < 31 && i / 4 < dump.words.size(); ++i)
-        name += static_cast<char>((dump.words[i / 4] >> (8 * (i % 4))) & 0x7F);
+    // The IR name the dump carries, beside the file it went into.
     juce::FileOutputStream names(logFolder.getChildFile(kStoredLog));
     if (names.openedOk())
-        names.writeText(file.getFileNameWithoutExtension() + " " + name.trimEnd() + "\n", false, false, "\n");
+        names.writeText(file.getFileNameWithoutExtension() + " " + DeviceEmulator::irNameOf(dump.words) + "\n", false,
+                        false, "\n");
 }
