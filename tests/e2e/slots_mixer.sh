@@ -256,8 +256,10 @@ for _ in $(seq 1 100); do
 done
 [ -n "$busy" ] || fail "no dump reached the device"
 seen=$(colour_at $((lx + 3)) $((ly + 3)))
-e2e_shot "$wid" slots-sending >/dev/null
+# The colour counts only when the dump was not yet stored once it was read: asked before the
+# screenshot, which on a busy machine may take longer than the whole transfer.
 [ -f "$WORK/device/usercab-005.syx" ] && fail "the transfer ended before Send could be seen off"
+e2e_shot "$wid" slots-sending >/dev/null
 [ "$seen" != "#272C32" ] || fail "slot 1's Send is on during the transfer"
 for _ in $(seq 1 200); do [ -f "$WORK/device/usercab-005.syx" ] && break; sleep 0.1; done
 [ -f "$WORK/device/usercab-005.syx" ] || fail "the device stored nothing in U005: $(ls "$WORK/device")"
