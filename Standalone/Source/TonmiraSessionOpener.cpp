@@ -33,7 +33,7 @@ void searchFolder(const juce::File& folder, const juce::StringArray& names, juce
     {
         if (found[i] != juce::File() || names[i].isEmpty())
             continue;
-        const auto candidate = folder.getChildFile(names[i]);
+        const auto candidate = ZELFile_ChildOf(folder, names[i]);
         if (ZELFile_IsRegularFile(candidate))
         {
             found.set(i, candidate);

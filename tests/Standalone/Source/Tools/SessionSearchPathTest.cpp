@@ -168,7 +168,7 @@ TEST(SessionSearchPathTest, TheSearchTakesEachFolderThenItsSubfoldersAndSurvives
 {
     ScopedTempFolder tmp;
     for (const auto* path : { "first/x.wav", "first/sub/y.wav", "second/y.wav", "second/a/z.wav", "second/b/z.wav",
-                              "second/b/Upper.WAV" })
+                              "second/b/Upper.WAV", "second/~t.wav" })
         ASSERT_TRUE(writeBytes(tmp.child(path), { 1 }));
     // A link back up the tree: searched once.
     ASSERT_EQ(::symlink(tmp.child("second").getFullPathName().toRawUTF8(),
@@ -177,14 +177,15 @@ TEST(SessionSearchPathTest, TheSearchTakesEachFolderThenItsSubfoldersAndSurvives
 
     const juce::StringArray folders { tmp.child("first").getFullPathName(), tmp.child("missing").getFullPathName(),
                                       tmp.child("second").getFullPathName() };
-    const auto found = TonmiraSessionOpener::findInFolders({ "x.wav", "y.wav", "z.wav", "upper.wav", "none.wav" },
+    const auto found = TonmiraSessionOpener::findInFolders({ "x.wav", "y.wav", "z.wav", "upper.wav", "none.wav", "~t.wav" },
                                                            folders);
-    ASSERT_EQ(found.size(), 5);
+    ASSERT_EQ(found.size(), 6);
     EXPECT_EQ(found[0], tmp.child("first/x.wav"));
     EXPECT_EQ(found[1], tmp.child("first/sub/y.wav")) << "the first folder's subfolders come before the next folder";
     EXPECT_EQ(found[2], tmp.child("second/a/z.wav")) << "subfolders in name order";
     EXPECT_EQ(found[3], juce::File()) << "the exact name";
     EXPECT_EQ(found[4], juce::File());
+    EXPECT_EQ(found[5], tmp.child("second/~t.wav")) << "a name is looked for in the folder, never in the home folder";
 }
 
 // The search for moved files runs on a worker of its own: the window goes on handling its
