@@ -204,6 +204,7 @@ bool TonmiraProcessing::processPendingMix()
         const juce::ScopedLock sl(pendingLock);
         if (!pendingMix.load())
             return false;
+        passesStarted.fetch_add(1);
         pendingMix.store(false);
     }
 
@@ -211,6 +212,7 @@ bool TonmiraProcessing::processPendingMix()
     plotIR(valid);
     // The audition itself looks at the Live Mode flag, under the lock the switch takes.
     auditionMix(bypassLiveMode.load() ? false : valid);
+    passesEnded.fetch_add(1);
     return true;
 }
 

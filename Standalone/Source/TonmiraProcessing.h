@@ -61,6 +61,10 @@ public:
     void requestLiveMix();
     void updatePendingMixChangeFlag(bool pending);
     bool isMixPending() const noexcept { return pendingMix.load(); }
+    // True when no request waits and the last pass that took one has ended (plotted and
+    // auditioned).
+    bool isIdle() const noexcept { return !pendingMix.load() && passesEnded.load() == passesStarted.load(); }
+    uint64_t getPassesEnded() const noexcept { return passesEnded.load(); }
     bool isCurrentIRMixValid() const noexcept { return currentMixValid.load(); }
     TONMIRA_PROCESSING_CHANGE_CODE getChangeCode() const noexcept { return changeCode.load(); }
     void broadcastChangeCode(TONMIRA_PROCESSING_CHANGE_CODE code, bool synchronous);
@@ -230,6 +234,7 @@ private:
     std::atomic<bool> currentMixValid { false };
     std::atomic<bool> liveMode { false };
     std::atomic<bool> pendingMix { false };
+    std::atomic<uint64_t> passesStarted { 0 }, passesEnded { 0 };
 
     // Guarded by the processing lock.
     std::vector<std::vector<double>> work;

@@ -99,8 +99,12 @@ public:
     // Until the engine has mixed what was asked and the panel has plotted it.
     void waitForMix()
     {
+        // The request is taken as a pass starts; it is done when that pass has ended.
+        const auto before = engine->getPassesEnded();
         engine->requestLiveMix();
-        EXPECT_TRUE(pumpMessagesUntil([this] { return !engine->isMixPending(); }));
+        EXPECT_TRUE(pumpMessagesUntil([this, before] {
+            return engine->isIdle() && engine->getPassesEnded() > before;
+        }));
         runPendingMessages();
         runPendingMessages();
     }
