@@ -62,11 +62,11 @@ public:
     }
 
 protected:
-    BatchToolDialog(TonmiraDialog* owner, BatchToolForm::SPEC spec, const juce::String& countVerb)
+    BatchToolDialog(TonmiraDialog* owner, BatchToolForm::LAYOUT layout, const juce::String& countVerb)
         : central(owner),
           preferences(owner != nullptr ? owner->getPreferencesFile() : nullptr),
           skin(owner != nullptr ? owner->getTonmiraSkin() : nullptr),
-          form(*this, *this, std::move(spec), preferences, skin, this->progress.shown),
+          form(*this, *this, std::move(layout), preferences, skin, this->progress.shown),
           verb(countVerb),
           errorLogFolder(juce::File::getSpecialLocation(juce::File::userDesktopDirectory))
     {

@@ -7,20 +7,20 @@
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 
-BatchToolForm::BatchToolForm(juce::Component& d, juce::Button::Listener& l, SPEC s, TonmiraPreferences* prefs,
+BatchToolForm::BatchToolForm(juce::Component& d, juce::Button::Listener& l, LAYOUT s, TonmiraPreferences* prefs,
                              SkinManager* skinManager, double& progressValue)
-    : dialog(d), listener(l), spec(std::move(s)), preferences(prefs), skin(skinManager), progress(progressValue)
+    : dialog(d), listener(l), layout(std::move(s)), preferences(prefs), skin(skinManager), progress(progressValue)
 {
-    choices.resize(spec.fields.size());
+    choices.resize(layout.fields.size());
     loadPrefs();
 }
 
 void BatchToolForm::loadPrefs()
 {
-    for (size_t i = 0; i < spec.fields.size(); ++i)
+    for (size_t i = 0; i < layout.fields.size(); ++i)
     {
         // A remembered place only serves as the chooser's start until the user picks.
-        const auto& field = spec.fields[i];
+        const auto& field = layout.fields[i];
         const auto path =
             preferences != nullptr && field.preference != nullptr ? preferences->*(field.preference) : juce::String();
         choices[i].start = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
@@ -29,7 +29,7 @@ void BatchToolForm::loadPrefs()
 
 void BatchToolForm::remember(int index, const juce::File& place)
 {
-    const auto& field = spec.fields[(size_t) index];
+    const auto& field = layout.fields[(size_t) index];
     if (preferences != nullptr && field.preference != nullptr)
         preferences->*(field.preference) = place.getFullPathName();
     choices[(size_t) index].start = place;
@@ -55,7 +55,7 @@ BatchToolForm::FIELD BatchToolForm::destField(const juce::String& patterns, juce
 void BatchToolForm::build(const std::function<juce::Component*(juce::XmlElement&, const juce::String&)>& makeOwn,
                           std::unique_ptr<ZELDrawableButton>& background)
 {
-    if (auto* section = ToolDialogs::findSkinSection(skin, spec.section))
+    if (auto* section = ToolDialogs::findSkinSection(skin, layout.section))
         ToolDialogs::buildFromSkin(dialog, skin, *section, background,
                                    [this, &makeOwn](juce::XmlElement& w, const juce::String& name)
                                    {
@@ -63,25 +63,25 @@ void BatchToolForm::build(const std::function<juce::Component*(juce::XmlElement&
                                            return own;
                                        return makeWidget(w, name);
                                    });
-    if (!spec.hasFormat)
+    if (!layout.hasFormat)
         updateButtonEnabledStatus(false);
 }
 
 juce::Component* BatchToolForm::makeWidget(juce::XmlElement& w, const juce::String& name)
 {
-    if (spec.hasFormat && name == "IRFormatSelect")
+    if (layout.hasFormat && name == "IRFormatSelect")
     {
         // The drop-down's picture: the label over it takes the clicks.
         formatSelect = ToolDialogs::makeButton(skin, w, name, nullptr);
         return formatSelect.get();
     }
-    if (spec.hasFormat && name == "IRFormatSelectLabel")
+    if (layout.hasFormat && name == "IRFormatSelectLabel")
     {
         formatSelectLabel = ToolDialogs::makeLabel(skin, w, name, kSelectFormatText);
         formatSelectLabel->addMouseListener(&dialog, false);
         return formatSelectLabel.get();
     }
-    if (name == spec.action || name == "cancel")
+    if (name == layout.action || name == "cancel")
     {
         auto& button = name == "cancel" ? cancel : action;
         button = ToolDialogs::makeButton(skin, w, name, &listener);
@@ -89,15 +89,15 @@ juce::Component* BatchToolForm::makeWidget(juce::XmlElement& w, const juce::Stri
         return button.get();
     }
     if (name == "descriptionLabel")
-        return (descriptionLabel = ToolDialogs::makeLabel(skin, w, name, spec.description)).get();
-    if (name == spec.count)
+        return (descriptionLabel = ToolDialogs::makeLabel(skin, w, name, layout.description)).get();
+    if (name == layout.count)
         return (countLabel = ToolDialogs::makeLabel(skin, w, name, {})).get();
     if (name == "progressBar")
         return (progressBar = ToolDialogs::makeProgressBar(w, progress)).get();
 
-    for (size_t i = 0; i < spec.fields.size(); ++i)
+    for (size_t i = 0; i < layout.fields.size(); ++i)
     {
-        const auto& field = spec.fields[i];
+        const auto& field = layout.fields[i];
         auto& choice = choices[i];
         if (name == field.label)
             return (choice.label = ToolDialogs::makeLabel(skin, w, name, field.caption)).get();
@@ -140,7 +140,7 @@ void BatchToolForm::updateButtonEnabledStatus(bool busy)
             setButtonEnabled(action.get(), true);
             setButtonEnabled(cancel.get(), false);
         }
-        if (!spec.hasFormat || outputFormat != 0)
+        if (!layout.hasFormat || outputFormat != 0)
             for (auto& choice : choices)
                 setButtonEnabled(choice.browse.get(), true);
     }
@@ -208,7 +208,7 @@ BatchToolForm::Click BatchToolForm::buttonClicked(juce::Button* button)
 
 void BatchToolForm::chooseFor(int index)
 {
-    const auto& field = spec.fields[(size_t) index];
+    const auto& field = layout.fields[(size_t) index];
     ZELFileChoosers::Request request;
     request.kind = field.file ? ZELFileChoosers::Kind::Open : ZELFileChoosers::Kind::Folder;
     request.title = field.chooserTitle;
@@ -236,7 +236,7 @@ void BatchToolForm::takeChoice(int index, const juce::File& chosen)
 
 juce::Rectangle<int> BatchToolForm::dropZoneAt(juce::Point<int> at) const
 {
-    if (spec.hasFormat && outputFormat == 0)
+    if (layout.hasFormat && outputFormat == 0)
         return {};
     for (size_t i = 0; i < choices.size(); ++i)
         if (const auto zone = getDropZone((int) i); zone.contains(at))
@@ -249,7 +249,7 @@ juce::Rectangle<int> BatchToolForm::dropZoneAt(juce::Point<int> at) const
 
 juce::Rectangle<int> BatchToolForm::getDropZone(int index) const
 {
-    const auto& zone = spec.fields[(size_t) index].dropZone;
+    const auto& zone = layout.fields[(size_t) index].dropZone;
     if (!zone.isEmpty())
         return zone;
     const auto& box = choices[(size_t) index].box;
@@ -258,7 +258,7 @@ juce::Rectangle<int> BatchToolForm::getDropZone(int index) const
 
 void BatchToolForm::filesDropped(const juce::StringArray& files, int x, int y)
 {
-    if (spec.hasFormat && outputFormat == 0)
+    if (layout.hasFormat && outputFormat == 0)
     {
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kNoFormatText);
         return;
@@ -267,7 +267,7 @@ void BatchToolForm::filesDropped(const juce::StringArray& files, int x, int y)
     for (size_t i = 0; i < choices.size() && hit < 0; ++i)
         if (getDropZone((int) i).contains(x, y))
             hit = (int) i;
-    const bool wantsFile = hit >= 0 && spec.fields[(size_t) hit].file;
+    const bool wantsFile = hit >= 0 && layout.fields[(size_t) hit].file;
 
     const auto drop = ToolDialogs::classifyFolderDrop(files);
     if (wantsFile)

@@ -49,7 +49,8 @@ public:
     static FIELD destField(const juce::String& patterns, juce::String TonmiraPreferences::*preference,
                            juce::Rectangle<int> dropZone = {});
 
-    struct SPEC
+    // What a tool puts in the form: its skin section, header text, fields and buttons.
+    struct LAYOUT
     {
         const char* section;           // "Viv2UzaSkin"
         juce::String description;      // the header's text
@@ -65,7 +66,7 @@ public:
 
     // progress: the value the progress bar shows (the batch dialog's); the dialog listens to the
     // buttons and the format label's mouse and hands them to the form.
-    BatchToolForm(juce::Component& dialog, juce::Button::Listener& listener, SPEC spec,
+    BatchToolForm(juce::Component& dialog, juce::Button::Listener& listener, LAYOUT layout,
                   TonmiraPreferences* preferences, SkinManager* skin, double& progress);
     ~BatchToolForm();
 
@@ -143,7 +144,7 @@ private:
 
     juce::Component& dialog;
     juce::Button::Listener& listener;
-    SPEC spec;
+    LAYOUT layout;
     TonmiraPreferences* preferences = nullptr;
     SkinManager* skin = nullptr;
     double& progress;

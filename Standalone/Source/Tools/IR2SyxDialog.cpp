@@ -4,20 +4,20 @@
 
 namespace
 {
-BatchToolForm::SPEC ir2SyxSpec()
+BatchToolForm::LAYOUT ir2SyxLayout()
 {
-    BatchToolForm::SPEC spec;
-    spec.section = "IR2SyxSkin";
-    spec.description = "Convert .syx and .ir IRs to Vantor Sysex IRs.";
-    spec.fields = {
+    BatchToolForm::LAYOUT layout;
+    layout.section = "IR2SyxSkin";
+    layout.description = "Convert .syx and .ir IRs to Vantor Sysex IRs.";
+    layout.fields = {
         BatchToolForm::sourceField(IR2SyxThread::kPatterns, &TonmiraPreferences::ir2SyxSourceDir),
         BatchToolForm::destField(IR2SyxThread::kPatterns, &TonmiraPreferences::ir2SyxDestDir),
     };
-    return spec;
+    return layout;
 }
 } // namespace
 
-IR2SyxDialog::IR2SyxDialog(TonmiraDialog* owner) : BatchToolDialog(owner, ir2SyxSpec(), "converted")
+IR2SyxDialog::IR2SyxDialog(TonmiraDialog* owner) : BatchToolDialog(owner, ir2SyxLayout(), "converted")
 {
     buildForm(kWidth, kHeight);
 }

@@ -2,23 +2,23 @@
 
 namespace
 {
-BatchToolForm::SPEC phaseInvertSpec()
+BatchToolForm::LAYOUT phaseInvertLayout()
 {
-    BatchToolForm::SPEC spec;
-    spec.section = "IRPhaseInvertSkin";
-    spec.description = "Invert the phase of WAV, .syx and .ir IRs.";
-    spec.hasFormat = false;
-    spec.fields = {
+    BatchToolForm::LAYOUT layout;
+    layout.section = "IRPhaseInvertSkin";
+    layout.description = "Invert the phase of WAV, .syx and .ir IRs.";
+    layout.hasFormat = false;
+    layout.fields = {
         BatchToolForm::sourceField(IRPhaseInvertThread::kPatterns, &TonmiraPreferences::irPhaseInvertSourceDir),
         BatchToolForm::destField(IRPhaseInvertThread::kPatterns, &TonmiraPreferences::irPhaseInvertDestDir),
     };
-    spec.action = "invert";
-    spec.count = "numInvertedLabel";
-    return spec;
+    layout.action = "invert";
+    layout.count = "numInvertedLabel";
+    return layout;
 }
 } // namespace
 
-IRPhaseInvertDialog::IRPhaseInvertDialog(TonmiraDialog* owner) : BatchToolDialog(owner, phaseInvertSpec(), "inverted")
+IRPhaseInvertDialog::IRPhaseInvertDialog(TonmiraDialog* owner) : BatchToolDialog(owner, phaseInvertLayout(), "inverted")
 {
     buildForm(kWidth, kHeight);
 }

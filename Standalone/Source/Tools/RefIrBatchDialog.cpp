@@ -2,18 +2,18 @@
 
 namespace
 {
-BatchToolForm::SPEC refIrBatchSpec()
+BatchToolForm::LAYOUT refIrBatchLayout()
 {
-    BatchToolForm::SPEC spec;
-    spec.section = "RefIRBatchSkin";
-    spec.description = "Correct IRs with a reference IR and convert them to Vantor Sysex IRs.";
-    spec.fields = {
+    BatchToolForm::LAYOUT layout;
+    layout.section = "RefIRBatchSkin";
+    layout.description = "Correct IRs with a reference IR and convert them to Vantor Sysex IRs.";
+    layout.fields = {
         BatchToolForm::sourceField(RefIrBatchThread::kPatterns, &TonmiraPreferences::batchCompSourceDir),
         { "refIrLabel", "refIrTextBox", "refIrBrowse", "Reference IR:", true, "Select a reference IR.",
           RefIrBatchThread::kPatterns, &TonmiraPreferences::batchCompRefIrDir, {} },
         BatchToolForm::destField(RefIrBatchThread::kPatterns, &TonmiraPreferences::batchCompDestDir),
     };
-    return spec;
+    return layout;
 }
 
 TonmiraProcessing* engineOf(TonmiraDialog* central)
@@ -22,7 +22,7 @@ TonmiraProcessing* engineOf(TonmiraDialog* central)
 }
 } // namespace
 
-RefIrBatchDialog::RefIrBatchDialog(TonmiraDialog* owner) : BatchToolDialog(owner, refIrBatchSpec(), "converted")
+RefIrBatchDialog::RefIrBatchDialog(TonmiraDialog* owner) : BatchToolDialog(owner, refIrBatchLayout(), "converted")
 {
     form.acceptChoice = [this](int field, const juce::File& chosen)
     { return field != eFieldReference || acceptReference(chosen); };

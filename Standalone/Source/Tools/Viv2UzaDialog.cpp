@@ -2,20 +2,20 @@
 
 namespace
 {
-BatchToolForm::SPEC viv2UzaSpec()
+BatchToolForm::LAYOUT viv2UzaLayout()
 {
-    BatchToolForm::SPEC spec;
-    spec.section = "Viv2UzaSkin";
-    spec.description = "Convert WAV IRs to Vantor Sysex IRs.";
-    spec.fields = {
+    BatchToolForm::LAYOUT layout;
+    layout.section = "Viv2UzaSkin";
+    layout.description = "Convert WAV IRs to Vantor Sysex IRs.";
+    layout.fields = {
         BatchToolForm::sourceField("*.wav", &TonmiraPreferences::viv2UzaSourceDir, Viv2UzaDialog::getSourceDropZone()),
         BatchToolForm::destField("*.wav", &TonmiraPreferences::viv2UzaDestDir, Viv2UzaDialog::getDestDropZone()),
     };
-    return spec;
+    return layout;
 }
 } // namespace
 
-Viv2UzaDialog::Viv2UzaDialog(TonmiraDialog* owner) : BatchToolDialog(owner, viv2UzaSpec(), "converted")
+Viv2UzaDialog::Viv2UzaDialog(TonmiraDialog* owner) : BatchToolDialog(owner, viv2UzaLayout(), "converted")
 {
     form.onBusy = [this](bool busy)
     {
