@@ -140,3 +140,10 @@ bool PeerDriver::key(const juce::KeyPress& keyPress)
     const ScopedModifiers held(keyPress.getModifiers());
     return peer().handleKeyPress(keyPress);
 }
+
+juce::TextEditor* openLabelEditor(juce::Label& label)
+{
+    PeerDriver(label).doubleClick(label.getLocalBounds().getCentre());
+    runPendingMessages();
+    return label.getCurrentTextEditor();
+}

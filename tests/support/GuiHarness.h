@@ -88,3 +88,7 @@ private:
     juce::Component& target;
     juce::int64 now;
 };
+
+// Opens a label's editor with a double-click at its centre, as the user does; nullptr when the
+// label opens none.
+juce::TextEditor* openLabelEditor(juce::Label& label);

@@ -55,6 +55,19 @@ inline std::vector<uint8_t> irFile(const juce::String& name)
     return std::vector<uint8_t>(p, p + block.getSize());
 }
 
+// The IR name stored in a dump or an .ir file, as the parsers read it.
+inline juce::String nameInFile(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData(block);
+    juce::String name;
+    if (file.hasFileExtension(".ir"))
+        IR_ParseNameFromIR(block, name);
+    else
+        IR_ParseNameFromSysex(block, name);
+    return name;
+}
+
 // A written dump taken apart.
 struct DUMP
 {

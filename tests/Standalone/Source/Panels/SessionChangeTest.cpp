@@ -106,9 +106,7 @@ TEST(SessionChangeTest, NewOpenAndClearAllLeaveNothingOfTheSessionThatWent)
                 case LeftOpen::renamed:
                 {
                     auto& label = *select.getSlot(0)->getNameLabel();
-                    PeerDriver(label).doubleClick(label.getLocalBounds().getCentre());
-                    runPendingMessages();
-                    auto* editor = label.getCurrentTextEditor();
+                    auto* editor = openLabelEditor(label);
                     ASSERT_NE(editor, nullptr);
                     editor->selectAll();
                     PeerDriver keys(*editor);

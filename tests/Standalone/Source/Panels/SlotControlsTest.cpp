@@ -24,24 +24,10 @@ void choose(PanelRig& r, const juce::Array<juce::File>& files, int slot = 0)
     r.takeCommands();
 }
 
-juce::String nameInFile(const juce::File& file)
-{
-    juce::String name;
-    const auto block = WorkerTestFiles::contentsOf(file);
-    if (file.hasFileExtension(".ir"))
-        IR_ParseNameFromIR(block, name);
-    else
-        IR_ParseNameFromSysex(block, name);
-    return name;
-}
-
 // Opens the slot's name editor with a double-click, as the user does.
 juce::TextEditor* openNameEditor(PanelRig& r, int slot)
 {
-    auto& label = *r.slot(slot).getNameLabel();
-    PeerDriver(label).doubleClick(label.getLocalBounds().getCentre());
-    runPendingMessages();
-    return label.getCurrentTextEditor();
+    return openLabelEditor(*r.slot(slot).getNameLabel());
 }
 
 void openDrawerAtOnce(PanelRig& r, int slot)
@@ -107,7 +93,7 @@ TEST(SlotControlsTest, RenamingWritesTheNameIntoTheFileFirst)
         keys.key(juce::KeyPress(juce::KeyPress::returnKey));
         runPendingMessages();
 
-        EXPECT_EQ(nameInFile(file), "New Name");
+        EXPECT_EQ(WorkerTestIrFiles::nameInFile(file), "New Name");
         juce::String stored;
         r.session.getName(0, stored);
         EXPECT_EQ(stored, "New Name");
@@ -409,7 +395,7 @@ TEST(SlotControlsTest, TheFileDecidesTheNameRulesInAnyCaseAndTheHoverLookFollows
         EXPECT_EQ(editor->getText().length(), c.limit);
         keys.key(juce::KeyPress(juce::KeyPress::returnKey));
         runPendingMessages();
-        EXPECT_EQ(nameInFile(file), juce::String::repeatedString("n", c.limit));
+        EXPECT_EQ(WorkerTestIrFiles::nameInFile(file), juce::String::repeatedString("n", c.limit));
         EXPECT_TRUE(r.rig.alerts.taken().empty());
     }
 }
@@ -429,7 +415,7 @@ TEST(SlotControlsTest, ADumpLoadedOverAnIrFileTakesTheDumpsLimit)
     EXPECT_EQ(editor->getText().length(), 31);
     keys.key(juce::KeyPress(juce::KeyPress::returnKey));
     runPendingMessages();
-    EXPECT_EQ(nameInFile(dump), juce::String::repeatedString("d", 31));
+    EXPECT_EQ(WorkerTestIrFiles::nameInFile(dump), juce::String::repeatedString("d", 31));
     juce::String stored;
     r.session.getName(0, stored);
     EXPECT_EQ(stored, juce::String::repeatedString("d", 31)) << "the session holds what the file holds";

@@ -80,9 +80,7 @@ TEST(StatesLookTest, TypedTextIsInkOnPaperWithTheAccentOutline)
     {
         SCOPED_TRACE(c.name);
         auto& label = c.label();
-        PeerDriver(label).doubleClick(label.getLocalBounds().getCentre());
-        runPendingMessages();
-        auto* editor = label.getCurrentTextEditor();
+        auto* editor = openLabelEditor(label);
         ASSERT_NE(editor, nullptr);
         editor->setText("Crunch 4x12 Blend", false);
         const auto image = WindowProbes::paintWindow(*editor);

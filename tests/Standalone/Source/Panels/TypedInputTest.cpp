@@ -223,15 +223,6 @@ TEST(TypedInputTest, NameFieldsHoldTheirLimitAsTypedAndTellWhenAPasteIsCut)
     runPendingMessages();
     r.engine.stopThread(-1);
 
-    auto nameInFile = [](const juce::File& file) {
-        juce::String name;
-        const auto block = WorkerTestFiles::contentsOf(file);
-        if (file.hasFileExtension(".ir"))
-            IR_ParseNameFromIR(block, name);
-        else
-            IR_ParseNameFromSysex(block, name);
-        return name;
-    };
     const auto fortyLetters = juce::String::repeatedString("abcdefghij", 4);
 
     struct Case
@@ -257,9 +248,7 @@ TEST(TypedInputTest, NameFieldsHoldTheirLimitAsTypedAndTellWhenAPasteIsCut)
         auto text = c.limit == 64 ? fortyLetters + fortyLetters : fortyLetters;
         if (c.paste)
             text = text.toUpperCase();
-        PeerDriver(label).doubleClick(label.getLocalBounds().getCentre());
-        runPendingMessages();
-        auto* editor = label.getCurrentTextEditor();
+        auto* editor = openLabelEditor(label);
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         PeerDriver keys(*editor);
@@ -286,7 +275,7 @@ TEST(TypedInputTest, NameFieldsHoldTheirLimitAsTypedAndTellWhenAPasteIsCut)
         EXPECT_EQ(label.getText(), text.substring(0, c.limit));
         if (c.slot >= 0)
         {
-            EXPECT_EQ(nameInFile(c.file), text.substring(0, c.limit));
+            EXPECT_EQ(WorkerTestIrFiles::nameInFile(c.file), text.substring(0, c.limit));
             EXPECT_TRUE(markedChanged(r)) << "a slot's name is part of the session";
         }
         else
@@ -297,9 +286,7 @@ TEST(TypedInputTest, NameFieldsHoldTheirLimitAsTypedAndTellWhenAPasteIsCut)
     settle(r);
     const auto before = WorkerTestFiles::contentsOf(syx);
     auto& label = *r.slot(0).getNameLabel();
-    PeerDriver(label).doubleClick(label.getLocalBounds().getCentre());
-    runPendingMessages();
-    ASSERT_NE(label.getCurrentTextEditor(), nullptr);
+    ASSERT_NE(openLabelEditor(label), nullptr);
     PeerDriver(*label.getCurrentTextEditor()).key(juce::KeyPress(juce::KeyPress::returnKey));
     runPendingMessages();
     EXPECT_TRUE(WorkerTestFiles::contentsOf(syx) == before);
