@@ -30,6 +30,26 @@ protected:
         EXPECT_EQ(r->GetMessageState(), eZELMsgComplete);
         return r;
     }
+    // Sends a dump packed by the system through the streamer, paced by the emulator's
+    // acknowledgements; true when the stream completed.
+    bool streamDump(uint32_t cab, const std::vector<uint32_t>& words, juce::MemoryBlock* packed = nullptr)
+    {
+        juce::MemoryBlock blob;
+        if (!ZELSysexMsg::Create_Sysex_Cab_Dump(words.data(), ZELSysexMsg::CAB_NUMBER(cab), model, blob)
+            || !proc.streamer.SetSysexStream(static_cast<const uint8_t*>(blob.getData()),
+                                             static_cast<uint32_t>(blob.getSize()), model)
+            || !proc.streamer.StartMessageStream(1))
+            return false;
+        for (int i = 0; i < 500 && proc.streamer.GetTimerState() == eSysexTimerRunning; ++i)
+        {
+            proc.streamer.timerCallback();
+            proc.executeMidiProcessing();
+            proc.executeMidiProcessing();
+        }
+        if (packed != nullptr)
+            *packed = blob;
+        return proc.streamer.GetTimerState() == eSysexTimerComplete;
+    }
     std::shared_ptr<ZELMidiMessage> exchange(const juce::MidiMessage& m)
     {
         return exchange(std::make_shared<ZELMidiMessage>(m, ZELMidiMessage::DEFAULT_TIMEOUT_MS));
@@ -310,18 +330,8 @@ TEST_P(DeviceEmulatorTest, TakesADumpPackedByTheSystem)
     const uint32_t cab = model == 3 ? 42 : 515;
     const auto words = LinkTest_Words(200 + model);
     juce::MemoryBlock blob;
-    ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Cab_Dump(words.data(), ZELSysexMsg::CAB_NUMBER(cab), model, blob));
+    EXPECT_TRUE(streamDump(cab, words, &blob));
     EXPECT_TRUE(blob == DeviceEmulator::buildDump(model, cab, words)) << "the system packs as the emulator does";
-    ASSERT_TRUE(proc.streamer.SetSysexStream(static_cast<const uint8_t*>(blob.getData()),
-                                             static_cast<uint32_t>(blob.getSize()), model));
-    ASSERT_TRUE(proc.streamer.StartMessageStream(1));
-    for (int i = 0; i < 500 && proc.streamer.GetTimerState() == eSysexTimerRunning; ++i)
-    {
-        proc.streamer.timerCallback();
-        proc.executeMidiProcessing();
-        proc.executeMidiProcessing();
-    }
-    EXPECT_EQ(proc.streamer.GetTimerState(), eSysexTimerComplete);
     ASSERT_TRUE(emu.storedDump(cab).has_value());
     EXPECT_EQ(emu.storedDump(cab)->words, words);
 }
@@ -344,20 +354,7 @@ TEST_P(DeviceEmulatorTest, ListsAStoredDumpByItsName)
                                 | ((uint32_t) (uint8_t) bytes[4 * w + 2] << 16) | ((uint32_t) (uint8_t) bytes[4 * w + 3] << 24);
         return words;
     };
-    const auto send = [&](uint32_t cab, const std::vector<uint32_t>& words) {
-        juce::MemoryBlock blob;
-        ASSERT_TRUE(ZELSysexMsg::Create_Sysex_Cab_Dump(words.data(), ZELSysexMsg::CAB_NUMBER(cab), model, blob));
-        ASSERT_TRUE(proc.streamer.SetSysexStream(static_cast<const uint8_t*>(blob.getData()),
-                                                 static_cast<uint32_t>(blob.getSize()), model));
-        ASSERT_TRUE(proc.streamer.StartMessageStream(1));
-        for (int i = 0; i < 500 && proc.streamer.GetTimerState() == eSysexTimerRunning; ++i)
-        {
-            proc.streamer.timerCallback();
-            proc.executeMidiProcessing();
-            proc.executeMidiProcessing();
-        }
-        ASSERT_EQ(proc.streamer.GetTimerState(), eSysexTimerComplete);
-    };
+    const auto send = [&](uint32_t cab, const std::vector<uint32_t>& words) { ASSERT_TRUE(streamDump(cab, words)); };
     const auto listed = [&] {
         auto all = std::make_shared<ZELMidiMessage>(ZELMidiMessage::DEFAULT_TIMEOUT_MS);
         ZELSysexMsg::PAYLOAD_GET_CABNAME which;
