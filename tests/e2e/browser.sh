@@ -105,9 +105,11 @@ press_until browserButton shown BrowserBox/browse || fail "the browser view did 
 e2e_until 50 shown BrowserBox/autoAudition || fail "no Auto-Audition button"
 sleep 0.5 # the view's fade
 
-# 2. Browse: the chooser answers with the folder; the bar runs while the archive is read.
-press_until BrowserBox/browse all_shown BrowserBox/progressBar BrowserBox/cancel \
-    || fail "no progress bar with its Cancel button: $(layout_now)"
+# 2. Browse: the chooser answers with the folder; the bar runs while the archive is read. A quick
+# search can end between two writings of the layout: its 14 entries show that it ran.
+searching_or_found() { all_shown BrowserBox/progressBar BrowserBox/cancel || entries_are 14; }
+press_until BrowserBox/browse searching_or_found \
+    || fail "no progress bar with its Cancel button, and no entries: $(layout_now)"
 e2e_shot "$wid" browser-searching >/dev/null
 shown BrowserBox/progressBar || echo "note: the search ended before its screenshot was taken"
 e2e_until 300 not_shown BrowserBox/progressBar || fail "the search did not end"

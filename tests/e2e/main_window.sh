@@ -55,9 +55,12 @@ xdotool mousemove --window "$wid" 962 38 click 1
 about=$(e2e_window '^About Tonmira$' 50) || fail "no About box"
 e2e_above "$about" "$wid" "the About box"
 e2e_shot "$about" about >/dev/null
-xdotool key --window "$about" Escape
-for _ in $(seq 1 50); do
-    [ -z "$(xdotool search --name '^About Tonmira$' 2>/dev/null)" ] && break
+# The box's window is looked up again before each press: the one found first can be replaced
+# while the box settles, and a key sent to a window that went fails.
+for i in $(seq 1 50); do
+    about=$(xdotool search --name '^About Tonmira$' 2>/dev/null | tail -n 1)
+    [ -z "$about" ] && break
+    [ $((i % 10)) -eq 1 ] && { xdotool key --window "$about" Escape 2>/dev/null || true; }
     sleep 0.1
 done
 e2e_no_window '^About Tonmira$'
