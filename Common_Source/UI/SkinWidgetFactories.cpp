@@ -19,15 +19,11 @@ float decimal(const juce::XmlElement& e, const char* name, double absent = 0.0)
 
 bool boolean(const juce::XmlElement& e, const char* name, bool absent) { return e.getBoolAttribute(name, absent); }
 
-uint32_t colour(const juce::XmlElement& e, const char* name)
-{
-    return static_cast<uint32_t>(e.getStringAttribute(name).getHexValue32());
-}
+uint32_t colour(const juce::XmlElement& e, const char* name) { return SkinColour(e, name).getARGB(); }
 
-// The colour of the attribute when present, else the fallback.
 uint32_t colourOr(const juce::XmlElement& e, const char* name, uint32_t fallback)
 {
-    return present(e, name) ? colour(e, name) : fallback;
+    return SkinColour(e, name, juce::Colour(fallback)).getARGB();
 }
 
 juce::Rectangle<int> rectangle(const juce::XmlElement& e, const char* name)
@@ -60,6 +56,16 @@ juce::Font skinFont(const SkinManager& skin, const juce::XmlElement& e, const ch
     return ZELControl_SkinFont(skin, text(e, name), height);
 }
 } // namespace
+
+juce::Colour SkinColour(const juce::XmlElement& element, const char* name)
+{
+    return juce::Colour(static_cast<juce::uint32>(element.getStringAttribute(name).getHexValue64()));
+}
+
+juce::Colour SkinColour(const juce::XmlElement& element, const char* name, juce::Colour fallback)
+{
+    return present(element, name) ? SkinColour(element, name) : fallback;
+}
 
 ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
                                            juce::Button::Listener* listener, bool rightClickToo)

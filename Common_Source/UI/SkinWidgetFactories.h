@@ -22,6 +22,11 @@
 
 class SkinManager;
 
+// A colour attribute of the skin: hexadecimal ARGB ("FF4CC38A"). Absent or empty it is 0,
+// transparent black; the second form gives the fallback instead.
+juce::Colour SkinColour(const juce::XmlElement& element, const char* name);
+juce::Colour SkinColour(const juce::XmlElement& element, const char* name, juce::Colour fallback);
+
 // One rotary knob's layout, which the panels declare, ReadRotaryKnob fills from a Widget element
 // and createRotaryKnob turns into a knob. Rectangles, images and strings start empty.
 struct CONTROL_LAYOUT_KNOB

@@ -6,6 +6,7 @@
 #include "TonmiraMenuBarModel.h"
 #include "TonmiraServices.h"
 #include "UI/Screens/CabEasySetupDlg.h"
+#include "UI/SkinBubbleStyle.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -48,29 +49,6 @@ enum SELECTED_PARAM_CONTAINER
     eSelectedParamNone = 0,
     eSelectedParamSlot = 1,  // an IR slot
     eSelectedParamStrip = 2, // a mixer strip
-};
-
-// The style of a bubble message. Each panel that shows bubbles holds its own, set from the
-// "bubbleMessage" widget of its skin section.
-struct BUBBLE_MSG
-{
-    juce::Font font;
-    float fontHeight = 12.0f;
-    juce::Colour textColour = juce::Colours::black;
-    juce::Colour backgroundColour = juce::Colours::white;
-    int popTimeMs = 2000;
-
-    // Shows the text in the bubble at the target, in this style, outlined in its background.
-    void show(juce::BubbleMessageComponent& bubble, juce::Component* target, const juce::String& text) const
-    {
-        juce::AttributedString message;
-        message.append(text, font.withHeight(fontHeight), textColour);
-        message.setJustification(juce::Justification::centred);
-        bubble.setColour(juce::BubbleComponent::backgroundColourId, backgroundColour);
-        bubble.setColour(juce::BubbleComponent::outlineColourId, backgroundColour);
-        bubble.toFront(false);
-        bubble.showAt(target, message, popTimeMs, true, false);
-    }
 };
 
 // The main window's content: one 1026 x 648 component that owns every long-lived service

@@ -21,11 +21,6 @@
 
 namespace
 {
-juce::Colour colourAttribute(const juce::XmlElement& e, const char* name)
-{
-    return juce::Colour((juce::uint32) e.getStringAttribute(name).getHexValue64());
-}
-
 juce::Point<int> positionOf(const juce::XmlElement& e)
 {
     return { e.getIntAttribute("positionX", 0), e.getIntAttribute("positionY", 0) };
@@ -149,9 +144,9 @@ void TonmiraDialog::initializeSkin()
             viewportScrollBarPadding = w.getIntAttribute("scrollBarPadding", 0);
             viewport = std::make_unique<juce::Viewport>("Select & Mix Viewport");
             auto& bar = viewport->getVerticalScrollBar();
-            bar.setColour(juce::ScrollBar::backgroundColourId, colourAttribute(w, "scrollBarBackgroundColor"));
-            bar.setColour(juce::ScrollBar::thumbColourId, colourAttribute(w, "scrollBarThumbColor"));
-            bar.setColour(juce::ScrollBar::trackColourId, colourAttribute(w, "scrollBarTrackColor"));
+            bar.setColour(juce::ScrollBar::backgroundColourId, SkinColour(w, "scrollBarBackgroundColor"));
+            bar.setColour(juce::ScrollBar::thumbColourId, SkinColour(w, "scrollBarThumbColor"));
+            bar.setColour(juce::ScrollBar::trackColourId, SkinColour(w, "scrollBarTrackColor"));
             viewport->setScrollBarThickness(w.getIntAttribute("scrollBarThickness", 0));
             viewportContent = std::make_unique<juce::Component>();
         }
@@ -204,19 +199,12 @@ void TonmiraDialog::initializeSkin()
         else if (name == "IRCaptureBackground")
             irCaptureImage = image(w);
         else if (name == "bubbleMessage")
-        {
-            const auto style = w.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
-            bubbleStyle.fontHeight = (float) w.getDoubleAttribute("fontSize", 0.0);
-            bubbleStyle.font = skinManager->getFont(w.getStringAttribute("font"), bubbleStyle.fontHeight, style);
-            bubbleStyle.textColour = colourAttribute(w, "fontColor");
-            bubbleStyle.backgroundColour = colourAttribute(w, "backgroundColor");
-            bubbleStyle.popTimeMs = w.getIntAttribute("bubblePopTime", 0);
-        }
+            bubbleStyle.readFromSkin(skinManager, w);
         else if (name == "progressBar")
         {
             progressBar = std::make_unique<ZELProgressBar>(progressValue);
-            progressBar->setColour(juce::ProgressBar::foregroundColourId, colourAttribute(w, "foregroundColor"));
-            progressBar->setColour(juce::ProgressBar::backgroundColourId, colourAttribute(w, "backgroundColor"));
+            progressBar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(w, "foregroundColor"));
+            progressBar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(w, "backgroundColor"));
             progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
             if (const auto text = w.getStringAttribute("text"); text.isNotEmpty())
                 progressBar->setTextToDisplay(text);

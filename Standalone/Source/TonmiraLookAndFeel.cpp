@@ -3,16 +3,11 @@
 #include "MainAppWindow.h"
 #include "TonmiraPalette.h"
 #include "UI/SkinManager.h"
+#include "UI/SkinWidgetFactories.h"
 #include "UI/ZELCaretComponent.h"
 
 namespace
 {
-juce::Colour colourAttribute(const juce::XmlElement& element, const char* name)
-{
-    // Absent or empty: 0, transparent black.
-    return juce::Colour(static_cast<juce::uint32>(element.getStringAttribute(name).getHexValue32()));
-}
-
 float sizeAttribute(const juce::XmlElement& element, const char* name)
 {
     return static_cast<float>(element.getDoubleAttribute(name, 0.0));
@@ -142,10 +137,10 @@ void TonmiraLookAndFeel::InitializeTitleBar()
     const auto* skin = section("TitlebarSkin");
     if (skin == nullptr)
         return;
-    m_titleGradient = { colourAttribute(*skin, "gradientTop"), colourAttribute(*skin, "gradientBtm") };
+    m_titleGradient = { SkinColour(*skin, "gradientTop"), SkinColour(*skin, "gradientBtm") };
     m_titleBarHeight = skin->getIntAttribute("height");
     m_titleFont = makeFont(*skin, "font", sizeAttribute(*skin, "fontSize"));
-    m_titleTextColour = colourAttribute(*skin, "fontColor");
+    m_titleTextColour = SkinColour(*skin, "fontColor");
     for (const auto* widget : skin->getChildWithTagNameIterator("Widget"))
     {
         const auto name = widget->getStringAttribute("name");
@@ -276,12 +271,12 @@ void TonmiraLookAndFeel::InitializePopupMenus()
     const auto* skin = section("PopupMenuSkin");
     if (skin == nullptr)
         return;
-    setColour(juce::PopupMenu::backgroundColourId, colourAttribute(*skin, "menuBackgroundColor"));
-    m_popupMenuBorderColour = colourAttribute(*skin, "menuBorderColor").getARGB();
-    setColour(juce::PopupMenu::headerTextColourId, colourAttribute(*skin, "fontHeaderColor"));
-    setColour(juce::PopupMenu::textColourId, colourAttribute(*skin, "fontColor"));
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, colourAttribute(*skin, "itemHighlightedColor"));
-    setColour(juce::PopupMenu::highlightedTextColourId, colourAttribute(*skin, "fontHighlightedColor"));
+    setColour(juce::PopupMenu::backgroundColourId, SkinColour(*skin, "menuBackgroundColor"));
+    m_popupMenuBorderColour = SkinColour(*skin, "menuBorderColor").getARGB();
+    setColour(juce::PopupMenu::headerTextColourId, SkinColour(*skin, "fontHeaderColor"));
+    setColour(juce::PopupMenu::textColourId, SkinColour(*skin, "fontColor"));
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, SkinColour(*skin, "itemHighlightedColor"));
+    setColour(juce::PopupMenu::highlightedTextColourId, SkinColour(*skin, "fontHighlightedColor"));
     m_popupMenuFontSize = sizeAttribute(*skin, "fontSize");
     m_popupMenuFont = makeFont(*skin, "font", m_popupMenuFontSize);
 }
@@ -420,8 +415,8 @@ void TonmiraLookAndFeel::InitializeMenuBar()
     const auto* skin = section("MenuBarSkin");
     if (skin == nullptr)
         return;
-    m_menuBarTextColour = colourAttribute(*skin, "topLevelTextColor");
-    m_menuBarSelectedTextColour = colourAttribute(*skin, "topLevelTextColorSelected");
+    m_menuBarTextColour = SkinColour(*skin, "topLevelTextColor");
+    m_menuBarSelectedTextColour = SkinColour(*skin, "topLevelTextColorSelected");
     m_menuBarFont = makeFont(*skin, "font", sizeAttribute(*skin, "fontSize"));
     m_menuBarBounds = { skin->getIntAttribute("positionX"), skin->getIntAttribute("positionY"),
                         skin->getIntAttribute("width"), skin->getIntAttribute("height") };
@@ -466,9 +461,9 @@ void TonmiraLookAndFeel::InitializeAlertWindow()
     const auto* skin = section("AlertWindowSkin");
     if (skin == nullptr)
         return;
-    setColour(juce::AlertWindow::backgroundColourId, colourAttribute(*skin, "backgroundColor"));
-    setColour(juce::AlertWindow::textColourId, colourAttribute(*skin, "fontColor"));
-    setColour(juce::AlertWindow::outlineColourId, colourAttribute(*skin, "borderColor"));
+    setColour(juce::AlertWindow::backgroundColourId, SkinColour(*skin, "backgroundColor"));
+    setColour(juce::AlertWindow::textColourId, SkinColour(*skin, "fontColor"));
+    setColour(juce::AlertWindow::outlineColourId, SkinColour(*skin, "borderColor"));
     m_alertFontSize = sizeAttribute(*skin, "fontSize");
     m_alertFont = makeFont(*skin, "font", m_alertFontSize);
     m_alertMessageFontSize = sizeAttribute(*skin, "msgFontSize");
@@ -618,9 +613,9 @@ void TonmiraLookAndFeel::InitializeComboBoxes()
     const auto* skin = section("ComboBoxSkin");
     if (skin == nullptr)
         return;
-    m_comboBoxOutlineColour = colourAttribute(*skin, "outlineColourId");
-    m_comboBoxButtonColour = colourAttribute(*skin, "buttonColourId");
-    m_comboBoxArrowColour = colourAttribute(*skin, "arrowColourId");
+    m_comboBoxOutlineColour = SkinColour(*skin, "outlineColourId");
+    m_comboBoxButtonColour = SkinColour(*skin, "buttonColourId");
+    m_comboBoxArrowColour = SkinColour(*skin, "arrowColourId");
     setColour(juce::ComboBox::outlineColourId, m_comboBoxOutlineColour);
     setColour(juce::ComboBox::buttonColourId, m_comboBoxButtonColour);
     setColour(juce::ComboBox::arrowColourId, m_comboBoxArrowColour);
@@ -631,14 +626,14 @@ void TonmiraLookAndFeel::InitializeButtons()
     const auto* skin = section("ButtonSkin");
     if (skin == nullptr)
         return;
-    m_textButtonColour = colourAttribute(*skin, "buttonColourId");
+    m_textButtonColour = SkinColour(*skin, "buttonColourId");
     setColour(juce::TextButton::buttonColourId, m_textButtonColour);
     m_buttonCornerSize = sizeAttribute(*skin, "buttonCornerSize");
     m_buttonBorderThickness = sizeAttribute(*skin, "borderThickness");
     if (skin->getStringAttribute("borderNormalColor").isNotEmpty())
-        m_buttonBorderColour = colourAttribute(*skin, "borderNormalColor").getARGB();
+        m_buttonBorderColour = SkinColour(*skin, "borderNormalColor").getARGB();
     if (skin->getStringAttribute("fillNormalColor1").isNotEmpty())
-        m_buttonFillColour = colourAttribute(*skin, "fillNormalColor1").getARGB();
+        m_buttonFillColour = SkinColour(*skin, "fillNormalColor1").getARGB();
 }
 
 void TonmiraLookAndFeel::InitializeTextEditor()
@@ -649,7 +644,7 @@ void TonmiraLookAndFeel::InitializeTextEditor()
     // The skin's highlight when it gives one: light grey under light text is unreadable in a
     // dark skin.
     setColour(juce::TextEditor::highlightColourId, skin->hasAttribute("highlightColourId")
-                                                       ? colourAttribute(*skin, "highlightColourId")
+                                                       ? SkinColour(*skin, "highlightColourId")
                                                        : juce::Colours::lightgrey);
 }
 
@@ -765,9 +760,9 @@ void TonmiraLookAndFeel::InitializeInputMeter()
     const auto* skin = section("InputMeterSkin");
     if (skin == nullptr)
         return;
-    m_meterUnlitColour = colourAttribute(*skin, "nonClippingColour1");
-    m_meterLitColour = colourAttribute(*skin, "nonClippingColour2");
-    m_meterClippingColour = colourAttribute(*skin, "clippingColour");
+    m_meterUnlitColour = SkinColour(*skin, "nonClippingColour1");
+    m_meterLitColour = SkinColour(*skin, "nonClippingColour2");
+    m_meterClippingColour = SkinColour(*skin, "clippingColour");
 }
 
 void TonmiraLookAndFeel::drawLevelMeter(juce::Graphics& g, int width, int height, float level)

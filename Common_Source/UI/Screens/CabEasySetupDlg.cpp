@@ -32,11 +32,6 @@ int rowOf(const juce::String& name, const char* prefix)
     return rest[0] - '1';
 }
 
-juce::uint32 hexColour(const juce::XmlElement& e, const char* name)
-{
-    return (juce::uint32) e.getStringAttribute(name).getHexValue64();
-}
-
 const juce::String kNotUsed = "(Not used in this preset)";
 } // namespace
 
@@ -72,8 +67,8 @@ void CabEasySetupDlg::buildFromSkin(SkinManager* skin)
                 juce::roundToInt((double) backgroundBounds.getHeight() / 2.0
                                  - (double) dialogBounds.getHeight() / 2.0));
     }
-    backgroundColour = hexColour(*section, "backgroundColor");
-    dialogColour = hexColour(*section, "dlgColor");
+    backgroundColour = SkinColour(*section, "backgroundColor").getARGB();
+    dialogColour = SkinColour(*section, "dlgColor").getARGB();
 
     const auto origin = dialogBounds.getPosition();
     auto place = [&](juce::Component& c) {

@@ -10,12 +10,6 @@
 
 namespace
 {
-uint32_t colourAttribute(const juce::XmlElement& e, const char* name, uint32_t absent)
-{
-    const auto text = e.getStringAttribute(name);
-    return text.isEmpty() ? absent : static_cast<uint32_t>(text.getHexValue32());
-}
-
 void readRectangle(const juce::XmlElement& e, const char* name, juce::Rectangle<int>& out)
 {
     if (e.hasAttribute(name))
@@ -80,14 +74,14 @@ void CabListContent::initializeSkin()
     m_cellWidth = s.getIntAttribute("cellWidth");
     m_columnWidthSpacer = s.getIntAttribute("columnWidthSpacer");
     readRectangle(s, "viewportRect", m_viewport);
-    m_mouseOverColour = colourAttribute(s, "mouseOverColor", m_mouseOverColour);
-    m_selectionColour = colourAttribute(s, "selectionColor", m_selectionColour);
-    m_overlappingColour = colourAttribute(s, "overlappingColor", m_overlappingColour);
-    m_numbersColour = colourAttribute(s, "numbersColor", m_numbersColour);
+    m_mouseOverColour = SkinColour(s, "mouseOverColor", juce::Colour(m_mouseOverColour)).getARGB();
+    m_selectionColour = SkinColour(s, "selectionColor", juce::Colour(m_selectionColour)).getARGB();
+    m_overlappingColour = SkinColour(s, "overlappingColor", juce::Colour(m_overlappingColour)).getARGB();
+    m_numbersColour = SkinColour(s, "numbersColor", juce::Colour(m_numbersColour)).getARGB();
     readRectangle(s, "titleBarBounds", m_titleBounds);
     m_titleFontSize = (float) s.getDoubleAttribute("titleFontSize");
     m_hasTitleFont = font("titleFont", m_titleFontSize, m_titleFont);
-    m_titleColour = colourAttribute(s, "titleFontColor", 0);
+    m_titleColour = SkinColour(s, "titleFontColor", juce::Colour(0)).getARGB();
 
     m_list = std::make_unique<ZelScrollableListCtrl>(m_viewport.getX(), m_viewport.getY(), m_viewport.getWidth(),
                                                      m_viewport.getHeight());

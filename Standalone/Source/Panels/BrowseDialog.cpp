@@ -20,11 +20,6 @@ namespace
 {
 constexpr int kBufferSamples = 16384;
 
-juce::uint32 hexColour(const juce::XmlElement& e, const char* name)
-{
-    return (juce::uint32) e.getStringAttribute(name).getHexValue64();
-}
-
 // The 95 printable ASCII characters, which the search field takes.
 juce::String printableAscii()
 {
@@ -145,8 +140,8 @@ void BrowseDialog::initializeSkin()
         {
             progressBar = std::make_unique<juce::ProgressBar>(progress);
             progressBar->setName(name);
-            progressBar->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(hexColour(w, "foregroundColor")));
-            progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(hexColour(w, "backgroundColor")));
+            progressBar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(w, "foregroundColor"));
+            progressBar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(w, "backgroundColor"));
             progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
             addChildComponent(*progressBar);
             // The search's length is unknown: the full bar draws as busy, with its text and no
@@ -162,7 +157,7 @@ void BrowseDialog::initializeSkin()
         else if (name == "auditionToLabel")
         {
             auditionToLabel = label(w, name);
-            auditionToLabel->setColour(juce::Label::textColourId, juce::Colour(hexColour(w, "fontColor")));
+            auditionToLabel->setColour(juce::Label::textColourId, SkinColour(w, "fontColor"));
             auditionToLabel->setText("Audition to:", juce::dontSendNotification);
             auditionToLabel->addMouseListener(this, false);
             addAndMakeVisible(*auditionToLabel);
@@ -175,7 +170,7 @@ void BrowseDialog::initializeSkin()
         else if (name == "scratchpadLabel")
         {
             scratchpadLabel = label(w, name);
-            scratchpadLabel->setColour(juce::Label::textColourId, juce::Colour(hexColour(w, "fontColor")));
+            scratchpadLabel->setColour(juce::Label::textColourId, SkinColour(w, "fontColor"));
             scratchpadLabel->setText("Scratch Pad 1", juce::dontSendNotification);
             scratchpadLabel->addMouseListener(this, false);
             addAndMakeVisible(*scratchpadLabel);
@@ -255,7 +250,7 @@ void BrowseDialog::createScrollableList(juce::XmlElement& e)
     const auto bounds = juce::Rectangle<int>::fromString(e.getStringAttribute("viewportRect"));
     const auto blue = juce::Colours::blue.getARGB();
     auto colourOr = [&e](const char* attribute, juce::uint32 fallback) {
-        return e.hasAttribute(attribute) ? hexColour(e, attribute) : fallback;
+        return SkinColour(e, attribute, juce::Colour(fallback)).getARGB();
     };
     const auto mouseOver = colourOr("mouseOverColor", blue);
     const auto selection = colourOr("selectionColor", blue);

@@ -21,11 +21,6 @@
 
 namespace
 {
-juce::uint32 colourOf(const juce::XmlElement& e, const char* name)
-{
-    return (juce::uint32) e.getStringAttribute(name).getHexValue64();
-}
-
 // The 95 printable ASCII characters, space to tilde.
 juce::String printableAscii()
 {
@@ -165,7 +160,7 @@ void SaveExportDialog::readPlotAttributes(SkinManager* skinManager, const juce::
     out.positionX = e.getIntAttribute("positionX", 0);
     out.positionY = e.getIntAttribute("positionY", 0);
     out.drawableBounds = juce::Rectangle<int>::fromString(e.getStringAttribute("drawableBounds"));
-    out.lineColor = colourOf(e, "lineColor");
+    out.lineColor = SkinColour(e, "lineColor").getARGB();
     out.lineThickness = (float) e.getDoubleAttribute("lineThickness", 0.0);
     out.centerYZero = e.getBoolAttribute("centerYZero", false);
 }
@@ -299,21 +294,21 @@ void SaveExportDialog::initializeSkin()
         {
             label(w, name, mixedIrNameLabel, kPlaceholderName);
             auto& l = *mixedIrNameLabel;
-            const auto paper = juce::Colour(colourOf(w, "backgroundColourId"));
+            const auto paper = SkinColour(w, "backgroundColourId");
             l.setColour(juce::Label::backgroundColourId, paper);
             l.setColour(juce::Label::backgroundWhenEditingColourId, paper);
-            const auto outline = juce::Colour(colourOf(w, "outlineColourId"));
+            const auto outline = SkinColour(w, "outlineColourId");
             l.setColour(juce::Label::outlineColourId, outline);
             l.setColour(juce::TextEditor::outlineColourId, outline);
-            const auto text = juce::Colour(colourOf(w, "textColourId"));
+            const auto text = SkinColour(w, "textColourId");
             l.setColour(juce::Label::textColourId, text);
             l.setColour(juce::Label::textWhenEditingColourId, text);
             l.setColour(juce::TextEditor::textColourId, text);
-            l.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(colourOf(w, "focusedOutlineColourId")));
-            l.setColour(juce::TextEditor::highlightColourId, juce::Colour(colourOf(w, "highlightColourId")));
+            l.setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(w, "focusedOutlineColourId"));
+            l.setColour(juce::TextEditor::highlightColourId, SkinColour(w, "highlightColourId"));
             l.setColour(juce::TextEditor::highlightedTextColourId,
-                        juce::Colour(colourOf(w, "highlightedTextColourId")));
-            l.setColour(juce::CaretComponent::caretColourId, juce::Colour(colourOf(w, "caretColourId")));
+                        SkinColour(w, "highlightedTextColourId"));
+            l.setColour(juce::CaretComponent::caretColourId, SkinColour(w, "caretColourId"));
             l.setInputRestrictions(kNameLimit, printableAscii());
             // The hint in ink2 until a name stands in the field, so that it never looks like one.
             mixNameInk = text;
@@ -327,14 +322,7 @@ void SaveExportDialog::initializeSkin()
             dividerY = w.getIntAttribute("positionY", 0);
         }
         else if (name == "bubbleMessage")
-        {
-            const auto style = w.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
-            bubbleStyle.fontHeight = (float) w.getDoubleAttribute("fontSize", 0.0);
-            bubbleStyle.font = skin->getFont(w.getStringAttribute("font"), bubbleStyle.fontHeight, style);
-            bubbleStyle.textColour = juce::Colour(colourOf(w, "fontColor"));
-            bubbleStyle.backgroundColour = juce::Colour(colourOf(w, "backgroundColor"));
-            bubbleStyle.popTimeMs = w.getIntAttribute("bubblePopTime", 0);
-        }
+            bubbleStyle.readFromSkin(skin, w);
         else if (name == "editLed")
         {
             editLed.reset(CreateSkinLED(skin, &w, name));

@@ -4,6 +4,7 @@
 #include "TonmiraCommandTarget.h"
 #include "TonmiraProcessing.h"
 #include "UI/SkinManager.h"
+#include "UI/SkinWidgetFactories.h"
 
 #include <cmath>
 
@@ -204,7 +205,7 @@ void TonmiraMixerSlotComponent::readSliderXML(juce::XmlElement* e)
     p.field = { p.fieldPositionX, p.fieldPositionY, 0, 0 };
     p.fieldTextRect = juce::Rectangle<int>::fromString(e->getStringAttribute("fieldTextRect"));
     p.fieldFont = e->getStringAttribute("fieldFont");
-    p.fieldFontColor = (uint32_t) e->getStringAttribute("fieldFontColor").getHexValue64();
+    p.fieldFontColor = SkinColour(*e, "fieldFontColor").getARGB();
     p.fieldFontSize = (float) e->getDoubleAttribute("fieldFontSize", 0.0);
     p.fieldTextJustify = e->getIntAttribute("fieldTextJustify", 0);
     p.valid = true;

@@ -8,6 +8,7 @@
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "UI/SkinManager.h"
+#include "UI/SkinWidgetFactories.h"
 #include "UI/ZELPopupMenu.h"
 #include "UI/ZelScrollableListCtrl.h"
 #include "ZELAlerts.h"
@@ -17,11 +18,6 @@
 namespace
 {
 constexpr int kModeMenuNone = 1, kModeMenuMinPhase = 2, kModeMenuAutoTrim = 3;
-
-juce::Colour colourAttribute(const juce::XmlElement& e, const char* name)
-{
-    return juce::Colour((juce::uint32) e.getStringAttribute(name).getHexValue64());
-}
 
 juce::Point<int> positionOf(const juce::XmlElement& e)
 {
@@ -147,12 +143,12 @@ void TonmiraSlotComponent::readSkinWidget(juce::XmlElement& w)
         nameLabel->setEditable(false, false, false);
         nameLabel->setInputRestrictions(IR_DEVICE_IR_NAME_CHARS, ZELName_PrintableAsciiCharacters());
         nameLabel->setMinimumHorizontalScale(1.0f);
-        nameLabel->setColour(juce::TextEditor::outlineColourId, colourAttribute(w, "outlineColourId"));
-        nameLabel->setColour(juce::TextEditor::focusedOutlineColourId, colourAttribute(w, "focusedOutlineColourId"));
-        nameLabel->setColour(juce::TextEditor::textColourId, colourAttribute(w, "textColourId"));
-        nameLabel->setColour(juce::TextEditor::highlightColourId, colourAttribute(w, "highlightColourId"));
-        nameLabel->setColour(juce::TextEditor::highlightedTextColourId, colourAttribute(w, "highlightedTextColourId"));
-        nameLabel->setColour(juce::CaretComponent::caretColourId, colourAttribute(w, "caretColourId"));
+        nameLabel->setColour(juce::TextEditor::outlineColourId, SkinColour(w, "outlineColourId"));
+        nameLabel->setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(w, "focusedOutlineColourId"));
+        nameLabel->setColour(juce::TextEditor::textColourId, SkinColour(w, "textColourId"));
+        nameLabel->setColour(juce::TextEditor::highlightColourId, SkinColour(w, "highlightColourId"));
+        nameLabel->setColour(juce::TextEditor::highlightedTextColourId, SkinColour(w, "highlightedTextColourId"));
+        nameLabel->setColour(juce::CaretComponent::caretColourId, SkinColour(w, "caretColourId"));
         // Typing shows on a paper field (ink on the dark row could not be read), outlined in
         // the accent.
         TonmiraPalette::styleTypingLabel(*nameLabel, true);
@@ -220,12 +216,9 @@ void TonmiraSlotComponent::readSkinWidget(juce::XmlElement& w)
     }
     else if (name == "bubbleMessage")
     {
-        const auto style = w.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
-        bubbleStyle.font = skin->getFont(w.getStringAttribute("font"), (float) w.getDoubleAttribute("fontSize", 0.0),
-                                         style);
-        bubbleStyle.textColour = colourAttribute(w, "fontColor");
-        bubbleStyle.backgroundColour = colourAttribute(w, "backgroundColor");
-        bubbleStyle.popTimeMs = w.getIntAttribute("bubblePopTime", 0);
+        // The slot draws its bubble in the font alone; the separate height keeps its 12.
+        bubbleStyle.readFromSkin(skin, w);
+        bubbleStyle.fontHeight = 12.0f;
     }
 }
 
@@ -356,10 +349,7 @@ void TonmiraSlotComponent::showBubbleMessage(const juce::String& text)
 {
     if (sendButton == nullptr || bubbleAnchor != sendButton.get())
         return;
-    juce::AttributedString message;
-    message.append(text, bubbleStyle.font, bubbleStyle.textColour);
-    bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleStyle.backgroundColour);
-    bubble.showAt(sendButton.get(), message, bubbleStyle.popTimeMs, true, false);
+    bubbleStyle.show(bubble, sendButton.get(), text, BUBBLE_MSG::Look::outlined);
     bubbleAnchor = nullptr;
 }
 

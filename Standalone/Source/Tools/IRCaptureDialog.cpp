@@ -13,11 +13,6 @@
 
 namespace
 {
-juce::Colour colourOf(const juce::XmlElement& e, const char* name)
-{
-    return juce::Colour((juce::uint32) e.getStringAttribute(name).getHexValue64());
-}
-
 // The 95 printable ASCII characters, space to tilde.
 juce::String printableAscii()
 {
@@ -219,7 +214,7 @@ void IRCaptureDialog::initializeSkin()
         {
             capturedIRNameLabel = label(w, name, "Enter a NAME for the captured IR");
             // A paper field: the hint in ink2 until a name is typed, the name in ink.
-            capturedIRNameLabel->setColour(juce::Label::backgroundColourId, colourOf(w, "backgroundColor"));
+            capturedIRNameLabel->setColour(juce::Label::backgroundColourId, SkinColour(w, "backgroundColor"));
             TonmiraPalette::styleTypingLabel(*capturedIRNameLabel, true);
             showNameHint(true);
             capturedIRNameLabel->setInputRestrictions(kNameLimit, printableAscii());
@@ -250,21 +245,14 @@ void IRCaptureDialog::initializeSkin()
         else if (name == "frequencyPlotQuestion")
             frequencyPlotQuestion = imageButton(w, name, true, true);
         else if (name == "bubbleMessage")
-        {
-            bubbleStyle.fontHeight = (float) w.getDoubleAttribute("fontSize", 0.0);
-            const auto style = w.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
-            bubbleStyle.font = skin->getFont(w.getStringAttribute("font"), bubbleStyle.fontHeight, style);
-            bubbleStyle.textColour = colourOf(w, "fontColor");
-            bubbleStyle.backgroundColour = colourOf(w, "backgroundColor");
-            bubbleStyle.popTimeMs = w.getIntAttribute("bubblePopTime", 0);
-        }
+            bubbleStyle.readFromSkin(skin, w);
         else if (name == "frequencyPlot")
         {
             plotAttributes.background = skin->getImageFromHashcodeAndTest(w.getStringAttribute("background").hashCode64());
             plotAttributes.positionX = w.getIntAttribute("positionX", 0);
             plotAttributes.positionY = w.getIntAttribute("positionY", 0);
             plotAttributes.drawableBounds = juce::Rectangle<int>::fromString(w.getStringAttribute("drawableBounds"));
-            plotAttributes.lineColor = (uint32_t) w.getStringAttribute("lineColor").getHexValue64();
+            plotAttributes.lineColor = SkinColour(w, "lineColor").getARGB();
             plotAttributes.lineThickness = (float) w.getDoubleAttribute("lineThickness", 0.0);
             plotAttributes.centerYZero = w.getBoolAttribute("centerYZero", false);
             plot = std::make_unique<ZELGraphComponent>(plotAttributes.background, plotAttributes.drawableBounds,

@@ -20,11 +20,6 @@
 
 namespace
 {
-juce::Colour colourOf(const juce::XmlElement& e, const char* name)
-{
-    return juce::Colour((juce::uint32) e.getStringAttribute(name).getHexValue64());
-}
-
 // The folder a remembered location stands for; the home folder for anything empty or gone.
 juce::File folderOrHome(const juce::String& path)
 {
@@ -77,7 +72,7 @@ void IRCaptureDialog::initializeSlotBox(const juce::XmlElement& section)
             if (name != "footerLabel")
                 l->setMinimumHorizontalScale(1.0f);
             if (name == "nameLabel" || name == "footerLabel")
-                l->setColour(juce::Label::backgroundColourId, colourOf(w, "backgroundColor"));
+                l->setColour(juce::Label::backgroundColourId, SkinColour(w, "backgroundColor"));
             if (name == "nameLabel")
                 l->setText("Name label", juce::dontSendNotification);
             else if (name != "footerLabel")
@@ -90,9 +85,9 @@ void IRCaptureDialog::initializeSlotBox(const juce::XmlElement& section)
             spinControlToggle->setComponentID(name);
             spinControlToggle->setName(name);
             spinControlToggle->setColour(juce::ToggleButton::tickColourId,
-                                         colourOf(w, w.hasAttribute("tickColor") ? "tickColor" : "buttonColor"));
-            spinControlToggle->setColour(juce::TextButton::buttonColourId, colourOf(w, "buttonColor"));
-            spinControlToggle->setColour(juce::TextEditor::focusedOutlineColourId, colourOf(w, "focusedOutlineColor"));
+                                         SkinColour(w, w.hasAttribute("tickColor") ? "tickColor" : "buttonColor"));
+            spinControlToggle->setColour(juce::TextButton::buttonColourId, SkinColour(w, "buttonColor"));
+            spinControlToggle->setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(w, "focusedOutlineColor"));
             spinControlToggle->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("toggleRect")));
             // Alone in its radio group: a click cannot switch it off.
             spinControlToggle->setRadioGroupId(1);

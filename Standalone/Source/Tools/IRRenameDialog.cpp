@@ -91,14 +91,7 @@ juce::Component* IRRenameDialog::makeWidget(juce::XmlElement& w, const juce::Str
         return okButton.get();
     }
     if (name == "bubbleMessage")
-    {
-        const auto style = w.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
-        bubbleStyle.fontHeight = (float) w.getDoubleAttribute("fontSize", 0.0);
-        bubbleStyle.font = skin->getFont(w.getStringAttribute("font"), bubbleStyle.fontHeight, style);
-        bubbleStyle.textColour = ToolDialogs::colourAttribute(w, "fontColor");
-        bubbleStyle.backgroundColour = ToolDialogs::colourAttribute(w, "backgroundColor");
-        bubbleStyle.popTimeMs = w.getIntAttribute("bubblePopTime", 0);
-    }
+        bubbleStyle.readFromSkin(skin, w);
     return nullptr;
 }
 
@@ -294,7 +287,7 @@ bool IRRenameDialog::renameIrInFile()
     if (okButton != nullptr)
     {
         okButton->setEnabled(false, true);
-        showBubble("IR renamed!", *okButton);
+        bubbleStyle.show(bubble, okButton.get(), "IR renamed!", BUBBLE_MSG::Look::outlined);
     }
     return true;
 }
@@ -326,12 +319,4 @@ bool IRRenameDialog::moveFileTo(const juce::File& target)
     if (fileTextBox != nullptr)
         fileTextBox->setText(currentFile.getFullPathName(), juce::dontSendNotification);
     return true;
-}
-
-void IRRenameDialog::showBubble(const juce::String& text, juce::Component& target)
-{
-    juce::AttributedString message;
-    message.append(text, bubbleStyle.font, bubbleStyle.textColour);
-    bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleStyle.backgroundColour);
-    bubble.showAt(&target, message, bubbleStyle.popTimeMs, true, false);
 }

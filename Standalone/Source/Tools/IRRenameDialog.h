@@ -67,7 +67,6 @@ private:
     // file has.
     bool findRenameTarget(juce::File& target) const;
     bool moveFileTo(const juce::File& target);
-    void showBubble(const juce::String& text, juce::Component& target);
     static bool readIrFile(const juce::File& file, juce::MemoryBlock& content, juce::String& name);
 
     TonmiraDialog* central = nullptr;

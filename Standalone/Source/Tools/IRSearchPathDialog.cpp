@@ -103,7 +103,7 @@ juce::Component* IRSearchPathDialog::makeWidget(juce::XmlElement& w, const juce:
         helpLabel = std::make_unique<ZELMultiLineLabelComponent>(
             skin, w.getIntAttribute("positionX", 0), w.getIntAttribute("positionY", 0),
             w.getIntAttribute("width", 0), w.getIntAttribute("height", 0), name, w.getStringAttribute("text"),
-            ToolDialogs::colourAttribute(w, "backgroundColor"), ToolDialogs::colourAttribute(w, "fontColor"),
+            SkinColour(w, "backgroundColor"), SkinColour(w, "fontColor"),
             juce::String());
         helpLabel->setText(kHelpText, false);
         return helpLabel.get();
@@ -148,7 +148,7 @@ void IRSearchPathDialog::initializeList(juce::XmlElement& w)
     nameFontItalic = font("fontItalic", namesFontSize);
     nameFontItalicBold = font("fontItalicBold", namesFontSize);
     auto colour = [&w](const char* attribute)
-    { return (uint32_t)w.getStringAttribute(attribute).getHexValue64(); };
+    { return SkinColour(w, attribute).getARGB(); };
 
     list = std::make_unique<ZelScrollableListCtrl>(bounds.getX(), bounds.getY(), bounds.getWidth(),
                                                    bounds.getHeight());

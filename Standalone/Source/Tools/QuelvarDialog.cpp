@@ -72,7 +72,7 @@ juce::Component* QuelvarDialog::makeWidget(juce::XmlElement& w, const juce::Stri
         infoText = std::make_unique<ZELMultiLineLabelComponent>(
             skin, w.getIntAttribute("positionX", 0), w.getIntAttribute("positionY", 0),
             w.getIntAttribute("width", 0), w.getIntAttribute("height", 0), name, getInfoText(),
-            ToolDialogs::colourAttribute(w, "backgroundColor"), ToolDialogs::colourAttribute(w, "fontColor"),
+            SkinColour(w, "backgroundColor"), SkinColour(w, "fontColor"),
             w.getStringAttribute("font"));
         return infoText.get();
     }

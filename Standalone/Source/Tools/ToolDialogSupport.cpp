@@ -18,11 +18,6 @@ juce::XmlElement* findSkinSection(SkinManager* skin, const char* tag)
     return skin->getSkinXML()->getChildByName(tag);
 }
 
-juce::Colour colourAttribute(const juce::XmlElement& widget, const char* name)
-{
-    return juce::Colour((juce::uint32)widget.getStringAttribute(name).getHexValue64());
-}
-
 juce::Rectangle<int> rectangleAttribute(const juce::XmlElement& widget, const char* name)
 {
     return juce::Rectangle<int>::fromString(widget.getStringAttribute(name));
@@ -95,12 +90,12 @@ std::unique_ptr<juce::ToggleButton> makeToggle(juce::XmlElement& widget, const j
     toggle->setComponentID(name);
     const char* outline =
         widget.hasAttribute("focusedOutlineColour") ? "focusedOutlineColour" : "focusedOutlineColor";
-    toggle->setColour(juce::TextEditor::focusedOutlineColourId, colourAttribute(widget, outline));
-    toggle->setColour(juce::TextButton::buttonColourId, colourAttribute(widget, "buttonColor"));
+    toggle->setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(widget, outline));
+    toggle->setColour(juce::TextButton::buttonColourId, SkinColour(widget, "buttonColor"));
     if (widget.hasAttribute("textColor"))
-        toggle->setColour(juce::ToggleButton::textColourId, colourAttribute(widget, "textColor"));
+        toggle->setColour(juce::ToggleButton::textColourId, SkinColour(widget, "textColor"));
     if (widget.hasAttribute("tickColor"))
-        toggle->setColour(juce::ToggleButton::tickColourId, colourAttribute(widget, "tickColor"));
+        toggle->setColour(juce::ToggleButton::tickColourId, SkinColour(widget, "tickColor"));
     toggle->setBounds(rectangleAttribute(widget, "toggleRect"));
     // A click ticks the box without taking the keyboard focus; Tab still reaches it.
     toggle->setMouseClickGrabsKeyboardFocus(false);
@@ -119,7 +114,7 @@ std::unique_ptr<juce::TextEditor> makePathBox(juce::XmlElement& widget, const ju
                                                    {"outlineColor", juce::TextEditor::outlineColourId}};
     for (const auto& [attribute, id] : colours)
         if (widget.hasAttribute(attribute))
-            box->setColour(id, colourAttribute(widget, attribute));
+            box->setColour(id, SkinColour(widget, attribute));
     box->setEnabled(false);
     return box;
 }
@@ -128,8 +123,8 @@ std::unique_ptr<juce::ProgressBar> makeProgressBar(juce::XmlElement& widget, dou
 {
     auto bar = std::make_unique<ZELProgressBar>(value);
     bar->setComponentID("progressBar");
-    bar->setColour(juce::ProgressBar::foregroundColourId, colourAttribute(widget, "foregroundColor"));
-    bar->setColour(juce::ProgressBar::backgroundColourId, colourAttribute(widget, "backgroundColor"));
+    bar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(widget, "foregroundColor"));
+    bar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(widget, "backgroundColor"));
     bar->setBounds(rectangleAttribute(widget, "bounds"));
     return bar;
 }

@@ -21,7 +21,6 @@ namespace ToolDialogs
 juce::XmlElement* findSkinSection(SkinManager* skin, const char* tag);
 
 // A hexadecimal ARGB attribute (transparent when absent) and an "x y width height" attribute.
-juce::Colour colourAttribute(const juce::XmlElement& widget, const char* name);
 juce::Rectangle<int> rectangleAttribute(const juce::XmlElement& widget, const char* name);
 
 // The Widget element "dialogBackground": the dialog's picture (an image button without a
