@@ -12,7 +12,7 @@ namespace
 {
 constexpr std::size_t kAlign = 64;
 constexpr int kP = ZelFIRFilter::kPartition;
-constexpr int kOutputsPerPass = 16; // outputs computed together by the direct kernel
+constexpr int kOutputsPerPass = 32; // outputs computed together by the direct kernel
 
 double* allocDoubles(int count)
 {
@@ -31,34 +31,31 @@ typedef double V4 __attribute__((vector_size(32)));
 
 
 // Direct form: out[i] = sum over j < taps of reversedTaps[j] * input[i + j], for i < n
-// (n a multiple of kOutputsPerPass). Sixteen outputs run side by side so that every tap
+// (n a multiple of kOutputsPerPass). Thirty-two outputs run side by side so that every tap
 // is one broadcast multiply-add over independent lanes: each output keeps a plain
-// left-to-right double sum, with no reassociation across taps.
+// left-to-right double sum, with no reassociation across taps. Eight sums of four lanes are
+// in flight at once, enough to keep both adders busy while each add waits for the one before.
 __attribute__((always_inline)) inline void firKernelBody(const double* r, int taps, const double* x, double* out,
                                                          int n) noexcept
 {
+    constexpr int kSums = kOutputsPerPass / 4;
     for (int i = 0; i < n; i += kOutputsPerPass)
     {
         const double* p = x + i;
-        V4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+        V4 a[kSums] = {};
         for (int j = 0; j < taps; ++j)
         {
             const double c = r[j];
             const double* q = p + j;
-            V4 x0, x1, x2, x3;
-            std::memcpy(&x0, q, sizeof(V4));
-            std::memcpy(&x1, q + 4, sizeof(V4));
-            std::memcpy(&x2, q + 8, sizeof(V4));
-            std::memcpy(&x3, q + 12, sizeof(V4));
-            a0 += c * x0;
-            a1 += c * x1;
-            a2 += c * x2;
-            a3 += c * x3;
+            for (int v = 0; v < kSums; ++v)
+            {
+                V4 xv;
+                std::memcpy(&xv, q + 4 * v, sizeof(V4));
+                a[v] += c * xv;
+            }
         }
-        std::memcpy(out + i, &a0, sizeof(V4));
-        std::memcpy(out + i + 4, &a1, sizeof(V4));
-        std::memcpy(out + i + 8, &a2, sizeof(V4));
-        std::memcpy(out + i + 12, &a3, sizeof(V4));
+        for (int v = 0; v < kSums; ++v)
+            std::memcpy(out + i + 4 * v, &a[v], sizeof(V4));
     }
 }
 
