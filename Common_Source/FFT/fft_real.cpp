@@ -37,6 +37,32 @@ struct SplitTwiddles : FFT_REAL_TWIDDLES
 
 using fftreal::separateBins;
 
+// The factors W^k, k < n/4, of each smaller size n = 8 .. kMaxTableSize/2 in a row of their own
+// (every (kMaxTableSize/n)-th entry of the table), so that the separating pass reads them four
+// at a time at every size. Copies: the values are the table's.
+struct SizedTwiddles
+{
+    static constexpr unsigned kTotal = kMaxTableSize / 4; // sum of n/4 over the sizes, and slack
+    double c[kTotal], s[kTotal];
+    unsigned offset[15] = {};
+
+    explicit SizedTwiddles(const FFT_REAL_TWIDDLES& t)
+    {
+        unsigned at = 0;
+        for (unsigned bits = 3; (1u << bits) < kMaxTableSize; ++bits)
+        {
+            const unsigned n = 1u << bits, stride = kMaxTableSize / n;
+            offset[bits] = at;
+            for (unsigned k = 0; k < n / 4; ++k)
+            {
+                c[at + k] = t.c[k * stride];
+                s[at + k] = t.s[k * stride];
+            }
+            at += n / 4;
+        }
+    }
+};
+
 // The separating pass over the bin pairs (k, m - k), 0 < k < m/2, of a transform of size
 // n = 2m, with W^k the table's entry k times stride. Bins k and m - k lie in the two halves of
 // each array, so four pairs at a time are four lanes read forwards and four read backwards.
@@ -71,11 +97,10 @@ inline __attribute__((always_inline)) void separateImpl(unsigned m, double* re, 
     }
 }
 
-// Runs the separating pass with the factors W^k of size n, from the table.
+// Runs the separating pass with the factors W^k of size n: c[k * stride], s[k * stride].
 ZEL_MULTI_TARGET void separateForSize(bool inverse, unsigned n, double* re, double* im, const double* c,
-                                      const double* s)
+                                      const double* s, unsigned stride)
 {
-    const unsigned stride = kMaxTableSize / n;
     if (inverse)
         separateImpl<true>(n / 2, re, im, c, s, stride);
     else
@@ -129,6 +154,24 @@ const FFT_REAL_TWIDDLES& fft_real_twiddles()
     static const SplitTwiddles tables;
     return tables;
 }
+
+namespace
+{
+// The separating pass of size n with the factors in a row of their own where there is one.
+void separateForSize(bool inverse, unsigned n, double* re, double* im)
+{
+    const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
+    const unsigned stride = kMaxTableSize / n;
+    if (stride == 1 || n < 8)
+    {
+        separateForSize(inverse, n, re, im, t.c, t.s, stride);
+        return;
+    }
+    static const SizedTwiddles sized(t);
+    const unsigned o = sized.offset[NumberOfBitsNeeded(n)];
+    separateForSize(inverse, n, re, im, sized.c + o, sized.s + o, 1);
+}
+} // namespace
 
 ZEL_MULTI_TARGET void fft_real_unpack(unsigned m, const double* re, const double* im, double reScale, double imScale,
                                       double* out)
@@ -184,7 +227,7 @@ bool fft_real_forward_split(unsigned numSamples, const double* in, double* re, d
     re[m] = z0r - z0i;
     im[m] = 0.0;
     // Bin m/2 is Z[m/2] itself (W^(m/2) = i); it stays where it is.
-    separateForSize(false, n, re, im, fft_real_twiddles().c, fft_real_twiddles().s);
+    separateForSize(false, n, re, im);
     return true;
 }
 
@@ -213,7 +256,7 @@ bool fft_real_inverse_split(unsigned numSamples, double* re, double* im, double*
     re[0] = 0.5 * (x0 + xm);
     im[0] = 0.5 * (x0 - xm);
     // Bin m/2 gives Z[m/2] unchanged.
-    separateForSize(true, n, re, im, fft_real_twiddles().c, fft_real_twiddles().s);
+    separateForSize(true, n, re, im);
     double* zr = workRe;
     double* zi = workIm;
     fft_double(m, 1, re, im, zr, zi);

@@ -13,6 +13,10 @@ namespace
 constexpr std::size_t kAlign = 64;
 constexpr int kP = ZelFIRFilter::kPartition;
 constexpr int kOutputsPerPass = 32; // outputs computed together by the direct kernel
+// The delay line: kLead zeros, which the direct kernel reads for the taps that reach back
+// before the chunk, then the chunk and slack for the kernel's padded outputs.
+constexpr int kLead = kOutputsPerPass;
+constexpr int kLineLength = kLead + kP + kOutputsPerPass;
 
 double* allocDoubles(int count)
 {
@@ -72,31 +76,41 @@ __attribute__((target("avx2"))) void firKernelAvx2(const double* r, int taps, co
 }
 #endif
 
-// acc (+)= h x over n complex bins.
-ZEL_MULTI_TARGET void multiplyAccumulate(const double* __restrict hRe, const double* __restrict hIm,
-                                         const double* __restrict xRe, const double* __restrict xIm,
-                                         double* __restrict accRe, double* __restrict accIm, int n, bool first)
+// acc := the sum over m < count of h[m] x[m], over n complex bins; each bin's sum is kept in
+// registers across the products.
+ZEL_MULTI_TARGET void sumOfProducts(const double* const* hRe, const double* const* hIm, const double* const* xRe,
+                                    const double* const* xIm, int count, double* accRe, double* accIm, int n)
 {
-    if (first)
+    int b = 0;
+    for (; b + 4 <= n; b += 4)
     {
-        for (int b = 0; b < n; ++b)
+        V4 sr = {}, si = {};
+        for (int m = 0; m < count; ++m)
         {
-            accRe[b] = hRe[b] * xRe[b] - hIm[b] * xIm[b];
-            accIm[b] = hRe[b] * xIm[b] + hIm[b] * xRe[b];
+            V4 hr, hi, xr, xi;
+            std::memcpy(&hr, hRe[m] + b, sizeof(V4));
+            std::memcpy(&hi, hIm[m] + b, sizeof(V4));
+            std::memcpy(&xr, xRe[m] + b, sizeof(V4));
+            std::memcpy(&xi, xIm[m] + b, sizeof(V4));
+            sr += hr * xr - hi * xi;
+            si += hr * xi + hi * xr;
         }
-        return;
+        std::memcpy(accRe + b, &sr, sizeof(V4));
+        std::memcpy(accIm + b, &si, sizeof(V4));
     }
-    for (int b = 0; b < n; ++b)
+    for (; b < n; ++b)
     {
-        accRe[b] += hRe[b] * xRe[b] - hIm[b] * xIm[b];
-        accIm[b] += hRe[b] * xIm[b] + hIm[b] * xRe[b];
+        double sr = 0.0, si = 0.0;
+        for (int m = 0; m < count; ++m)
+        {
+            sr += hRe[m][b] * xRe[m][b] - hIm[m][b] * xIm[m][b];
+            si += hRe[m][b] * xIm[m][b] + hIm[m][b] * xRe[m][b];
+        }
+        accRe[b] = sr;
+        accIm[b] = si;
     }
 }
 
-int paddedOutputs(int n)
-{
-    return (n + kOutputsPerPass - 1) / kOutputsPerPass * kOutputsPerPass;
-}
 } // namespace
 
 ZelFIRFilter::ZelFIRFilter()
@@ -109,14 +123,14 @@ ZelFIRFilter::ZelFIRFilter()
     for (auto& s : sets)
     {
         s.head = allocDoubles(kP);
-        s.spectraRe = allocDoubles(kMaxPartitions * kBins);
-        s.spectraIm = allocDoubles(kMaxPartitions * kBins);
+        s.spectraRe = allocDoubles(kSpectra * kBins);
+        s.spectraIm = allocDoubles(kSpectra * kBins);
     }
     for (auto& ch : channels)
     {
-        ch.line = allocDoubles(2 * kP + 2 * kOutputsPerPass);
-        ch.spectraRe = allocDoubles(kMaxPartitions * kBins);
-        ch.spectraIm = allocDoubles(kMaxPartitions * kBins);
+        ch.line = allocDoubles(kLineLength);
+        ch.spectraRe = allocDoubles(kSpectra * kBins);
+        ch.spectraIm = allocDoubles(kSpectra * kBins);
         ch.accRe = allocDoubles(kBins);
         ch.accIm = allocDoubles(kBins);
         ch.tail = allocDoubles(kP);
@@ -230,6 +244,26 @@ int ZelFIRFilter::SetCoefficientsCount(int n)
         fft_real_forward_split(2 * kP, t, s.spectraRe + k * kBins, s.spectraIm + k * kBins, writerScratch.workRe,
                                writerScratch.workIm);
     }
+    // With H_k partition k's spectrum and Z_j chunk j's (the chunk, then zeros), chunk c's
+    // output is the first half of the inverse of A_c = sum H_k Z_(c-k) plus the second half of
+    // that of A_(c-1); the second half of an inverse is the first half of the inverse of the
+    // spectrum times (-1)^b. So it is the first half of the inverse of
+    // sum over m = 0..P of G_m Z_(c-m), with G_m = H_m + (-1)^b H_(m-1) (H_(-1) = H_P = 0),
+    // made here in place from the last down.
+    for (int m = s.partitions; m >= 1; --m)
+    {
+        double* gRe = s.spectraRe + m * kBins;
+        double* gIm = s.spectraIm + m * kBins;
+        const double* hRe = s.spectraRe + (m - 1) * kBins;
+        const double* hIm = s.spectraIm + (m - 1) * kBins;
+        const bool last = m == s.partitions;
+        for (int b = 0; b < kBins; ++b)
+        {
+            const double sign = (b & 1) != 0 ? -1.0 : 1.0;
+            gRe[b] = (last ? 0.0 : gRe[b]) + sign * hRe[b];
+            gIm[b] = (last ? 0.0 : gIm[b]) + sign * hIm[b];
+        }
+    }
     s.count = count;
     s.delayEpoch = epoch;
     s.generation = ++generation;
@@ -260,68 +294,77 @@ void ZelFIRFilter::process(juce::AudioBuffer<float>& buffer, int channel) noexce
 
 void ZelFIRFilter::resetChannel(CHANNEL_STATE& ch) noexcept
 {
-    std::fill(ch.line, ch.line + 2 * kP + 2 * kOutputsPerPass, 0.0);
-    std::fill(ch.spectraRe, ch.spectraRe + kMaxPartitions * kBins, 0.0);
-    std::fill(ch.spectraIm, ch.spectraIm + kMaxPartitions * kBins, 0.0);
+    std::fill(ch.line, ch.line + kLineLength, 0.0);
+    std::fill(ch.spectraRe, ch.spectraRe + kSpectra * kBins, 0.0);
+    std::fill(ch.spectraIm, ch.spectraIm + kSpectra * kBins, 0.0);
     ch.newest = 0;
     ch.filled = 0;
     ch.tailReady = false;
 }
 
-// The spectrum of the newest two chunks (the one just completed last) into the next ring
-// slot; the completed chunk becomes the previous one.
+// The spectrum of the chunk just completed, followed by zeros, into the next ring slot.
 void ZelFIRFilter::pushChunkSpectrum(CHANNEL_STATE& ch) noexcept
 {
-    ch.newest = (ch.newest + 1) % kMaxPartitions;
-    fft_real_forward_split(2 * kP, ch.line, ch.spectraRe + ch.newest * kBins, ch.spectraIm + ch.newest * kBins,
+    ch.newest = (ch.newest + 1) % kSpectra;
+    double* t = ch.scratch.time;
+    std::copy(ch.line + kLead, ch.line + kLead + kP, t);
+    std::fill(t + kP, t + 2 * kP, 0.0);
+    fft_real_forward_split(2 * kP, t, ch.spectraRe + ch.newest * kBins, ch.spectraIm + ch.newest * kBins,
                            ch.scratch.workRe, ch.scratch.workIm);
-    std::copy(ch.line + kP, ch.line + 2 * kP, ch.line);
 }
 
-// acc := the sum over partitions k from firstPartition of partition k's spectrum times the
-// spectrum k - firstPartition chunks before the newest; then its inverse transform, whose
-// second half is the chunk's output (overlap and save).
-void ZelFIRFilter::sumProducts(const TAP_SET& taps, CHANNEL_STATE& ch, int firstPartition) noexcept
+// acc := the sum over m from `first` to P of the combined spectrum G_m times the spectrum
+// m - first chunks before the newest; then its inverse transform, whose first half is the
+// chunk's output (or, from first = 1, all but what the chunk's own samples give).
+void ZelFIRFilter::sumProducts(const TAP_SET& taps, CHANNEL_STATE& ch, int first) noexcept
 {
-    for (int k = firstPartition; k < taps.partitions; ++k)
+    const double* hRe[kSpectra];
+    const double* hIm[kSpectra];
+    const double* xRe[kSpectra];
+    const double* xIm[kSpectra];
+    int count = 0;
+    for (int m = first; m <= taps.partitions; ++m, ++count)
     {
-        const int slot = (ch.newest - (k - firstPartition) + kMaxPartitions) % kMaxPartitions;
-        multiplyAccumulate(taps.spectraRe + k * kBins, taps.spectraIm + k * kBins, ch.spectraRe + slot * kBins,
-                           ch.spectraIm + slot * kBins, ch.accRe, ch.accIm, kBins, k == firstPartition);
+        const int slot = (ch.newest - (m - first) + kSpectra) % kSpectra;
+        hRe[count] = taps.spectraRe + m * kBins;
+        hIm[count] = taps.spectraIm + m * kBins;
+        xRe[count] = ch.spectraRe + slot * kBins;
+        xIm[count] = ch.spectraIm + slot * kBins;
     }
+    sumOfProducts(hRe, hIm, xRe, xIm, count, ch.accRe, ch.accIm, kBins);
     fft_real_inverse_split(2 * kP, ch.accRe, ch.accIm, ch.scratch.time, ch.scratch.workRe, ch.scratch.workIm);
 }
 
-// A whole chunk handed over at once (it fills line[kP..2 kP)): its outputs from the spectra.
+// A whole chunk handed over at once (it fills the line's chunk): its outputs from the spectra.
 void ZelFIRFilter::wholeChunk(const TAP_SET& taps, CHANNEL_STATE& ch, double* outputs) noexcept
 {
     pushChunkSpectrum(ch);
     sumProducts(taps, ch, 0);
-    std::copy(ch.scratch.time + kP, ch.scratch.time + 2 * kP, outputs);
+    std::copy(ch.scratch.time, ch.scratch.time + kP, outputs);
     ch.tailReady = false;
 }
 
-// n samples of the chunk being filled (placed at line[kP + filled ..]): every partition but the
-// first from the spectra of the chunks before, the first directly.
+// n samples of the chunk being filled (placed at its `filled`): what the chunks before give,
+// from the spectra, and what the chunk's own samples give, directly. Output i of the chunk
+// takes taps 0..i of the first partition; each pass of the kernel takes the taps its last
+// output needs, the others reading the zeros before the chunk for the rest.
 void ZelFIRFilter::partOfChunk(const TAP_SET& taps, CHANNEL_STATE& ch, int n, double* outputs) noexcept
 {
     if (!ch.tailReady)
     {
-        if (taps.partitions > 1)
-        {
-            sumProducts(taps, ch, 1);
-            std::copy(ch.scratch.time + kP, ch.scratch.time + 2 * kP, ch.tail);
-        }
-        else
-        {
-            std::fill(ch.tail, ch.tail + kP, 0.0);
-        }
+        sumProducts(taps, ch, 1);
+        std::copy(ch.scratch.time, ch.scratch.time + kP, ch.tail);
         ch.tailReady = true;
         ch.tailGeneration = taps.generation;
     }
 
-    const int h = taps.headTaps;
-    kernel(taps.head, h, ch.line + kP + ch.filled - (h - 1), ch.out, paddedOutputs(n));
+    const double* chunk = ch.line + kLead;
+    for (int done = 0; done < n; done += kOutputsPerPass)
+    {
+        const int p = ch.filled + done;
+        const int t = std::min(p + kOutputsPerPass, taps.headTaps);
+        kernel(taps.head + taps.headTaps - t, t, chunk + p - (t - 1), ch.out + done, kOutputsPerPass);
+    }
     for (int i = 0; i < n; ++i)
         outputs[i] = ch.tail[ch.filled + i] + ch.out[i];
 
@@ -359,7 +402,7 @@ void ZelFIRFilter::processSamples(Sample* samples, int numSamples, int channel) 
         for (int done = 0; done < numSamples;)
         {
             const int n = ch.filled == 0 && numSamples - done >= kP ? kP : std::min(numSamples - done, kP - ch.filled);
-            double* in = ch.line + kP + ch.filled;
+            double* in = ch.line + kLead + ch.filled;
             for (int i = 0; i < n; ++i)
                 in[i] = (double) samples[done + i];
             // A whole chunk's outputs go where the tail is kept: no chunk is part-filled then.

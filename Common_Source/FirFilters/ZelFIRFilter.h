@@ -8,14 +8,18 @@
 // The live FIR filter: a double-precision FIR with one delay line per channel (two channels)
 // that carries its state from block to block, without added latency.
 //
-// How it filters: the taps are cut into partitions of kPartition taps, each kept as its
-// spectrum; every kPartition input samples (a chunk) the delay line's newest two chunks are
-// transformed once, and a chunk's output is the inverse transform of the sum of each
-// partition's spectrum times the spectrum it meets (uniformly partitioned convolution, overlap
-// and save). A call that hands over a whole chunk gets its output straight from that sum. A
-// chunk that arrives in several calls gets the contribution of every partition but the first
-// from the previous chunks, once, and the first partition's taps directly, sample by sample,
-// as the samples come in. Either way each output is the direct convolution's to rounding.
+// How it filters: the taps are cut into partitions of kPartition taps; every kPartition input
+// samples (a chunk) the chunk, followed by as many zeros, is transformed once, and the
+// products of the partitions' spectra with those of the chunks they meet give the output
+// (uniformly partitioned convolution, overlap and add). The part a chunk's output takes from
+// the next chunk's transform is the second half of that transform's inverse, which is the
+// first half of the inverse of the spectrum times (-1)^k: folded into the kept spectra (the
+// partitions' spectra combined with their neighbours'), one inverse transform per chunk gives
+// its output. A call that hands over a whole chunk gets its output straight from the sum of
+// products. A chunk that arrives in several calls gets everything the earlier chunks give
+// once, from the sum of products without the chunk itself, and what the chunk's own samples
+// give directly, sample by sample, as they come in: output i of a chunk needs only the first
+// i + 1 taps. Either way each output is the direct convolution's to rounding.
 //
 // Threads: the engine (or any non-audio thread) loads coefficients; the audio callback
 // filters. The audio side never allocates and never waits: taps and their spectra live in two
@@ -76,10 +80,14 @@ private:
         double* workIm = nullptr;
     };
 
+    // Spectra kept per tap set and per channel: the combined spectra of the partitions (one
+    // more than there are partitions), and a ring of the newest chunks' spectra as long.
+    static constexpr int kSpectra = kMaxPartitions + 1;
+
     struct TAP_SET
     {
         double* head = nullptr;      // the first partition's taps in reverse order
-        double* spectraRe = nullptr; // partition k's spectrum from k * kBins
+        double* spectraRe = nullptr; // combined spectrum m (see the .cpp) from m * kBins
         double* spectraIm = nullptr;
         int count = 0, partitions = 0, headTaps = 0;
         uint32_t delayEpoch = 0;     // changes whenever the tap count changes
@@ -88,12 +96,12 @@ private:
 
     struct CHANNEL_STATE
     {
-        double* line = nullptr;      // the previous chunk, then the chunk being filled (and slack)
-        double* spectraRe = nullptr; // the spectra of the newest chunks, kMaxPartitions in a ring
+        double* line = nullptr;      // zeros, then the chunk being filled (and slack)
+        double* spectraRe = nullptr; // the spectra of the newest chunks, kSpectra in a ring
         double* spectraIm = nullptr;
         double* accRe = nullptr;     // a sum of products, kBins
         double* accIm = nullptr;
-        double* tail = nullptr;      // every partition but the first's share of the chunk being filled
+        double* tail = nullptr;      // what the chunks before give to the chunk being filled
         double* out = nullptr;       // one run of direct outputs
         TRANSFORM_SCRATCH scratch;
         int newest = 0;              // ring slot of the newest chunk's spectrum
@@ -107,7 +115,7 @@ private:
     void releaseTapSet() noexcept { audioInUse.store(-1); }
     void resetChannel(CHANNEL_STATE& ch) noexcept;
     void pushChunkSpectrum(CHANNEL_STATE& ch) noexcept;
-    void sumProducts(const TAP_SET& taps, CHANNEL_STATE& ch, int firstPartition) noexcept;
+    void sumProducts(const TAP_SET& taps, CHANNEL_STATE& ch, int first) noexcept;
     void wholeChunk(const TAP_SET& taps, CHANNEL_STATE& ch, double* outputs) noexcept;
     void partOfChunk(const TAP_SET& taps, CHANNEL_STATE& ch, int n, double* outputs) noexcept;
     template <typename Sample>
