@@ -2,6 +2,7 @@
 
 #include "TonmiraCommandTarget.h"
 #include "TonmiraCommunicator.h"
+#include "TonmiraDeviceModels.h"
 #include "TonmiraDialog.h"
 #include "TonmiraLookAndFeel.h"
 #include "TonmiraPalette.h"
@@ -24,10 +25,7 @@ constexpr const char* kDefaultAudioDevice = "ZEL USB Audio ASIO Driver";
 constexpr double kDefaultSampleRate = 48000.0;
 constexpr int kDefaultBufferSize = 64;
 constexpr juce::uint8 kNoDevice = ZELSysexMsg::MODEL_NONE;
-constexpr const char* kNotFound = "The requested device could not be found.";
 constexpr const char* kLost = "The connection to the device has been lost.";
-
-bool isDeviceModel(int model) { return model == 3 || model == 6 || model == 7 || model == 8; }
 } // namespace
 
 MainAppWindow::MainAppWindow()
@@ -244,7 +242,7 @@ int MainAppWindow::millisecondsToNextTick(juce::uint32 now) const
         // tells of a lost link.
         return communicator->isModelSet() || ZELSysexMsg::g_deviceId.load() == kNoDevice ? 0 : kTickMs;
     // A device asked for and not found yet: its ports are tried once a second.
-    if (isDeviceModel(communicator->getRequestedDevice()))
+    if (TonmiraDeviceModels::isDeviceModel(communicator->getRequestedDevice()))
     {
         const auto since = ZELClock_Elapsed(lastPortAttempt, now);
         return since > kPortAttemptIntervalMs ? kTickMs
@@ -294,7 +292,7 @@ void MainAppWindow::tickDeviceLink(juce::uint32 now)
         }
         updateMidiConnection(false);
         communicator->processLoop(true);
-        if (!isDeviceModel(communicator->getRequestedDevice()))
+        if (!TonmiraDeviceModels::isDeviceModel(communicator->getRequestedDevice()))
             wasConnected = false; // nothing is asked for any more
         else if (ZELClock_Elapsed(lastPortAttempt, now) > kPortAttemptIntervalMs)
             reopenRequestedDevice(*communicator);
@@ -324,7 +322,7 @@ void MainAppWindow::identifyDevice(TonmiraCommunicator& communicator)
         setTitlebarIcon(eConnectionNotConnected);
         if (central != nullptr)
             central->updateAllMenus();
-        showAlertWindow(kNotFound);
+        showAlertWindow(TonmiraDeviceModels::kNotFoundText);
     }
 }
 
@@ -343,25 +341,19 @@ void MainAppWindow::reopenRequestedDevice(TonmiraCommunicator& communicator)
     if (lost)
     {
         // Unless a transfer or a capture that the loss cut short has said so in its own words.
-        communicator.tellLinkLoss(wasConnectedModel == communicator.getModelNumber() ? kLost : kNotFound);
+        communicator.tellLinkLoss(wasConnectedModel == communicator.getModelNumber()
+                                      ? kLost
+                                      : TonmiraDeviceModels::kNotFoundText);
         communicator.setModelNumber(kNoDevice);
     }
     else
-        showAlertWindow(kNotFound);
+        showAlertWindow(TonmiraDeviceModels::kNotFoundText);
     communicator.closeMidiPorts();
 }
 
 bool MainAppWindow::openMidiConnenctions()
 {
-    juce::String name;
-    switch (ZELSysexMsg::g_deviceId.load())
-    {
-        case 3:
-        case 6:
-        case 7: name = "VANTOR MIDI"; break;
-        case 8: name = "Brevik MIDI"; break;
-        default: break;
-    }
+    const auto name = TonmiraDeviceModels::portNameOf(ZELSysexMsg::g_deviceId.load());
     bool input = false, output = false;
     if (name.isNotEmpty() && midiProcessing != nullptr)
     {
@@ -412,7 +404,7 @@ bool MainAppWindow::isOkToQuit()
     const auto model = ZELSysexMsg::g_deviceId.load();
     const bool releasesMute = quitState == eQuitNone && midiProcessing != nullptr
                               && midiProcessing->QueryMidiConnections() && central != nullptr
-                              && central->isDeviceVerified() && (model == 3 || model == 6 || model == 7);
+                              && central->isDeviceVerified() && TonmiraDeviceModels::hasOutputMute(model);
     bool answered = false;
     {
         const juce::ScopedValueSetter<bool> asking(quitAsking, true);

@@ -1,6 +1,7 @@
 #include "TonmiraCommunicator.h"
 
 #include "EffectManager.h"
+#include "TonmiraDeviceModels.h"
 #include "TonmiraServices.h"
 #include "ZELAlerts.h"
 #include "ZELClock.h"
@@ -667,8 +668,7 @@ void TonmiraCommunicator::showTimeOutAlert(const TonmiraStateMachine& op) const
         text = "A time-out has occurred while attempting to query the firmware version. Please verify the "
                "following:\n\n1) The connected device matches the selected device.\n2) The device is connected "
                "to the computer and powered on.";
-        const auto model = static_cast<int>(ZELSysexMsg::g_deviceId);
-        if (model == 3 || model == 6 || model == 7)
+        if (TonmiraDeviceModels::isFirmwareChecked(ZELSysexMsg::g_deviceId))
             text << "\n3) The device driver is properly installed.\n4) The device is running firmware version "
                  << kRequiredFirmwareMajor << "." << juce::String(kRequiredFirmwareMinor).paddedLeft('0', 2)
                  << " or later.";

@@ -10,6 +10,7 @@
 #include "Panels/SelectDialog.h"
 #include "TonmiraApplication.h"
 #include "TonmiraCommunicator.h"
+#include "TonmiraDeviceModels.h"
 #include "TonmiraDialog.h"
 #include "TonmiraProcessing.h"
 #include "UI/ZELLabelComponent.h"
@@ -28,21 +29,6 @@ constexpr int kScratchpads = 4;
 
 // The cab blocks of a preset: Cab 1 holds cabs 0 and 1, Cab 2 cabs 2 and 3.
 constexpr uint16_t kCabBlockEffect[] = { 108, 108, 109, 109 };
-
-juce::String modelName(int model)
-{
-    switch (model)
-    {
-        case 3: return "Vantor";
-        case 6: return "Corvane";
-        case 7: return "Stellix";
-        case 8: return "Brevik";
-        default: return {};
-    }
-}
-
-bool isDeviceModel(int model) { return model == 3 || model == 6 || model == 7 || model == 8; }
-bool hasOutputMute(int model) { return model == 3 || model == 6 || model == 7; }
 
 void setLabelText(ZELLabelComponent* label, const juce::String& text)
 {
@@ -78,8 +64,9 @@ void TonmiraDialog::handleMenuBarConnectToDevice(int model)
 void TonmiraDialog::showDeviceMenu(ZELLabelComponent* device, ZELLabelComponent* connection)
 {
     if (deviceMenu.getNumItems() == 0)
-        for (const int model : { 3, 6, 7 })
-            deviceMenu.addItem(model, modelName(model));
+        for (const auto& model : TonmiraDeviceModels::kModels)
+            if (model.inDeviceMenu)
+                deviceMenu.addItem(model.number, model.name);
     if (device == nullptr)
         return;
     juce::Component::SafePointer<TonmiraDialog> self(this);
@@ -100,7 +87,7 @@ ZELLabelComponent* TonmiraDialog::getConnectionLabel() const { return connection
 
 void TonmiraDialog::connectToDevice()
 {
-    const auto name = modelName(getDeviceId());
+    const auto name = TonmiraDeviceModels::nameOf(getDeviceId());
     setLabelText(deviceLabel, name.isNotEmpty() ? name : juce::String("Unknown device"));
     updateMainWindowTitleBarIcon(eConnectionConnecting);
     if (communicator != nullptr)
@@ -110,7 +97,7 @@ void TonmiraDialog::connectToDevice()
 
 juce::String TonmiraDialog::getConnectedDeviceName() const
 {
-    const auto name = modelName(getDeviceId());
+    const auto name = TonmiraDeviceModels::nameOf(getDeviceId());
     return name.isNotEmpty() ? name : juce::String(kConnectTo);
 }
 
@@ -327,7 +314,7 @@ void TonmiraDialog::handleCommunicationError()
     updateAllMenus();
     // After a failed version query the communicator's own box has said what went wrong.
     if (wasIdentifying)
-        showError("The requested device could not be found.");
+        showError(TonmiraDeviceModels::kNotFoundText);
 }
 
 juce::String TonmiraDialog::incompatibleFirmwareText()
@@ -343,7 +330,7 @@ bool TonmiraDialog::verifyConnectedDevice()
     if (communicator != nullptr)
         communicator->getDeviceInfo(version);
     // Only the major version counts; a Brevik works with any firmware.
-    if (hasOutputMute(version.model)
+    if (TonmiraDeviceModels::isFirmwareChecked(version.model)
         && version.majorVersion < static_cast<uint32_t>(TonmiraCommunicator::kRequiredFirmwareMajor))
     {
         disconnectFromDevice();
@@ -363,7 +350,7 @@ bool TonmiraDialog::verifyConnectedDevice()
 
 bool TonmiraDialog::muteHardware(bool mute)
 {
-    return communicator != nullptr && hasOutputMute(getDeviceId()) && communicator->muteOutput(mute);
+    return communicator != nullptr && TonmiraDeviceModels::hasOutputMute(getDeviceId()) && communicator->muteOutput(mute);
 }
 
 void TonmiraDialog::HandleMuteComplete()
@@ -378,7 +365,7 @@ void TonmiraDialog::HandleMuteComplete()
 void TonmiraDialog::showScratchpadMenu(ZELLabelComponent* label, juce::Component* requester)
 {
     // Only the scratchpads the device has: a send to one it lacks would not arrive.
-    const int pads = isDeviceModel(getDeviceId()) ? getScratchpadCount() : 0;
+    const int pads = TonmiraDeviceModels::isDeviceModel(getDeviceId()) ? getScratchpadCount() : 0;
     if (scratchpadMenu.getNumItems() != pads)
     {
         scratchpadMenu.clear();

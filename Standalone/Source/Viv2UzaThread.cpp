@@ -5,6 +5,7 @@
 #include "IRWavLayout.h"
 #include "IRUtilities.h"
 #include "IRUtilitiesDsp.h"
+#include "TonmiraDeviceModels.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraServices.h"
 #include "TonmiraSession.h"
@@ -65,7 +66,7 @@ void Viv2UzaThread::processIr(double* x, IR_PROCESSING_MODE processingMode)
 
 juce::String Viv2UzaThread::getOutputFilePath(const juce::String& sourcePath, unsigned char model) const
 {
-    const bool deviceModel = model == 3 || model == 6 || model == 7 || model == 8;
+    const bool deviceModel = TonmiraDeviceModels::isDeviceModel(model);
     const juce::File source(sourcePath);
     return mirroredPath(inputRoot, outputRoot, source, deviceModel ? kDumpFolder : "IR", source.getFileName())
         .getFullPathName();

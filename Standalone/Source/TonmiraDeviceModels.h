@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+// What the application knows of each device model it talks to, in one table: the name the menus
+// and the device label show, the name of its MIDI ports, whether it is offered in a device
+// label's menu, whether its firmware is checked against the oldest one the application works
+// with, and whether its output can be muted (the quit releases the mute). The models are the
+// numbers the device gives in its replies (ZELSysexMsg::MODEL_...).
+namespace TonmiraDeviceModels
+{
+struct Model
+{
+    uint8_t number;
+    const char* name;
+    const char* portName;
+    bool inDeviceMenu;
+    bool firmwareChecked;
+    bool outputMute;
+};
+
+inline constexpr Model kModels[] = {
+    { 3, "Vantor", "VANTOR MIDI", true, true, true },
+    { 6, "Corvane", "VANTOR MIDI", true, true, true },
+    { 7, "Stellix", "VANTOR MIDI", true, true, true },
+    { 8, "Brevik", "Brevik MIDI", false, false, false },
+};
+
+// The model's row, or null for a number that is no device the application talks to (the
+// "none" and broadcast numbers among them).
+inline const Model* find(int model)
+{
+    for (const auto& m : kModels)
+        if (m.number == model)
+            return &m;
+    return nullptr;
+}
+
+inline bool isDeviceModel(int model) { return find(model) != nullptr; }
+// Empty for a number that is no model.
+inline juce::String nameOf(int model) { return find(model) != nullptr ? juce::String(find(model)->name) : juce::String(); }
+inline juce::String portNameOf(int model)
+{
+    return find(model) != nullptr ? juce::String(find(model)->portName) : juce::String();
+}
+inline bool hasOutputMute(int model) { return find(model) != nullptr && find(model)->outputMute; }
+inline bool isFirmwareChecked(int model) { return find(model) != nullptr && find(model)->firmwareChecked; }
+
+// What the user is told when the device asked for is not on the line, or another model answered.
+inline constexpr const char* kNotFoundText = "The requested device could not be found.";
+} // namespace TonmiraDeviceModels
