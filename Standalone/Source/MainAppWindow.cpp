@@ -318,10 +318,8 @@ void MainAppWindow::identifyDevice(TonmiraCommunicator& communicator)
     else
     {
         // Another model answered.
-        communicator.closeMidiPorts();
-        setTitlebarIcon(eConnectionNotConnected);
         if (central != nullptr)
-            central->updateAllMenus();
+            central->resetAfterClosedLink(TonmiraDialog::LinkEnd::Refused);
         showAlertWindow(TonmiraDeviceModels::kNotFoundText);
     }
 }
@@ -333,22 +331,14 @@ void MainAppWindow::reopenRequestedDevice(TonmiraCommunicator& communicator)
     if (openMidiConnenctions())
         return;
     // The timer stops trying until the user picks a device again.
-    communicator.setRequestedDevice(kNoDevice);
-    ZELSysexMsg::g_deviceId = kNoDevice;
-    setTitlebarIcon(eConnectionNotConnected);
+    const bool sameModel = wasConnectedModel == communicator.getModelNumber();
     if (central != nullptr)
-        central->updateAllMenus();
+        central->resetAfterClosedLink(TonmiraDialog::LinkEnd::Refused);
     if (lost)
-    {
         // Unless a transfer or a capture that the loss cut short has said so in its own words.
-        communicator.tellLinkLoss(wasConnectedModel == communicator.getModelNumber()
-                                      ? kLost
-                                      : TonmiraDeviceModels::kNotFoundText);
-        communicator.setModelNumber(kNoDevice);
-    }
+        communicator.tellLinkLoss(sameModel ? kLost : TonmiraDeviceModels::kNotFoundText);
     else
         showAlertWindow(TonmiraDeviceModels::kNotFoundText);
-    communicator.closeMidiPorts();
 }
 
 bool MainAppWindow::openMidiConnenctions()

@@ -184,6 +184,17 @@ public:
     // firmware 16); four while no device has given its version.
     int getScratchpadCount() const;
     void updateMainWindowTitleBarIcon(CONNECTION_STATE state);
+    // How a connection ended, for resetAfterClosedLink.
+    enum class LinkEnd
+    {
+        Refused,      // the heartbeat found another model or could not open the ports: it knows already
+        Failed,       // identifying or querying the device gave up: the heartbeat is told at once
+        Disconnected, // App Disconnect completed: the device label also goes back to "    Connect to..."
+    };
+    // After a failed or closed connection: the ports closed and nothing requested (nothing tries
+    // again until the user picks a model), the device no longer verified, the title bar and the
+    // connection label "not connected", the menus updated. The caller tells the user.
+    void resetAfterClosedLink(LinkEnd end);
 
     // EZ setup: the record of the current preset's cabs, filled from the communicator after
     // Load Preset (code 37); the dialog takes it, and after OK modifyPresetCabLocations points

@@ -141,19 +141,10 @@ void TonmiraDialog::firePendingDisconnect()
 
 void TonmiraDialog::handleDisconnectComplete()
 {
-    setDeviceId(kNoDevice);
-    deviceVerified = false;
     identifying = querying = false;
     if (communicator != nullptr)
-    {
         communicator->resetModelFlag();
-        communicator->closeMidiPorts();
-    }
-    linkClosed();
-    updateMainWindowTitleBarIcon(eConnectionNotConnected);
-    setLabelText(deviceLabel, kConnectTo);
-    setLabelText(connectionLabel, kNotConnected);
-    updateAllMenus();
+    resetAfterClosedLink(LinkEnd::Disconnected);
     if (reconnectPending)
     {
         reconnectPending = false;
@@ -161,6 +152,23 @@ void TonmiraDialog::handleDisconnectComplete()
         pendingModel = kNoDevice;
         handleMenuBarConnectToDevice(model);
     }
+}
+
+void TonmiraDialog::resetAfterClosedLink(LinkEnd end)
+{
+    setDeviceId(kNoDevice);
+    deviceVerified = false;
+    if (communicator != nullptr)
+        communicator->closeMidiPorts();
+    if (end != LinkEnd::Refused)
+        linkClosed();
+    updateMainWindowTitleBarIcon(eConnectionNotConnected);
+    // The model stays named on the device label after a failed attempt; only a disconnect
+    // offers the choice again.
+    if (end == LinkEnd::Disconnected)
+        setLabelText(deviceLabel, kConnectTo);
+    setLabelText(connectionLabel, kNotConnected);
+    updateAllMenus();
 }
 
 //==============================================================================
@@ -306,12 +314,7 @@ void TonmiraDialog::handleCommunicationError()
         handleDisconnectComplete();
         return;
     }
-    communicator->closeMidiPorts();
-    deviceVerified = false;
-    linkClosed();
-    updateMainWindowTitleBarIcon(eConnectionNotConnected);
-    setLabelText(connectionLabel, kNotConnected);
-    updateAllMenus();
+    resetAfterClosedLink(LinkEnd::Failed);
     // After a failed version query the communicator's own box has said what went wrong.
     if (wasIdentifying)
         showError(TonmiraDeviceModels::kNotFoundText);
