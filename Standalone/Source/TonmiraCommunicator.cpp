@@ -1,5 +1,6 @@
 #include "TonmiraCommunicator.h"
 
+#include "Devices/Vantor/VantorCabNumbers.h"
 #include "EffectManager.h"
 #include "TonmiraDeviceModels.h"
 #include "TonmiraServices.h"
@@ -165,6 +166,43 @@ bool TonmiraCommunicator::portsUp() const
 }
 
 bool TonmiraCommunicator::isDeviceConnected() const { return portsUp(); }
+
+bool TonmiraCommunicator::hasVerifiedCabDevice() const
+{
+    return isModelSet() && isDeviceConnected() && HasCabIRs(ZELSysexMsg::ConnectedModel());
+}
+
+int TonmiraCommunicator::getScratchpadCount() const { return TonmiraDeviceModels::scratchpadCountOf(m_versionRecord); }
+
+TonmiraCommunicator::LinkActivity TonmiraCommunicator::getLinkActivity() const
+{
+    LinkActivity activity;
+    if (m_midiProc != nullptr)
+    {
+        const auto state = m_midiProc->streamer.GetTimerState();
+        activity.streamRunning = state == eSysexTimerRunning;
+        activity.streamPaused = state == eSysexTimerPaused;
+    }
+    activity.sendingIR = m_sendIR.IsEnabled();
+    activity.querying = m_queryDevice.IsEnabled();
+    activity.refreshingNames = m_refreshCabNames.IsEnabled();
+    return activity;
+}
+
+double TonmiraCommunicator::getTransferProgress() const
+{
+    if (m_midiProc == nullptr)
+        return -1.0;
+    const auto& streamer = m_midiProc->streamer;
+    const auto state = streamer.GetTimerState();
+    // A stream that has just completed stays full until Send IR ends.
+    if (state != eSysexTimerRunning && !(state == eSysexTimerComplete && m_sendIR.IsEnabled()))
+        return -1.0;
+    const auto total = streamer.GetMessageCount();
+    if (total <= 0)
+        return -1.0;
+    return juce::jlimit(0.0, 1.0, (double) streamer.GetAcknowledgedCount() / (double) total);
+}
 
 bool TonmiraCommunicator::deviceOnLine() const
 {

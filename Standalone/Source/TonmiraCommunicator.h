@@ -95,6 +95,22 @@ public:
     // What the user is told of an outcome that is a failure; null for the others.
     static const char* sendIRFailureText(SEND_IR_OUTCOME outcome);
 
+    // Whether a transfer, a query or a name refresh is under way, as the Send rules and the
+    // progress bar read it. The IR stream may run or pause before Send IR's start code arrives
+    // and stays complete until its end code.
+    struct LinkActivity
+    {
+        bool streamRunning = false;   // the IR stream goes out
+        bool streamPaused = false;    // the IR stream waits for the device
+        bool sendingIR = false;       // Send IR, from its start to its end code
+        bool querying = false;        // Query Device
+        bool refreshingNames = false; // Refresh Cab Names, however it ends
+    };
+    LinkActivity getLinkActivity() const;
+    // The share of the IR stream's messages the device has acknowledged while it runs (and once
+    // complete until Send IR has ended), 0 to 1; -1 for no transfer with messages to count.
+    double getTransferProgress() const;
+
     // The user hears of a lost link once: the first part to notice (a transfer or a capture it
     // cut short, the heartbeat) says it in its own words; the others say nothing more until a
     // device is connected again (linkEstablished). True when the text was shown now.
@@ -146,6 +162,17 @@ public:
     // Device information.
     void getDeviceInfo(ZELSysexMsg::PAYLOAD_QUERY_VERSION& out) const { out = m_versionRecord; }
     void getSystemInfo(ZELSysexMsg::PAYLOAD_GET_SYSINFO& out) const { out = m_sysInfoRecord; }
+    // Both records at once, as an IR is packed for the device.
+    void readDeviceRecords(ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo) const
+    {
+        version = m_versionRecord;
+        sysinfo = m_sysInfoRecord;
+    }
+    // A device whose version reply was parsed is connected (both ports up) and holds cab IRs:
+    // an IR may be sent to it.
+    bool hasVerifiedCabDevice() const;
+    // The scratchpads of the device that gave its version (TonmiraDeviceModels::scratchpadCountOf).
+    int getScratchpadCount() const;
     // True once the device's number of user cab slots is known (a count of 0 is unknown).
     bool isUserCabCountKnown() const;
     int getCabinetCount() const;

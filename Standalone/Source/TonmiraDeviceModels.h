@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZELSysexMsg.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -47,6 +49,12 @@ inline juce::String portNameOf(int model)
 }
 inline bool hasOutputMute(int model) { return find(model) != nullptr && find(model)->outputMute; }
 inline bool isFirmwareChecked(int model) { return find(model) != nullptr && find(model)->firmwareChecked; }
+// How many scratchpads a device of that version has: four for a Brevik or firmware above 15,
+// else one.
+inline int scratchpadCountOf(const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version)
+{
+    return version.model == ZELSysexMsg::MODEL_BREVIK || version.majorVersion > 15 ? 4 : 1;
+}
 
 // What the user is told when the device asked for is not on the line, or another model answered.
 inline constexpr const char* kNotFoundText = "The requested device could not be found.";

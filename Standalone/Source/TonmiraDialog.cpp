@@ -31,7 +31,6 @@
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELFileUtilities.h"
-#include "ZELMidiProcessing.h"
 
 namespace
 {
@@ -475,17 +474,7 @@ void TonmiraDialog::updateCommProgress()
         return;
     // While an IR is being sent, the share of its messages the device has acknowledged;
     // for every other operation the framework's busy bar.
-    auto* midi = communicator != nullptr ? communicator->getMidiProc() : nullptr;
-    double value = -1.0;
-    // A stream that has just completed stays full until Send IR ends and the bar goes.
-    const auto state = midi != nullptr ? midi->streamer.GetTimerState() : eSysexTimerIdle;
-    if (state == eSysexTimerRunning
-        || (state == eSysexTimerComplete && communicator->isSendIRActive()))
-    {
-        const auto total = midi->streamer.GetMessageCount();
-        if (total > 0)
-            value = juce::jlimit(0.0, 1.0, (double) midi->streamer.GetAcknowledgedCount() / (double) total);
-    }
+    const double value = communicator != nullptr ? communicator->getTransferProgress() : -1.0;
     progressValue = value;
 }
 

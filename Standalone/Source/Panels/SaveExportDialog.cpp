@@ -17,7 +17,6 @@
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELFileUtilities.h"
-#include "ZELMidiProcessing.h"
 
 namespace
 {
@@ -380,14 +379,13 @@ void SaveExportDialog::updateButtonEnableStatus()
         mixedIrNameLabel->setEditable(true, true, false);
 
     // A transfer under way: from Send IR's start, before its stream runs, to its end.
-    auto* midi = communicator->getMidiProc();
-    const bool streaming = (midi != nullptr && midi->streamer.GetTimerState() == eSysexTimerRunning)
-                           || communicator->isSendIRActive();
+    const auto activity = communicator->getLinkActivity();
+    const bool streaming = activity.streamRunning || activity.sendingIR;
     // Only to a device verified since it was last connected (not while its version and values
     // are being read), and not while its cab names are (however that read ends).
     const bool verified = central != nullptr && central->isDeviceVerified();
     setEnableStateForSendButtons(verified && midiConnected && HasCabIRs(ZELSysexMsg::ConnectedModel()) && !streaming
-                                 && processing->isCurrentIRMixValid() && !communicator->isRefreshingCabNames());
+                                 && processing->isCurrentIRMixValid() && !activity.refreshingNames);
 }
 
 void SaveExportDialog::setEnableStateForSendButtons(bool on)

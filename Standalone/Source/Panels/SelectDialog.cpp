@@ -2,7 +2,6 @@
 
 #include "TonmiraCommunicator.h"
 #include "UI/SkinManager.h"
-#include "ZELMidiProcessing.h"
 
 namespace
 {
@@ -134,12 +133,11 @@ bool SelectDialog::isLinkBusy() const
 {
     if (sendingBlocked || transferring || querying)
         return true;
-    // The streamer is the transfer itself: it may run or pause before its start code arrives.
-    auto* midi = communicator != nullptr ? communicator->getMidiProc() : nullptr;
-    if (midi == nullptr)
+    // The stream is the transfer itself: it may run or pause before its start code arrives.
+    if (communicator == nullptr)
         return false;
-    const auto state = midi->streamer.GetTimerState();
-    return state == eSysexTimerRunning || state == eSysexTimerPaused;
+    const auto activity = communicator->getLinkActivity();
+    return activity.streamRunning || activity.streamPaused;
 }
 
 void SelectDialog::irSendButtonsSetEnabled(bool enable, bool force)
