@@ -805,16 +805,12 @@ std::vector<uint8_t> TonmiraProcessing::getUnprocessedIrSysex() const
     return unprocessedIrDump;
 }
 
-bool TonmiraProcessing::transmitSysex(const uint8_t* dump)
+TonmiraProcessing::TRANSMIT TonmiraProcessing::transmitSysex(const uint8_t* dump)
 {
     if (communicator == nullptr || dump == nullptr)
-        return false;
-    if (communicator->sendSysexIR(dump, getDumpLengthForModel(ZELSysexMsg::g_deviceId.load())))
-        return true;
-    // Another transfer is under way; this one never started.
-    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
-                                TonmiraCommunicator::sendIRFailureText(eSendIRNotSent));
-    return false;
+        return TRANSMIT::NoDump;
+    return communicator->sendSysexIR(dump, getDumpLengthForModel(ZELSysexMsg::g_deviceId.load())) ? TRANSMIT::Started
+                                                                                                   : TRANSMIT::Refused;
 }
 
 //==============================================================================

@@ -149,10 +149,14 @@ public:
     // samples; empty before any): what an .ir file of that mix holds.
     std::vector<double> getMixedIrSamples() const;
     // Hands the dump to the communicator's Send IR operation (its length by the connected model).
-    // True when the communicator took it; Send IR's end code then tells how the transfer went.
-    // False without a communicator or a dump, and when a transfer is already under way, which
-    // is told to the user.
-    bool transmitSysex(const uint8_t* dump);
+    // What became of a dump handed to the device; the caller tells the user.
+    enum class TRANSMIT
+    {
+        Started, // the communicator took it; Send IR's end code then tells how the transfer went
+        NoDump,  // no communicator or no dump: nothing went
+        Refused, // another transfer is under way: this one never started
+    };
+    TRANSMIT transmitSysex(const uint8_t* dump);
     // The dump length for the connected model: 10904 for model 3, 10905 for 6, 7 and 8, else 0.
     static int getDumpLengthForModel(uint8_t model);
     bool irToSysex(int type, uint32_t* words, uint8_t* out,

@@ -597,7 +597,7 @@ void BrowseDialog::finishAudition(int mode, int format, const ZELSysexMsg::PAYLO
     }
     // Busy from now on, not from the communicator's start code a tick later: a move of the
     // selection meanwhile would ask for a second transfer the communicator refuses.
-    if (processing != nullptr && processing->transmitSysex(auditionDump.get()))
+    if (processing != nullptr && SaveExportDialog::transmitToDevice(*processing, auditionDump.get()))
         setSendIRState(true);
 }
 

@@ -273,7 +273,7 @@ void CabPicker::handleIrSlotChosen(int index)
         cancel();
         return;
     }
-    if (!processing->transmitSysex(dump.data()))
+    if (!SaveExportDialog::transmitToDevice(*processing, dump.data()))
     {
         cancel();
         return;

@@ -74,6 +74,15 @@ void SaveExportDialog::showIrNotPrepared()
     ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kIrNotPreparedText);
 }
 
+bool SaveExportDialog::transmitToDevice(TonmiraProcessing& engine, const uint8_t* dump)
+{
+    const auto sent = engine.transmitSysex(dump);
+    if (sent == TonmiraProcessing::TRANSMIT::Refused)
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
+                                    TonmiraCommunicator::sendIRFailureText(eSendIRNotSent));
+    return sent == TonmiraProcessing::TRANSMIT::Started;
+}
+
 juce::String SaveExportDialog::getValidFilename(const juce::String& name)
 {
     return name.removeCharacters("\\/:*?\"<>|");
@@ -643,7 +652,7 @@ void SaveExportDialog::handleBtnSendToScratchpad()
         return;
     }
     const auto dump = processing->getMixedIrSysex();
-    if (processing->transmitSysex(dump.data()))
+    if (transmitToDevice(*processing, dump.data()))
         handleMixAccepted(eAnchorSendToScratchpad);
 }
 

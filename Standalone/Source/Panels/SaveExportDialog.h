@@ -147,6 +147,9 @@ public:
 
     // Shows kIrNotPreparedText in the usual error box.
     static void showIrNotPrepared();
+    // Hands the dump to the engine for the device; a transfer that could not start (another is
+    // under way) is told in the usual error box. True when the transfer started.
+    static bool transmitToDevice(TonmiraProcessing& engine, const uint8_t* dump);
 
     // The name without the nine characters that file systems refuse: \ / : * ? " < > |.
     static juce::String getValidFilename(const juce::String& name);

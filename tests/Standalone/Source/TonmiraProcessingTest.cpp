@@ -3,6 +3,7 @@
 #include "CommunicatorRig.h"
 #include "FakeServices.h"
 #include "IRCipher.h"
+#include "Panels/SaveExportDialog.h"
 #include "SeriesReference.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
@@ -1079,9 +1080,9 @@ TEST(TonmiraProcessingDeviceTest, ExportsSentToTheDeviceUnpackToWhatWasMixed)
 
         // Sends what was packed and returns the words stored in the slot.
         auto send = [&](const uint8_t* dump, uint32_t cab) {
-            EXPECT_TRUE(engine.transmitSysex(dump));
-            // While it runs a second transfer is refused, and the user is told.
-            EXPECT_FALSE(engine.transmitSysex(dump));
+            EXPECT_EQ(engine.transmitSysex(dump), TonmiraProcessing::TRANSMIT::Started);
+            // While it runs a second transfer is refused, and the user is told by the sender.
+            EXPECT_FALSE(SaveExportDialog::transmitToDevice(engine, dump));
             const auto refused = rig.alerts.taken();
             EXPECT_EQ(refused.size(), 1u);
             for (const auto& shown : refused)

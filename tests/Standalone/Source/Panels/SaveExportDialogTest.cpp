@@ -102,7 +102,7 @@ TEST(SaveExportDialogTest, TheSendControlsNeedAVerifiedIdleDeviceAValidMixAndNoC
         { "a transfer under way", true,
           [](Rig& r) {
               ASSERT_TRUE(r.engine->packUnprocessedIrToSysex(0, "A", eIRExportScratchpad1));
-              ASSERT_TRUE(r.engine->transmitSysex(r.engine->getUnprocessedIrSysex().data()));
+              ASSERT_EQ(r.engine->transmitSysex(r.engine->getUnprocessedIrSysex().data()), TonmiraProcessing::TRANSMIT::Started);
           },
           false, true },
         { "the cab names being read", true, [](Rig& r) { ASSERT_TRUE(r.comm->refreshCabNames()); }, false, true },

@@ -272,7 +272,7 @@ TEST(SendToDeviceTest, AStartRefusedWhileAnotherTransferRunsIsToldAndTheOtherDoe
 
     // Meanwhile slot 1 is being sent; the user's choice finds the link busy.
     ASSERT_TRUE(r.engine->packUnprocessedIrToSysex(1, "Other", eIRExportScratchpad3));
-    ASSERT_TRUE(r.engine->transmitSysex(r.engine->getUnprocessedIrSysex().data()));
+    ASSERT_EQ(r.engine->transmitSysex(r.engine->getUnprocessedIrSysex().data()), TonmiraProcessing::TRANSMIT::Started);
     r.clock.advance(600);
     r.doubleClickCab(6);
     auto shown = r.shell.alerts.taken();
