@@ -196,6 +196,11 @@ void TonmiraDialog::initializeUIElements()
     menuBarModel.setCommandManager(commandManager);
     menuBarModel.setTonmiraLookAndFeel(lookAndFeel);
     cabPicker = std::make_unique<CabPicker>(this);
+    // The export panel learns that its mix is on its way.
+    cabPicker->onMixSent = [this] {
+        if (saveExportDialog != nullptr)
+            saveExportDialog->handleMixAccepted(SaveExportDialog::eAnchorSendToUserCab);
+    };
 
     initializeSkin();
     initializeIRCapture();

@@ -399,9 +399,7 @@ int TonmiraDialog::getScratchpadCount() const
 {
     if (communicator == nullptr || !deviceVerified)
         return kScratchpads;
-    ZELSysexMsg::PAYLOAD_QUERY_VERSION version {};
-    communicator->getDeviceInfo(version);
-    return CabPicker::getScratchpadCount(version);
+    return communicator->getScratchpadCount();
 }
 
 juce::Component* TonmiraDialog::saveExportPanel() const { return saveExportDialog.get(); }

@@ -1,9 +1,9 @@
 #include "CabPicker.h"
 
-#include "Devices/Vantor/VantorCabNumbers.h"
 #include "IRUtilities.h"
 #include "Panels/SaveExportDialog.h"
 #include "TonmiraCommunicator.h"
+#include "TonmiraDeviceModels.h"
 #include "TonmiraDialog.h"
 #include "TonmiraProcessing.h"
 #include "UI/Screens/CabListContent.h"
@@ -61,12 +61,6 @@ void CabPicker::refreshCabNamesFromHardware()
     // A refresh already running serves this request when it ends.
     if (communicator != nullptr)
         communicator->refreshCabNames();
-}
-
-bool CabPicker::isDeviceVerified(const TonmiraCommunicator* communicator)
-{
-    return communicator != nullptr && communicator->isModelSet() && communicator->isDeviceConnected()
-           && HasCabIRs(ZELSysexMsg::ConnectedModel());
 }
 
 void CabPicker::updateButtonEnableStatus()
@@ -151,23 +145,15 @@ void CabPicker::handleRefreshCabNames()
         scratchpads.numbers.add((uint16_t) i.value);
 }
 
-void CabPicker::readDeviceRecords(const TonmiraCommunicator* communicator, ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
-                                  ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
-{
-    version = {};
-    sysinfo = {};
-    if (communicator != nullptr)
-    {
-        communicator->getDeviceInfo(version);
-        communicator->getSystemInfo(sysinfo);
-    }
-    else
-        version.model = ZELSysexMsg::ConnectedModel();
-}
+bool CabPicker::isDeviceVerified() const { return communicator != nullptr && communicator->hasVerifiedCabDevice(); }
 
-int CabPicker::getScratchpadCount(const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version)
+int CabPicker::scratchpadCount() const
 {
-    return version.model == ZELSysexMsg::MODEL_BREVIK || version.majorVersion > 15 ? 4 : 1;
+    if (communicator != nullptr)
+        return communicator->getScratchpadCount();
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version {};
+    version.model = ZELSysexMsg::ConnectedModel();
+    return TonmiraDeviceModels::scratchpadCountOf(version);
 }
 
 void CabPicker::chooseUserCabSlot()
@@ -175,19 +161,16 @@ void CabPicker::chooseUserCabSlot()
     if (processing == nullptr || cabList == nullptr)
         return;
     // The names were read for a device that may have gone since.
-    if (!isDeviceVerified(communicator))
+    if (!isDeviceVerified())
     {
         cancel();
         return;
     }
-    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
-    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    readDeviceRecords(communicator, version, sysinfo);
 
     // The list holds the user cabs the device named, then the scratchpads it has; the banks
     // and the destinations follow the entries listed.
     const int users = userCabs.names.size();
-    const int pads = getScratchpadCount(version);
+    const int pads = scratchpadCount();
     juce::StringArray numbers, names;
     // One width of numbers for the whole list, so that the names line up: three digits (the
     // scratchpads' S001), or as many as the user cabs need.
@@ -223,10 +206,7 @@ bool CabPicker::closePickerList()
 
 int CabPicker::getIrExportType(int index) const
 {
-    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
-    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    readDeviceRecords(communicator, version, sysinfo);
-    return getIrExportType(index, userCabs.names.size(), getScratchpadCount(version));
+    return getIrExportType(index, userCabs.names.size(), scratchpadCount());
 }
 
 int CabPicker::getIrExportType(int index, int users, int pads)
@@ -242,14 +222,14 @@ int CabPicker::getIrExportType(int index, int users, int pads)
 void CabPicker::handleIrSlotChosen(int index)
 {
     const int type = getIrExportType(index);
-    if (processing == nullptr || !isDeviceVerified(communicator) || type == eIRExportNone)
+    if (processing == nullptr || !isDeviceVerified() || type == eIRExportNone)
     {
         cancel();
         return;
     }
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    readDeviceRecords(communicator, version, sysinfo);
+    communicator->readDeviceRecords(version, sysinfo);
     if (type == eIRExportUserCab)
         processing->setUserCabIndex(userCabs.numbers[index]);
 
@@ -278,9 +258,6 @@ void CabPicker::handleIrSlotChosen(int index)
         cancel();
         return;
     }
-    // The export panel learns that its mix is on its way (the bubble and the edit LED wait for
-    // the transfer's end).
-    if (irIndex < 0 && central != nullptr)
-        if (auto* exportPanel = central->getSaveExportDialog())
-            exportPanel->handleMixAccepted(SaveExportDialog::eAnchorSendToUserCab);
+    if (irIndex < 0 && onMixSent != nullptr)
+        onMixSent();
 }

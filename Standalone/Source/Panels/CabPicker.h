@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class CabListContent;
@@ -56,17 +57,9 @@ public:
 
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
-    // How many scratchpads the connected device has: four for a Brevik or firmware above 15,
-    // else one.
-    static int getScratchpadCount(const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version);
-
-    // A device the communicator has verified is connected (its version record parsed, both
-    // ports up) and holds cab IRs.
-    static bool isDeviceVerified(const TonmiraCommunicator* communicator);
-    // The device's version record and system values; without a communicator zeroed, the model
-    // being the one asked for.
-    static void readDeviceRecords(const TonmiraCommunicator* communicator, ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
-                                  ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
+    // Told once the mix (sendIR with -1) is on its way to the device: the export panel's bubble
+    // and edit LED wait for the transfer's end.
+    std::function<void()> onMixSent;
 
     // Where the entry at the index of the list last shown goes: IR_EXPORT_TYPE 5 for a user cab,
     // 1 to 4 for scratchpad 1 to 4, 0 for no slot.
@@ -100,6 +93,9 @@ private:
     void handleIrSlotChosen(int index);
     // Closes what is open and clears the export panel's bubble anchor.
     void cancel();
+    bool isDeviceVerified() const;
+    // The scratchpads of the device (as for a device that gave no version without a communicator).
+    int scratchpadCount() const;
 
     std::unique_ptr<CabListContent> cabList;
     TonmiraDialog* central = nullptr;

@@ -635,15 +635,15 @@ bool SaveExportDialog::refuseInLiveMode()
 
 void SaveExportDialog::handleBtnSendToScratchpad()
 {
-    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
-    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    CabPicker::readDeviceRecords(communicator, version, sysinfo);
     if (processing == nullptr || refuseInLiveMode() || !verifyNewIrNameHasBeenEntered(mixedIrNameLabel.get()))
         return;
     anchor = eAnchorNone;
     sentByThisPanel = false;
-    if (!CabPicker::isDeviceVerified(communicator))
+    if (communicator == nullptr || !communicator->hasVerifiedCabDevice())
         return;
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    communicator->readDeviceRecords(version, sysinfo);
     mixedIrName = padIrName(mixedIrNameLabel->getText(), false);
     const int type = processing->getScratchPadIndexSaveExport();
     if (!processing->createNewIr(type, version, sysinfo, mixedIrName))
@@ -741,9 +741,9 @@ void SaveExportDialog::recordsForFiles(const TonmiraCommunicator* communicator,
                                        ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                                        ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
 {
-    if (CabPicker::isDeviceVerified(communicator))
+    if (communicator != nullptr && communicator->hasVerifiedCabDevice())
     {
-        CabPicker::readDeviceRecords(communicator, version, sysinfo);
+        communicator->readDeviceRecords(version, sysinfo);
         return;
     }
     version = {};
