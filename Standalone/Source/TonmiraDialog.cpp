@@ -65,8 +65,7 @@ void TonmiraDialog::initializeClassVariables()
     skinManager = new SkinManager();
     lookAndFeel = new TonmiraLookAndFeel(skinManager);
     processing->addChangeListener(this);
-    // Every code the communicator broadcasts is kept until handled: its change messages merge.
-    communicator->setChangeCodeObserver([this](int code) { communicatorCodes.push_back(code); });
+    deviceConnection = std::make_unique<TonmiraDeviceConnection>(static_cast<TonmiraDeviceConnection::Host&>(*this), communicator);
     // The EZ-setup dialog may show by itself until the user ticks its box.
     easyCabData.dontShow = false;
 
@@ -135,6 +134,7 @@ TonmiraDialog::~TonmiraDialog()
     delete processing;
     processing = nullptr;
     session.reset();
+    deviceConnection.reset();
     delete communicator;
     communicator = nullptr;
     delete lookAndFeel;

@@ -2,6 +2,7 @@
 
 #include "TonmiraCommandTarget.h"
 #include "TonmiraConnectionState.h"
+#include "TonmiraDeviceConnection.h"
 #include "TonmiraDeviceListener.h"
 #include "TonmiraMenuBarModel.h"
 #include "TonmiraServices.h"
@@ -65,7 +66,8 @@ class TonmiraDialog : public juce::Component,
                       public juce::DragAndDropContainer,
                       public juce::ChangeBroadcaster,
                       public juce::MultiTimer,
-                      public TonmiraServices
+                      public TonmiraServices,
+                      private TonmiraDeviceConnection::Host
 {
 public:
     static constexpr int kWidth = 1026;
@@ -139,7 +141,7 @@ public:
     void showWaitCursor(bool show);
     void handleResetButtonForBubbleMsg();
     void repaintMainWindow();
-    void updateAllMenus();
+    void updateAllMenus() override;
     void hotKeyChooseIRs(int slot);
 
     // The session document (commands 1000 to 1003). New and Open first offer to save unsaved
@@ -152,7 +154,8 @@ public:
 
     void checkForSoftwareUpdate(bool askedByUser);
 
-    // ---- The device connection (TonmiraDialogDevice.cpp) ------------------------------------
+    // ---- The device connection (TonmiraDeviceConnection, TonmiraDialogDevice.cpp) ----------
+    // The connection is a room of its own (getDeviceConnection); these are its public face.
     // Connect menu (commands 1024, 1025, 1066, 1100 with 3, 6, 7, 8; 1026 with 254): 254
     // disconnects; another model while one is requested disconnects first and connects when
     // the disconnect has completed; the model already requested changes nothing.
@@ -168,13 +171,17 @@ public:
     // ended (the user is told so).
     void disconnectFromDevice();
     juce::String getConnectedDeviceName() const;
-    // Called by the main window on every tick that reports the link.
+    // The link state the main window's heartbeat reports on every tick (the main window's own
+    // updateMidiConnection is its reaction to a change of that state): the connection, the
+    // panels and the device listeners follow.
     void updateMidiConnection(bool up);
     void changeToQueryState();
     void updateConnectionStatus();
     // The output mute of a Vantor, Corvane or Stellix (the quit releases it); true when the
     // operation started.
     bool muteHardware(bool mute);
+    // Hardware Mute has ended (code 33): a quit waiting for the mute release goes on. The name
+    // is the one the device code table gives, beside handleDisconnectComplete (code 31).
     void HandleMuteComplete();
     // The scratchpad menu at the label ("Scratch Pad 1" to "Scratch Pad 4" once a model is
     // chosen); the choice goes to the engine for the requester (the export panel or the IR
@@ -184,17 +191,10 @@ public:
     // firmware 16); four while no device has given its version.
     int getScratchpadCount() const;
     void updateMainWindowTitleBarIcon(CONNECTION_STATE state);
-    // How a connection ended, for resetAfterClosedLink.
-    enum class LinkEnd
-    {
-        Refused,      // the heartbeat found another model or could not open the ports: it knows already
-        Failed,       // identifying or querying the device gave up: the heartbeat is told at once
-        Disconnected, // App Disconnect completed: the device label also goes back to "    Connect to..."
-    };
-    // After a failed or closed connection: the ports closed and nothing requested (nothing tries
-    // again until the user picks a model), the device no longer verified, the title bar and the
-    // connection label "not connected", the menus updated. The caller tells the user.
+    using LinkEnd = TonmiraDeviceConnection::LinkEnd;
+    // After a failed or closed connection (TonmiraDeviceConnection::resetAfterClosedLink).
     void resetAfterClosedLink(LinkEnd end);
+    TonmiraDeviceConnection& getDeviceConnection() const { return *deviceConnection; }
 
     // EZ setup: the record of the current preset's cabs, filled from the communicator after
     // Load Preset (code 37); the dialog takes it, and after OK modifyPresetCabLocations points
@@ -208,24 +208,24 @@ public:
     bool shouldAutoShowEasySetup() const { return !easyCabData.dontShow; }
     EASY_CAB_DATA& getEasyCabData() { return easyCabData; }
 
-    // Panels and dialogs hear every communicator code and the link state here (the central
-    // component holds the communicator's code observer). Not owned; remove before going.
+    // Panels and dialogs hear every communicator code and the link state here (the device
+    // connection holds the communicator's code observer). Not owned; remove before going.
     void addDeviceListener(TonmiraDeviceListener* listener);
     void removeDeviceListener(TonmiraDeviceListener* listener);
     // Acts on the codes the communicator has broadcast since the last call, then tells the
     // listeners; the main window calls it after each step of the communicator.
     void handleCommunicatorCodes();
 
-    bool isMidiLinkUp() const { return midiLinkUp; }
-    bool isQuerying() const { return querying; }
+    bool isMidiLinkUp() const { return deviceConnection->isMidiLinkUp(); }
+    bool isQuerying() const { return deviceConnection->isQuerying(); }
     // The device has answered, its firmware passed the check, and it has not gone since.
-    bool isDeviceVerified() const { return deviceVerified; }
-    bool isDisconnectPending() const { return disconnectPending; }
-    ZELLabelComponent* getDeviceLabel() const;
-    ZELLabelComponent* getConnectionLabel() const;
-    const juce::PopupMenu& getDeviceMenu() const { return deviceMenu; }
+    bool isDeviceVerified() const { return deviceConnection->isDeviceVerified(); }
+    bool isDisconnectPending() const { return deviceConnection->isDisconnectPending(); }
+    ZELLabelComponent* getDeviceLabel() const { return deviceConnection->getDeviceLabel(); }
+    ZELLabelComponent* getConnectionLabel() const { return deviceConnection->getConnectionLabel(); }
+    const juce::PopupMenu& getDeviceMenu() const { return deviceConnection->getDeviceMenu(); }
     const juce::PopupMenu& getScratchpadMenu() const { return scratchpadMenu; }
-    static juce::String incompatibleFirmwareText();
+    static juce::String incompatibleFirmwareText() { return TonmiraDeviceConnection::incompatibleFirmwareText(); }
 
     // Drawers and animation. A mixer strip's tools drawer opens below it and pushes the rows
     // beneath it down by one drawer; the viewport's content grows with it, and a drawer that
@@ -349,16 +349,15 @@ private:
     juce::Component* browserView() const;
     MainAppWindow* getMainWindow() const;
 
-    // The device connection.
-    void handleCommunicatorChangeMessage(int code);
-    void handleCommunicationError();
-    bool verifyConnectedDevice();
-    void handleDisconnectComplete();
-    void startDisconnect();
-    void firePendingDisconnect();
-    // The ports were closed by the central component: the link is down from now on.
-    void linkClosed();
-    void tellDeviceListeners(const std::function<void(TonmiraDeviceListener&)>& call);
+    // The device connection's host (TonmiraDialogDevice.cpp): the title bar, the menus, the
+    // main window and the panels follow the connection.
+    void showConnectionState(CONNECTION_STATE state) override { updateMainWindowTitleBarIcon(state); }
+    void linkClosed() override;
+    void linkChanging(bool up, bool lost) override;
+    void linkChanged(bool up) override;
+    void enableDeviceButtons(bool on) override;
+    void connectionStatusShown() override;
+    void hardwareMuteEnded() override { HandleMuteComplete(); }
     // The export panel and the IR browser, the requesters of the scratchpad menu (once built).
     juce::Component* saveExportPanel() const;
     juce::Component* browserPanel() const;
@@ -429,20 +428,12 @@ private:
     double progressValue = 1.0;
     bool workersStopped = false;
 
-    // The device connection.
-    juce::Component::SafePointer<ZELLabelComponent> deviceLabel, connectionLabel; // not owned
-    bool querying = false;    // Query device runs (codes 4 to 5)
-    bool identifying = false; // Who am I runs (codes 2 to 3)
-    bool midiLinkUp = false;
-    bool deviceVerified = false;
-    bool disconnectPending = false;
-    bool reconnectPending = false;
-    int pendingModel = 254;
-    juce::PopupMenu deviceMenu, scratchpadMenu;
+    // The device connection (made with the communicator, gone before it), the scratchpad menu
+    // and EZ setup.
+    std::unique_ptr<TonmiraDeviceConnection> deviceConnection;
+    juce::PopupMenu scratchpadMenu;
     EASY_CAB_DATA easyCabData;
     std::unique_ptr<CabEasySetupDlg> easyCabSetupDlg;
-    std::deque<int> communicatorCodes; // broadcast, not yet handled
-    juce::Array<TonmiraDeviceListener*> deviceListeners;
 
     std::unique_ptr<TonmiraTooltipWindow> tooltipWindow;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraDialog)

@@ -11,8 +11,7 @@ void TonmiraDialog::initializeIRCapture()
         return;
     irCaptureDialog = std::make_unique<IRCaptureDialog>(irCaptureImage, this);
     // Until a device menu is opened elsewhere, the dialog's labels show the device and the link.
-    deviceLabel = irCaptureDialog->getDeviceLabel();
-    connectionLabel = irCaptureDialog->getConnectionLabel();
+    deviceConnection->setLabels(irCaptureDialog->getDeviceLabel(), irCaptureDialog->getConnectionLabel());
     addDeviceListener(irCaptureDialog.get());
 }
 
