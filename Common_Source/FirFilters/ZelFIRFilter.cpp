@@ -17,6 +17,8 @@ constexpr int kOutputsPerPass = 32; // outputs computed together by the direct k
 // before the chunk, then the chunk and slack for the kernel's padded outputs.
 constexpr int kLead = kOutputsPerPass;
 constexpr int kLineLength = kLead + kP + kOutputsPerPass;
+// Spectra (kP + 1 bins) lie this many values apart, so each starts on a 32-byte boundary.
+constexpr int kBinStride = kP + 4;
 
 double* allocDoubles(int count)
 {
@@ -76,10 +78,10 @@ __attribute__((target("avx2"))) void firKernelAvx2(const double* r, int taps, co
 }
 #endif
 
-// acc := the sum over m < count of h[m] x[m], over n complex bins; each bin's sum is kept in
-// registers across the products.
-ZEL_MULTI_TARGET void sumOfProducts(const double* const* hRe, const double* const* hIm, const double* const* xRe,
-                                    const double* const* xIm, int count, double* accRe, double* accIm, int n)
+// acc := the sum over m < count of h_m x_m, over n complex bins, with h_m at h + m stride and
+// x_m at x - m stride; each bin's sum is kept in registers across the products.
+ZEL_MULTI_TARGET void sumOfProducts(const double* hRe, const double* hIm, const double* xRe, const double* xIm,
+                                    int count, double* accRe, double* accIm, int n)
 {
     int b = 0;
     for (; b + 4 <= n; b += 4)
@@ -87,11 +89,12 @@ ZEL_MULTI_TARGET void sumOfProducts(const double* const* hRe, const double* cons
         V4 sr = {}, si = {};
         for (int m = 0; m < count; ++m)
         {
+            const std::ptrdiff_t hOff = (std::ptrdiff_t) m * kBinStride + b, xOff = b - (std::ptrdiff_t) m * kBinStride;
             V4 hr, hi, xr, xi;
-            std::memcpy(&hr, hRe[m] + b, sizeof(V4));
-            std::memcpy(&hi, hIm[m] + b, sizeof(V4));
-            std::memcpy(&xr, xRe[m] + b, sizeof(V4));
-            std::memcpy(&xi, xIm[m] + b, sizeof(V4));
+            std::memcpy(&hr, hRe + hOff, sizeof(V4));
+            std::memcpy(&hi, hIm + hOff, sizeof(V4));
+            std::memcpy(&xr, xRe + xOff, sizeof(V4));
+            std::memcpy(&xi, xIm + xOff, sizeof(V4));
             sr += hr * xr - hi * xi;
             si += hr * xi + hi * xr;
         }
@@ -103,8 +106,9 @@ ZEL_MULTI_TARGET void sumOfProducts(const double* const* hRe, const double* cons
         double sr = 0.0, si = 0.0;
         for (int m = 0; m < count; ++m)
         {
-            sr += hRe[m][b] * xRe[m][b] - hIm[m][b] * xIm[m][b];
-            si += hRe[m][b] * xIm[m][b] + hIm[m][b] * xRe[m][b];
+            const std::ptrdiff_t hOff = (std::ptrdiff_t) m * kBinStride + b, xOff = b - (std::ptrdiff_t) m * kBinStride;
+            sr += hRe[hOff] * xRe[xOff] - hIm[hOff] * xIm[xOff];
+            si += hRe[hOff] * xIm[xOff] + hIm[hOff] * xRe[xOff];
         }
         accRe[b] = sr;
         accIm[b] = si;
@@ -123,14 +127,14 @@ ZelFIRFilter::ZelFIRFilter()
     for (auto& s : sets)
     {
         s.head = allocDoubles(kP);
-        s.spectraRe = allocDoubles(kSpectra * kBins);
-        s.spectraIm = allocDoubles(kSpectra * kBins);
+        s.spectraRe = allocDoubles(kSpectra * kBinStride);
+        s.spectraIm = allocDoubles(kSpectra * kBinStride);
     }
     for (auto& ch : channels)
     {
         ch.line = allocDoubles(kLineLength);
-        ch.spectraRe = allocDoubles(kSpectra * kBins);
-        ch.spectraIm = allocDoubles(kSpectra * kBins);
+        ch.spectraRe = allocDoubles(2 * kSpectra * kBinStride);
+        ch.spectraIm = allocDoubles(2 * kSpectra * kBinStride);
         ch.accRe = allocDoubles(kBins);
         ch.accIm = allocDoubles(kBins);
         ch.tail = allocDoubles(kP);
@@ -241,7 +245,7 @@ int ZelFIRFilter::SetCoefficientsCount(int n)
         const int first = k * kP, taps = std::min(kP, count - first);
         std::copy(coefficients + first, coefficients + first + taps, t);
         std::fill(t + taps, t + 2 * kP, 0.0);
-        fft_real_forward_split(2 * kP, t, s.spectraRe + k * kBins, s.spectraIm + k * kBins, writerScratch.workRe,
+        fft_real_forward_split(2 * kP, t, s.spectraRe + k * kBinStride, s.spectraIm + k * kBinStride, writerScratch.workRe,
                                writerScratch.workIm);
     }
     // With H_k partition k's spectrum and Z_j chunk j's (the chunk, then zeros), chunk c's
@@ -252,10 +256,10 @@ int ZelFIRFilter::SetCoefficientsCount(int n)
     // made here in place from the last down.
     for (int m = s.partitions; m >= 1; --m)
     {
-        double* gRe = s.spectraRe + m * kBins;
-        double* gIm = s.spectraIm + m * kBins;
-        const double* hRe = s.spectraRe + (m - 1) * kBins;
-        const double* hIm = s.spectraIm + (m - 1) * kBins;
+        double* gRe = s.spectraRe + m * kBinStride;
+        double* gIm = s.spectraIm + m * kBinStride;
+        const double* hRe = s.spectraRe + (m - 1) * kBinStride;
+        const double* hIm = s.spectraIm + (m - 1) * kBinStride;
         const bool last = m == s.partitions;
         for (int b = 0; b < kBins; ++b)
         {
@@ -295,22 +299,27 @@ void ZelFIRFilter::process(juce::AudioBuffer<float>& buffer, int channel) noexce
 void ZelFIRFilter::resetChannel(CHANNEL_STATE& ch) noexcept
 {
     std::fill(ch.line, ch.line + kLineLength, 0.0);
-    std::fill(ch.spectraRe, ch.spectraRe + kSpectra * kBins, 0.0);
-    std::fill(ch.spectraIm, ch.spectraIm + kSpectra * kBins, 0.0);
+    std::fill(ch.spectraRe, ch.spectraRe + 2 * kSpectra * kBinStride, 0.0);
+    std::fill(ch.spectraIm, ch.spectraIm + 2 * kSpectra * kBinStride, 0.0);
     ch.newest = 0;
     ch.filled = 0;
     ch.tailReady = false;
 }
 
-// The spectrum of the chunk just completed, followed by zeros, into the next ring slot.
+// The spectrum of the chunk just completed, followed by zeros, into the next ring slot. The
+// ring is kept twice over, slot k also at k + kSpectra, so that the newest chunks, newest
+// first, lie at falling places without a wrap.
 void ZelFIRFilter::pushChunkSpectrum(CHANNEL_STATE& ch) noexcept
 {
     ch.newest = (ch.newest + 1) % kSpectra;
     double* t = ch.scratch.time;
     std::copy(ch.line + kLead, ch.line + kLead + kP, t);
     std::fill(t + kP, t + 2 * kP, 0.0);
-    fft_real_forward_split(2 * kP, t, ch.spectraRe + ch.newest * kBins, ch.spectraIm + ch.newest * kBins,
-                           ch.scratch.workRe, ch.scratch.workIm);
+    double* re = ch.spectraRe + ch.newest * kBinStride;
+    double* im = ch.spectraIm + ch.newest * kBinStride;
+    fft_real_forward_split(2 * kP, t, re, im, ch.scratch.workRe, ch.scratch.workIm);
+    std::copy(re, re + kBins, re + kSpectra * kBinStride);
+    std::copy(im, im + kBins, im + kSpectra * kBinStride);
 }
 
 // acc := the sum over m from `first` to P of the combined spectrum G_m times the spectrum
@@ -318,20 +327,10 @@ void ZelFIRFilter::pushChunkSpectrum(CHANNEL_STATE& ch) noexcept
 // chunk's output (or, from first = 1, all but what the chunk's own samples give).
 void ZelFIRFilter::sumProducts(const TAP_SET& taps, CHANNEL_STATE& ch, int first) noexcept
 {
-    const double* hRe[kSpectra];
-    const double* hIm[kSpectra];
-    const double* xRe[kSpectra];
-    const double* xIm[kSpectra];
-    int count = 0;
-    for (int m = first; m <= taps.partitions; ++m, ++count)
-    {
-        const int slot = (ch.newest - (m - first) + kSpectra) % kSpectra;
-        hRe[count] = taps.spectraRe + m * kBins;
-        hIm[count] = taps.spectraIm + m * kBins;
-        xRe[count] = ch.spectraRe + slot * kBins;
-        xIm[count] = ch.spectraIm + slot * kBins;
-    }
-    sumOfProducts(hRe, hIm, xRe, xIm, count, ch.accRe, ch.accIm, kBins);
+    const std::ptrdiff_t g = (std::ptrdiff_t) first * kBinStride;
+    const std::ptrdiff_t x = (std::ptrdiff_t) (ch.newest + kSpectra) * kBinStride;
+    sumOfProducts(taps.spectraRe + g, taps.spectraIm + g, ch.spectraRe + x, ch.spectraIm + x,
+                  taps.partitions + 1 - first, ch.accRe, ch.accIm, kBins);
     fft_real_inverse_split(2 * kP, ch.accRe, ch.accIm, ch.scratch.time, ch.scratch.workRe, ch.scratch.workIm);
 }
 

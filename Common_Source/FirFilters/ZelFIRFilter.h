@@ -87,7 +87,7 @@ private:
     struct TAP_SET
     {
         double* head = nullptr;      // the first partition's taps in reverse order
-        double* spectraRe = nullptr; // combined spectrum m (see the .cpp) from m * kBins
+        double* spectraRe = nullptr; // the combined spectra (see the .cpp), one after another
         double* spectraIm = nullptr;
         int count = 0, partitions = 0, headTaps = 0;
         uint32_t delayEpoch = 0;     // changes whenever the tap count changes
@@ -97,7 +97,7 @@ private:
     struct CHANNEL_STATE
     {
         double* line = nullptr;      // zeros, then the chunk being filled (and slack)
-        double* spectraRe = nullptr; // the spectra of the newest chunks, kSpectra in a ring
+        double* spectraRe = nullptr; // the spectra of the newest chunks, a ring of kSpectra kept twice
         double* spectraIm = nullptr;
         double* accRe = nullptr;     // a sum of products, kBins
         double* accIm = nullptr;
