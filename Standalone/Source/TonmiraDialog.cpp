@@ -69,10 +69,6 @@ void TonmiraDialog::initializeClassVariables()
     // The EZ-setup dialog may show by itself until the user ticks its box.
     easyCabData.dontShow = false;
 
-    animationLengthMs = kAnimationLengthMs;
-    lastDrawerStrip = -1;
-    remainingScroll = 0;
-    drawerOpen.fill(false);
     progressValue = 1.0;
 }
 
@@ -108,9 +104,7 @@ TonmiraDialog::~TonmiraDialog()
     irRenameDialog.reset();
     copyFilenameDialog.reset();
     irSearchPathDialog.reset();
-    stopTimer(eTimerAutoScrollStart);
-    stopTimer(eTimerAutoScrollStep);
-    animator.cancelAllAnimations(false);
+    drawers.stop();
     browseDialog.reset();
     easyCabSetupDlg.reset();
     closeIRCapture();
@@ -253,6 +247,35 @@ void TonmiraDialog::initializeAnimation()
         toggleAnimationLength();
 }
 
+TonmiraDrawers::Parts TonmiraDialog::getLayoutParts() const
+{
+    TonmiraDrawers::Parts parts;
+    parts.viewport = viewport.get();
+    parts.content = viewportContent.get();
+    parts.viewHeight = viewportHeight;
+    parts.select = selectDialog.get();
+    parts.mix = mixDialog.get();
+    parts.browser = browseDialog.get();
+    parts.saveExport = saveExportDialog.get();
+    parts.mixerButton = mixerButton.get();
+    parts.browserButton = browserButton.get();
+    return parts;
+}
+
+bool TonmiraDialog::stripHoldsAnIr(int strip) const
+{
+    juce::String path;
+    if (session != nullptr)
+        session->getPath(strip, path);
+    return path.isNotEmpty();
+}
+
+void TonmiraDialog::animationSwitched(bool on)
+{
+    if (preferences != nullptr)
+        preferences->enableAnimation = on;
+}
+
 void TonmiraDialog::setCommandTargetInCommunicator()
 {
     if (communicator != nullptr && commandTarget != nullptr)
@@ -304,11 +327,8 @@ void TonmiraDialog::removeIR(int slot, bool requestLiveMix, bool closeDrawer)
         mixDialog->initializeSliderValue(0.0, slot);
         mixDialog->setSliderEnabled(slot, false);
         mixDialog->resetTools(slot);
-        if (drawerOpen[(size_t) slot] && closeDrawer)
-        {
-            mixDialog->closeToolsDrawer(slot);
-            drawerOpen[(size_t) slot] = false;
-        }
+        if (closeDrawer)
+            drawers.closeDrawerOfRemovedIr(slot);
     }
     if (slot == eIrIndexReference && saveExportDialog != nullptr)
         saveExportDialog->removeRefIr();
@@ -328,7 +348,7 @@ void TonmiraDialog::removeAllIRs()
         removeIR(slot, false, false);
     if (processing != nullptr)
         processing->requestLiveMix();
-    closeDrawersOfEmptyStrips();
+    drawers.closeDrawersOfEmptyStrips();
 }
 
 void TonmiraDialog::handleProcessIr(int slot)
@@ -358,7 +378,7 @@ void TonmiraDialog::refreshUIFromSession()
     if (saveExportDialog != nullptr)
         saveExportDialog->refreshFromSession(session.get());
     // A strip that is empty now has no drawer open.
-    closeDrawersOfEmptyStrips();
+    drawers.closeDrawersOfEmptyStrips();
 }
 
 void TonmiraDialog::applySessionChange()

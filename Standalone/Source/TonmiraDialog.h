@@ -4,6 +4,7 @@
 #include "TonmiraConnectionState.h"
 #include "TonmiraDeviceConnection.h"
 #include "TonmiraDeviceListener.h"
+#include "TonmiraDrawers.h"
 #include "TonmiraMenuBarModel.h"
 #include "TonmiraServices.h"
 #include "UI/Screens/CabEasySetupDlg.h"
@@ -65,14 +66,14 @@ class TonmiraDialog : public juce::Component,
                       public juce::ChangeListener,
                       public juce::DragAndDropContainer,
                       public juce::ChangeBroadcaster,
-                      public juce::MultiTimer,
                       public TonmiraServices,
-                      private TonmiraDeviceConnection::Host
+                      private TonmiraDeviceConnection::Host,
+                      private TonmiraDrawers::Owner
 {
 public:
     static constexpr int kWidth = 1026;
     static constexpr int kHeight = 648;
-    static constexpr int kAnimationLengthMs = 150;
+    static constexpr int kAnimationLengthMs = TonmiraDrawers::kAnimationLengthMs;
 
     TonmiraDialog();
     ~TonmiraDialog() override;
@@ -227,29 +228,26 @@ public:
     const juce::PopupMenu& getScratchpadMenu() const { return scratchpadMenu; }
     static juce::String incompatibleFirmwareText() { return TonmiraDeviceConnection::incompatibleFirmwareText(); }
 
-    // Drawers and animation. A mixer strip's tools drawer opens below it and pushes the rows
-    // beneath it down by one drawer; the viewport's content grows with it, and a drawer that
-    // opens near the bottom of the view is scrolled into view. In the browser view the change is
-    // only recorded for the return to the mixer view.
-    static constexpr int kDrawerHeight = 64;
-    static constexpr int kAutoScrollStepMs = 16, kAutoScrollStep = 16, kAutoScrollVisible = 128;
-    enum { eTimerAutoScrollStart = 0, eTimerAutoScrollStep = 1 };
-    void handleToolsDrawer(int strip, bool open);
-    bool isToolsDrawerOpen(int strip) const { return strip >= 0 && strip < 8 && drawerOpen[(size_t) strip]; }
-    void toggleAnimationLength();
-    bool isAnimationEnabled() const { return animationLengthMs == kAnimationLengthMs; }
-    int getAnimationLength() const { return animationLengthMs; }
-    // Animates the viewport's content to the height (at once with the animation off).
-    void resetViewportContainerHeight(int height);
-    // The content height the mixer view gets back: a non-zero height replaces it, 0 adds or
-    // takes away one drawer's height.
-    void updateSelectMixContainerSavedHeight(int strip, bool open, int height);
-    int getSelectMixContainerSavedHeight() const { return savedContentHeight; }
-    void initiateAutoScroll();
-    void performAutoScroll();
-    int getRemainingAutoScroll() const { return remainingScroll; }
-    bool isAutoScrollPending() const { return autoScrollPending; }
-    juce::ComponentAnimator& getAnimator() { return animator; }
+    // Drawers and layout: the room below (TonmiraDrawers) moves the rows, the viewport's content
+    // and the scroll; these are its face on the central component.
+    static constexpr int kDrawerHeight = TonmiraDrawers::kDrawerHeight;
+    TonmiraDrawers& getDrawers() { return drawers; }
+    void handleToolsDrawer(int strip, bool open) { drawers.handleToolsDrawer(strip, open); }
+    bool isToolsDrawerOpen(int strip) const { return drawers.isToolsDrawerOpen(strip); }
+    void toggleAnimationLength() { drawers.toggleAnimationLength(); }
+    bool isAnimationEnabled() const { return drawers.isAnimationEnabled(); }
+    int getAnimationLength() const { return drawers.getAnimationLength(); }
+    void resetViewportContainerHeight(int height) { drawers.resetViewportContainerHeight(height); }
+    void updateSelectMixContainerSavedHeight(int strip, bool open, int height)
+    {
+        drawers.updateSelectMixContainerSavedHeight(strip, open, height);
+    }
+    int getSelectMixContainerSavedHeight() const { return drawers.getSelectMixContainerSavedHeight(); }
+    void initiateAutoScroll() { drawers.initiateAutoScroll(); }
+    void performAutoScroll() { drawers.performAutoScroll(); }
+    int getRemainingAutoScroll() const { return drawers.getRemainingAutoScroll(); }
+    bool isAutoScrollPending() const { return drawers.isAutoScrollPending(); }
+    juce::ComponentAnimator& getAnimator() { return drawers.getAnimator(); }
 
     // The communication progress: the share of an IR transfer's messages acknowledged while
     // one is sent, else a busy bar. Called by the main window's tick; idle while hidden.
@@ -261,7 +259,6 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
-    void timerCallback(int timerId) override;
 
     // Live Mode on or off: the switch and the bypass follow, the engine too. Switching on needs
     // an open audio device; without one the user is told and Live Mode stays off.
@@ -271,8 +268,8 @@ public:
     bool getBtnSeriesState() const;
     // The mixer view or the IR browser view, which shows the IR browser in place of the mixer
     // strips. Without an IR browser the mixer view stays.
-    void toggleMixerBrowser(bool showMixer);
-    bool isBrowserViewShown() const;
+    void toggleMixerBrowser(bool showMixer) { drawers.toggleMixerBrowser(showMixer); }
+    bool isBrowserViewShown() const { return drawers.isBrowserViewShown(); }
 
     void showAboutBox();
     void showQuelvarInfoBox();
@@ -336,17 +333,13 @@ private:
     void handleProcessingCallback();
     void handleLiveModeBypassButton();
     void handleMixModeButton(bool series);
-    // The drawers of strips whose slot is empty close at once (Clear all, a new or opened
-    // session); with no drawer left open every row goes back to its place.
-    void closeDrawersOfEmptyStrips();
-    // After every drawer closed: every row back at its place at once.
-    void resetLayoutAfterRemovingAllIRs();
     // The panels after New or Open: refreshed from the session, the drawers of empty strips
     // closed, nothing left of the session that went.
     void applySessionChange();
-    void setContentHeight(int height, bool animate);
-    // The IR browser's view, or null while there is none.
-    juce::Component* browserView() const;
+    // What the drawers-and-layout room needs of the owner.
+    TonmiraDrawers::Parts getLayoutParts() const override;
+    bool stripHoldsAnIr(int strip) const override;
+    void animationSwitched(bool on) override;
     MainAppWindow* getMainWindow() const;
 
     // The device connection's host (TonmiraDialogDevice.cpp): the title bar, the menus, the
@@ -418,13 +411,7 @@ private:
     juce::BubbleMessageComponent bubble { 150 };
 
     juce::String sessionTitle;
-    juce::ComponentAnimator animator;
-    int animationLengthMs = kAnimationLengthMs;
-    std::array<bool, 8> drawerOpen {};
-    int lastDrawerStrip = -1;
-    bool autoScrollPending = false;
-    int remainingScroll = 0;
-    int savedContentHeight = 0;
+    TonmiraDrawers drawers { *this };
     double progressValue = 1.0;
     bool workersStopped = false;
 

@@ -13,7 +13,7 @@ MixDialog::MixDialog(TonmiraDialog* dialog) : central(dialog)
     setOpaque(false);
 }
 
-MixDialog::~MixDialog() { animator.cancelAllAnimations(false); }
+MixDialog::~MixDialog() { rows.getAnimator().cancelAllAnimations(false); }
 
 void MixDialog::initializeSkin()
 {
@@ -36,7 +36,7 @@ void MixDialog::initializeSkin()
             const juce::Point<int> position(widget->getIntAttribute("positionX", 0),
                                             widget->getIntAttribute("positionY", 0));
             holder->setTopLeftPosition(position);
-            defaultPositions[(size_t) n - 1] = position;
+            rows.setRow(n - 1, holder.get(), position);
             holder->setEnabled(false);
         }
     }
@@ -147,38 +147,19 @@ void MixDialog::closeToolsDrawer(int slot)
         s->handleBtnToolsClose();
 }
 
-void MixDialog::moveStrip(TonmiraMixerSlotComponent& strip, int y)
-{
-    const auto target = strip.getBounds().withY(y);
-    if (animationLengthMs <= 0)
-    {
-        animator.cancelAnimation(&strip, false);
-        strip.setBounds(target);
-        return;
-    }
-    animator.animateComponent(&strip, target, 1.0f, animationLengthMs, false, 1.0, 1.0);
-}
-
-void MixDialog::handleToolsDrawer(int slot, bool open)
-{
-    const int d = open ? kDrawerHeight : -kDrawerHeight;
-    for (int j = slot + 1; j < kStripCount; ++j)
-        if (auto* s = getStrip(j))
-        {
-            // The target counts from where an animation still running would end.
-            const auto from = animator.isAnimating(s) ? animator.getComponentDestination(s) : s->getBounds();
-            moveStrip(*s, from.getY() + d);
-        }
-}
+void MixDialog::handleToolsDrawer(int slot, bool open) { rows.moveRowsBelow(slot, open); }
 
 void MixDialog::moveSlotsToDefaultLocations()
 {
+    rows.moveToDefaultPositions();
     for (int j = 0; j < kStripCount; ++j)
-        if (auto* s = getStrip(j))
-        {
-            moveStrip(*s, defaultPositions[(size_t) j].y);
-            s->setToolsButtonState(false);
-        }
+        setToolsButtonState(j, false);
+}
+
+void MixDialog::setToolsButtonState(int slot, bool open)
+{
+    if (auto* s = getStrip(slot))
+        s->setToolsButtonState(open);
 }
 
 juce::Point<int> MixDialog::getSlotTopLeftPosition(int slot) const

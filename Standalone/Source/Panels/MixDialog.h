@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Panels/DrawerRows.h"
 #include "Panels/TonmiraMixerSlotComponent.h"
 
 #include <array>
@@ -13,7 +14,7 @@ class MixDialog : public juce::Component, public juce::ChangeListener
 {
 public:
     static constexpr int kStripCount = 8;
-    static constexpr int kDrawerHeight = 64;
+    static constexpr int kDrawerHeight = DrawerRows::kDrawerHeight;
 
     explicit MixDialog(TonmiraDialog* central);
     ~MixDialog() override;
@@ -35,8 +36,10 @@ public:
     void closeToolsDrawer(int slot);
     bool isMixerEnabled() const { return mixerEnabled; }
     void moveSlotsToDefaultLocations();
-    void setAnimationLength(int ms) { animationLengthMs = ms; }
-    int getAnimationLength() const { return animationLengthMs; }
+    // The strip's tools button shows its drawer closed or open; no strip moves.
+    void setToolsButtonState(int slot, bool open);
+    void setAnimationLength(int ms) { rows.setAnimationLength(ms); }
+    int getAnimationLength() const { return rows.getAnimationLength(); }
     juce::Point<int> getSlotTopLeftPosition(int slot) const;
     int getSlotHeight(bool half) const;
     void setSelectedSlotIndex(int slot, SELECTED_PARAM_CONTAINER container);
@@ -45,23 +48,20 @@ public:
     void clearSelectedControl();
 
     TonmiraMixerSlotComponent* getStrip(int slot) const;
-    juce::Point<int> getDefaultPosition(int slot) const { return defaultPositions[(size_t) slot]; }
-    juce::ComponentAnimator& getAnimator() { return animator; }
+    juce::Point<int> getDefaultPosition(int slot) const { return rows.getDefaultPosition(slot); }
+    juce::ComponentAnimator& getAnimator() { return rows.getAnimator(); }
 
     void paint(juce::Graphics&) override {}
     void changeListenerCallback(juce::ChangeBroadcaster*) override {}
 
 private:
-    void moveStrip(TonmiraMixerSlotComponent& strip, int y);
-
     TonmiraDialog* central = nullptr;
     TonmiraProcessing* processing = nullptr;
     SkinManager* skin = nullptr;
     std::array<std::unique_ptr<TonmiraMixerSlotComponent>, kStripCount> strips;
     bool mixerEnabled = false;
-    juce::ComponentAnimator animator;
-    std::array<juce::Point<int>, kStripCount> defaultPositions {};
-    int animationLengthMs = TonmiraDialog::kAnimationLengthMs;
+    // After the strips: their moves end before they go.
+    DrawerRows rows { TonmiraDialog::kAnimationLengthMs };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MixDialog)
 };

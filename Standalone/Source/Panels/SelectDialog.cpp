@@ -32,7 +32,7 @@ SelectDialog::SelectDialog(TonmiraDialog* dialog) : central(dialog)
 
 SelectDialog::~SelectDialog()
 {
-    animator.cancelAllAnimations(false);
+    rows.getAnimator().cancelAllAnimations(false);
     if (central != nullptr)
         central->removeDeviceListener(this);
 }
@@ -42,7 +42,7 @@ void SelectDialog::initializeClassVariables()
     holds.fill(false);
     sendingBlocked = transferring = querying = false;
     setOpaque(false);
-    animationLengthMs = TonmiraDialog::kAnimationLengthMs;
+    rows.setAnimationLength(TonmiraDialog::kAnimationLengthMs);
 }
 
 void SelectDialog::initializeSkin()
@@ -65,8 +65,7 @@ void SelectDialog::initializeSkin()
             const juce::Point<int> position(widget->getIntAttribute("positionX", 0),
                                             widget->getIntAttribute("positionY", 0));
             holder->setTopLeftPosition(position);
-            defaultPositions[(size_t) n - 1] = position;
-            savedPositions[(size_t) n - 1] = position;
+            rows.setRow(n - 1, holder.get(), position);
             addAndMakeVisible(*holder);
         }
     }
@@ -211,66 +210,31 @@ void SelectDialog::communicatorCode(int code)
 }
 
 //==============================================================================
-void SelectDialog::moveSlot(TonmiraSlotComponent& slot, int y)
-{
-    // From where the slot is now, also in the middle of an earlier movement.
-    const auto target = slot.getBounds().withY(y);
-    if (animationLengthMs <= 0)
-    {
-        animator.cancelAnimation(&slot, false);
-        slot.setBounds(target);
-        return;
-    }
-    animator.animateComponent(&slot, target, 1.0f, animationLengthMs, false, 1.0, 1.0);
-}
-
 void SelectDialog::handleToolsDrawer(int slot, bool open)
 {
-    const int d = open ? kDrawerHeight : -kDrawerHeight;
-    for (int j = slot + 1; j < kSlotCount; ++j)
-        if (auto* s = getSlot(j))
-        {
-            // The target counts from where an animation still running would end.
-            const auto from = animator.isAnimating(s) ? animator.getComponentDestination(s) : s->getBounds();
-            moveSlot(*s, from.getY() + d);
-        }
+    rows.moveRowsBelow(slot, open);
+    setToolsDrawerOpen(slot, open);
+}
+
+void SelectDialog::setToolsDrawerOpen(int slot, bool open)
+{
     if (auto* s = getSlot(slot))
         s->setToolsDrawerOpen(open);
 }
 
-void SelectDialog::moveSlotsToDefaultLocations()
-{
-    for (int j = 0; j < kSlotCount; ++j)
-        if (auto* s = getSlot(j))
-            moveSlot(*s, defaultPositions[(size_t) j].y);
-}
+void SelectDialog::moveSlotsToDefaultLocations() { rows.moveToDefaultPositions(); }
 
-void SelectDialog::saveCurrentSlotLocations()
-{
-    for (int j = 0; j < kSlotCount; ++j)
-        if (auto* s = getSlot(j))
-            savedPositions[(size_t) j] = animator.isAnimating(s) ? animator.getComponentDestination(s).getPosition()
-                                                                  : s->getPosition();
-}
+void SelectDialog::saveCurrentSlotLocations() { rows.keepCurrentPositions(); }
 
 void SelectDialog::updateSavedSlotLocations(int slot, bool open, bool reset)
 {
     if (reset)
-    {
-        savedPositions = defaultPositions;
-        return;
-    }
-    for (int j = slot + 1; j < kSlotCount; ++j)
-        if (getSlot(j) != nullptr)
-            savedPositions[(size_t) j].y += open ? kDrawerHeight : -kDrawerHeight;
+        rows.resetKeptPositions();
+    else
+        rows.shiftKeptPositionsBelow(slot, open);
 }
 
-void SelectDialog::moveSlotsToSavedLocations()
-{
-    for (int j = 0; j < kSlotCount; ++j)
-        if (auto* s = getSlot(j))
-            moveSlot(*s, savedPositions[(size_t) j].y);
-}
+void SelectDialog::moveSlotsToSavedLocations() { rows.moveToKeptPositions(); }
 
 void SelectDialog::setSelectedSlotIndex(int slot, SELECTED_PARAM_CONTAINER container)
 {

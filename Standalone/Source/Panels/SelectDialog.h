@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Panels/DrawerRows.h"
 #include "Panels/TonmiraSlotComponent.h"
 #include "TonmiraDeviceListener.h"
 
@@ -18,7 +19,7 @@ class SelectDialog : public juce::Component, public juce::ChangeBroadcaster, pub
 {
 public:
     static constexpr int kSlotCount = 8;
-    static constexpr int kDrawerHeight = 64;
+    static constexpr int kDrawerHeight = DrawerRows::kDrawerHeight;
 
     explicit SelectDialog(TonmiraDialog* central);
     ~SelectDialog() override;
@@ -40,12 +41,14 @@ public:
     void handleLinkLost();
 
     void handleToolsDrawer(int slot, bool open);
+    // The slot shows its tools drawer open or closed; no slot moves.
+    void setToolsDrawerOpen(int slot, bool open);
     void moveSlotsToDefaultLocations();
     void saveCurrentSlotLocations();
     void updateSavedSlotLocations(int slot, bool open, bool reset);
     void moveSlotsToSavedLocations();
-    void setAnimationLength(int ms) { animationLengthMs = ms; }
-    int getAnimationLength() const { return animationLengthMs; }
+    void setAnimationLength(int ms) { rows.setAnimationLength(ms); }
+    int getAnimationLength() const { return rows.getAnimationLength(); }
 
     void setSelectedSlotIndex(int slot, SELECTED_PARAM_CONTAINER container);
     void clearSelectedControl();
@@ -53,9 +56,9 @@ public:
     TonmiraSlotComponent* getSlot(int slot) const;
     bool holdsAnIr(int slot) const { return slot >= 0 && slot < kSlotCount && holds[(size_t) slot]; }
     bool isSendingBlocked() const { return sendingBlocked; }
-    juce::Point<int> getDefaultPosition(int slot) const { return defaultPositions[(size_t) slot]; }
-    juce::Point<int> getSavedPosition(int slot) const { return savedPositions[(size_t) slot]; }
-    juce::ComponentAnimator& getAnimator() { return animator; }
+    juce::Point<int> getDefaultPosition(int slot) const { return rows.getDefaultPosition(slot); }
+    juce::Point<int> getSavedPosition(int slot) const { return rows.getKeptPosition(slot); }
+    juce::ComponentAnimator& getAnimator() { return rows.getAnimator(); }
 
     void paint(juce::Graphics&) override {}
     // The communicator's codes, each once, from the central component.
@@ -64,7 +67,6 @@ public:
 private:
     // Whether the device link is busy with an operation that Send must not cut into.
     bool isLinkBusy() const;
-    void moveSlot(TonmiraSlotComponent& slot, int y);
 
     TonmiraDialog* central = nullptr;
     TonmiraPreferences* preferences = nullptr;
@@ -79,9 +81,8 @@ private:
     bool sendingBlocked = false;
     // A transfer (codes 6 to 7) or a query (codes 4 to 5) under way.
     bool transferring = false, querying = false;
-    juce::ComponentAnimator animator;
-    std::array<juce::Point<int>, kSlotCount> defaultPositions {}, savedPositions {};
-    int animationLengthMs = TonmiraDialog::kAnimationLengthMs;
+    // After the slots: their moves end before they go.
+    DrawerRows rows { TonmiraDialog::kAnimationLengthMs };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SelectDialog)
 };

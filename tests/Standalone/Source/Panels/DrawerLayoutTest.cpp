@@ -90,7 +90,7 @@ TEST(DrawerLayoutTest, ADrawerMovesTheRowsBelowItWithAndWithoutTheAnimation)
         clickTools(r, 2, false);
         EXPECT_EQ(r.takeCommands(), std::vector<int> { eCmdHideIrTools + 2 });
         EXPECT_FALSE(r.central.isAutoScrollPending());
-        EXPECT_FALSE(r.central.isTimerRunning(TonmiraDialog::eTimerAutoScrollStart));
+        EXPECT_FALSE(r.central.getDrawers().isTimerRunning(TonmiraDrawers::eTimerAutoScrollStart));
         finishAnimations(r);
         EXPECT_EQ(rowTops(r, false), defaultTops());
         EXPECT_EQ(rowTops(r, true), defaultTops());
@@ -107,7 +107,7 @@ TEST(DrawerLayoutTest, ADrawerMovesTheRowsBelowItWithAndWithoutTheAnimation)
         finishAnimations(r);
         EXPECT_EQ(rowTops(r, false), defaultTops(0, 128));
         EXPECT_EQ(rowTops(r, true), defaultTops(0, 128));
-        r.central.stopTimer(TonmiraDialog::eTimerAutoScrollStart);
+        r.central.getDrawers().stopTimer(TonmiraDrawers::eTimerAutoScrollStart);
     }
 }
 
@@ -127,14 +127,14 @@ TEST(DrawerLayoutTest, ADrawerOpenedLowInTheViewIsScrolledIntoView)
     view.setViewPosition(0, 50);
     ASSERT_TRUE(r.central.isAutoScrollPending());
 
-    r.central.timerCallback(TonmiraDialog::eTimerAutoScrollStart);
+    r.central.getDrawers().timerCallback(TonmiraDrawers::eTimerAutoScrollStart);
     EXPECT_FALSE(r.central.isAutoScrollPending());
     EXPECT_EQ(r.central.getRemainingAutoScroll(), 128 - 50);
-    EXPECT_TRUE(r.central.isTimerRunning(TonmiraDialog::eTimerAutoScrollStep));
+    EXPECT_TRUE(r.central.getDrawers().isTimerRunning(TonmiraDrawers::eTimerAutoScrollStep));
     std::vector<int> positions;
-    while (r.central.isTimerRunning(TonmiraDialog::eTimerAutoScrollStep) && positions.size() < 20)
+    while (r.central.getDrawers().isTimerRunning(TonmiraDrawers::eTimerAutoScrollStep) && positions.size() < 20)
     {
-        r.central.timerCallback(TonmiraDialog::eTimerAutoScrollStep);
+        r.central.getDrawers().timerCallback(TonmiraDrawers::eTimerAutoScrollStep);
         positions.push_back(view.getViewPositionY());
     }
     EXPECT_EQ(positions, (std::vector<int> { 66, 82, 98, 114, 128 })); // 4 x 16 + 14
@@ -144,8 +144,8 @@ TEST(DrawerLayoutTest, ADrawerOpenedLowInTheViewIsScrolledIntoView)
     view.setViewPosition(0, 0);
     r.central.handleToolsDrawer(1, true);
     finishAnimations(r);
-    r.central.timerCallback(TonmiraDialog::eTimerAutoScrollStart);
-    EXPECT_FALSE(r.central.isTimerRunning(TonmiraDialog::eTimerAutoScrollStep));
+    r.central.getDrawers().timerCallback(TonmiraDrawers::eTimerAutoScrollStart);
+    EXPECT_FALSE(r.central.getDrawers().isTimerRunning(TonmiraDrawers::eTimerAutoScrollStep));
     EXPECT_EQ(view.getViewPositionY(), 0);
 }
 
@@ -179,7 +179,7 @@ TEST(DrawerLayoutTest, RemovingEveryIrWithADrawerOpenLeavesAConsistentLayout)
     finishAnimations(r);
     EXPECT_EQ(rowTops(r, true), defaultTops(0));
     EXPECT_EQ(r.central.getSelectMixContainer()->getHeight(), 576);
-    r.central.stopTimer(TonmiraDialog::eTimerAutoScrollStart);
+    r.central.getDrawers().stopTimer(TonmiraDrawers::eTimerAutoScrollStart);
 }
 
 TEST(DrawerLayoutTest, RemovingOneIrClosesItsDrawer)

@@ -1,16 +1,9 @@
-// The central component's drawers: a mixer strip's tools drawer opening and closing, the height of
-// the viewport's content and the scroll that follow it, the mixer and IR browser views, and the one
-// animation length that every movement shares.
-
-#include "TonmiraDialog.h"
+#include "TonmiraDrawers.h"
 
 #include "Panels/BrowseDialog.h"
 #include "Panels/MixDialog.h"
-#include "Panels/SaveExportDialog.h"
 #include "Panels/SelectDialog.h"
-#include "Panels/TonmiraMixerSlotComponent.h"
-#include "TonmiraPreferences.h"
-#include "TonmiraSession.h"
+#include "UI/ZELPaintedButton.h"
 
 #include <algorithm>
 
@@ -48,27 +41,37 @@ private:
 };
 } // namespace
 
-juce::Component* TonmiraDialog::browserView() const { return browseDialog.get(); }
+TonmiraDrawers::TonmiraDrawers(Owner& o) : owner(o) {}
 
-bool TonmiraDialog::isBrowserViewShown() const
+TonmiraDrawers::~TonmiraDrawers() { stop(); }
+
+void TonmiraDrawers::stop()
 {
-    auto* browser = browserView();
+    stopTimer(eTimerAutoScrollStart);
+    stopTimer(eTimerAutoScrollStep);
+    animator.cancelAllAnimations(false);
+}
+
+bool TonmiraDrawers::isBrowserViewShown() const
+{
+    auto* browser = owner.getLayoutParts().browser;
     return browser != nullptr && browser->isVisible();
 }
 
-void TonmiraDialog::toggleMixerBrowser(bool showMixer)
+void TonmiraDrawers::toggleMixerBrowser(bool showMixer)
 {
-    auto* browser = browserView();
+    const auto parts = owner.getLayoutParts();
+    auto* browser = parts.browser;
     const bool browserShown = isBrowserViewShown();
     // Only a change of view with a browser to show moves anything; the height kept for the mixer
     // view stays its own otherwise. The buttons, which flip when pressed, show the view in any case.
     const bool switching = browser != nullptr && showMixer == browserShown;
     const bool mixerView = switching ? showMixer : !browserShown;
-    if (mixerButton != nullptr)
-        setEnabledZELPaintedButton(mixerButton.get(), !mixerView,
+    if (parts.mixerButton != nullptr)
+        setEnabledZELPaintedButton(parts.mixerButton, !mixerView,
                                    mixerView ? ZELPaintedButton::eToggleOn : ZELPaintedButton::eToggleOff);
-    if (browserButton != nullptr)
-        setEnabledZELPaintedButton(browserButton.get(), mixerView,
+    if (parts.browserButton != nullptr)
+        setEnabledZELPaintedButton(parts.browserButton, mixerView,
                                    mixerView ? ZELPaintedButton::eToggleOff : ZELPaintedButton::eToggleOn);
     if (!switching)
         return;
@@ -76,23 +79,23 @@ void TonmiraDialog::toggleMixerBrowser(bool showMixer)
     if (showMixer)
     {
         resetViewportContainerHeight(savedContentHeight);
-        if (selectDialog != nullptr)
-            selectDialog->moveSlotsToSavedLocations();
+        if (parts.select != nullptr)
+            parts.select->moveSlotsToSavedLocations();
     }
     else
     {
-        savedContentHeight = viewportContent != nullptr ? viewportContent->getHeight() : 0;
-        resetViewportContainerHeight(viewportHeight);
-        if (selectDialog != nullptr)
+        savedContentHeight = parts.content != nullptr ? parts.content->getHeight() : 0;
+        resetViewportContainerHeight(parts.viewHeight);
+        if (parts.select != nullptr)
         {
-            selectDialog->saveCurrentSlotLocations();
-            selectDialog->moveSlotsToDefaultLocations();
+            parts.select->saveCurrentSlotLocations();
+            parts.select->moveSlotsToDefaultLocations();
         }
     }
-    if (mixDialog != nullptr)
-        mixDialog->setVisible(showMixer);
-    if (saveExportDialog != nullptr)
-        saveExportDialog->setVisible(showMixer);
+    if (parts.mix != nullptr)
+        parts.mix->setVisible(showMixer);
+    if (parts.saveExport != nullptr)
+        parts.saveExport->setVisible(showMixer);
     if (!showMixer)
         browser->toFront(false);
     // Faded over the animation length; at once with the animation off.
@@ -103,23 +106,23 @@ void TonmiraDialog::toggleMixerBrowser(bool showMixer)
     else
         animator.fadeIn(browser, animationLengthMs);
     browser->setVisible(!showMixer);
-    browseDialog->updateScratchpadLocation();
+    browser->updateScratchpadLocation();
 }
 
-void TonmiraDialog::handleToolsDrawer(int strip, bool open)
+void TonmiraDrawers::handleToolsDrawer(int strip, bool open)
 {
     if (strip < 0 || strip >= (int) drawerOpen.size())
         return;
+    const auto parts = owner.getLayoutParts();
     const bool browserShown = isBrowserViewShown();
     drawerOpen[(size_t) strip] = open;
 
     int newHeight = 0;
-    if (viewportContent != nullptr)
+    if (auto* content = parts.content)
     {
         // From the height an animation still running would end at.
-        const auto current = animator.isAnimating(viewportContent.get())
-                                 ? animator.getComponentDestination(viewportContent.get())
-                                 : viewportContent->getBounds();
+        const auto current = animator.isAnimating(content) ? animator.getComponentDestination(content)
+                                                           : content->getBounds();
         newHeight = current.getHeight() + (open ? kDrawerHeight : -kDrawerHeight);
     }
 
@@ -135,20 +138,19 @@ void TonmiraDialog::handleToolsDrawer(int strip, bool open)
         stopTimer(eTimerAutoScrollStart);
     }
 
-    if (selectDialog != nullptr)
+    if (parts.select != nullptr)
     {
         if (browserShown)
         {
-            selectDialog->updateSavedSlotLocations(strip, open, false);
+            parts.select->updateSavedSlotLocations(strip, open, false);
             updateSelectMixContainerSavedHeight(strip, open, 0);
-            if (auto* slot = selectDialog->getSlot(strip))
-                slot->setToolsDrawerOpen(open);
+            parts.select->setToolsDrawerOpen(strip, open);
         }
         else
-            selectDialog->handleToolsDrawer(strip, open);
+            parts.select->handleToolsDrawer(strip, open);
     }
-    if (mixDialog != nullptr)
-        mixDialog->handleToolsDrawer(strip, open);
+    if (parts.mix != nullptr)
+        parts.mix->handleToolsDrawer(strip, open);
 
     if (!browserShown)
     {
@@ -157,23 +159,35 @@ void TonmiraDialog::handleToolsDrawer(int strip, bool open)
     }
 }
 
-void TonmiraDialog::resetViewportContainerHeight(int height) { setContentHeight(height, animationLengthMs > 0); }
-
-void TonmiraDialog::setContentHeight(int height, bool animate)
+void TonmiraDrawers::closeDrawerOfRemovedIr(int strip)
 {
-    if (viewportContent == nullptr)
+    if (!isToolsDrawerOpen(strip))
         return;
-    const auto target = viewportContent->getBounds().withHeight(height);
-    if (!animate)
-    {
-        animator.cancelAnimation(viewportContent.get(), false);
-        viewportContent->setBounds(target);
+    auto* mix = owner.getLayoutParts().mix;
+    if (mix == nullptr)
         return;
-    }
-    animator.animateComponent(viewportContent.get(), target, 1.0f, animationLengthMs, false, 1.0, 1.0);
+    mix->closeToolsDrawer(strip);
+    drawerOpen[(size_t) strip] = false;
 }
 
-void TonmiraDialog::updateSelectMixContainerSavedHeight(int, bool open, int height)
+void TonmiraDrawers::resetViewportContainerHeight(int height) { setContentHeight(height, animationLengthMs > 0); }
+
+void TonmiraDrawers::setContentHeight(int height, bool animate)
+{
+    auto* content = owner.getLayoutParts().content;
+    if (content == nullptr)
+        return;
+    const auto target = content->getBounds().withHeight(height);
+    if (!animate)
+    {
+        animator.cancelAnimation(content, false);
+        content->setBounds(target);
+        return;
+    }
+    animator.animateComponent(content, target, 1.0f, animationLengthMs, false, 1.0, 1.0);
+}
+
+void TonmiraDrawers::updateSelectMixContainerSavedHeight(int, bool open, int height)
 {
     if (height != 0)
         savedContentHeight = height;
@@ -181,20 +195,17 @@ void TonmiraDialog::updateSelectMixContainerSavedHeight(int, bool open, int heig
         savedContentHeight += open ? kDrawerHeight : -kDrawerHeight;
 }
 
-void TonmiraDialog::closeDrawersOfEmptyStrips()
+void TonmiraDrawers::closeDrawersOfEmptyStrips()
 {
     for (int strip = 0; strip < (int) drawerOpen.size(); ++strip)
     {
-        juce::String path;
-        if (session != nullptr)
-            session->getPath(strip, path);
-        if (!drawerOpen[(size_t) strip] || path.isNotEmpty())
+        if (!drawerOpen[(size_t) strip] || owner.stripHoldsAnIr(strip))
             continue;
-        if (mixDialog != nullptr)
-            if (auto* s = mixDialog->getStrip(strip))
-                s->setToolsButtonState(false);
+        const auto parts = owner.getLayoutParts();
+        if (parts.mix != nullptr)
+            parts.mix->setToolsButtonState(strip, false);
         // At once: the rows below move up now, not after the rest of the change has been drawn.
-        const ScopedImmediateMoves immediately(selectDialog.get(), mixDialog.get());
+        const ScopedImmediateMoves immediately(parts.select, parts.mix);
         const int length = animationLengthMs;
         animationLengthMs = 0;
         handleToolsDrawer(strip, false);
@@ -204,39 +215,39 @@ void TonmiraDialog::closeDrawersOfEmptyStrips()
         resetLayoutAfterRemovingAllIRs();
 }
 
-void TonmiraDialog::resetLayoutAfterRemovingAllIRs()
+void TonmiraDrawers::resetLayoutAfterRemovingAllIRs()
 {
     stopTimer(eTimerAutoScrollStart);
     stopTimer(eTimerAutoScrollStep);
     autoScrollPending = false;
     remainingScroll = 0;
     lastDrawerStrip = -1;
+    const auto parts = owner.getLayoutParts();
     // Every open drawer closes at once, so that no row is left where a drawer pushed it.
     for (size_t strip = 0; strip < drawerOpen.size(); ++strip)
     {
         if (!drawerOpen[strip])
             continue;
         drawerOpen[strip] = false;
-        if (selectDialog != nullptr)
-            if (auto* slot = selectDialog->getSlot((int) strip))
-                slot->setToolsDrawerOpen(false);
+        if (parts.select != nullptr)
+            parts.select->setToolsDrawerOpen((int) strip, false);
     }
-    setContentHeight(viewportHeight, false);
+    setContentHeight(parts.viewHeight, false);
     if (isBrowserViewShown())
     {
-        savedContentHeight = viewportHeight;
-        if (selectDialog != nullptr)
-            selectDialog->updateSavedSlotLocations(-1, false, true);
+        savedContentHeight = parts.viewHeight;
+        if (parts.select != nullptr)
+            parts.select->updateSavedSlotLocations(-1, false, true);
     }
-    const ScopedImmediateMoves immediately(selectDialog.get(), mixDialog.get());
-    if (selectDialog != nullptr)
-        selectDialog->moveSlotsToDefaultLocations();
-    if (mixDialog != nullptr)
-        mixDialog->moveSlotsToDefaultLocations();
+    const ScopedImmediateMoves immediately(parts.select, parts.mix);
+    if (parts.select != nullptr)
+        parts.select->moveSlotsToDefaultLocations();
+    if (parts.mix != nullptr)
+        parts.mix->moveSlotsToDefaultLocations();
 }
 
 //==============================================================================
-void TonmiraDialog::timerCallback(int timerId)
+void TonmiraDrawers::timerCallback(int timerId)
 {
     if (timerId == eTimerAutoScrollStep)
         performAutoScroll();
@@ -248,14 +259,15 @@ void TonmiraDialog::timerCallback(int timerId)
     }
 }
 
-void TonmiraDialog::initiateAutoScroll()
+void TonmiraDrawers::initiateAutoScroll()
 {
-    if (viewport == nullptr || mixDialog == nullptr || lastDrawerStrip < 0)
+    const auto parts = owner.getLayoutParts();
+    if (parts.viewport == nullptr || parts.mix == nullptr || lastDrawerStrip < 0)
         return;
-    const int top = mixDialog->getSlotTopLeftPosition(lastDrawerStrip).y;
-    const int stripHeight = mixDialog->getSlotHeight(false);
+    const int top = parts.mix->getSlotTopLeftPosition(lastDrawerStrip).y;
+    const int stripHeight = parts.mix->getSlotHeight(false);
     // The pixels between the strip's top and the bottom edge of the view.
-    const int visible = viewportHeight - (top - viewport->getViewPositionY());
+    const int visible = parts.viewHeight - (top - parts.viewport->getViewPositionY());
     if (visible > kDrawerHeight && visible >= stripHeight)
         return;
     remainingScroll = kAutoScrollVisible - visible;
@@ -263,8 +275,9 @@ void TonmiraDialog::initiateAutoScroll()
         startTimer(eTimerAutoScrollStep, kAutoScrollStepMs);
 }
 
-void TonmiraDialog::performAutoScroll()
+void TonmiraDrawers::performAutoScroll()
 {
+    auto* viewport = owner.getLayoutParts().viewport;
     if (viewport == nullptr)
     {
         stopTimer(eTimerAutoScrollStep);
@@ -282,13 +295,13 @@ void TonmiraDialog::performAutoScroll()
     }
 }
 
-void TonmiraDialog::toggleAnimationLength()
+void TonmiraDrawers::toggleAnimationLength()
 {
     animationLengthMs = animationLengthMs == 0 ? kAnimationLengthMs : 0;
-    if (selectDialog != nullptr)
-        selectDialog->setAnimationLength(animationLengthMs);
-    if (mixDialog != nullptr)
-        mixDialog->setAnimationLength(animationLengthMs);
-    if (preferences != nullptr)
-        preferences->enableAnimation = animationLengthMs == kAnimationLengthMs;
+    const auto parts = owner.getLayoutParts();
+    if (parts.select != nullptr)
+        parts.select->setAnimationLength(animationLengthMs);
+    if (parts.mix != nullptr)
+        parts.mix->setAnimationLength(animationLengthMs);
+    owner.animationSwitched(isAnimationEnabled());
 }
