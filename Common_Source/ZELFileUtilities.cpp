@@ -12,7 +12,9 @@
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
+ #include <cerrno>
  #include <dirent.h>
+ #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -328,6 +330,57 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock
     loaded.setSize(static_cast<size_t>(got));
     block.swapWith(loaded);
     return eZELFileLoadOk;
+}
+
+ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes)
+{
+#if ! JUCE_WINDOWS
+    if (file == juce::File())
+        return eZELFileLoadMissing;
+    // Not blocking, so that a pipe in the file's place opens at once (and is then refused).
+    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? eZELFileLoadMissing : eZELFileLoadUnreadable;
+    struct CLOSER
+    {
+        int fd;
+        ~CLOSER() { ::close(fd); }
+    } closer { fd };
+
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return eZELFileLoadUnreadable;
+    if (! S_ISREG(info.st_mode))
+        return eZELFileLoadNotAFile;
+    const auto size = static_cast<juce::int64>(info.st_size);
+    if (size > maxBytes || size >= std::numeric_limits<int>::max())
+        return eZELFileLoadTooLarge;
+
+    // One byte more than its size, so that a file that grew since is noticed rather than cut.
+    juce::MemoryBlock loaded(static_cast<size_t>(size) + 1, false);
+    auto* out = static_cast<char*>(loaded.getData());
+    juce::int64 got = 0;
+    while (got <= size)
+    {
+        const auto n = ::read(fd, out + got, static_cast<size_t>(size + 1 - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return eZELFileLoadUnreadable;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > size)
+        return got > maxBytes ? eZELFileLoadTooLarge : eZELFileLoadUnreadable;
+    if (got != size)
+        return eZELFileLoadUnreadable;
+    loaded.setSize(static_cast<size_t>(got));
+    block.swapWith(loaded);
+    return eZELFileLoadOk;
+#else
+    return ZELFile_LoadWhole(file, block, maxBytes);
+#endif
 }
 
 juce::File ZELFile_Resolved(const juce::File& file)

@@ -72,6 +72,12 @@ bool ZELFile_IsRegularFile(const juce::File& file);
 // success (an empty file gives an empty block).
 ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes);
 
+// The same for a file that a folder listing has just named a regular file (ZELFile_WalkFiles):
+// the file is opened first and its type and size are taken from the open file, so a load costs
+// no call before the open. It never waits on a pipe put in the file's place since the listing.
+// Paths from anywhere else go through ZELFile_LoadWhole, which opens nothing but regular files.
+ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes);
+
 // Walks a folder and its sub-folders and calls visit for every entry that is not a folder,
 // in the order of the framework's recursive directory iterator (each folder's entries as the
 // system lists them, a sub-folder's entries where the sub-folder is listed; names made only of

@@ -70,29 +70,34 @@ bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
 
 bool BrowseDialogThread::isUsableIrFile(const juce::File& file, bool regularFile) const
 {
+    return isUsableIrFile(file, file.getFileExtension(), regularFile);
+}
+
+bool BrowseDialogThread::isUsableIrFile(const juce::File& file, const juce::String& extension, bool regularFile) const
+{
     if (processing == nullptr)
         return false;
 
-    const auto extension = file.getFileExtension();
-
-    // Only regular files: a pipe or a device named like an IR is no IR file. (The loader
-    // checks that for the files it reads.)
+    // Only regular files: a pipe or a device named like an IR is no IR file. The files that
+    // are read are opened only when known to be regular, and checked again once open.
     if (extension == ".wav")
         return regularFile;
+    juce::MemoryBlock data;
+    const auto load = [&] {
+        return regularFile && ZELFile_LoadListedFile(file, data, kMaxScannedFileBytes) == eZELFileLoadOk;
+    };
 
     if (extension == ".syx")
     {
         // A Standard device IR dump of a known model, or a raw dump; not a Quelvar dump,
         // which the browser cannot audition.
-        juce::MemoryBlock data;
-        return loadFile(file, data) && TonmiraIrFiles::verifySysexFile(data) == TonmiraIrFiles::eSysexFileUsable;
+        return load() && TonmiraIrFiles::verifySysexFile(data) == TonmiraIrFiles::eSysexFileUsable;
     }
 
     if (extension == ".ir")
     {
         // The banner ends in word 27 of the header: the check refuses a shorter file.
-        juce::MemoryBlock data;
-        return loadFile(file, data) && TonmiraIrFiles::verifyIrFile(data);
+        return load() && TonmiraIrFiles::verifyIrFile(data);
     }
 
     // Any other extension, including ".WAV", ".Syx" and the like.
@@ -124,14 +129,18 @@ void BrowseDialogThread::scan()
             return false;
         // The extensions compared with their letter case, as the file system does.
         const auto name = file.getFileName();
-        if (!name.endsWith(".syx") && !name.endsWith(".wav") && !name.endsWith(".ir"))
+        static const juce::String syx(".syx"), wav(".wav"), ir(".ir");
+        const juce::String* extension = name.endsWith(syx) ? &syx : name.endsWith(wav) ? &wav
+                                        : name.endsWith(ir)                            ? &ir
+                                                                                       : nullptr;
+        if (extension == nullptr)
             return true;
         {
             const juce::ScopedLock sl(fileNameLock);
             currentFileName = name;
         }
 
-        if (isUsableIrFile(file, regularFile))
+        if (isUsableIrFile(file, *extension, regularFile))
         {
             auto* item = new SLC_ITEM();
             item->name = name;

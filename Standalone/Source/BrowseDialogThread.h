@@ -64,6 +64,8 @@ public:
 
 private:
     void scan();
+    // The same, with the file's extension (as getFileExtension gives it) already known.
+    bool isUsableIrFile(const juce::File& file, const juce::String& extension, bool regularFile) const;
 
     juce::File searchFolder;
     juce::OwnedArray<SLC_ITEM> items;

@@ -383,15 +383,19 @@ TEST(ZELFileUtilitiesTest, LoadWholeReadsWithinTheLimitAndRefusesTheRest)
         // A pipe named like a dump is refused before it is opened, which would wait for a writer.
         { fifo, 100, eZELFileLoadNotAFile, 0 },
     };
-    for (const auto& c : cases)
-    {
-        juce::MemoryBlock block(bytesOf("untouched"));
-        EXPECT_EQ(ZELFile_LoadWhole(c.file, block, c.limit), c.expected) << c.file.getFullPathName();
-        if (c.expected == eZELFileLoadOk)
-            EXPECT_EQ(block.getSize(), c.size);
-        else
-            EXPECT_EQ(block, bytesOf("untouched")) << "a failed load must not touch the block";
-    }
+    // The loader of files a listing named regular opens before it asks: it gives the same
+    // answers, and it never waits on the pipe either.
+    for (const auto load : { &ZELFile_LoadWhole, &ZELFile_LoadListedFile })
+        for (const auto& c : cases)
+        {
+            juce::MemoryBlock block(bytesOf("untouched"));
+            EXPECT_EQ(load(c.file, block, c.limit), c.expected)
+                << c.file.getFullPathName() << (load == &ZELFile_LoadWhole ? " (whole)" : " (listed)");
+            if (c.expected == eZELFileLoadOk)
+                EXPECT_EQ(block.getSize(), c.size);
+            else
+                EXPECT_EQ(block, bytesOf("untouched")) << "a failed load must not touch the block";
+        }
 }
 
 // The walk meets the same files in the same order as the framework's recursive iterator (the
