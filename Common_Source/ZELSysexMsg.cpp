@@ -1034,6 +1034,47 @@ size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
     return (kind.start == SYSEX_CABIR_START && ZELSysexMsg::HasTwoByteCabNumber(model)) ? 12u : 11u;
 }
 
+// The common case of the rule below, in one pass and without searching for the messages: a
+// blob exactly as long as a whole dump, whose messages stand where a whole dump puts them
+// (start, data messages of 32 words, end), each a good frame of the model with nothing but
+// 7-bit bytes between its first and last byte. The walk below cuts such a blob into the same
+// messages, so the same checks of each give the same result. True with the words and the cab
+// number when the dump is whole; false for anything else, which the walk then checks.
+bool wholeDumpInPlace(const DUMP_KIND& kind, const uint8_t* blob, size_t size, uint8_t model, uint32_t* words,
+                      uint32_t& cab)
+{
+    const size_t startSize = startMessageSize(kind, model);
+    const size_t dataMessages = kind.words / ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
+    const size_t messages = dataMessages + 2;
+    if (size != startSize + dataMessages * ZELSysexMsg::DATA_MESSAGE_SIZE + ZELSysexMsg::END_MESSAGE_SIZE)
+        return false;
+    // Only the first and last byte of each message have the high bit set: no message ends
+    // or begins anywhere else.
+    size_t highBytes = 0;
+    for (size_t i = 0; i < size; ++i)
+        highBytes += blob[i] >> 7;
+    if (highBytes != 2 * messages)
+        return false;
+
+    size_t at = 0;
+    const auto frame = [&](size_t length, uint8_t function, SysexSpan& msg) {
+        msg = { blob + at, length };
+        at += length;
+        return SysExHelper_IsValidFrame(msg.bytes, length) && msg.bytes[4] == model && msg.bytes[5] == function;
+    };
+    SysexSpan msg {};
+    uint32_t declared = 0;
+    if (!frame(startSize, kind.start, msg) || !kind.readStart(msg, cab, declared) || declared != kind.words)
+        return false;
+    for (size_t m = 0; m < dataMessages; ++m)
+        if (!frame(ZELSysexMsg::DATA_MESSAGE_SIZE, kind.data, msg)
+            || !kind.readData(msg, words + m * ZELSysexMsg::WORDS_PER_DATA_MESSAGE))
+            return false;
+    uint32_t checkWord = 0;
+    return frame(ZELSysexMsg::END_MESSAGE_SIZE, kind.end, msg) && kind.readEnd(msg, checkWord)
+           && CalculateChecksumDWord(words, kind.words) == checkWord;
+}
+
 // Whether the words of a dump whose check word alone is wrong are handed out.
 enum class WORDS_ON_BAD_CHECK_WORD
 {
@@ -1062,6 +1103,19 @@ IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t siz
     // The messages are cut as SysexStreamParser cuts them, on the blob itself.
     if (size > static_cast<size_t>(std::numeric_limits<int>::max()))
         return eIRDumpNotADump;
+
+    {
+        std::unique_ptr<uint32_t[]> inPlace(new uint32_t[kind.words]);
+        uint32_t inPlaceCab = 0;
+        if (wholeDumpInPlace(kind, header, size, model, inPlace.get(), inPlaceCab))
+        {
+            if (wordsOut != nullptr)
+                std::copy(inPlace.get(), inPlace.get() + kind.words, wordsOut);
+            if (cabOut != nullptr)
+                *cabOut = inPlaceCab;
+            return eIRDumpOk;
+        }
+    }
     const uint8_t pattern[] = { SYSEX_START, SYSEX_MANUFACTURER_ID[0], SYSEX_MANUFACTURER_ID[1],
                                 SYSEX_MANUFACTURER_ID[2], model };
 
@@ -1236,14 +1290,11 @@ IR_DUMP_RESULT ZELSysexMsg::Check_Cab_Dump_Blob(const void* bytes, size_t size, 
 {
     if (out == nullptr)
         return checkDumpBlob(k_cabDumpKind, bytes, size, model, nullptr, nullptr);
-    auto dump = std::make_unique<PAYLOAD_CAB_DUMP>();
+    // The rule writes the words only when the dump is whole.
     uint32_t cab = 0;
-    const auto result = checkDumpBlob(k_cabDumpKind, bytes, size, model, dump->words, &cab);
+    const auto result = checkDumpBlob(k_cabDumpKind, bytes, size, model, out->words, &cab);
     if (result == eIRDumpOk)
-    {
-        dump->cabNumber = CAB_NUMBER(cab);
-        *out = *dump;
-    }
+        out->cabNumber = CAB_NUMBER(cab);
     return result;
 }
 
