@@ -1,6 +1,8 @@
 #include "ZelScrollableListCtrl.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -22,6 +24,87 @@ int divideRoundingUp(int n, int d) { return d > 0 ? n / d + (n % d != 0 ? 1 : 0)
 // of the wheel shows cells that are already there.
 constexpr int kRowsBeyondView = 4;
 constexpr int kColumnsBeyondView = 1;
+
+// Measures many texts in one font exactly as juce::Font::getStringWidth measures each: the sum,
+// in text order, of each character's advance before the one after it, then the font's extra
+// kerning, height and horizontal scale. The advance of a pair of printable ASCII characters is
+// asked of the typeface once and kept, so a list of 100,000 names costs a few table reads per
+// character instead of a search of the typeface's kerning pairs; a text with any other
+// character, or a typeface of another kind, is measured by the font itself.
+class TEXT_WIDTHS
+{
+public:
+    explicit TEXT_WIDTHS(const juce::Font& f)
+        : font(f), typeface(f.getTypefacePtr()),
+          glyphs(dynamic_cast<juce::CustomTypeface*>(typeface.get()) != nullptr),
+          kerning(f.getExtraKerningFactor()), height(f.getHeight()), horizontalScale(f.getHorizontalScale()),
+          advances(kChars * (kChars + 1), std::numeric_limits<float>::quiet_NaN())
+    {
+    }
+
+    // The width of text with the suffix character after it (none when 0), rounded up.
+    int width(const juce::String& text, juce::juce_wchar suffix)
+    {
+        if (!glyphs)
+            return measuredByFont(text, suffix);
+        float x = 0.0f;
+        int length = 0;
+        juce::juce_wchar previous = 0;
+        for (auto t = text.getCharPointer(); !t.isEmpty();)
+        {
+            const auto c = t.getAndAdvance();
+            if (!printable(c))
+                return measuredByFont(text, suffix);
+            if (length++ > 0)
+                x += advance(previous, c);
+            previous = c;
+        }
+        if (suffix != 0)
+        {
+            if (length++ > 0)
+                x += advance(previous, suffix);
+            previous = suffix;
+        }
+        if (length > 0)
+            x += advance(previous, 0);
+        if (kerning != 0.0f)
+            x += kerning * static_cast<float>(length);
+        return static_cast<int>(std::ceil(x * height * horizontalScale));
+    }
+
+private:
+    static constexpr int kChars = 0x7F - 0x20;
+    static bool printable(juce::juce_wchar c) { return c >= 0x20 && c < 0x7F; }
+
+    int measuredByFont(const juce::String& text, juce::juce_wchar suffix) const
+    {
+        return font.getStringWidth(suffix != 0 ? text + juce::String::charToString(suffix) : text);
+    }
+
+    // The typeface's advance of c when next follows it (0: nothing follows), in its own units.
+    float advance(juce::juce_wchar c, juce::juce_wchar next)
+    {
+        auto& slot = advances[static_cast<size_t>((c - 0x20) * (kChars + 1) + (next == 0 ? kChars : next - 0x20))];
+        if (std::isnan(slot))
+        {
+            // The first offset after the first glyph is that glyph's advance before the next.
+            auto pair = juce::String::charToString(c);
+            if (next != 0)
+                pair += juce::String::charToString(next);
+            juce::Array<int> glyphNumbers;
+            juce::Array<float> offsets;
+            typeface->getGlyphPositions(pair, glyphNumbers, offsets);
+            slot = offsets.size() > 1 ? offsets[1] : 0.0f;
+        }
+        return slot;
+    }
+
+    const juce::Font& font;
+    juce::Typeface::Ptr typeface;
+    const bool glyphs;
+    const float kerning, height, horizontalScale;
+    std::vector<float> advances;
+};
 } // namespace
 
 ZelScrollableListCtrl::ZelScrollableListCtrl(int x, int y, int width, int height)
@@ -164,25 +247,11 @@ void ZelScrollableListCtrl::removeAllCells()
     std::vector<SLC_CELL_STATE>().swap(m_entries);
 }
 
-void ZelScrollableListCtrl::computeCellSize(const juce::Array<SLC_ITEM*>& items)
+void ZelScrollableListCtrl::computeCellHeight()
 {
-    int width = m_requestedCellWidth;
-    for (const auto* item : items)
-    {
-        if (item == nullptr)
-            continue;
-        int itemWidth = 0;
-        if (m_numberFont && item->number.isNotEmpty())
-            itemWidth += m_numberFont->getStringWidth(item->number);
-        if (m_nameFont)
-            itemWidth += m_nameFont->getStringWidth(item->name + "W");
-        width = juce::jmax(width, itemWidth);
-    }
-
     const int fontHeight = juce::jmax(juce::roundToInt(m_numberHeight), juce::roundToInt(m_nameHeight));
     // At least 1 pixel, so that a layout that fills the view's height always has rows.
     m_cellHeight = juce::jmax(1, m_requestedCellHeight, fontHeight);
-    m_cellWidth = width + m_columnWidthSpacer;
 }
 
 void ZelScrollableListCtrl::computeDimensions(int count)
@@ -230,8 +299,17 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
     removeAllCells();
     ++m_build;
 
-    computeCellSize(items);
+    computeCellHeight();
     computeDimensions(items.size());
+
+    // The cells are as wide as the widest item (its number, then its name with one "W" after
+    // it), measured as the entries are filled: one pass over the items.
+    int width = m_requestedCellWidth;
+    std::optional<TEXT_WIDTHS> numbers, names;
+    if (m_numberFont)
+        numbers.emplace(*m_numberFont);
+    if (m_nameFont)
+        names.emplace(*m_nameFont);
 
     // Every entry first takes the list's settings, then what its item has.
     SLC_CELL_STATE blank;
@@ -250,6 +328,12 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
         const auto* item = items.getUnchecked(static_cast<int>(index));
         if (item == nullptr)
             continue;
+        int itemWidth = 0;
+        if (numbers && item->number.isNotEmpty())
+            itemWidth += numbers->width(item->number, 0);
+        if (names)
+            itemWidth += names->width(item->name, 'W');
+        width = juce::jmax(width, itemWidth);
         entry.fromItem = true;
         entry.number = item->number;
         entry.name = item->name;
@@ -275,6 +359,8 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
         entry.hasNumberBackground = item->hasNumberBackground;
         entry.numberBackground = item->numberBackground;
     }
+
+    m_cellWidth = width + m_columnWidthSpacer;
 
     m_content->setSize(m_cellWidth * m_columns, m_cellHeight * m_rows);
     m_viewport.getVerticalScrollBar().setWantsKeyboardFocus(false);

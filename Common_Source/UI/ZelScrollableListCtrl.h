@@ -205,7 +205,7 @@ private:
     };
 
     void removeAllCells();
-    void computeCellSize(const juce::Array<SLC_ITEM*>& items);
+    void computeCellHeight();
     void computeDimensions(int count);
     void configureNewCell(ScrollableListCell& cell) const;
     // Where arrow navigation starts: the first selected entry with text (true: it moves from

@@ -121,6 +121,33 @@ TEST_F(GridListTest, TheWidestItemSetsTheCellWidthAndTheSpacerIsAdded)
     EXPECT_EQ(plain.GetCellWidth(), 10);
 }
 
+// Each text is measured as the font measures it: kerning pairs, the font's extra kerning and
+// horizontal scale, and characters outside ASCII (which the font itself measures) all count.
+TEST_F(GridListTest, TheCellWidthIsTheFontsOwnMeasureOfTheWidestItem)
+{
+    const juce::Font plain(13.0f);
+    const juce::Font fonts[] = { plain, plain.withExtraKerningFactor(0.07f), plain.withHorizontalScale(0.85f),
+                                 plain.boldened(), juce::Font(9.5f).italicised() };
+    const char* const names[] = { "AVATAR To Ty LT W. f.", "V30 12345 SM57 cap edge 1in.wav", "",
+                                  "~!@#$%^&*()_+{}|:<>?`-=[]\\;',./\"", "Tab\there", "\xc3\x85ngstr\xc3\xb6m AV",
+                                  "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii" };
+    for (size_t f = 0; f < std::size(fonts); ++f)
+        for (const char* name : names)
+        {
+            const auto text = juce::String::fromUTF8(name);
+            SCOPED_TRACE(juce::String((int) f) + ": " + text);
+            ZelScrollableListCtrl list(0, 0, 300, 200);
+            list.SetNumberFont(&fonts[f], fonts[f].getHeight(), 0xFF4E5864);
+            list.SetNameFont(&fonts[f], nullptr, nullptr, nullptr, fonts[f].getHeight(), 0xFF111418);
+            list.SetLayoutMode(Layout::eLayoutFixedColumns, 1);
+            ItemSet items(1);
+            items[0].number = "17 AV";
+            items[0].name = text;
+            list.DisplayItems(items.pointers);
+            EXPECT_EQ(list.GetCellWidth(), fonts[f].getStringWidth("17 AV") + fonts[f].getStringWidth(text + "W"));
+        }
+}
+
 TEST_F(GridListTest, ItemsReachTheirCellsAndANullItemLeavesItsCellAsMade)
 {
     ZelScrollableListCtrl list(0, 0, 300, 200);
