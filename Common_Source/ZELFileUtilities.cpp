@@ -405,6 +405,11 @@ juce::File ZELFile_ChildOf(const juce::File& folder, const juce::String& relativ
     return folder.getChildFile(juce::File::isAbsolutePath(relative) ? "./" + relative : relative);
 }
 
+juce::String ZELFile_ValidFilename(const juce::String& name)
+{
+    return name.removeCharacters("\\/:*?\"<>|");
+}
+
 juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result)
 {
     switch (result)

@@ -100,6 +100,10 @@ juce::File ZELFile_Resolved(const juce::File& file);
 // the root.
 juce::File ZELFile_ChildOf(const juce::File& folder, const juce::String& relativePath);
 
+// The name without the nine characters that file systems refuse in a file name:
+// \ / : * ? " < > |. The other characters stay in order.
+juce::String ZELFile_ValidFilename(const juce::String& name);
+
 // A short English text for a result, for logs and alerts.
 juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result);
 juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result);

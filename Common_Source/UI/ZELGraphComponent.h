@@ -29,6 +29,19 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZELGraphDisplay)
 };
 
+// The skin's description of one IR plot (the export panel's, the capture dialog's): the plot
+// takes its size from the background image and draws its curve inside the drawable rectangle.
+struct PLOT_ATTRIBUTES
+{
+    juce::Image background;
+    int positionX = 0;
+    int positionY = 0;
+    juce::Rectangle<int> drawableBounds;
+    uint32_t lineColor = 0;
+    float lineThickness = 0.0f;
+    bool centerYZero = false;
+};
+
 // A plot over a skin image: the background, and above it the curve in the graph rectangle.
 // It has no axes, labels or interaction; the owner places it.
 class ZELGraphComponent : public juce::Component, public ZELResizableComponent

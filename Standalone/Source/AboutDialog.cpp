@@ -1,6 +1,5 @@
 #include "AboutDialog.h"
 
-#include "Panels/SaveExportDialog.h"
 #include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
@@ -130,13 +129,13 @@ void AboutDialog::showAboutBox()
 void AboutDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (okButton != nullptr && source == okButton.get())
-        SaveExportDialog::exitModalDialog(this, kOkResult);
+        ToolDialogs::exitModalDialog(this, kOkResult);
 }
 
 void AboutDialog::buttonClicked(juce::Button* button)
 {
     if (button == plainOkButton.get())
-        SaveExportDialog::exitModalDialog(this, kOkResult);
+        ToolDialogs::exitModalDialog(this, kOkResult);
 }
 
 void AboutDialog::mouseDown(const juce::MouseEvent& e)

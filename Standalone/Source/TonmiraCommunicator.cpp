@@ -769,3 +769,17 @@ void TonmiraCommunicator::WaitCursor_Show(bool show)
     if (m_commandTarget != nullptr)
         m_commandTarget->ExecuteCommand(show ? eCmdShowWaitCursor : eCmdHideWaitCursor);
 }
+
+void TonmiraCommunicator::recordsForFiles(const TonmiraCommunicator* communicator,
+                                          ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                          ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
+{
+    if (communicator != nullptr && communicator->hasVerifiedCabDevice())
+    {
+        communicator->readDeviceRecords(version, sysinfo);
+        return;
+    }
+    version = {};
+    sysinfo = {};
+    version.model = kFileModelWithoutDevice;
+}

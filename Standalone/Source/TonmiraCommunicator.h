@@ -173,6 +173,13 @@ public:
     bool hasVerifiedCabDevice() const;
     // The scratchpads of the device that gave its version (TonmiraDeviceModels::scratchpadCountOf).
     int getScratchpadCount() const;
+    // The model a file is written for when no device is verified.
+    static constexpr uint8_t kFileModelWithoutDevice = 7;
+    // The device records a dump written to a file is packed for: the verified device's
+    // (hasVerifiedCabDevice), else zeroed with the model kFileModelWithoutDevice (a Stellix).
+    // Save Mix to File and the IR2Syx tool decide so.
+    static void recordsForFiles(const TonmiraCommunicator* communicator, ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
     // True once the device's number of user cab slots is known (a count of 0 is unknown).
     bool isUserCabCountKnown() const;
     int getCabinetCount() const;

@@ -85,18 +85,12 @@ bool SaveExportDialog::transmitToDevice(TonmiraProcessing& engine, const uint8_t
 
 juce::String SaveExportDialog::getValidFilename(const juce::String& name)
 {
-    return name.removeCharacters("\\/:*?\"<>|");
+    return ZELFile_ValidFilename(name);
 }
 
 void SaveExportDialog::exitModalDialog(juce::Component* component, int result)
 {
-    if (component == nullptr)
-        return;
-    auto* window = dynamic_cast<juce::DialogWindow*>(component);
-    if (window == nullptr)
-        window = component->findParentComponentOfClass<juce::DialogWindow>();
-    if (window != nullptr)
-        window->exitModalState(result);
+    ToolDialogs::exitModalDialog(component, result);
 }
 
 //==============================================================================
@@ -737,20 +731,6 @@ void SaveExportDialog::showBubbleMessage(const juce::String& text)
 }
 
 //==============================================================================
-void SaveExportDialog::recordsForFiles(const TonmiraCommunicator* communicator,
-                                       ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
-                                       ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
-{
-    if (communicator != nullptr && communicator->hasVerifiedCabDevice())
-    {
-        communicator->readDeviceRecords(version, sysinfo);
-        return;
-    }
-    version = {};
-    sysinfo = {};
-    version.model = kFileModelWithoutDevice;
-}
-
 void SaveExportDialog::handleBtnSaveAsFile()
 {
     if (processing == nullptr || mixedIrNameLabel == nullptr || !verifyNewIrNameHasBeenEntered(mixedIrNameLabel.get()))
@@ -788,7 +768,7 @@ void SaveExportDialog::handleBtnSaveAsFile()
 
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    recordsForFiles(communicator, version, sysinfo);
+    TonmiraCommunicator::recordsForFiles(communicator, version, sysinfo);
     const auto irName = padIrName(name, false);
     if (!processing->createNewIr(eIRExportNone, version, sysinfo, irName))
     {

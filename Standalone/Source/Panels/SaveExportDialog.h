@@ -2,8 +2,10 @@
 
 #include "TonmiraDeviceListener.h"
 #include "TonmiraDialog.h"
+#include "Tools/ToolDialogSupport.h"
 #include "ZELSysexMsg.h"
 #include "UI/ZELFileDropTarget.h"
+#include "UI/ZELGraphComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,23 +19,9 @@ class TonmiraProcessing;
 class TonmiraSession;
 class VantorReadout;
 class ZELDrawableButton;
-class ZELGraphComponent;
 class ZELLabelComponent;
 class ZELLedComponent;
 class ZELPaintedButton;
-
-// The skin's description of one IR plot: the plot takes its size from the background image and
-// draws its curve inside the drawable rectangle.
-struct PLOT_ATTRIBUTES
-{
-    juce::Image background;
-    int positionX = 0;
-    int positionY = 0;
-    juce::Rectangle<int> drawableBounds;
-    uint32_t lineColor = 0;
-    float lineThickness = 0.0f;
-    bool centerYZero = false;
-};
 
 // The export panel beside the mixer: the mixed IR's name, the plot of the mix (frequency or time
 // response), the edit LED (lit while the mix has changes not yet sent from this panel), the
@@ -43,8 +31,6 @@ struct PLOT_ATTRIBUTES
 // A transfer is told as complete ("Transfer complete!" at the button that started it, the LED
 // dark) only when the communicator reports that every message was acknowledged; any other end
 // leaves the LED lit and shows no bubble (the communicator tells what went wrong).
-//
-// Its two static helpers serve the tool dialogs too.
 class SaveExportDialog : public juce::Component,
                          public juce::Button::Listener,
                          public juce::ChangeListener,
@@ -68,25 +54,16 @@ public:
     static constexpr int kNameLimit = 31;
     static constexpr const char* kReferencePlaceholder = "Load an optional Reference IR";
     static constexpr const char* kTransferComplete = "Transfer complete!";
-    static constexpr const char* kFileSaved = "File saved!";
+    static constexpr const char* kFileSaved = ToolDialogs::kFileSaved;
     static constexpr const char* kNoNameText = "You must specify a name for the new IR.";
     static constexpr const char* kLiveModeText =
         "Please disable Live Mode before sending a mix to the connected device or enabling Auto Audition.";
     static constexpr const char* kSaveTitle = "Save Mix to File";
     static constexpr const char* kUntitled = "Untitled";
-    static constexpr const char* kSyxWriteFailed =
-        "An error was encountered while saving the .syx file to disk. Please try re-saving the file.";
-    static constexpr const char* kIrWriteFailed =
-        "An error was encountered while saving the .ir file to disk. Please try re-saving the file.";
+    static constexpr const char* kSyxWriteFailed = ToolDialogs::kSyxWriteFailed;
+    static constexpr const char* kIrWriteFailed = ToolDialogs::kIrWriteFailed;
     static constexpr const char* kReferenceChooserTitle = "Select file...";
     static constexpr const char* kIrPatterns = "*.syx;*.wav;*.ir";
-    // The model a file is written for when no device is connected.
-    static constexpr uint8_t kFileModelWithoutDevice = 7;
-    // The device records a dump written to a file is packed for: the connected and verified
-    // device's, else a Stellix's (kFileModelWithoutDevice). Save Mix to File and the IR2Syx
-    // tool decide so.
-    static void recordsForFiles(const TonmiraCommunicator* communicator, ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
-                                ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
 
     explicit SaveExportDialog(TonmiraDialog* central);
     ~SaveExportDialog() override;
@@ -151,11 +128,9 @@ public:
     // under way) is told in the usual error box. True when the transfer started.
     static bool transmitToDevice(TonmiraProcessing& engine, const uint8_t* dump);
 
-    // The name without the nine characters that file systems refuse: \ / : * ? " < > |.
+    // The panel's names for two helpers it shares with the tool dialogs: ZELFile_ValidFilename
+    // (the name without \ / : * ? " < > |) and ToolDialogs::exitModalDialog.
     static juce::String getValidFilename(const juce::String& name);
-
-    // Ends the modal state of the dialog window that holds the component (or is it) with the
-    // result; nothing when the component lies in no dialog window.
     static void exitModalDialog(juce::Component* component, int result);
 
     // juce::Component

@@ -1,6 +1,7 @@
 #include "IR2SyxDialog.h"
 
-#include "Panels/SaveExportDialog.h"
+#include "TonmiraCommunicator.h"
+#include "TonmiraDialog.h"
 
 namespace
 {
@@ -39,8 +40,8 @@ void IR2SyxDialog::startTool()
     // The device the dumps are for is the one connected as the batch starts.
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    SaveExportDialog::recordsForFiles(central != nullptr ? central->getTonmiraCommunicator() : nullptr, version,
-                                      sysinfo);
+    TonmiraCommunicator::recordsForFiles(central != nullptr ? central->getTonmiraCommunicator() : nullptr, version,
+                                         sysinfo);
     launch(std::make_unique<IR2SyxThread>(central, fileList, source, dest, &progress.shared,
                                           (TONMIRA_OUTPUT_FORMAT_ID) form.getOutputFormat(), version, sysinfo),
            replace);

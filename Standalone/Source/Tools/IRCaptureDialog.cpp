@@ -8,6 +8,7 @@
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZELGraphComponent.h"
 #include "UI/ZELPopupMenu.h"
+#include "Tools/ToolDialogSupport.h"
 #include "UI/ZELSpinControl.h"
 #include "ZELAlerts.h"
 
@@ -448,10 +449,10 @@ void IRCaptureDialog::buttonClicked(juce::Button* button)
     else if (button == slotSendButton.get())
     {
         if (verifySelectedUserSlot())
-            SaveExportDialog::exitModalDialog(slotBox.get(), eSlotBoxSend);
+            ToolDialogs::exitModalDialog(slotBox.get(), eSlotBoxSend);
     }
     else if (button == slotCancelButton.get())
-        SaveExportDialog::exitModalDialog(slotBox.get(), eSlotBoxCancel);
+        ToolDialogs::exitModalDialog(slotBox.get(), eSlotBoxCancel);
     else if (button != spinControlToggle.get())
         showHelp(button);
 }
@@ -679,7 +680,7 @@ void IRCaptureDialog::updateButtonEnabledStatus()
         // send the capture to it closes as if closed by the user.
         busy = saveRequested = false;
         if (slotBoxWindow != nullptr)
-            SaveExportDialog::exitModalDialog(slotBox.get(), eSlotBoxClosed);
+            ToolDialogs::exitModalDialog(slotBox.get(), eSlotBoxClosed);
         setEnabledIfChanged(deviceSelectLabel.get(), true);
         setEnabledIfChanged(deviceSelectQuestion.get(), true);
         for (auto* c : steps)

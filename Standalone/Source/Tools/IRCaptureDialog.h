@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Panels/SaveExportDialog.h"
 #include "TonmiraDeviceListener.h"
 #include "TonmiraDialog.h"
+#include "UI/ZELGraphComponent.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

@@ -202,7 +202,7 @@ void IRCaptureDialog::writeCapturedIRToDisk()
 {
     if (processing == nullptr || communicator == nullptr)
         return;
-    auto stem = SaveExportDialog::getValidFilename(capturedIRName.trimEnd()).trim();
+    auto stem = ZELFile_ValidFilename(capturedIRName.trimEnd()).trim();
     if (stem.isEmpty())
         stem = kUntitled;
     const auto folder = mruSaveDir.isDirectory() ? mruSaveDir : folderOrHome(mruSaveDir.getFullPathName());
@@ -229,17 +229,17 @@ void IRCaptureDialog::writeCapturedIRToDisk()
     if (!processing->writeIRToDisk(syx.getFullPathName(), communicator->getCapturedIRDataSysex(),
                                    ZELSysexMsg::ConnectedModel()))
     {
-        showAlertWindow(SaveExportDialog::kSyxWriteFailed);
+        showAlertWindow(ToolDialogs::kSyxWriteFailed);
         return;
     }
     if (writeIr
         && !processing->createEncryptedIRFile(syx.getFullPathName(), padIrName(capturedIRName.trimEnd(), true),
                                               communicator->getCapturedRawIRFloatingPtData(), false))
     {
-        showAlertWindow(SaveExportDialog::kIrWriteFailed);
+        showAlertWindow(ToolDialogs::kIrWriteFailed);
         return;
     }
-    showBubbleMessage(SaveExportDialog::kFileSaved, saveAsFile.get());
+    showBubbleMessage(ToolDialogs::kFileSaved, saveAsFile.get());
     if (unsavedIRLabel != nullptr)
         unsavedIRLabel->setVisible(false);
 }

@@ -1,7 +1,6 @@
 #include "IRRenameDialog.h"
 
 #include "IRUtilities.h"
-#include "Panels/SaveExportDialog.h"
 #include "TonmiraIrFiles.h"
 #include "TonmiraPalette.h"
 #include "TonmiraPreferences.h"
@@ -295,7 +294,7 @@ bool IRRenameDialog::renameIrInFile()
 bool IRRenameDialog::isUsableFileName(const juce::String& name)
 {
     return name.isNotEmpty() && name.trim() == name && !name.startsWithChar('.') &&
-           !name.containsAnyOf("/\\") && SaveExportDialog::getValidFilename(name) == name;
+           !name.containsAnyOf("/\\") && ZELFile_ValidFilename(name) == name;
 }
 
 bool IRRenameDialog::findRenameTarget(juce::File& target) const

@@ -1,6 +1,5 @@
 #include "IRSearchPathDialog.h"
 
-#include "Panels/SaveExportDialog.h"
 #include "TonmiraDialog.h"
 #include "TonmiraPreferences.h"
 #include "Tools/ToolDialogSupport.h"
@@ -76,7 +75,7 @@ void IRSearchPathDialog::setIRSearchPaths(const juce::StringArray& toStore)
 
 void IRSearchPathDialog::exitModalDialog(juce::Component* component, int result)
 {
-    SaveExportDialog::exitModalDialog(component, result);
+    ToolDialogs::exitModalDialog(component, result);
 }
 
 //==============================================================================

@@ -1,6 +1,5 @@
 #include "QuelvarDialog.h"
 
-#include "Panels/SaveExportDialog.h"
 #include "TonmiraDialog.h"
 #include "TonmiraMarks.h"
 #include "Tools/ToolDialogSupport.h"
@@ -119,7 +118,7 @@ void QuelvarDialog::showQuelvarDialog()
 
 void QuelvarDialog::exitModalDialog(juce::Component* component, int result)
 {
-    SaveExportDialog::exitModalDialog(component, result);
+    ToolDialogs::exitModalDialog(component, result);
 }
 
 void QuelvarDialog::changeListenerCallback(juce::ChangeBroadcaster* source)

@@ -245,6 +245,17 @@ void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::S
     options.useBottomRightCornerResizer = false;
 }
 
+void exitModalDialog(juce::Component* component, int result)
+{
+    if (component == nullptr)
+        return;
+    auto* window = dynamic_cast<juce::DialogWindow*>(component);
+    if (window == nullptr)
+        window = component->findParentComponentOfClass<juce::DialogWindow>();
+    if (window != nullptr)
+        window->exitModalState(result);
+}
+
 void reactivate(juce::Component* window)
 {
     if (window != nullptr && window->isShowing() && !window->hasKeyboardFocus(true))

@@ -17,6 +17,14 @@ class ZELLabelComponent;
 
 namespace ToolDialogs
 {
+// What the user is told after saving an IR as a .syx file and an .ir file beside it (the
+// export panel's mix and the capture dialog's IR).
+inline constexpr const char* kFileSaved = "File saved!";
+inline constexpr const char* kSyxWriteFailed =
+    "An error was encountered while saving the .syx file to disk. Please try re-saving the file.";
+inline constexpr const char* kIrWriteFailed =
+    "An error was encountered while saving the .ir file to disk. Please try re-saving the file.";
+
 // The section of the skin document, or null without a skin manager, a loaded skin or the section.
 juce::XmlElement* findSkinSection(SkinManager* skin, const char* tag);
 
@@ -129,6 +137,10 @@ void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::S
 // button) once the window has gone; the window that was active before it becomes active again.
 // The window deletes itself; the content is not deleted.
 juce::DialogWindow* launch(juce::DialogWindow::LaunchOptions& options, std::function<void(int)> onClosed);
+
+// Ends the modal state of the dialog window that holds the component (or is it) with the
+// result; nothing when the component lies in no dialog window.
+void exitModalDialog(juce::Component* component, int result);
 
 // Makes the window active again (front and keyboard focus) when it still shows: after a box
 // that stood over it has gone. Without a window manager nobody else gives the focus back.

@@ -7,6 +7,7 @@
 #include "IRUtilities.h"
 #include "RepaintCounter.h"
 #include "ScopedTempFolder.h"
+#include "Tools/ToolDialogSupport.h"
 #include "WindowProbes.h"
 
 namespace
@@ -269,7 +270,7 @@ TEST(IRCaptureDialogTest, ExistingFilesAreAskedAboutAndFailedWritesKeepTheOldOne
     shown = r.alerts().taken();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Error");
-    EXPECT_EQ(shown[0].message, SaveExportDialog::kSyxWriteFailed);
+    EXPECT_EQ(shown[0].message, ToolDialogs::kSyxWriteFailed);
     EXPECT_TRUE(folder.child("Dir.syx").isDirectory());
     EXPECT_FALSE(folder.child("Dir.ir").exists());
 
@@ -278,7 +279,7 @@ TEST(IRCaptureDialogTest, ExistingFilesAreAskedAboutAndFailedWritesKeepTheOldOne
     r.saveAs(folder.child("Half.syx"));
     shown = r.alerts().taken();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].message, SaveExportDialog::kIrWriteFailed);
+    EXPECT_EQ(shown[0].message, ToolDialogs::kIrWriteFailed);
     EXPECT_TRUE(folder.child("Half.ir").isDirectory());
     EXPECT_EQ(folder.child("Half.syx").getSize(), 10904);
 }
