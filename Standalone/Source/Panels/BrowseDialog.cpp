@@ -13,21 +13,13 @@
 #include "UI/ZelScrollableListCtrl.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
+#include "ZELNameUtilities.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr int kBufferSamples = 16384;
-
-// The 95 printable ASCII characters, which the search field takes.
-juce::String printableAscii()
-{
-    juce::String s;
-    for (juce::juce_wchar c = 0x20; c <= 0x7E; ++c)
-        s << juce::String::charToString(c);
-    return s;
-}
 
 // Whether a scratchpad is a cab number the device has named: EZ setup addresses scratchpads
 // by the cab numbers that follow the user cabs, which only a read of the cab names tells.
@@ -202,7 +194,7 @@ void BrowseDialog::initializeSkin()
         {
             searchField.reset(CreateReadOut(skin, &w, name, this));
             if (auto* editor = searchField->getEditor())
-                editor->setInputRestrictions(kSearchLength, printableAscii());
+                editor->setInputRestrictions(kSearchLength, ZELName_PrintableAsciiCharacters());
             juce::Rectangle<int> textRect;
             searchField->GetTextRect(textRect);
             searchField->SetTextEditorBounds(textRect);

@@ -17,18 +17,10 @@
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELFileUtilities.h"
+#include "ZELNameUtilities.h"
 
 namespace
 {
-// The 95 printable ASCII characters, space to tilde.
-juce::String printableAscii()
-{
-    juce::String s;
-    for (juce::juce_wchar c = 0x20; c <= 0x7E; ++c)
-        s += juce::String::charToString(c);
-    return s;
-}
-
 // The folder a remembered location stands for: a folder as it is, a file's folder, and the
 // home folder for anything empty or gone.
 juce::File rememberedFolder(const juce::String& path)
@@ -311,7 +303,7 @@ void SaveExportDialog::initializeSkin()
             l.setColour(juce::TextEditor::highlightedTextColourId,
                         SkinColour(w, "highlightedTextColourId"));
             l.setColour(juce::CaretComponent::caretColourId, SkinColour(w, "caretColourId"));
-            l.setInputRestrictions(kNameLimit, printableAscii());
+            l.setInputRestrictions(kNameLimit, ZELName_PrintableAsciiCharacters());
             // The hint in ink2 until a name stands in the field, so that it never looks like one.
             mixNameInk = text;
             l.onTextChange = [this] { showMixNameHint(); };

@@ -4,25 +4,17 @@
 #include "TonmiraCommunicator.h"
 #include "TonmiraMarks.h"
 #include "TonmiraPalette.h"
+#include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZELGraphComponent.h"
 #include "UI/ZELPopupMenu.h"
-#include "Tools/ToolDialogSupport.h"
 #include "UI/ZELSpinControl.h"
 #include "ZELAlerts.h"
+#include "ZELNameUtilities.h"
 
 namespace
 {
-// The 95 printable ASCII characters, space to tilde.
-juce::String printableAscii()
-{
-    juce::String s;
-    for (juce::juce_wchar c = 0x20; c <= 0x7E; ++c)
-        s += juce::String::charToString(c);
-    return s;
-}
-
 // The device's mode and method bytes.
 constexpr uint8_t kModeByteQuelvar = 0, kModeByteStandard = 1;
 constexpr uint8_t kMethodByteMicOnly = 0, kMethodByteMicDI = 16;
@@ -218,7 +210,7 @@ void IRCaptureDialog::initializeSkin()
             capturedIRNameLabel->setColour(juce::Label::backgroundColourId, SkinColour(w, "backgroundColor"));
             TonmiraPalette::styleTypingLabel(*capturedIRNameLabel, true);
             showNameHint(true);
-            capturedIRNameLabel->setInputRestrictions(kNameLimit, printableAscii());
+            capturedIRNameLabel->setInputRestrictions(kNameLimit, ZELName_PrintableAsciiCharacters());
             capturedIRNameLabel->addListener(this);
             capturedIRNameLabel->setEnabled(false);
         }

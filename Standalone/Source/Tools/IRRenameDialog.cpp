@@ -131,8 +131,7 @@ bool IRRenameDialog::loadFile(const juce::File& file)
     fileContent = std::move(content);
     irName = name;
     if (irNameLabel != nullptr)
-        irNameLabel->setInputRestrictions(file.getFileExtension() == ".syx" ? kSyxNameChars : kIrNameChars,
-                                          ZELName_PrintableAsciiCharacters());
+        irNameLabel->setInputRestrictions(TonmiraIrFiles::nameLimitOf(file), ZELName_PrintableAsciiCharacters());
     showLoadedFile();
     return true;
 }

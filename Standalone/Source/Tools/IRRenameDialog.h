@@ -23,8 +23,6 @@ class ZELLabelComponent;
 class IRRenameDialog : public ToolDialogComponent, public juce::Button::Listener, public juce::Label::Listener
 {
 public:
-    static constexpr int kSyxNameChars = 31, kIrNameChars = 64;
-
     explicit IRRenameDialog(TonmiraDialog* central);
     ~IRRenameDialog() override;
 
