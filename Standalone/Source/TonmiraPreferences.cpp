@@ -244,6 +244,18 @@ bool TonmiraPreferences::save()
     return settings->saveIfNeeded();
 }
 
+juce::File TonmiraPreferences::rememberedFolder(const juce::String& path, const juce::File& fallback)
+{
+    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
+        return fallback;
+    const juce::File place(path);
+    if (place.isDirectory())
+        return place;
+    if (place.existsAsFile())
+        return place.getParentDirectory();
+    return fallback;
+}
+
 void TonmiraPreferences::validateDirectory(juce::String& path)
 {
     if (path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).exists())

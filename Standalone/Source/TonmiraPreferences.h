@@ -40,6 +40,11 @@ public:
     // the full path of the user's home folder.
     static void validateDirectory(juce::String& path);
 
+    // The folder a remembered place stands for, for a chooser to open at or a file to be saved
+    // in: the folder the path names, or the folder of the file it names; the fallback for a path
+    // that is empty, relative or names nothing on disk. Every folder preference is read so.
+    static juce::File rememberedFolder(const juce::String& path, const juce::File& fallback);
+
     // The key names, in the order in which save writes them.
     static juce::StringArray getKeyNames();
 

@@ -23,7 +23,7 @@ void BatchToolForm::loadPrefs()
         const auto& field = layout.fields[i];
         const auto path =
             preferences != nullptr && field.preference != nullptr ? preferences->*(field.preference) : juce::String();
-        choices[i].start = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+        choices[i].start = TonmiraPreferences::rememberedFolder(path, {});
     }
 }
 

@@ -44,7 +44,7 @@ const juce::Rectangle<int>& CopyFilenameToIRNameDialog::getDropZone()
 void CopyFilenameToIRNameDialog::loadPrefs()
 {
     const auto path = preferences != nullptr ? preferences->copyFilenameToIrNameSourceDir : juce::String();
-    sourceFolder = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+    sourceFolder = TonmiraPreferences::rememberedFolder(path, {});
 }
 
 juce::Component* CopyFilenameToIRNameDialog::makeWidget(juce::XmlElement& w, const juce::String& name)

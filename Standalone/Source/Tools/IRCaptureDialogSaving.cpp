@@ -18,17 +18,6 @@
 #include "ZELFileChoosers.h"
 #include "ZELFileUtilities.h"
 
-namespace
-{
-// The folder a remembered location stands for; the home folder for anything empty or gone.
-juce::File folderOrHome(const juce::String& path)
-{
-    if (path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).isDirectory())
-        return juce::File(path);
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-}
-} // namespace
-
 //==============================================================================
 // The slot box
 
@@ -188,7 +177,8 @@ void IRCaptureDialog::handleSaveAsFile()
 void IRCaptureDialog::loadPrefs()
 {
     if (preferences != nullptr)
-        mruSaveDir = folderOrHome(preferences->irCaptureSaveDir);
+        mruSaveDir = TonmiraPreferences::rememberedFolder(preferences->irCaptureSaveDir,
+                                                          juce::File::getSpecialLocation(juce::File::userHomeDirectory));
 }
 
 void IRCaptureDialog::setMRUSaveDir(const juce::File& file)
@@ -205,7 +195,11 @@ void IRCaptureDialog::writeCapturedIRToDisk()
     auto stem = ZELFile_ValidFilename(capturedIRName.trimEnd()).trim();
     if (stem.isEmpty())
         stem = kUntitled;
-    const auto folder = mruSaveDir.isDirectory() ? mruSaveDir : folderOrHome(mruSaveDir.getFullPathName());
+    const auto folder = mruSaveDir.isDirectory()
+                            ? mruSaveDir
+                            : TonmiraPreferences::rememberedFolder(
+                                  mruSaveDir.getFullPathName(),
+                                  juce::File::getSpecialLocation(juce::File::userHomeDirectory));
     juce::File chosen;
     if (!ZELFileChooser_SaveFile(kSaveTitle, ZELFile_ChildOf(folder, stem + ".syx"), "*.syx", chosen))
         return;

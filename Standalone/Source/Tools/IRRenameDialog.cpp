@@ -34,8 +34,8 @@ IRRenameDialog::IRRenameDialog(TonmiraDialog* owner) : central(owner)
     addChildComponent(bubble);
     bubble.setAlwaysOnTop(true);
 
-    if (preferences != nullptr && juce::File::isAbsolutePath(preferences->irRenameBrowseDir))
-        browseStart = juce::File(preferences->irRenameBrowseDir);
+    if (preferences != nullptr)
+        browseStart = TonmiraPreferences::rememberedFolder(preferences->irRenameBrowseDir, browseStart);
     initializeSkin();
 }
 

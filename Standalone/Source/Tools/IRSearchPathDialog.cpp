@@ -222,10 +222,9 @@ void IRSearchPathDialog::addPath(const std::optional<juce::String>& given)
         path = *given;
     else
     {
-        const auto start =
-            preferences != nullptr && juce::File::isAbsolutePath(preferences->irSearchPathBrowseDir)
-                ? juce::File(preferences->irSearchPathBrowseDir)
-                : juce::File();
+        const auto start = preferences != nullptr
+                               ? TonmiraPreferences::rememberedFolder(preferences->irSearchPathBrowseDir, {})
+                               : juce::File();
         juce::File chosen;
         if (!ZELFileChooser_ChooseFolder("Choose folder...", start, chosen))
             return;
