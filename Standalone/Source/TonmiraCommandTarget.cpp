@@ -7,80 +7,165 @@
 
 namespace
 {
-// Short names of the commands that no menu lists.
-juce::String internalName(int id)
+// What an action is given: the target, the central component (never null for a command that
+// needs it), the main window, the id and its distance from the first id of its range.
+struct RUN
 {
-    if (id >= eCmdIrImport && id <= eCmdIrImport + 7)
-        return "IR Import";
-    if ((id >= eCmdRemoveIr && id <= eCmdRemoveIr + 8) || (id >= eCmdRemoveIrNoMix && id <= eCmdRemoveIrNoMix + 8))
-        return "Remove IR";
-    if (id >= eCmdShowIrTools && id <= eCmdShowIrTools + 7)
-        return "Show IR Tools";
-    if (id >= eCmdProcessIr && id <= eCmdProcessIr + 7)
-        return "Process IR";
-    if (id >= eCmdHideIrTools && id <= eCmdHideIrTools + 7)
-        return "Hide IR Tools";
-    if (id >= eCmdSingleSolo && id <= eCmdSingleSolo + 7)
-        return "Single Solo Mode";
-    switch (id)
-    {
-        case eCmdRemoveAllIrs: return "Remove All IRs";
-        case eCmdBrowserSendIrStateOn:
-        case eCmdBrowserSendIrStateOff: return "Set Browser Send IR State";
-        case eCmdUpdateEditLedOn:
-        case eCmdUpdateEditLedOff: return "Update Edit LED";
-        case eCmdUpdateSessionNameState:
-        case eCmdUpdateSessionNameClear: return "Update session name state";
-        case eCmdClearIrMixModifiedFlag: return "Clear IR Mix modified flag";
-        case eCmdResetButtonForBubbleMsg: return "Reset button for bubble message";
-        case eCmdRefreshUiFromSession: return "Refresh UI from session";
-        case eCmdProcessIrs: return "Process IRs";
-        case eCmdPlotUpdate: return "Plot Update";
-        case eCmdPlotClear: return "Plot Clear";
-        case eCmdShowCommProgressBar: return "Show Communication Progress Bar";
-        case eCmdHideCommProgressBar: return "Hide Communication Progress Bar";
-        case eCmdShowWaitCursor: return "Show Wait Cursor";
-        case eCmdHideWaitCursor: return "Hide Wait Cursor";
-        case eCmdClearSelectedParam: return "Clear selected parameter";
-        default: return {};
-    }
+    TonmiraCommandTarget& target;
+    TonmiraDialog* central;
+    MainAppWindow* window;
+    int id;
+    int index;
+};
+
+// Every command, once: its ids (a range takes the slot or strip index as the id's distance from
+// its first), the menu table that describes it or, for one no menu lists, its short name, and
+// what it does. Two run without the central component; every other one needs it.
+// A menu table and its length.
+struct MENU
+{
+    const ZEL_MENU_HELPER* table = nullptr;
+    size_t size = 0;
+};
+
+template <size_t N>
+constexpr MENU menuOf(const ZEL_MENU_HELPER (&table)[N])
+{
+    return { table, N };
 }
 
-// The menu table that describes a menu command; null for the others.
-bool menuStrings(int id, juce::String& name, juce::String& description, juce::String& category)
+struct COMMAND
 {
-    switch (id)
-    {
-        case eCmdNewSession:
-        case eCmdOpenSession:
-        case eCmdSaveSession:
-        case eCmdSaveSessionAs: return ZELPopupMenu_GetStrings(g_menuSession, id, name, description, category);
-        case eCmdViv2Uza:
-        case eCmdIrCapture:
-        case eCmdIrRename:
-        case eCmdIr2Syx:
-        case eCmdCopyFilenameToIrName:
-        case eCmdRefIrBatch:
-        case eCmdIrPhaseInvert: return ZELPopupMenu_GetStrings(g_menuTools, id, name, description, category);
-        case eCmdCheckForUpdates:
-        case eCmdIrCaptureGuide: return ZELPopupMenu_GetStrings(g_menuHelp, id, name, description, category);
-        case eCmdIrSearchPaths:
-        case eCmdAudioSettings:
-        case eCmdOutputFormatNormal:
-        case eCmdOutputFormatQuelvar:
-        case eCmdEnableAnimation:
-        case eCmdEnableSingleSoloMode:
-        case eCmdDefaultModeNone:
-        case eCmdDefaultModeMinPhase:
-        case eCmdDefaultModeAutoTrim: return ZELPopupMenu_GetStrings(g_menuSettings, id, name, description, category);
-        case eCmdConnectVantor:
-        case eCmdConnectCorvane:
-        case eCmdDisconnect:
-        case eCmdConnectStellix:
-        case eCmdConnectBrevik: return ZELPopupMenu_GetStrings(g_menuConnect, id, name, description, category);
-        case eCmdWhereAreTheTools: return ZELPopupMenu_GetStrings(g_menuVstTools, id, name, description, category);
-        default: return false;
-    }
+    int first;
+    int last;
+    MENU menu; // none: no menu lists it, and name is its short name
+    const char* name;
+    bool needsCentral;
+    void (*action)(const RUN& run);
+};
+
+const COMMAND* findCommand(int id)
+{
+    static const COMMAND commands[] = {
+        { eCmdNewSession, eCmdNewSession, menuOf(g_menuSession), nullptr, true,
+          [](const RUN& r) { r.central->newSession(); r.central->updateAllMenus(); } },
+        { eCmdOpenSession, eCmdOpenSession, menuOf(g_menuSession), nullptr, true,
+          [](const RUN& r) { r.central->loadSession(false); r.central->updateAllMenus(); } },
+        { eCmdSaveSession, eCmdSaveSessionAs, menuOf(g_menuSession), nullptr, true,
+          [](const RUN& r) { r.central->saveSession(r.id); } },
+        { eCmdIrImport, eCmdIrImport + 7, {}, "IR Import", true,
+          [](const RUN& r) { r.central->hotKeyChooseIRs(r.index); } },
+        { eCmdViv2Uza, eCmdViv2Uza, menuOf(g_menuTools), nullptr, true,
+          [](const RUN& r) { r.central->showViv2UzaDialog(); } },
+        { eCmdCheckForUpdates, eCmdCheckForUpdates, menuOf(g_menuHelp), nullptr, true,
+          [](const RUN& r) { r.central->checkForSoftwareUpdate(true); } },
+        { eCmdIrCapture, eCmdIrCapture, menuOf(g_menuTools), nullptr, true,
+          [](const RUN& r) { r.central->showIRCaptureDialog(); } },
+        { eCmdIrRename, eCmdIrRename, menuOf(g_menuTools), nullptr, true,
+          [](const RUN& r) { r.central->showIRRenameDialog(); } },
+        { eCmdIr2Syx, eCmdIr2Syx, menuOf(g_menuTools), nullptr, true,
+          [](const RUN& r) { r.central->showIR2SyxDialog(); } },
+        { eCmdIrSearchPaths, eCmdIrSearchPaths, menuOf(g_menuSettings), nullptr, true,
+          [](const RUN& r) { r.central->showIRSearchPathDialog(); } },
+        { eCmdCopyFilenameToIrName, eCmdCopyFilenameToIrName, menuOf(g_menuTools), nullptr, true,
+          [](const RUN& r) { r.central->showCopyFilenameToIRNameDialog(); } },
+        { eCmdAudioSettings, eCmdAudioSettings, menuOf(g_menuSettings), nullptr, false,
+          [](const RUN& r)
+          {
+              if (r.window != nullptr)
+                  r.window->showAudioDeviceDialog();
+          } },
+        { eCmdOutputFormatNormal, eCmdOutputFormatQuelvar, menuOf(g_menuSettings), nullptr, true,
+          [](const RUN& r)
+          {
+              r.central->setOutputFormat(r.index + 1);
+              r.central->updateAllMenus();
+          } },
+        { eCmdConnectVantor, eCmdConnectVantor, menuOf(g_menuConnect), nullptr, true,
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(3); } },
+        { eCmdConnectCorvane, eCmdConnectCorvane, menuOf(g_menuConnect), nullptr, true,
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(6); } },
+        { eCmdDisconnect, eCmdDisconnect, menuOf(g_menuConnect), nullptr, true,
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(254); } },
+        { eCmdRemoveIr, eCmdRemoveIr + 8, {}, "Remove IR", true,
+          [](const RUN& r) { r.central->removeIR(r.index, true, true); } },
+        { eCmdRemoveAllIrs, eCmdRemoveAllIrs, {}, "Remove All IRs", true,
+          [](const RUN& r) { r.central->removeAllIRs(); } },
+        { eCmdRemoveIrNoMix, eCmdRemoveIrNoMix + 8, {}, "Remove IR", true,
+          [](const RUN& r) { r.central->removeIR(r.index, false, true); } },
+        { eCmdShowIrTools, eCmdShowIrTools + 7, {}, "Show IR Tools", true,
+          [](const RUN& r) { r.central->handleToolsDrawer(r.index, true); } },
+        { eCmdBrowserSendIrStateOn, eCmdBrowserSendIrStateOff, {}, "Set Browser Send IR State", true,
+          [](const RUN& r) { r.central->setBrowserSendIRState(r.id == eCmdBrowserSendIrStateOn); } },
+        { eCmdProcessIr, eCmdProcessIr + 7, {}, "Process IR", true,
+          [](const RUN& r) { r.central->handleProcessIr(r.index); } },
+        { eCmdRefIrBatch, eCmdRefIrBatch, menuOf(g_menuTools), nullptr, true,
+          [](const RUN& r) { r.central->showBatchCompensationDialog(); } },
+        { eCmdWhereAreTheTools, eCmdWhereAreTheTools, menuOf(g_menuVstTools), nullptr, false,
+          [](const RUN& r) { r.target.HandleVstToolsPrompt(); } },
+        { eCmdConnectStellix, eCmdConnectStellix, menuOf(g_menuConnect), nullptr, true,
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(7); } },
+        { eCmdIrCaptureGuide, eCmdIrCaptureGuide, menuOf(g_menuHelp), nullptr, true,
+          [](const RUN& r) { r.central->launchIRCaptureGuide(); } },
+        { eCmdUpdateEditLedOn, eCmdUpdateEditLedOff, {}, "Update Edit LED", true,
+          [](const RUN& r) { r.central->UpdateEditLED(r.id == eCmdUpdateEditLedOn); } },
+        { eCmdUpdateSessionNameState, eCmdUpdateSessionNameState, {}, "Update session name state", true,
+          [](const RUN& r) { r.central->updateSessionName(r.central->hasSessionBeenModified()); } },
+        { eCmdUpdateSessionNameClear, eCmdUpdateSessionNameClear, {}, "Update session name state", true,
+          [](const RUN& r) { r.central->updateSessionName(false); } },
+        { eCmdClearIrMixModifiedFlag, eCmdClearIrMixModifiedFlag, {}, "Clear IR Mix modified flag", true,
+          [](const RUN& r) { r.central->clearIRMixModifiedFlag(); } },
+        { eCmdResetButtonForBubbleMsg, eCmdResetButtonForBubbleMsg, {}, "Reset button for bubble message", true,
+          [](const RUN& r) { r.central->handleResetButtonForBubbleMsg(); } },
+        { eCmdHideIrTools, eCmdHideIrTools + 7, {}, "Hide IR Tools", true,
+          [](const RUN& r) { r.central->handleToolsDrawer(r.index, false); } },
+        { eCmdEnableAnimation, eCmdEnableAnimation, menuOf(g_menuSettings), nullptr, true,
+          [](const RUN& r)
+          {
+              r.central->toggleAnimationLength();
+              r.central->updateAllMenus();
+          } },
+        { eCmdEnableSingleSoloMode, eCmdEnableSingleSoloMode, menuOf(g_menuSettings), nullptr, true,
+          [](const RUN& r)
+          {
+              r.central->toggleSingleSoloMode();
+              r.central->updateAllMenus();
+          } },
+        { eCmdSingleSolo, eCmdSingleSolo + 7, {}, "Single Solo Mode", true,
+          [](const RUN& r) { r.central->setSingleSolo(r.index); } },
+        { eCmdIrPhaseInvert, eCmdIrPhaseInvert, menuOf(g_menuTools), nullptr, true,
+          [](const RUN& r) { r.central->showIRPhaseInvertDialog(); } },
+        { eCmdDefaultModeNone, eCmdDefaultModeAutoTrim, menuOf(g_menuSettings), nullptr, true,
+          [](const RUN& r)
+          {
+              r.central->setDefaultProcessingMode(r.index + 1);
+              r.central->updateAllMenus();
+          } },
+        { eCmdRefreshUiFromSession, eCmdRefreshUiFromSession, {}, "Refresh UI from session", true,
+          [](const RUN& r) { r.central->refreshUIFromSession(); } },
+        { eCmdProcessIrs, eCmdProcessIrs, {}, "Process IRs", true,
+          [](const RUN& r) { r.central->processAllIrs(); } },
+        { eCmdPlotUpdate, eCmdPlotUpdate, {}, "Plot Update", true,
+          [](const RUN& r) { r.central->updatePlot(false); } },
+        { eCmdPlotClear, eCmdPlotClear, {}, "Plot Clear", true,
+          [](const RUN& r) { r.central->updatePlot(true); } },
+        { eCmdConnectBrevik, eCmdConnectBrevik, menuOf(g_menuConnect), nullptr, true,
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(8); } },
+        { eCmdShowCommProgressBar, eCmdShowCommProgressBar, {}, "Show Communication Progress Bar", true,
+          [](const RUN& r) { r.central->showCommProgressBar(true); } },
+        { eCmdHideCommProgressBar, eCmdHideCommProgressBar, {}, "Hide Communication Progress Bar", true,
+          [](const RUN& r) { r.central->showCommProgressBar(false); } },
+        { eCmdShowWaitCursor, eCmdShowWaitCursor, {}, "Show Wait Cursor", true,
+          [](const RUN& r) { r.central->showWaitCursor(true); } },
+        { eCmdHideWaitCursor, eCmdHideWaitCursor, {}, "Hide Wait Cursor", true,
+          [](const RUN& r) { r.central->showWaitCursor(false); } },
+        { eCmdClearSelectedParam, eCmdClearSelectedParam, {}, "Clear selected parameter", true,
+          [](const RUN& r) { r.central->clearSelectedParam(); } },
+    };
+    for (const auto& command : commands)
+        if (id >= command.first && id <= command.last)
+            return &command;
+    return nullptr;
 }
 } // namespace
 
@@ -92,7 +177,7 @@ juce::ApplicationCommandTarget* TonmiraCommandTarget::getNextCommandTarget() { r
 
 bool TonmiraCommandTarget::hasCommand(int id)
 {
-    return id >= kFirstCommand && id <= kLastCommand && id != 1017 && id != 1020;
+    return findCommand(id) != nullptr;
 }
 
 void TonmiraCommandTarget::getAllCommands(juce::Array<juce::CommandID>& ids)
@@ -109,12 +194,15 @@ void TonmiraCommandTarget::getAllCommands(juce::Array<juce::CommandID>& ids)
 
 void TonmiraCommandTarget::getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    if (!hasCommand(id))
+    const auto* command = findCommand(id);
+    if (command == nullptr)
         return;
 
     juce::String name, description, category;
-    if (!menuStrings(id, name, description, category))
-        name = internalName(id);
+    if (command->menu.table != nullptr)
+        ZELPopupMenu_GetStrings(command->menu.table, command->menu.size, id, name, description, category);
+    else
+        name = command->name;
     info.setInfo(name, description, category, 0);
 
     juce::KeyPress key;
@@ -168,112 +256,15 @@ bool TonmiraCommandTarget::perform(const InvocationInfo& invocation)
         showNotYetImplemented(id);
         return false;
     }
-    if (id == eCmdWhereAreTheTools)
-    {
-        HandleVstToolsPrompt();
-        return true;
-    }
-    if (id == eCmdAudioSettings)
-    {
-        if (mainWindow != nullptr)
-            mainWindow->showAudioDeviceDialog();
-        return true;
-    }
-    if (central != nullptr)
-        return run(id);
-    return true;
+    return run(id);
 }
 
 bool TonmiraCommandTarget::run(int id)
 {
-    auto& c = *central;
-    auto slotOf = [id](int first) { return id - first; };
-
-    if (id >= eCmdIrImport && id <= eCmdIrImport + 7)
-        c.hotKeyChooseIRs(slotOf(eCmdIrImport));
-    else if (id >= eCmdRemoveIr && id <= eCmdRemoveIr + 8)
-        c.removeIR(slotOf(eCmdRemoveIr), true, true);
-    else if (id >= eCmdRemoveIrNoMix && id <= eCmdRemoveIrNoMix + 8)
-        c.removeIR(slotOf(eCmdRemoveIrNoMix), false, true);
-    else if (id >= eCmdShowIrTools && id <= eCmdShowIrTools + 7)
-        c.handleToolsDrawer(slotOf(eCmdShowIrTools), true);
-    else if (id >= eCmdHideIrTools && id <= eCmdHideIrTools + 7)
-        c.handleToolsDrawer(slotOf(eCmdHideIrTools), false);
-    else if (id >= eCmdProcessIr && id <= eCmdProcessIr + 7)
-        c.handleProcessIr(slotOf(eCmdProcessIr));
-    else if (id >= eCmdSingleSolo && id <= eCmdSingleSolo + 7)
-        c.setSingleSolo(slotOf(eCmdSingleSolo));
-    else
-        switch (id)
-        {
-            case eCmdNewSession:
-                c.newSession();
-                c.updateAllMenus();
-                break;
-            case eCmdOpenSession:
-                c.loadSession(false);
-                c.updateAllMenus();
-                break;
-            case eCmdSaveSession:
-            case eCmdSaveSessionAs: c.saveSession(id); break;
-            case eCmdCheckForUpdates: c.checkForSoftwareUpdate(true); break;
-            case eCmdViv2Uza: c.showViv2UzaDialog(); break;
-            case eCmdIr2Syx: c.showIR2SyxDialog(); break;
-            case eCmdIrPhaseInvert: c.showIRPhaseInvertDialog(); break;
-            case eCmdRefIrBatch: c.showBatchCompensationDialog(); break;
-            case eCmdIrRename: c.showIRRenameDialog(); break;
-            case eCmdIrSearchPaths: c.showIRSearchPathDialog(); break;
-            case eCmdCopyFilenameToIrName: c.showCopyFilenameToIRNameDialog(); break;
-            case eCmdOutputFormatNormal:
-            case eCmdOutputFormatQuelvar:
-                c.setOutputFormat(id == eCmdOutputFormatNormal ? 1 : 2);
-                c.updateAllMenus();
-                break;
-            case eCmdConnectVantor: c.handleMenuBarConnectToDevice(3); break;
-            case eCmdConnectCorvane: c.handleMenuBarConnectToDevice(6); break;
-            case eCmdConnectStellix: c.handleMenuBarConnectToDevice(7); break;
-            case eCmdConnectBrevik: c.handleMenuBarConnectToDevice(8); break;
-            case eCmdDisconnect: c.handleMenuBarConnectToDevice(254); break;
-            case eCmdRemoveAllIrs: c.removeAllIRs(); break;
-            case eCmdIrCapture: c.showIRCaptureDialog(); break;
-            case eCmdIrCaptureGuide: c.launchIRCaptureGuide(); break;
-            case eCmdBrowserSendIrStateOn:
-            case eCmdBrowserSendIrStateOff: c.setBrowserSendIRState(id == eCmdBrowserSendIrStateOn); break;
-            case eCmdUpdateEditLedOn:
-            case eCmdUpdateEditLedOff: c.UpdateEditLED(id == eCmdUpdateEditLedOn); break;
-            case eCmdUpdateSessionNameState: c.updateSessionName(c.hasSessionBeenModified()); break;
-            case eCmdUpdateSessionNameClear: c.updateSessionName(false); break;
-            case eCmdClearIrMixModifiedFlag: c.clearIRMixModifiedFlag(); break;
-            case eCmdResetButtonForBubbleMsg: c.handleResetButtonForBubbleMsg(); break;
-            case eCmdEnableAnimation:
-                c.toggleAnimationLength();
-                c.updateAllMenus();
-                break;
-            case eCmdEnableSingleSoloMode:
-                c.toggleSingleSoloMode();
-                c.updateAllMenus();
-                break;
-            case eCmdDefaultModeNone:
-            case eCmdDefaultModeMinPhase:
-            case eCmdDefaultModeAutoTrim:
-                c.setDefaultProcessingMode(id - eCmdDefaultModeNone + 1);
-                c.updateAllMenus();
-                break;
-            case eCmdRefreshUiFromSession: c.refreshUIFromSession(); break;
-            case eCmdProcessIrs: c.processAllIrs(); break;
-            case eCmdPlotUpdate:
-            case eCmdPlotClear: c.updatePlot(id == eCmdPlotClear); break;
-            case eCmdShowCommProgressBar:
-            case eCmdHideCommProgressBar: c.showCommProgressBar(id == eCmdShowCommProgressBar); break;
-            case eCmdShowWaitCursor:
-            case eCmdHideWaitCursor: c.showWaitCursor(id == eCmdShowWaitCursor); break;
-            case eCmdClearSelectedParam: c.clearSelectedParam(); break;
-            default:
-                // Every command has its case above; one without would be answered as an id
-                // without a command is.
-                showNotYetImplemented(id);
-                break;
-        }
+    const auto* command = findCommand(id);
+    if (command->needsCentral && central == nullptr)
+        return true;
+    command->action({ *this, central, mainWindow, id, id - command->first });
     return true;
 }
 
