@@ -53,8 +53,8 @@ PARAM_CHANGE_CODE ZELEffectParam::GetStepChangeBroadcastCode(bool up, const juce
     if (IsSwapGranularityMode())
         granularity = granularity == 0 ? 1 : 0;
     if (up)
-        return granularity == 0 ? eParamStepUp : eParamStepUpSwapped;
-    return granularity == 0 ? eParamStepDown : eParamStepDownSwapped;
+        return granularity == 0 ? eParamStepUp : eParamStepUpGranularity1;
+    return granularity == 0 ? eParamStepDown : eParamStepDownGranularity1;
 }
 
 bool ZELEffectParam::matches(const KeyPattern& pattern)

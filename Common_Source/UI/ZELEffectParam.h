@@ -10,17 +10,17 @@
 // What the user did to a value control; the owner reads it back in its change callback.
 enum PARAM_CHANGE_CODE : uint32_t
 {
-    eParamEditCancelled = 0,   // readout: Escape in its editor
-    eParamFocused = 1,         // focused or clicked
-    eParamPressed = 2,         // button pressed or toggled
-    eParamModifierMenu = 3,    // modifier menu asked for
-    eParamDragged = 4,         // value dragged, or a track click
-    eParamStepUp = 5,          // step up, granularity 0
-    eParamStepUpSwapped = 6,   // step up, granularity 1
-    eParamStepDown = 7,        // step down, granularity 0
-    eParamStepDownSwapped = 8, // step down, granularity 1
+    eParamEditCancelled = 0,        // readout: Escape in its editor
+    eParamFocused = 1,              // focused or clicked
+    eParamPressed = 2,              // button pressed or toggled
+    eParamModifierMenu = 3,         // modifier menu asked for
+    eParamDragged = 4,              // value dragged, or a track click
+    eParamStepUp = 5,               // step up, granularity 0
+    eParamStepUpGranularity1 = 6,   // step up, granularity 1 (the swap pattern held)
+    eParamStepDown = 7,             // step down, granularity 0
+    eParamStepDownGranularity1 = 8, // step down, granularity 1 (the swap pattern held)
     eParamSetToDefault = 9,
-    eParamTypedValue = 10,     // a typed value accepted
+    eParamTypedValue = 10,          // a typed value accepted
     eParamSecondaryButton = 11,
 };
 

@@ -113,6 +113,10 @@ public:
     // does not undo it.
     void setLiveModeEnabled(bool on);
     bool getLiveModeEnabled() const noexcept { return liveMode.load(); }
+    // What the export panel and the IR browser tell the user when Live Mode stands in the way
+    // of a transfer the user starts.
+    static constexpr const char* kLiveModeRefusal =
+        "Please disable Live Mode before sending a mix to the connected device or enabling Auto Audition.";
     void setBypassLiveMode(bool bypass, bool remix);
     bool getBypassLiveMode() const noexcept { return bypassLiveMode.load(); }
 

@@ -322,6 +322,19 @@ void BrowseDialog::getSelectedCells(juce::Array<ScrollableListCell*>& cells) con
         scrollableList->GetSelectedCells(cells);
 }
 
+juce::StringArray BrowseDialog::getSelectedPaths() const
+{
+    juce::StringArray paths;
+    if (scrollableList == nullptr)
+        return paths;
+    juce::Array<int> selected;
+    scrollableList->GetSelectedIndices(selected);
+    for (const int index : selected)
+        if (const auto path = scrollableList->GetCellTooltip(index); path.isNotEmpty())
+            paths.add(path);
+    return paths;
+}
+
 bool BrowseDialog::isAutoAuditionOn() const
 {
     return autoAudition != nullptr && autoAudition->GetToggleState() == ZELPaintedButton::eToggleOn;
@@ -525,7 +538,7 @@ void BrowseDialog::handleListSelection(bool explicitChoice)
         // Auto-Audition goes off, so the message is shown once, not at every move.
         if (!explicitChoice && autoAudition != nullptr)
             autoAudition->SetToggleState(ZELPaintedButton::eToggleOff);
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kLiveModeMessage);
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, TonmiraProcessing::kLiveModeRefusal);
         return;
     }
     if (!canAudition() || auditionParser != nullptr)
@@ -672,7 +685,7 @@ void BrowseDialog::handleAutoAudition()
     if (processing != nullptr && processing->getLiveModeEnabled())
     {
         autoAudition->SetToggleState(ZELPaintedButton::eToggleOff);
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kLiveModeMessage);
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, TonmiraProcessing::kLiveModeRefusal);
         return;
     }
     // The preset is read so that the EZ setup can point its cabs at the scratchpads the

@@ -46,8 +46,6 @@ public:
     static constexpr int kDumpBytes = 10905;
 
     static constexpr const char* kInstructions = "Drag and drop IRs from this browser to the Mixer Slots";
-    static constexpr const char* kLiveModeMessage =
-        "Please disable Live Mode before sending a mix to the connected device or enabling Auto Audition.";
     static constexpr const char* kAutoAuditionHelp =
         "Enable Auto-Audition to send IRs to one of four Vantor Scratch Pad locations with a single click.\n\n"
         "Note that the Output Format setting does not apply when auditioning IRs from the Browser. IRs are "
@@ -72,6 +70,9 @@ public:
     void updateScratchpadLocation();
     // The list's selected cells, in list order; each cell's tooltip is its file's path.
     void getSelectedCells(juce::Array<ScrollableListCell*>& cells) const;
+    // The paths of the selected entries, in list order: what a drag from the list carries.
+    // Read from the list's entries, so that a list of thousands need not make a cell for each.
+    juce::StringArray getSelectedPaths() const;
 
     // Stops a search that runs: the worker finishes the file in hand and ends. Safe to call
     // more than once; the destructor calls it before anything else goes.

@@ -146,6 +146,28 @@ IRImportNotification::Report IRImportNotification::compose(const juce::Array<IR_
     return report;
 }
 
+void IRImportNotification::parseAndReport(const juce::StringArray& paths, int room,
+                                          std::function<void(const juce::Array<IR_DATA*>& valid)> then)
+{
+    auto parser = std::make_shared<IRFileParser>(paths);
+    const int parsed = parser->parseFilesUntilValid(room);
+    juce::StringArray notPlaced;
+    for (int i = parsed; i < paths.size(); ++i)
+        notPlaced.add(paths[i]);
+    juce::Array<IR_DATA*> records;
+    parser->getIrData(records);
+
+    // Nothing loads before the report has been closed; the parser keeps the records till then.
+    show(records, eImportNotificationImport, notPlaced, [parser, records, then = std::move(then)](bool) {
+        juce::Array<IR_DATA*> valid;
+        for (auto* record : records)
+            if (record != nullptr && record->valid)
+                valid.add(record);
+        if (then != nullptr)
+            then(valid);
+    });
+}
+
 void IRImportNotification::show(const juce::Array<IR_DATA*>& records, IR_IMPORT_NOTIFICATION_TYPE kind,
                                 const juce::StringArray& notPlaced, Continuation then)
 {

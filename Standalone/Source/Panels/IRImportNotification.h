@@ -70,6 +70,13 @@ public:
         show(records, kind, {}, std::move(then));
     }
 
+    // Loading files into slots, from a first one on: the files are read in order until `room` of
+    // them are valid (the others are not read and the report names them as finding no free
+    // slot), the report opens (kind eImportNotificationImport), and once it has been closed the
+    // valid records go to then, in order. The records live until then returns.
+    static void parseAndReport(const juce::StringArray& paths, int room,
+                               std::function<void(const juce::Array<IR_DATA*>& valid)> then);
+
     // The report that show() would open, without opening it.
     static Report compose(const juce::Array<IR_DATA*>& records, IR_IMPORT_NOTIFICATION_TYPE kind,
                           const juce::StringArray& notPlaced = {});

@@ -21,21 +21,6 @@
 
 namespace
 {
-// The folder a remembered location stands for: a folder as it is, a file's folder, and the
-// home folder for anything empty or gone.
-juce::File rememberedFolder(const juce::String& path)
-{
-    if (path.isNotEmpty() && juce::File::isAbsolutePath(path))
-    {
-        const juce::File f(path);
-        if (f.isDirectory())
-            return f;
-        if (f.existsAsFile())
-            return f.getParentDirectory();
-    }
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-}
-
 const juce::String kScratchpadHelp =
     "The Scratchpad allows you to audition a mix in the Vantor without over-writing any of its User Cab "
     "slots.\n\nUse the EZ Setup button below to temporarily configure the cab block(s) of your current preset "
@@ -488,13 +473,13 @@ void SaveExportDialog::sessionChanged()
     setDefaultIRName(true);
 }
 
-void SaveExportDialog::clearSession(bool clear, bool resetName)
+void SaveExportDialog::clearSession(bool clearPlot, bool resetName)
 {
     removeRefIr();
     if (resetName)
         setDefaultIRName(true);
-    if (clear)
-        clearPlot();
+    if (clearPlot)
+        this->clearPlot();
 }
 
 void SaveExportDialog::removeRefIr()
@@ -615,7 +600,7 @@ bool SaveExportDialog::refuseInLiveMode()
 {
     if (processing == nullptr || !processing->getLiveModeEnabled())
         return false;
-    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kLiveModeText);
+    ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, TonmiraProcessing::kLiveModeRefusal);
     return true;
 }
 
@@ -733,7 +718,10 @@ void SaveExportDialog::handleBtnSaveAsFile()
         stem = kUntitled;
 
     juce::File chosen;
-    const auto folder = saveFolder.isDirectory() ? saveFolder : rememberedFolder(saveFolder.getFullPathName());
+    const auto folder = saveFolder.isDirectory()
+                            ? saveFolder
+                            : TonmiraPreferences::rememberedFolder(saveFolder.getFullPathName(),
+                                                                   juce::File::getSpecialLocation(juce::File::userHomeDirectory));
     if (!ZELFileChooser_SaveFile(kSaveTitle, ZELFile_ChildOf(folder, stem + ".syx"), "*.syx", chosen))
         return;
     const auto syx = chosen.hasFileExtension("syx") ? chosen : chosen.getSiblingFile(chosen.getFileName() + ".syx");
@@ -791,7 +779,8 @@ void SaveExportDialog::chooseReferenceIr()
     juce::File chosen;
     const auto start = referenceFolder.existsAsFile() || referenceFolder.isDirectory()
                            ? referenceFolder
-                           : rememberedFolder(referenceFolder.getFullPathName());
+                           : TonmiraPreferences::rememberedFolder(referenceFolder.getFullPathName(),
+                                                                  juce::File::getSpecialLocation(juce::File::userHomeDirectory));
     if (!ZELFileChooser_OpenFile(kReferenceChooserTitle, start, kIrPatterns, chosen))
         return;
     referenceFolder = chosen;
@@ -802,18 +791,10 @@ void SaveExportDialog::chooseReferenceIr()
 
 void SaveExportDialog::loadReferenceIr(const juce::String& path)
 {
-    auto parser = std::make_shared<IRFileParser>(juce::StringArray { path });
-    parser->parseFiles();
-    juce::Array<IR_DATA*> records;
-    parser->getIrData(records);
     juce::Component::SafePointer<SaveExportDialog> self(this);
-    IRImportNotification::show(records, eImportNotificationImport, [self, parser, records](bool) {
+    IRImportNotification::parseAndReport({ path }, 1, [self](const juce::Array<IR_DATA*>& valid) {
         if (self == nullptr || self->central == nullptr)
             return;
-        juce::Array<IR_DATA*> valid;
-        for (auto* r : records)
-            if (r != nullptr && r->valid)
-                valid.add(r);
         auto* session = self->central->getSession();
         if (valid.isEmpty() || session == nullptr)
             return;

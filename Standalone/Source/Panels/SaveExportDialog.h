@@ -56,8 +56,6 @@ public:
     static constexpr const char* kTransferComplete = "Transfer complete!";
     static constexpr const char* kFileSaved = ToolDialogs::kFileSaved;
     static constexpr const char* kNoNameText = "You must specify a name for the new IR.";
-    static constexpr const char* kLiveModeText =
-        "Please disable Live Mode before sending a mix to the connected device or enabling Auto Audition.";
     static constexpr const char* kSaveTitle = "Save Mix to File";
     static constexpr const char* kUntitled = "Untitled";
     static constexpr const char* kSyxWriteFailed = ToolDialogs::kSyxWriteFailed;
@@ -88,6 +86,8 @@ public:
     void sessionChanged();
     void setDefaultIRName(bool reset);
     void removeRefIr();
+    // Forgets the session's reference IR; with resetName the mix's name goes back to the
+    // placeholder, with clearPlot the plot is cleared.
     void clearSession(bool clearPlot, bool resetName);
     void plotIR();
     void clearPlot();

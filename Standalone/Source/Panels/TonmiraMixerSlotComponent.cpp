@@ -315,9 +315,9 @@ void TonmiraMixerSlotComponent::handleLevelChange()
     {
         case eParamDragged: levelSlider->SetReadoutText(levelText(levelSlider->GetKnobPositionPercent())); break;
         case eParamStepUp: changeSliderValueDirect(v + 0.1); break;
-        case eParamStepUpSwapped: changeSliderValueDirect(v + 1.0); break;
+        case eParamStepUpGranularity1: changeSliderValueDirect(v + 1.0); break;
         case eParamStepDown: changeSliderValueDirect(v - 0.1); break;
-        case eParamStepDownSwapped: changeSliderValueDirect(v - 1.0); break;
+        case eParamStepDownGranularity1: changeSliderValueDirect(v - 1.0); break;
         case eParamSetToDefault: setSliderValue(levelToPosition(0.0)); break;
         case eParamTypedValue: changeSliderValueDirect(v); break;
         case eParamEditCancelled:
@@ -423,9 +423,9 @@ void TonmiraMixerSlotComponent::handleKnobChange(TonmiraRotaryKnob& knob)
             knob.SetReadoutText(format(range.format, value));
             break;
         case eParamStepUp:
-        case eParamStepUpSwapped: value = showKnobValue(&knob, range, current + range.step); break;
+        case eParamStepUpGranularity1: value = showKnobValue(&knob, range, current + range.step); break;
         case eParamStepDown:
-        case eParamStepDownSwapped: value = showKnobValue(&knob, range, current - range.step); break;
+        case eParamStepDownGranularity1: value = showKnobValue(&knob, range, current - range.step); break;
         case eParamSetToDefault: value = showKnobValue(&knob, range, range.defaultValue); break;
         case eParamTypedValue: value = showKnobValue(&knob, range, knob.GetValueDirect()); break;
         case eParamEditCancelled:

@@ -1,6 +1,7 @@
 #include "TonmiraSlotComponent.h"
 
 #include "IRImportNotification.h"
+#include "Panels/BrowseDialog.h"
 #include "Panels/CabPicker.h"
 #include "TonmiraCommandTarget.h"
 #include "TonmiraIrFiles.h"
@@ -10,7 +11,6 @@
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZELPopupMenu.h"
-#include "UI/ZelScrollableListCtrl.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELNameUtilities.h"
@@ -447,9 +447,9 @@ void TonmiraSlotComponent::handleDephaseChange()
             dephaseKnob->SetReadoutText(formatted(amount));
             break;
         case eParamStepUp: amount = changeDephaseKnobValueDirect(current + 1.0); break;
-        case eParamStepUpSwapped: amount = changeDephaseKnobValueDirect(current + 0.1); break;
+        case eParamStepUpGranularity1: amount = changeDephaseKnobValueDirect(current + 0.1); break;
         case eParamStepDown: amount = changeDephaseKnobValueDirect(current - 1.0); break;
-        case eParamStepDownSwapped: amount = changeDephaseKnobValueDirect(current - 0.1); break;
+        case eParamStepDownGranularity1: amount = changeDephaseKnobValueDirect(current - 0.1); break;
         case eParamSetToDefault: amount = changeDephaseKnobValueDirect(0.0); break;
         case eParamTypedValue: amount = changeDephaseKnobValueDirect(dephaseKnob->GetValueDirect()); break;
         case eParamEditCancelled:
@@ -617,22 +617,13 @@ bool TonmiraSlotComponent::isInterestedInDragSource(const SourceDetails& source)
 void TonmiraSlotComponent::itemDropped(const SourceDetails& source)
 {
     showDropTarget(false);
-    auto* from = source.sourceComponent.get();
-    if (from == nullptr || !isInterestedInDragSource(source))
+    if (source.sourceComponent == nullptr || !isInterestedInDragSource(source))
         return;
-    // The entries selected in the list the drag came from; each cell's tooltip is its file's path.
-    auto* list = dynamic_cast<ZelScrollableListCtrl*>(from);
-    if (list == nullptr)
-        list = from->findParentComponentOfClass<ZelScrollableListCtrl>();
-    if (list == nullptr)
+    // A drag from the browser carries the entries selected in it.
+    auto* browser = central != nullptr ? central->getBrowseDialog() : nullptr;
+    if (browser == nullptr)
         return;
-    // Read from the list's entries: a list of thousands need not make a cell for each.
-    juce::Array<int> selected;
-    list->GetSelectedIndices(selected);
-    juce::StringArray paths;
-    for (const int index : selected)
-        if (const auto path = list->GetCellTooltip(index); path.isNotEmpty())
-            paths.add(path);
+    const auto paths = browser->getSelectedPaths();
     if (!paths.isEmpty())
         loadDroppedFiles(paths, source.localPosition.toInt());
 }
@@ -642,28 +633,15 @@ void TonmiraSlotComponent::loadFiles(const juce::StringArray& paths, LoadPath pa
     // Each valid file takes a slot, from this one on; files that fail take none. Once the slots
     // are full the files left are not read, and the report names them.
     const int room = TonmiraProcessing::kMixerSlots - (int) slotIndex;
-    auto parser = std::make_shared<IRFileParser>(paths);
-    const int parsed = parser->parseFilesUntilValid(room);
-    juce::StringArray notPlaced;
-    for (int i = parsed; i < paths.size(); ++i)
-        notPlaced.add(paths[i]);
-    juce::Array<IR_DATA*> records;
-    parser->getIrData(records);
-
-    // Nothing loads before the report has been closed; the parser keeps the records till then.
     juce::WeakReference<TonmiraSlotComponent> self(this);
-    IRImportNotification::show(records, eImportNotificationImport, notPlaced, [self, parser, records, path](bool) {
+    IRImportNotification::parseAndReport(paths, room, [self, path](const juce::Array<IR_DATA*>& valid) {
         if (self != nullptr)
-            self->finishLoading(records, path);
+            self->finishLoading(valid, path);
     });
 }
 
-void TonmiraSlotComponent::finishLoading(const juce::Array<IR_DATA*>& records, LoadPath path)
+void TonmiraSlotComponent::finishLoading(const juce::Array<IR_DATA*>& valid, LoadPath path)
 {
-    juce::Array<IR_DATA*> valid;
-    for (auto* record : records)
-        if (record != nullptr && record->valid)
-            valid.add(record);
     auto* session = central != nullptr ? central->getSession() : nullptr;
     if (session == nullptr)
         return;

@@ -113,7 +113,7 @@ private:
     void initializeSkin();
     void readSkinWidget(juce::XmlElement& widget);
     void loadFiles(const juce::StringArray& paths, LoadPath path);
-    void finishLoading(const juce::Array<IR_DATA*>& records, LoadPath path);
+    void finishLoading(const juce::Array<IR_DATA*>& valid, LoadPath path);
     void showModeMenu();
     void setProcessingMode(int mode);
     void showMode(int mode);

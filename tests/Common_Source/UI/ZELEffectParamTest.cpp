@@ -34,7 +34,7 @@ TEST(ZELEffectParamTest, StepCodesAndModesFollowTheExactModifierPatterns)
         bool alternate, setToDefault;
     } cases[] = {
         { "nothing", 0, eParamStepUp, eParamStepDown, false, true },
-        { "Command", kCommand, eParamStepUpSwapped, eParamStepDownSwapped, false, false },
+        { "Command", kCommand, eParamStepUpGranularity1, eParamStepDownGranularity1, false, false },
         { "Command+Shift", kCommand | kShift, eParamStepUp, eParamStepDown, false, false },
         { "Alt", kAlt, eParamStepUp, eParamStepDown, true, false },
         { "Alt+Shift", kAlt | kShift, eParamStepUp, eParamStepDown, false, false },

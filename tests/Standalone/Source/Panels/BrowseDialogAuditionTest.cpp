@@ -341,7 +341,7 @@ TEST(BrowseDialogAuditionTest, AutoAuditionSendsOnePerArrowKeyAndNothingWhileBus
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Warning);
     EXPECT_EQ(shown[0].title, "");
-    EXPECT_EQ(shown[0].message, BrowseDialog::kLiveModeMessage);
+    EXPECT_EQ(shown[0].message, TonmiraProcessing::kLiveModeRefusal);
     // Return, and pressing Auto-Audition, say so each time; Auto-Audition stays off.
     a.r.key(juce::KeyPress(juce::KeyPress::returnKey));
     a.r.click("autoAudition");

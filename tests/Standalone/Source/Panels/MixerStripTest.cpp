@@ -88,10 +88,10 @@ TEST(MixerStripTest, LevelStepsClampsAndTypedValues)
     };
     const Case cases[] = {
         { -6.0, eParamStepUp, nullptr, "-5.90 dB", -5.9 },
-        { -6.0, eParamStepUpSwapped, nullptr, "-5.00 dB", -5.0 },
+        { -6.0, eParamStepUpGranularity1, nullptr, "-5.00 dB", -5.0 },
         { -6.0, eParamStepDown, nullptr, "-6.10 dB", -6.1 },
-        { -6.0, eParamStepDownSwapped, nullptr, "-7.00 dB", -7.0 },
-        { 11.5, eParamStepUpSwapped, nullptr, "12.00 dB", 12.0 },
+        { -6.0, eParamStepDownGranularity1, nullptr, "-7.00 dB", -7.0 },
+        { 11.5, eParamStepUpGranularity1, nullptr, "12.00 dB", 12.0 },
         { -68.0, eParamStepDown, nullptr, "OFF", -68.0 },
         { -20.0, eParamSetToDefault, nullptr, "0.00 dB", 0.0 },
         { 0.0, eParamTypedValue, "20", "12.00 dB", 12.0 },
@@ -171,11 +171,11 @@ TEST(MixerStripTest, DrawerKnobStepsClampsAndTypedValues)
     };
     const Case cases[] = {
         { "delay", 0.995, eParamStepUp, nullptr, 1.0, "1.00 ms" },
-        { "delay", 0.5, eParamStepDownSwapped, nullptr, 0.49, "0.49 ms" },
+        { "delay", 0.5, eParamStepDownGranularity1, nullptr, 0.49, "0.49 ms" },
         { "delay", 0.5, eParamTypedValue, "-1", 0.0, "0.00 ms" },
         { "delay", 0.5, eParamSetToDefault, nullptr, 0.0, "0.00 ms" },
         { "low", 20.0, eParamStepDown, nullptr, 20.0, "20 Hz" },
-        { "low", 80.0, eParamStepUpSwapped, nullptr, 81.0, "81 Hz" },
+        { "low", 80.0, eParamStepUpGranularity1, nullptr, 81.0, "81 Hz" },
         { "low", 80.0, eParamTypedValue, "500", 200.0, "200 Hz" },
         { "low", 80.0, eParamSetToDefault, nullptr, 20.0, "20 Hz" },
         { "high", 19950.0, eParamStepUp, nullptr, 20000.0, "20000 Hz" },

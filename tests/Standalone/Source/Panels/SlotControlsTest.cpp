@@ -271,9 +271,9 @@ TEST(SlotControlsTest, DephaseStepsClampsAndTypedAmounts)
     };
     const Case cases[] = {
         { 9.5, eParamStepUp, nullptr, 10.0, "10.00" },
-        { 2.0, eParamStepUpSwapped, nullptr, 2.1, "2.10" },
+        { 2.0, eParamStepUpGranularity1, nullptr, 2.1, "2.10" },
         { 3.0, eParamStepDown, nullptr, 2.0, "2.00" },
-        { 0.05, eParamStepDownSwapped, nullptr, 0.0, "0.00" },
+        { 0.05, eParamStepDownGranularity1, nullptr, 0.0, "0.00" },
         { 4.0, eParamSetToDefault, nullptr, 0.0, "0.00" },
         { 1.0, eParamTypedValue, "12", 10.0, "10.00" },
         { 1.0, eParamTypedValue, "-3", 0.0, "0.00" },

@@ -3,6 +3,7 @@
 
 #include "PanelTestRig.h"
 #include "HandWav.h"
+#include "Panels/BrowseDialog.h"
 #include "TonmiraPreferences.h"
 #include "UI/ZelScrollableListCtrl.h"
 
@@ -313,8 +314,8 @@ TEST(SlotLoadingTest, OnlyTheBrowsersEntriesAreTakenFromAnotherDrag)
 {
     PanelRig r;
     const auto a = r.wav("a.wav"), b = r.wav("b.wav"), c = r.wav("c.wav");
-    // A list as the IR browser shows its entries: the cell's tooltip is the file's path.
-    ZelScrollableListCtrl list(0, 0, 200, 100);
+    // The IR browser's list with its entries: the cell's tooltip is the file's path.
+    auto& list = *r.central.getBrowseDialog()->getList();
     std::vector<std::unique_ptr<SLC_ITEM>> items;
     juce::Array<SLC_ITEM*> shown;
     for (const auto& f : { a, b, c })
