@@ -7,7 +7,7 @@ void BUBBLE_MSG::readFromSkin(const SkinManager* skin, const juce::XmlElement& w
 {
     const auto style = widget.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
     fontHeight = (float) widget.getDoubleAttribute("fontSize", 0.0);
-    font = SkinManager::getFont(skin, widget.getStringAttribute("font"), fontHeight, style);
+    font = SkinManager::fontInStyle(skin, widget.getStringAttribute("font"), fontHeight, style);
     textColour = SkinColour(widget, "fontColor");
     backgroundColour = SkinColour(widget, "backgroundColor");
     popTimeMs = widget.getIntAttribute("bubblePopTime", 0);

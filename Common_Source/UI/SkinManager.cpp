@@ -343,31 +343,29 @@ juce::Typeface::Ptr SkinManager::findTypefaceForFont(const juce::Font& font) con
     return findTypeface(font.getTypefaceName(), font.getStyleFlags());
 }
 
-juce::Font SkinManager::getFont(const juce::String& fileName, float height, int styleFlags) const
+juce::Font SkinManager::fontInStyle(const SkinManager* skin, const juce::String& fileName, float height,
+                                    int styleFlags)
 {
-    juce::Typeface::Ptr typeface = getTypefaceAssetByFileNameAndTest(fileName);
+    const bool ofEntry = styleFlags == kStyleOfEntry;
+    const int asked = ofEntry ? juce::Font::plain : styleFlags;
+    juce::Typeface::Ptr typeface = skin != nullptr ? skin->getTypefaceAssetByFileNameAndTest(fileName) : nullptr;
     if (typeface == nullptr)
-        return juce::Font(height, styleFlags);
+        return juce::Font(height, asked);
 
-    const int wanted = styleFlags & (juce::Font::bold | juce::Font::italic);
-    if (!styleMatches(*typeface, wanted))
+    const int wanted = asked & (juce::Font::bold | juce::Font::italic);
+    if (!ofEntry && !styleMatches(*typeface, wanted))
     {
-        auto styled = findTypeface(typeface->getName(), wanted);
+        auto styled = skin->findTypeface(typeface->getName(), wanted);
         if (styled == nullptr && wanted == (juce::Font::bold | juce::Font::italic))
-            styled = findTypeface(typeface->getName(), juce::Font::bold);
+            styled = skin->findTypeface(typeface->getName(), juce::Font::bold);
         if (styled != nullptr)
             typeface = styled;
     }
     juce::Font font(typeface);
     font.setHeight(height);
-    if ((styleFlags & juce::Font::underlined) != 0)
+    if ((asked & juce::Font::underlined) != 0)
         font.setUnderline(true);
     return font;
-}
-
-juce::Font SkinManager::getFont(const SkinManager* skin, const juce::String& fileName, float height, int styleFlags)
-{
-    return skin != nullptr ? skin->getFont(fileName, height, styleFlags) : juce::Font(height, styleFlags);
 }
 
 juce::String SkinManager::getDocumentTitle()

@@ -64,15 +64,19 @@ public:
     // The same lookup without the fallback.
     juce::CustomTypeface* getTypefaceAssetByFileName(const juce::String& fileName) const;
 
-    // The one way to make a font from the skin: the typeface of the entry (with the missing-font
-    // fallback) at the height, bold and italic by picking the skin's typeface of the same family
-    // in that style. Never setBold/setItalic on the result: on a skin typeface that swaps it for
-    // a system font. Without any skin typeface: the framework's default font.
-    juce::Font getFont(const juce::String& fileName, float height, int styleFlags = juce::Font::plain) const;
+    // The style fontInStyle keeps when asked for it: the entry's own (a bold entry gives bold).
+    static constexpr int kStyleOfEntry = -1;
 
-    // As getFont, also for no skin manager at all.
-    static juce::Font getFont(const SkinManager* skin, const juce::String& fileName, float height,
-                              int styleFlags = juce::Font::plain);
+    // The one way to make a font from the skin: the typeface of the entry (with the missing-font
+    // fallback) at the height, in the style asked (juce::Font flags) whatever the entry's own
+    // style. Bold and italic come from the skin's typeface of the entry's family in that style,
+    // so a bold entry asked for plain gives the family's regular face; where the family has no
+    // face in that style the entry stays (bold-italic first tries bold). kStyleOfEntry keeps the
+    // entry's own style instead. Underlined is kept. Never setBold/setItalic on the result: on a
+    // skin typeface that swaps it for a system font. Without a skin or any skin typeface: the
+    // framework's default font at the height, in the style asked.
+    static juce::Font fontInStyle(const SkinManager* skin, const juce::String& fileName, float height,
+                                  int styleFlags = juce::Font::plain);
 
     // The skin's typeface of the family in the style (juce::Font style flags), or null.
     juce::Typeface::Ptr findTypeface(const juce::String& family, int styleFlags) const;

@@ -53,9 +53,23 @@ std::unique_ptr<juce::Drawable> drawable(const SkinManager& skin, const juce::Xm
 // (the missing-font typeface then).
 juce::Font skinFont(const SkinManager& skin, const juce::XmlElement& e, const char* name, float height)
 {
-    return ZELControl_SkinFont(skin, text(e, name), height);
+    return SkinManager::fontInStyle(&skin, text(e, name), height, SkinManager::kStyleOfEntry);
 }
 } // namespace
+
+void ReadSkinWidgets(juce::XmlElement& section, const std::vector<SkinWidgetRow>& rows)
+{
+    for (auto* widget : section.getChildWithTagNameIterator("Widget"))
+    {
+        const auto name = widget->getStringAttribute("name");
+        for (const auto& row : rows)
+            if (row.name == name)
+            {
+                row.build(*widget);
+                break;
+            }
+    }
+}
 
 juce::Colour SkinColour(const juce::XmlElement& element, const char* name)
 {
@@ -184,8 +198,8 @@ TonmiraRotaryKnob* createRotaryKnob(SkinManager* skin, const CONTROL_LAYOUT_KNOB
         return nullptr;
     auto* knob = new TonmiraRotaryKnob(layout.control, layout.background, layout.knobTop, layout.knobPlacementX,
                                        layout.knobPlacementY, layout.knobTopOffsetX, layout.knobTopOffsetY);
-    const auto captionFont = ZELControl_SkinFont(*skin, layout.labelFont, layout.labelFontSize);
-    const auto readoutFont = ZELControl_SkinFont(*skin, layout.fieldFont, layout.fieldFontSize);
+    const auto captionFont = SkinManager::fontInStyle(skin, layout.labelFont, layout.labelFontSize, SkinManager::kStyleOfEntry);
+    const auto readoutFont = SkinManager::fontInStyle(skin, layout.fieldFont, layout.fieldFontSize, SkinManager::kStyleOfEntry);
     knob->SetLabelInfo(layout.labelTextRect, layout.labelTextJustify, &captionFont, layout.labelFontColor,
                        layout.labelFontSize);
     knob->SetReadoutInfo(layout.field, layout.fieldBackground, &readoutFont, layout.fieldFontSize,

@@ -20,7 +20,22 @@
 #include "TonmiraRotaryKnob.h"
 #include "VantorReadout.h"
 
+#include <functional>
+#include <vector>
+
 class SkinManager;
+
+// One row of a panel's skin reader: a Widget's skin name and what the panel builds from that
+// element (the member it fills and the factory that fills it).
+struct SkinWidgetRow
+{
+    juce::String name;
+    std::function<void(juce::XmlElement& widget)> build;
+};
+
+// The loop every skin reader shares: each Widget element of the section, in document order,
+// goes to the first row of its name; a Widget without a row is skipped.
+void ReadSkinWidgets(juce::XmlElement& section, const std::vector<SkinWidgetRow>& rows);
 
 // A colour attribute of the skin: hexadecimal ARGB ("FF4CC38A"). Absent or empty it is 0,
 // transparent black; the second form gives the fallback instead.

@@ -1,5 +1,7 @@
 #include "ZELLabelComponent.h"
 
+#include "SkinManager.h"
+
 #include "IRUtilities.h"
 #include "ZELControlSupport.h"
 
@@ -7,7 +9,8 @@ ZELLabelComponent::ZELLabelComponent(SkinManager* skin, int x, int y, int width,
                                      const juce::String& name, const juce::String& text,
                                      const juce::String& fontFile, float fontSize, uint32_t colour,
                                      int justificationFlags)
-    : m_labelFont(ZELControl_Font(skin, fontFile, fontSize)), m_fontSize(fontSize)
+    : m_labelFont(fontFile.isEmpty() ? juce::Font(fontSize)
+                                     : SkinManager::fontInStyle(skin, fontFile, fontSize, SkinManager::kStyleOfEntry)), m_fontSize(fontSize)
 {
     setName(name);
     setText(text, juce::dontSendNotification);

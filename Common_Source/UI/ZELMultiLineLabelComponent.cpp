@@ -1,5 +1,7 @@
 #include "ZELMultiLineLabelComponent.h"
 
+#include "SkinManager.h"
+
 #include "ZELControlSupport.h"
 
 ZELMultiLineLabelComponent::ZELMultiLineLabelComponent(SkinManager* skin, int x, int y, int width, int height,
@@ -7,7 +9,9 @@ ZELMultiLineLabelComponent::ZELMultiLineLabelComponent(SkinManager* skin, int x,
                                                        juce::Colour background, juce::Colour textColour,
                                                        const juce::String& fontFile)
     : juce::TextEditor({}, 0), m_width(width), m_height(height),
-      m_font(ZELControl_Font(skin, fontFile, juce::Font().getHeight()))
+      m_font(fontFile.isEmpty() ? juce::Font()
+                                 : SkinManager::fontInStyle(skin, fontFile, juce::Font().getHeight(),
+                                                            SkinManager::kStyleOfEntry))
 {
     setColour(juce::TextEditor::textColourId, textColour);
     setColour(juce::TextEditor::highlightedTextColourId, textColour);

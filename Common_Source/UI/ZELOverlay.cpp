@@ -1,5 +1,7 @@
 #include "ZELOverlay.h"
 
+#include "SkinManager.h"
+
 #include "ZELControlSupport.h"
 
 ZELOverlay::ZELOverlay(SkinManager* skin, const juce::String& name, const juce::Image& image, int x, int y,
@@ -10,7 +12,9 @@ ZELOverlay::ZELOverlay(SkinManager* skin, const juce::String& name, const juce::
       m_x(x),
       m_y(y),
       m_fontFile(fontFile),
-      m_font(std::make_unique<juce::Font>(ZELControl_Font(skin, fontFile, fontSize))),
+      m_font(std::make_unique<juce::Font>(
+          fontFile.isEmpty() ? juce::Font(fontSize)
+                             : SkinManager::fontInStyle(skin, fontFile, fontSize, SkinManager::kStyleOfEntry))),
       m_fontColour(fontColour),
       m_fontSize(fontSize),
       m_textX(textX),

@@ -65,7 +65,7 @@ juce::XmlElement* TonmiraLookAndFeel::section(const char* name) const
 std::unique_ptr<juce::Font> TonmiraLookAndFeel::makeFont(const juce::XmlElement& element, const char* fontAttribute,
                                                          float height) const
 {
-    return std::make_unique<juce::Font>(m_skin->getFont(element.getStringAttribute(fontAttribute), height));
+    return std::make_unique<juce::Font>(SkinManager::fontInStyle(m_skin, element.getStringAttribute(fontAttribute), height));
 }
 
 juce::Image TonmiraLookAndFeel::image(const juce::XmlElement& element, const char* attribute) const

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(skin.getImageNames().isEmpty() && skin.getTypefaceNames().isEmpty());
     for (const auto& name : skin.getTypefaceNames())
     {
-        auto font = skin.getFont(name, 12.0f);
+        auto font = SkinManager::fontInStyle(&skin, name, 12.0f);
         check(font.getStringWidthFloat("Skin 0123") >= 0.0f);
     }
     return 0;

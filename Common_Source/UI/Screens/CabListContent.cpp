@@ -52,7 +52,7 @@ void CabListContent::initializeSkin()
     auto font = [this, &s](const char* name, float height, juce::Font& out) {
         if (!s.hasAttribute(name))
             return false;
-        out = ZELControl_SkinFont(*m_skin, s.getStringAttribute(name), height);
+        out = SkinManager::fontInStyle(m_skin, s.getStringAttribute(name), height, SkinManager::kStyleOfEntry);
         return true;
     };
 

@@ -227,7 +227,7 @@ void BrowseDialog::createScrollableList(juce::XmlElement& e)
         const auto file = e.getStringAttribute(attribute);
         if (file.isEmpty())
             return std::nullopt;
-        return skin->getFont(file, size);
+        return SkinManager::fontInStyle(skin, file, size);
     };
     const auto numberFont = font("fontNumber", numbersSize);
     const auto nameFont = font("fontPresetName", namesSize);

@@ -219,7 +219,7 @@ void TonmiraMixerSlotComponent::createMixerSlider()
     levelSlider = std::make_unique<TonmiraSliderComponent>(
         central, p.control, p.controlNoUnits, p.positionBackgroundX, p.positionBackgroundY, p.knobX, p.knobY,
         p.knobMinPosition, p.knobMaxPosition, p.text, false, p.background, p.knob, p.knob);
-    const auto font = skin->getFont(p.fieldFont, p.fieldFontSize);
+    const auto font = SkinManager::fontInStyle(skin, p.fieldFont, p.fieldFontSize);
     levelSlider->SetReadoutInfo(p.field, p.fieldBackground, &font, p.fieldFontSize, p.fieldFontColor,
                                 p.fieldTextJustify, p.fieldTextRect);
     levelSlider->SetParameterType(eParamTypeIntegerRange);

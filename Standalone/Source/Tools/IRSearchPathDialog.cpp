@@ -139,7 +139,7 @@ void IRSearchPathDialog::initializeList(juce::XmlElement& w)
         const auto file = w.getStringAttribute(attribute);
         if (file.isEmpty())
             return nullptr;
-        return std::make_unique<juce::Font>(skin->getFont(file, size));
+        return std::make_unique<juce::Font>(SkinManager::fontInStyle(skin, file, size));
     };
     numberFont = font("fontNumber", numbersFontSize);
     nameFont = font("fontPresetName", namesFontSize);

@@ -136,7 +136,8 @@ private:
     void text(const juce::String& s, juce::Rectangle<int> area, float height, juce::uint32 colour, bool bold = false,
               juce::Justification justification = juce::Justification::centredLeft)
     {
-        g.setFont(controlSkin().getFont("fonts/TonmiraSans.stf", height, bold ? juce::Font::bold : juce::Font::plain));
+        g.setFont(SkinManager::fontInStyle(&controlSkin(), "fonts/TonmiraSans.stf", height,
+                                           bold ? juce::Font::bold : juce::Font::plain));
         g.setColour(juce::Colour(colour));
         g.drawText(s, area, justification, true);
     }
@@ -425,7 +426,7 @@ TEST(ControlGalleryTest, EveryControlInTheSkinInEachOfItsStates)
                 nullptr, juce::Rectangle<int>(0, 0, 312, 24), juce::Rectangle<int>(0, 0, 312, 24), 0, 0, 0, 2, 0, 224,
                 juce::String(), false, skinImage("controls/slider-track.png"), skinImage("controls/slider-thumb.png"),
                 skinImage("controls/slider-thumb-down.png"));
-            const auto font = skin.getFont("fonts/TonmiraSans.stf", 13.0f);
+            const auto font = SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 13.0f);
             slider->SetReadoutInfo({ 244, 0, 0, 0 }, skinImage("controls/field-68x24.png"), &font, 13.0f, 0xffe4e7eb,
                                    juce::Justification::centredRight, { 6, 0, 56, 24 });
             slider->SetReadoutText(level);

@@ -55,11 +55,11 @@ TEST_F(GridListTest, ReviewImageShowsEveryLook)
 {
     const auto& skin = controlSkin();
     ASSERT_TRUE(skin.isSkinLoaded());
-    const auto name = skin.getFont("fonts/TonmiraSans.stf", 13.0f);
-    const auto bold = skin.getFont("fonts/TonmiraSans.stf", 13.0f, juce::Font::bold);
-    const auto italic = skin.getFont("fonts/TonmiraSans.stf", 13.0f, juce::Font::italic);
-    const auto boldItalic = skin.getFont("fonts/TonmiraSans.stf", 13.0f, juce::Font::bold | juce::Font::italic);
-    const auto number = skin.getFont("fonts/TonmiraSans.stf", 12.0f);
+    const auto name = SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 13.0f);
+    const auto bold = SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 13.0f, juce::Font::bold);
+    const auto italic = SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 13.0f, juce::Font::italic);
+    const auto boldItalic = SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 13.0f, juce::Font::bold | juce::Font::italic);
+    const auto number = SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 12.0f);
 
     ReviewWindow window;
     window.captions = { { 16, "Mode 0: rows fill the height" }, { 344, "Mode 1: two columns, icons" },

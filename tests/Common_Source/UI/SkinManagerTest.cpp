@@ -188,28 +188,69 @@ TEST_F(SkinManagerTest, TheFontHelperPicksTheSkinsStylesAndFallsBackToTheDefault
     SkinManager skin;
     ASSERT_TRUE(load(document("skin=\"p.zip\" skinEngineVersion=\"3.0\""), skin));
 
-    const auto regular = skin.getFont("fonts/Test.stf", 20.0f);
+    const auto regular = SkinManager::fontInStyle(&skin, "fonts/Test.stf", 20.0f);
     EXPECT_EQ(regular.getTypefaceName(), "Test Sans");
     EXPECT_FLOAT_EQ(regular.getHeight(), 20.0f);
     EXPECT_FALSE(regular.isBold());
 
     // Bold is the family's bold face, from its own entry: its glyphs are wider.
-    const auto bold = skin.getFont("fonts/Test.stf", 20.0f, juce::Font::bold);
+    const auto bold = SkinManager::fontInStyle(&skin, "fonts/Test.stf", 20.0f, juce::Font::bold);
     EXPECT_EQ(bold.getTypefaceName(), "Test Sans");
     EXPECT_TRUE(bold.isBold());
     EXPECT_NEAR(bold.getStringWidthFloat("AB"), 2 * 0.8f * 20.0f, 0.01f);
     EXPECT_NEAR(regular.getStringWidthFloat("AB"), 2 * 0.5f * 20.0f, 0.01f);
 
     // No italic face in this skin: the regular face rather than a system font.
-    const auto italic = skin.getFont("fonts/Test.stf", 20.0f, juce::Font::italic);
+    const auto italic = SkinManager::fontInStyle(&skin, "fonts/Test.stf", 20.0f, juce::Font::italic);
     EXPECT_EQ(italic.getTypefaceName(), "Test Sans");
     EXPECT_NEAR(italic.getStringWidthFloat("AB"), 2 * 0.5f * 20.0f, 0.01f);
 
-    EXPECT_EQ(skin.getFont("fonts/Unknown.stf", 12.0f).getTypefaceName(), "Fallback Sans");
+    EXPECT_EQ(SkinManager::fontInStyle(&skin, "fonts/Unknown.stf", 12.0f).getTypefaceName(), "Fallback Sans");
     // Without any skin: the framework's default font.
-    const auto none = SkinManager::getFont(nullptr, "fonts/Test.stf", 12.0f);
+    const auto none = SkinManager::fontInStyle(nullptr, "fonts/Test.stf", 12.0f);
     EXPECT_EQ(none.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
     EXPECT_FLOAT_EQ(none.getHeight(), 12.0f);
+}
+
+// What the font entry point does with bold and italic, over both entries of a family that has
+// a regular and a bold face but no italic one. The faces tell apart by their advance: 0.5 of
+// the height per glyph for the regular face, 0.8 for the bold.
+TEST_F(SkinManagerTest, TheFontIsInTheStyleAskedNotTheEntrysUnlessTheEntrysStyleIsAsked)
+{
+    SkinManager skin;
+    ASSERT_TRUE(load(document("skin=\"p.zip\" skinEngineVersion=\"3.0\""), skin));
+    constexpr float regular = 0.5f, bold = 0.8f;
+    struct Case
+    {
+        const char* entry;
+        int style;
+        float advance;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "fonts/Test.stf", juce::Font::plain, regular, "the entry is the style asked" },
+        { "fonts/Test.stf", juce::Font::bold, bold, "the family's bold face" },
+        { "fonts/Test.stf", juce::Font::italic, regular, "no italic face: the entry stays" },
+        { "fonts/Test.stf", juce::Font::bold | juce::Font::italic, bold, "no bold italic face: bold" },
+        { "fonts/Test.stf", SkinManager::kStyleOfEntry, regular, "the entry's own style" },
+        { "fonts/Test-Bold.stf", juce::Font::plain, regular, "a bold entry asked for plain: the regular face" },
+        { "fonts/Test-Bold.stf", juce::Font::bold, bold, "the entry is the style asked" },
+        { "fonts/Test-Bold.stf", juce::Font::italic, bold, "no italic face: the entry stays" },
+        { "fonts/Test-Bold.stf", SkinManager::kStyleOfEntry, bold, "the entry's own style" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto font = SkinManager::fontInStyle(&skin, c.entry, 20.0f, c.style);
+        EXPECT_EQ(font.getTypefaceName(), "Test Sans") << c.entry << " " << c.why;
+        EXPECT_FLOAT_EQ(font.getHeight(), 20.0f) << c.entry << " " << c.why;
+        EXPECT_NEAR(font.getStringWidthFloat("AB"), 2 * c.advance * 20.0f, 0.01f) << c.entry << " " << c.why;
+    }
+    // Underlined is kept; the entry's own style underlines nothing.
+    EXPECT_TRUE(SkinManager::fontInStyle(&skin, "fonts/Test.stf", 20.0f, juce::Font::underlined).isUnderlined());
+    EXPECT_FALSE(SkinManager::fontInStyle(&skin, "fonts/Test.stf", 20.0f, SkinManager::kStyleOfEntry).isUnderlined());
+    // Without a skin: the framework's font in the style asked, plain for the entry's own.
+    EXPECT_TRUE(SkinManager::fontInStyle(nullptr, "fonts/Test.stf", 12.0f, juce::Font::bold).isBold());
+    EXPECT_FALSE(SkinManager::fontInStyle(nullptr, "fonts/Test.stf", 12.0f, SkinManager::kStyleOfEntry).isBold());
 }
 
 TEST_F(SkinManagerTest, WithoutFallbackEntriesLookupsGiveNothingAndNeverCrash)
@@ -221,7 +262,7 @@ TEST_F(SkinManagerTest, WithoutFallbackEntriesLookupsGiveNothingAndNeverCrash)
     ASSERT_TRUE(load(document("skin=\"bare.zip\" skinEngineVersion=\"3.0\""), skin));
     EXPECT_FALSE(skin.getImageByEntryName("nothing.png").isValid());
     EXPECT_EQ(skin.getTypefaceAssetByFileNameAndTest("fonts/Other.stf"), nullptr);
-    const auto font = skin.getFont("fonts/Other.stf", 14.0f, juce::Font::bold);
+    const auto font = SkinManager::fontInStyle(&skin, "fonts/Other.stf", 14.0f, juce::Font::bold);
     EXPECT_FLOAT_EQ(font.getHeight(), 14.0f);
     EXPECT_TRUE(font.isBold());
     EXPECT_GT(font.getStringWidthFloat("Text"), 0.0f);

@@ -16,7 +16,7 @@ std::unique_ptr<TonmiraSliderComponent> makeLevelSlider(TonmiraServices* service
         services, juce::Rectangle<int>(0, 0, 312, 24), juce::Rectangle<int>(0, 0, 288, 24), 0, 0, 0, 2, 0, 224, juce::String(),
         false, skinImage("controls/slider-track.png"), skinImage("controls/slider-thumb.png"),
         skinImage("controls/slider-thumb.png"));
-    const auto font = controlSkin().getFont("fonts/TonmiraSans.stf", 13.0f);
+    const auto font = SkinManager::fontInStyle(&controlSkin(), "fonts/TonmiraSans.stf", 13.0f);
     slider->SetReadoutInfo({ 244, 0, 0, 0 }, skinImage("controls/field-68x24.png"), &font, 13.0f, 0xffe4e7eb,
                            juce::Justification::centredRight, { 6, 0, 56, 24 });
     return slider;
