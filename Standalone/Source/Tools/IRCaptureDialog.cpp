@@ -115,155 +115,134 @@ void IRCaptureDialog::initializeSkin()
         return;
     setSize(section->getIntAttribute("width", 0), section->getIntAttribute("height", 0));
 
-    auto label = [this](juce::XmlElement& e, const juce::String& name, const juce::String& text) {
-        std::unique_ptr<ZELLabelComponent> l(CreateLabel(skin, &e, name));
-        l->setComponentID(name);
-        l->setEditable(false, false, false);
-        l->setMinimumHorizontalScale(1.0f);
-        if (text.isNotEmpty())
-            l->setText(text, juce::dontSendNotification);
-        addAndMakeVisible(*l);
-        return l;
+    // The builders: a label with its text; an image button, listened to for actions and help
+    // (the drop-down pictures are decoration), disabled until its step is reached.
+    using Label = std::unique_ptr<ZELLabelComponent>;
+    using Button = std::unique_ptr<ZELDrawableButton>;
+    auto label = [this](Label& member, const juce::String& text) {
+        return [this, &member, text](juce::XmlElement& w) {
+            member = ToolDialogs::makeLabel(skin, w, w.getStringAttribute("name"), text);
+            addAndMakeVisible(*member);
+        };
     };
-    auto clickable = [this](ZELLabelComponent& l) { l.addMouseListener(this, false); };
-    // Action and help buttons are listened to; the drop-down pictures are decoration.
-    auto imageButton = [this](juce::XmlElement& e, const juce::String& name, bool listened, bool enabled) {
-        std::unique_ptr<ZELDrawableButton> b(CreateZelDrawableButton(skin, &e, name, nullptr, false));
-        b->setComponentID(name);
-        if (listened)
-            b->addListener(this);
-        if (!enabled)
-            b->setEnabled(false, true);
-        addAndMakeVisible(*b);
-        return b;
+    auto clickableLabel = [this, label](Label& member, const juce::String& text, bool enabled) {
+        return [this, &member, build = label(member, text), enabled](juce::XmlElement& w) {
+            build(w);
+            member->addMouseListener(this, false);
+            if (!enabled)
+                member->setEnabled(false);
+        };
+    };
+    auto imageButton = [this](Button& member, bool listened, bool enabled) {
+        return [this, &member, listened, enabled](juce::XmlElement& w) {
+            member = ToolDialogs::makeButton(skin, w, w.getStringAttribute("name"), listened ? this : nullptr);
+            if (!enabled)
+                member->setEnabled(false, true);
+            addAndMakeVisible(*member);
+        };
+    };
+    auto help = [imageButton](Button& member) { return imageButton(member, true, true); };
+    auto diagram = [this](juce::Image& member) {
+        return [this, &member](juce::XmlElement& w) {
+            member = skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64());
+            diagramPosition = { w.getIntAttribute("positionX", 0), w.getIntAttribute("positionY", 0) };
+        };
     };
 
-    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
-    {
-        auto& w = *widget;
-        const auto name = w.getStringAttribute("name");
-        if (name == "irCaptureOverlay")
-        {
-            overlay.reset(CreateOverlay(skin, &w, name));
-            overlay->setComponentID(name);
-            overlay->setText(kOverlayText);
-            addAndMakeVisible(*overlay);
-            showOverlay(false);
-        }
-        else if (name == "infoLabel1")
-            infoLabel1 = label(w, name, "This utility allows you to capture User Cab Impulse Repsonses (IRs).");
-        else if (name == "infoLabel2")
-            infoLabel2 = label(w, name, "See the");
-        else if (name == "infoLabel3")
-            infoLabel3 = label(w, name, "for a fully detailed guide to this process.");
-        else if (name == "IRCaptureGuideLinkLabel")
-        {
-            guideLinkLabel = label(w, name, "IR CAPTURE GUIDE");
-            guideLinkLabel->setMouseCursor(juce::MouseCursor::PointingHandCursor);
-            clickable(*guideLinkLabel);
-        }
-        else if (name == "deviceSelect")
-            deviceSelect = imageButton(w, name, false, true);
-        else if (name == "deviceSelectLabel")
-        {
-            deviceSelectLabel = label(w, name, kConnectTo);
-            clickable(*deviceSelectLabel);
-        }
-        else if (name == "connectionStatusLabel")
-            connectionStatusLabel = label(w, name, "No device connected.");
-        else if (name == "deviceSelectQuestion")
-            deviceSelectQuestion = imageButton(w, name, true, true);
-        else if (name == "IRCaptureModeSelect")
-            modeSelect = imageButton(w, name, false, true);
-        else if (name == "IRCaptureModeLabel")
-        {
-            modeLabel = label(w, name, "    Select an IR capture mode");
-            clickable(*modeLabel);
-            modeLabel->setEnabled(false);
-        }
-        else if (name == "IRCaptureModeQuestion")
-            modeQuestion = imageButton(w, name, true, true);
-        else if (name == "IRCaptureMethodSelect")
-            methodSelect = imageButton(w, name, false, true);
-        else if (name == "IRCaptureMethodSelectLabel")
-        {
-            methodLabel = label(w, name, "    Select an IR capture method");
-            clickable(*methodLabel);
-            methodLabel->setEnabled(false);
-        }
-        else if (name == "IRCaptureMethodQuestion")
-            methodQuestion = imageButton(w, name, true, true);
-        else if (name == "test" || name == "capture" || name == "sendToUserCab" || name == "saveAsFile")
-        {
-            auto& b = name == "test" ? test : name == "capture" ? capture : name == "sendToUserCab" ? sendToUserCab
-                                                                                                   : saveAsFile;
-            b = imageButton(w, name, true, false);
-        }
-        else if (name == "testQuestion")
-            testQuestion = imageButton(w, name, true, true);
-        else if (name == "captureQuestion")
-            captureQuestion = imageButton(w, name, true, true);
-        else if (name == "capturedIRNameLabel")
-        {
-            capturedIRNameLabel = label(w, name, "Enter a NAME for the captured IR");
-            // A paper field: the hint in ink2 until a name is typed, the name in ink.
-            capturedIRNameLabel->setColour(juce::Label::backgroundColourId, SkinColour(w, "backgroundColor"));
-            TonmiraPalette::styleTypingLabel(*capturedIRNameLabel, true);
-            showNameHint(true);
-            capturedIRNameLabel->setInputRestrictions(kNameLimit, ZELName_PrintableAsciiCharacters());
-            capturedIRNameLabel->addListener(this);
-            capturedIRNameLabel->setEnabled(false);
-        }
-        else if (name == "capturedIRNameQuestion")
-            capturedIRNameQuestion = imageButton(w, name, true, true);
-        else if (name == "sendToUserCabQuestion")
-            sendToUserCabQuestion = imageButton(w, name, true, true);
-        else if (name == "saveAsFileQuestion")
-            saveAsFileQuestion = imageButton(w, name, true, true);
-        else if (name == "unsavedIRLabel")
-        {
-            unsavedIRLabel = label(w, name, kNotSaved);
-            unsavedIRLabel->setVisible(false);
-        }
-        else if (name == "sampleSetupDiagramMethod1" || name == "sampleSetupDiagramMethod2")
-        {
-            (name == "sampleSetupDiagramMethod1" ? diagramMicOnly : diagramMicDI) =
-                skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64());
-            diagramPosition = { w.getIntAttribute("positionX", 0), w.getIntAttribute("positionY", 0) };
-        }
-        else if (name == "sampleSetupDiagramQuestion")
-            diagramQuestion = imageButton(w, name, true, true);
-        else if (name == "frequencyPlotLabel")
-            frequencyPlotLabel = label(w, name, "Plot of the Captured IR");
-        else if (name == "frequencyPlotQuestion")
-            frequencyPlotQuestion = imageButton(w, name, true, true);
-        else if (name == "bubbleMessage")
-            bubbleStyle.readFromSkin(skin, w);
-        else if (name == "frequencyPlot")
-        {
-            plotAttributes.background = skin->getImageFromHashcodeAndTest(w.getStringAttribute("background").hashCode64());
-            plotAttributes.positionX = w.getIntAttribute("positionX", 0);
-            plotAttributes.positionY = w.getIntAttribute("positionY", 0);
-            plotAttributes.drawableBounds = juce::Rectangle<int>::fromString(w.getStringAttribute("drawableBounds"));
-            plotAttributes.lineColor = SkinColour(w, "lineColor").getARGB();
-            plotAttributes.lineThickness = (float) w.getDoubleAttribute("lineThickness", 0.0);
-            plotAttributes.centerYZero = w.getBoolAttribute("centerYZero", false);
-            plot = std::make_unique<ZELGraphComponent>(plotAttributes.background, plotAttributes.drawableBounds,
-                                                       plotAttributes.lineColor, plotAttributes.lineThickness,
-                                                       plotAttributes.centerYZero);
-            plot->setComponentID(name);
-            plot->setName(name);
-            plot->setTopLeftPosition(plotAttributes.positionX, plotAttributes.positionY);
-            plot->SetScalingFactor(1.0, false);
-            addAndMakeVisible(*plot);
-        }
-    }
+    ReadSkinWidgets(*section, {
+        { "irCaptureOverlay", [this](juce::XmlElement& w) { initializeOverlay(w); } },
+        { "infoLabel1", label(infoLabel1, "This utility allows you to capture User Cab Impulse Repsonses (IRs).") },
+        { "infoLabel2", label(infoLabel2, "See the") },
+        { "infoLabel3", label(infoLabel3, "for a fully detailed guide to this process.") },
+        { "IRCaptureGuideLinkLabel",
+          [this, build = clickableLabel(guideLinkLabel, "IR CAPTURE GUIDE", true)](juce::XmlElement& w) {
+              build(w);
+              guideLinkLabel->setMouseCursor(juce::MouseCursor::PointingHandCursor);
+          } },
+        { "deviceSelect", imageButton(deviceSelect, false, true) },
+        { "deviceSelectLabel", clickableLabel(deviceSelectLabel, kConnectTo, true) },
+        { "connectionStatusLabel", label(connectionStatusLabel, "No device connected.") },
+        { "deviceSelectQuestion", help(deviceSelectQuestion) },
+        { "IRCaptureModeSelect", imageButton(modeSelect, false, true) },
+        { "IRCaptureModeLabel", clickableLabel(modeLabel, "    Select an IR capture mode", false) },
+        { "IRCaptureModeQuestion", help(modeQuestion) },
+        { "IRCaptureMethodSelect", imageButton(methodSelect, false, true) },
+        { "IRCaptureMethodSelectLabel", clickableLabel(methodLabel, "    Select an IR capture method", false) },
+        { "IRCaptureMethodQuestion", help(methodQuestion) },
+        { "test", imageButton(test, true, false) },
+        { "capture", imageButton(capture, true, false) },
+        { "sendToUserCab", imageButton(sendToUserCab, true, false) },
+        { "saveAsFile", imageButton(saveAsFile, true, false) },
+        { "testQuestion", help(testQuestion) },
+        { "captureQuestion", help(captureQuestion) },
+        { "capturedIRNameLabel",
+          [this, build = label(capturedIRNameLabel, "Enter a NAME for the captured IR")](juce::XmlElement& w) {
+              build(w);
+              initializeNameField(w);
+          } },
+        { "capturedIRNameQuestion", help(capturedIRNameQuestion) },
+        { "sendToUserCabQuestion", help(sendToUserCabQuestion) },
+        { "saveAsFileQuestion", help(saveAsFileQuestion) },
+        { "unsavedIRLabel",
+          [this, build = label(unsavedIRLabel, kNotSaved)](juce::XmlElement& w) {
+              build(w);
+              unsavedIRLabel->setVisible(false);
+          } },
+        { "sampleSetupDiagramMethod1", diagram(diagramMicOnly) },
+        { "sampleSetupDiagramMethod2", diagram(diagramMicDI) },
+        { "sampleSetupDiagramQuestion", help(diagramQuestion) },
+        { "frequencyPlotLabel", label(frequencyPlotLabel, "Plot of the Captured IR") },
+        { "frequencyPlotQuestion", help(frequencyPlotQuestion) },
+        { "bubbleMessage", [this](juce::XmlElement& w) { bubbleStyle.readFromSkin(skin, w); } },
+        { "frequencyPlot", [this](juce::XmlElement& w) { initializePlot(w); } },
+    });
     if (overlay != nullptr)
         overlay->toFront(false);
     bubble.toFront(false);
 
     if (auto* slotSection = skin->getSkinXML()->getChildByName("IRCaptureModalCabSlotSelectSkin"))
         initializeSlotBox(*slotSection);
+}
+
+void IRCaptureDialog::initializeOverlay(juce::XmlElement& w)
+{
+    const auto name = w.getStringAttribute("name");
+    overlay.reset(CreateOverlay(skin, &w, name));
+    overlay->setComponentID(name);
+    overlay->setText(kOverlayText);
+    addAndMakeVisible(*overlay);
+    showOverlay(false);
+}
+
+void IRCaptureDialog::initializeNameField(const juce::XmlElement& w)
+{
+    // A paper field: the hint in ink2 until a name is typed, the name in ink.
+    capturedIRNameLabel->setColour(juce::Label::backgroundColourId, SkinColour(w, "backgroundColor"));
+    TonmiraPalette::styleTypingLabel(*capturedIRNameLabel, true);
+    showNameHint(true);
+    capturedIRNameLabel->setInputRestrictions(kNameLimit, ZELName_PrintableAsciiCharacters());
+    capturedIRNameLabel->addListener(this);
+    capturedIRNameLabel->setEnabled(false);
+}
+
+void IRCaptureDialog::initializePlot(juce::XmlElement& w)
+{
+    const auto name = w.getStringAttribute("name");
+    plotAttributes.background = skin->getImageFromHashcodeAndTest(w.getStringAttribute("background").hashCode64());
+    plotAttributes.positionX = w.getIntAttribute("positionX", 0);
+    plotAttributes.positionY = w.getIntAttribute("positionY", 0);
+    plotAttributes.drawableBounds = juce::Rectangle<int>::fromString(w.getStringAttribute("drawableBounds"));
+    plotAttributes.lineColor = SkinColour(w, "lineColor").getARGB();
+    plotAttributes.lineThickness = (float) w.getDoubleAttribute("lineThickness", 0.0);
+    plotAttributes.centerYZero = w.getBoolAttribute("centerYZero", false);
+    plot = std::make_unique<ZELGraphComponent>(plotAttributes.background, plotAttributes.drawableBounds,
+                                               plotAttributes.lineColor, plotAttributes.lineThickness,
+                                               plotAttributes.centerYZero);
+    plot->setComponentID(name);
+    plot->setName(name);
+    plot->setTopLeftPosition(plotAttributes.positionX, plotAttributes.positionY);
+    plot->SetScalingFactor(1.0, false);
+    addAndMakeVisible(*plot);
 }
 
 juce::Component* IRCaptureDialog::getControl(const juce::String& skinName) const

@@ -131,6 +131,9 @@ public:
 
 private:
     void initializeSkin();
+    void initializeOverlay(juce::XmlElement& widget);
+    void initializeNameField(const juce::XmlElement& widget);
+    void initializePlot(juce::XmlElement& widget);
     void initializeSlotBox(const juce::XmlElement& section);
 
     void showOverlay(bool show);
