@@ -99,47 +99,39 @@ void TonmiraSlotComponent::initializeSkin()
     auto* section = skin->getSkinXML()->getChildByName("SlotSkin");
     if (section == nullptr)
         return;
-    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
-        readSkinWidget(*widget);
-}
-
-void TonmiraSlotComponent::readSkinWidget(juce::XmlElement& w)
-{
-    const auto name = w.getStringAttribute("name");
-    auto image = [this, &w] { return skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64()); };
-    auto place = [&name](juce::Component& c) {
-        c.setName(name);
-        c.setComponentID(name);
+    using Xml = juce::XmlElement;
+    // Known by its skin name, as the tests and the selection outline find it.
+    auto named = [](juce::Component& c, const Xml& w) {
+        c.setName(w.getStringAttribute("name"));
+        c.setComponentID(w.getStringAttribute("name"));
+    };
+    auto picture = [this](juce::Image& image, juce::Point<int>& position) {
+        return [this, &image, &position](Xml& w) {
+            image = skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64());
+            position = positionOf(w);
+        };
+    };
+    auto paintedButton = [this, named](std::unique_ptr<ZELPaintedButton>& button) {
+        return [this, named, &button](Xml& w) {
+            button.reset(CreatePaintedButton(skin, &w, false));
+            named(*button, w);
+            button->addChangeListener(this);
+        };
+    };
+    auto drawableButton = [this, named](std::unique_ptr<ZELDrawableButton>& button) {
+        return [this, named, &button](Xml& w) {
+            button.reset(CreateZelDrawableButton(skin, &w, w.getStringAttribute("name"), nullptr, false));
+            named(*button, w);
+        };
+    };
+    auto label = [this, named](std::unique_ptr<ZELLabelComponent>& l) {
+        return [this, named, &l](Xml& w) {
+            l.reset(CreateLabel(skin, &w, w.getStringAttribute("name")));
+            named(*l, w);
+        };
     };
 
-    if (name == "background")
-    {
-        backgroundImage = image();
-        backgroundPosition = positionOf(w);
-        setSize(backgroundImage.getWidth(), backgroundImage.getHeight());
-        setOpaque(isOpaqueAt(backgroundImage, backgroundPosition));
-    }
-    else if (name == "divider")
-    {
-        dividerImage = image();
-        dividerPosition = positionOf(w);
-    }
-    else if (name == "SlotNumber" + juce::String((int) slotIndex + 1))
-    {
-        slotNumberImage = image();
-        slotNumberPosition = positionOf(w);
-    }
-    else if (name == "Browse")
-    {
-        browseButton.reset(CreatePaintedButton(skin, &w, false));
-        place(*browseButton);
-        addAndMakeVisible(*browseButton);
-        browseButton->addChangeListener(this);
-    }
-    else if (name == "IRName")
-    {
-        nameLabel.reset(CreateLabel(skin, &w, name));
-        place(*nameLabel);
+    auto initializeNameLabel = [this](const juce::XmlElement& w) {
         nameLabel->setEditable(false, false, false);
         nameLabel->setInputRestrictions(IR_DEVICE_IR_NAME_CHARS, ZELName_PrintableAsciiCharacters());
         nameLabel->setMinimumHorizontalScale(1.0f);
@@ -154,57 +146,13 @@ void TonmiraSlotComponent::readSkinWidget(juce::XmlElement& w)
         TonmiraPalette::styleTypingLabel(*nameLabel, true);
         nameLabel->addListener(this);
         addAndMakeVisible(*nameLabel);
-    }
-    else if (name == "RemoveIR")
-    {
-        removeButton.reset(CreateZelDrawableButton(skin, &w, name, nullptr, false));
-        place(*removeButton);
-        removeButton->addListener(this);
-        addAndMakeVisible(*removeButton);
-    }
-    else if (name == "Send")
-    {
-        sendButton.reset(CreatePaintedButton(skin, &w, false));
-        place(*sendButton);
-        sendButton->SetLabelText(juce::String::charToString(199));
-        sendButton->addChangeListener(this);
-        sendButton->setEnabled(false);
-        addAndMakeVisible(*sendButton);
-    }
-    else if (name == "QuelvarIcon")
-    {
-        quelvarIcon.reset(CreateZelDrawableButton(skin, &w, name, nullptr, false));
-        place(*quelvarIcon);
-        quelvarIcon->setEnabled(true, true);
-        addChildComponent(*quelvarIcon);
-    }
-    else if (name == "processingModeLabel")
-    {
-        modeCaption.reset(CreateLabel(skin, &w, name));
-        place(*modeCaption);
-        modeCaption->setText("Processing Mode", juce::dontSendNotification);
-        addAndMakeVisible(*modeCaption);
-    }
-    else if (name == "processingModeDropdown")
-    {
-        modeDropdown.reset(CreateZelDrawableButton(skin, &w, name, nullptr, false));
-        place(*modeDropdown);
-        addAndMakeVisible(*modeDropdown);
-    }
-    else if (name == "processingModeDropdownLabel")
-    {
-        modeDropdownLabel.reset(CreateLabel(skin, &w, name));
-        place(*modeDropdownLabel);
-        modeDropdownLabel->addMouseListener(this, false);
-        addAndMakeVisible(*modeDropdownLabel);
-    }
-    else if (name == "dephaseKnob")
-    {
+    };
+    auto initializeDephaseKnob = [this, named](juce::XmlElement& w) {
         ReadRotaryKnob(skin, &w, dephaseKnobLayout);
         dephaseKnob.reset(createRotaryKnob(skin, dephaseKnobLayout, false));
         if (dephaseKnob == nullptr)
             return;
-        place(*dephaseKnob);
+        named(*dephaseKnob, w);
         dephaseKnob->SetKnobRotation(eKnobRotationLinear);
         dephaseKnob->setTopLeftPosition(positionOf(w));
         dephaseKnob->SetLabelText(w.getStringAttribute("labelText"));
@@ -213,13 +161,71 @@ void TonmiraSlotComponent::readSkinWidget(juce::XmlElement& w)
         dephaseKnob->SetReadoutText(formatted(0.0));
         dephaseKnob->addChangeListener(this);
         addAndMakeVisible(*dephaseKnob);
-    }
-    else if (name == "bubbleMessage")
-    {
-        // The slot draws its bubble in the font alone; the separate height keeps its 12.
-        bubbleStyle.readFromSkin(skin, w);
-        bubbleStyle.fontHeight = 12.0f;
-    }
+    };
+
+    ReadSkinWidgets(*section, {
+        { "background",
+          [this, build = picture(backgroundImage, backgroundPosition)](Xml& w) {
+              build(w);
+              setSize(backgroundImage.getWidth(), backgroundImage.getHeight());
+              setOpaque(isOpaqueAt(backgroundImage, backgroundPosition));
+          } },
+        { "divider", picture(dividerImage, dividerPosition) },
+        { "SlotNumber" + juce::String((int) slotIndex + 1), picture(slotNumberImage, slotNumberPosition) },
+        { "Browse",
+          [this, build = paintedButton(browseButton)](Xml& w) {
+              build(w);
+              addAndMakeVisible(*browseButton);
+          } },
+        { "IRName",
+          [build = label(nameLabel), initializeNameLabel](Xml& w) {
+              build(w);
+              initializeNameLabel(w);
+          } },
+        { "RemoveIR",
+          [this, build = drawableButton(removeButton)](Xml& w) {
+              build(w);
+              removeButton->addListener(this);
+              addAndMakeVisible(*removeButton);
+          } },
+        { "Send",
+          [this, build = paintedButton(sendButton)](Xml& w) {
+              build(w);
+              sendButton->SetLabelText(juce::String::charToString(199));
+              sendButton->setEnabled(false);
+              addAndMakeVisible(*sendButton);
+          } },
+        { "QuelvarIcon",
+          [this, build = drawableButton(quelvarIcon)](Xml& w) {
+              build(w);
+              quelvarIcon->setEnabled(true, true);
+              addChildComponent(*quelvarIcon);
+          } },
+        { "processingModeLabel",
+          [this, build = label(modeCaption)](Xml& w) {
+              build(w);
+              modeCaption->setText("Processing Mode", juce::dontSendNotification);
+              addAndMakeVisible(*modeCaption);
+          } },
+        { "processingModeDropdown",
+          [this, build = drawableButton(modeDropdown)](Xml& w) {
+              build(w);
+              addAndMakeVisible(*modeDropdown);
+          } },
+        { "processingModeDropdownLabel",
+          [this, build = label(modeDropdownLabel)](Xml& w) {
+              build(w);
+              modeDropdownLabel->addMouseListener(this, false);
+              addAndMakeVisible(*modeDropdownLabel);
+          } },
+        { "dephaseKnob", initializeDephaseKnob },
+        { "bubbleMessage",
+          [this](Xml& w) {
+              // The slot draws its bubble in the font alone; the separate height keeps its 12.
+              bubbleStyle.readFromSkin(skin, w);
+              bubbleStyle.fontHeight = 12.0f;
+          } },
+    });
 }
 
 //==============================================================================

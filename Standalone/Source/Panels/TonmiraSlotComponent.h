@@ -111,7 +111,6 @@ private:
     enum class LoadPath { Chooser, Drop };
 
     void initializeSkin();
-    void readSkinWidget(juce::XmlElement& widget);
     void loadFiles(const juce::StringArray& paths, LoadPath path);
     void finishLoading(const juce::Array<IR_DATA*>& valid, LoadPath path);
     void showModeMenu();
