@@ -102,116 +102,87 @@ void BrowseDialog::initializeSkin()
     if (section == nullptr)
         return;
 
-    auto label = [this](juce::XmlElement& e, const juce::String& name) {
-        std::unique_ptr<ZELLabelComponent> l(CreateLabel(skin, &e, name));
-        l->setEditable(false, false, false);
-        l->setMinimumHorizontalScale(1.0f);
-        return l;
+    using Xml = juce::XmlElement;
+    // The builders; each widget is shown at once unless said otherwise.
+    auto label = [this](std::unique_ptr<ZELLabelComponent>& l, const juce::String& text, bool clickable) {
+        return [this, &l, text, clickable](Xml& w) {
+            l.reset(CreateLabel(skin, &w, w.getStringAttribute("name")));
+            l->setEditable(false, false, false);
+            l->setMinimumHorizontalScale(1.0f);
+            // The drop-down captions are in their own colour and open their menus.
+            if (clickable)
+                l->setColour(juce::Label::textColourId, SkinColour(w, "fontColor"));
+            l->setText(text, juce::dontSendNotification);
+            if (clickable)
+                l->addMouseListener(this, false);
+            addAndMakeVisible(*l);
+        };
     };
-    auto paintedButton = [this](juce::XmlElement& e, const juce::String& name) {
-        std::unique_ptr<ZELPaintedButton> b(CreatePaintedButton(skin, &e, false));
-        b->setName(name);
-        b->addChangeListener(this);
-        return b;
+    auto paintedButton = [this](std::unique_ptr<ZELPaintedButton>& b, bool shown) {
+        return [this, &b, shown](Xml& w) {
+            b.reset(CreatePaintedButton(skin, &w, false));
+            b->setName(w.getStringAttribute("name"));
+            b->addChangeListener(this);
+            if (shown)
+                addAndMakeVisible(*b);
+            else
+                addChildComponent(*b);
+        };
     };
-    auto imageButton = [this](juce::XmlElement& e, const juce::String& name) {
-        return std::unique_ptr<ZELDrawableButton>(CreateZelDrawableButton(skin, &e, name, nullptr, false));
+    auto imageButton = [this](std::unique_ptr<ZELDrawableButton>& b, bool listened) {
+        return [this, &b, listened](Xml& w) {
+            b.reset(CreateZelDrawableButton(skin, &w, w.getStringAttribute("name"), nullptr, false));
+            if (listened)
+                b->addListener(this);
+            addAndMakeVisible(*b);
+        };
     };
 
-    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
-    {
-        auto& w = *widget;
-        const auto name = w.getStringAttribute("name");
-        if (name == "instructionsLabel")
-        {
-            instructionsLabel = label(w, name);
-            instructionsLabel->setText(kInstructions, juce::dontSendNotification);
-            addAndMakeVisible(*instructionsLabel);
-        }
-        else if (name == "progressBar")
-        {
-            progressBar = std::make_unique<juce::ProgressBar>(progress);
-            progressBar->setName(name);
-            progressBar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(w, "foregroundColor"));
-            progressBar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(w, "backgroundColor"));
-            progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
-            addChildComponent(*progressBar);
-            // The search's length is unknown: the full bar draws as busy, with its text and no
-            // percentage.
-            TonmiraLookAndFeel::setBusyBar(*progressBar, true);
-            progressBar->setPercentageDisplay(false);
-        }
-        else if (name == "browse")
-        {
-            browse = paintedButton(w, name);
-            addAndMakeVisible(*browse);
-        }
-        else if (name == "auditionToLabel")
-        {
-            auditionToLabel = label(w, name);
-            auditionToLabel->setColour(juce::Label::textColourId, SkinColour(w, "fontColor"));
-            auditionToLabel->setText("Audition to:", juce::dontSendNotification);
-            auditionToLabel->addMouseListener(this, false);
-            addAndMakeVisible(*auditionToLabel);
-        }
-        else if (name == "scratchpadDropdown")
-        {
-            scratchpadDropdown = imageButton(w, name);
-            addAndMakeVisible(*scratchpadDropdown);
-        }
-        else if (name == "scratchpadLabel")
-        {
-            scratchpadLabel = label(w, name);
-            scratchpadLabel->setColour(juce::Label::textColourId, SkinColour(w, "fontColor"));
-            scratchpadLabel->setText("Scratch Pad 1", juce::dontSendNotification);
-            scratchpadLabel->addMouseListener(this, false);
-            addAndMakeVisible(*scratchpadLabel);
-        }
-        else if (name == "autoAudition")
-        {
-            autoAudition = paintedButton(w, name);
-            addAndMakeVisible(*autoAudition);
-        }
-        else if (name == "cancel")
-        {
-            cancel = paintedButton(w, name);
-            addChildComponent(*cancel);
-        }
-        else if (name == "autoAuditionQuestion")
-        {
-            autoAuditionQuestion = imageButton(w, name);
-            autoAuditionQuestion->setEnabled(true, false);
-            autoAuditionQuestion->addListener(this);
-            addAndMakeVisible(*autoAuditionQuestion);
-        }
-        else if (name == "clearSearch")
-        {
-            clearSearchButton = imageButton(w, name);
-            clearSearchButton->addListener(this);
-            addAndMakeVisible(*clearSearchButton);
-        }
-        else if (name == "searchField")
-        {
-            searchField.reset(CreateReadOut(skin, &w, name, this));
-            if (auto* editor = searchField->getEditor())
-                editor->setInputRestrictions(kSearchLength, ZELName_PrintableAsciiCharacters());
-            juce::Rectangle<int> textRect;
-            searchField->GetTextRect(textRect);
-            searchField->SetTextEditorBounds(textRect);
-            addAndMakeVisible(*searchField);
-        }
-        else if (name == "closeBrowser")
-        {
-            closeBrowser = imageButton(w, name);
-            closeBrowser->addListener(this);
-            addAndMakeVisible(*closeBrowser);
-        }
-        else if (name == "scrollableList")
-        {
-            createScrollableList(w);
-            scrollableList->setName(name);
-        }
-    }
+    auto initializeProgressBar = [this](const juce::XmlElement& w) {
+        progressBar = std::make_unique<juce::ProgressBar>(progress);
+        progressBar->setName(w.getStringAttribute("name"));
+        progressBar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(w, "foregroundColor"));
+        progressBar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(w, "backgroundColor"));
+        progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
+        addChildComponent(*progressBar);
+        // The search's length is unknown: the full bar draws as busy, with its text and no
+        // percentage.
+        TonmiraLookAndFeel::setBusyBar(*progressBar, true);
+        progressBar->setPercentageDisplay(false);
+    };
+    auto initializeSearchField = [this](juce::XmlElement& w) {
+        searchField.reset(CreateReadOut(skin, &w, w.getStringAttribute("name"), this));
+        if (auto* editor = searchField->getEditor())
+            editor->setInputRestrictions(kSearchLength, ZELName_PrintableAsciiCharacters());
+        juce::Rectangle<int> textRect;
+        searchField->GetTextRect(textRect);
+        searchField->SetTextEditorBounds(textRect);
+        addAndMakeVisible(*searchField);
+    };
+
+    ReadSkinWidgets(*section, {
+        { "instructionsLabel", label(instructionsLabel, kInstructions, false) },
+        { "progressBar", initializeProgressBar },
+        { "browse", paintedButton(browse, true) },
+        { "auditionToLabel", label(auditionToLabel, "Audition to:", true) },
+        { "scratchpadDropdown", imageButton(scratchpadDropdown, false) },
+        { "scratchpadLabel", label(scratchpadLabel, "Scratch Pad 1", true) },
+        { "autoAudition", paintedButton(autoAudition, true) },
+        { "cancel", paintedButton(cancel, false) },
+        { "autoAuditionQuestion",
+          [this, build = imageButton(autoAuditionQuestion, true)](Xml& w) {
+              build(w);
+              autoAuditionQuestion->setEnabled(true, false);
+          } },
+        { "clearSearch", imageButton(clearSearchButton, true) },
+        { "searchField", initializeSearchField },
+        { "closeBrowser", imageButton(closeBrowser, true) },
+        { "scrollableList",
+          [this](Xml& w) {
+              createScrollableList(w);
+              scrollableList->setName(w.getStringAttribute("name"));
+          } },
+    });
     // The widgets carry their skin names, where tests find them.
     for (auto* child : getChildren())
         child->setComponentID(child->getName());
