@@ -40,7 +40,7 @@ void CabListContent::initializeSkin()
 {
     if (m_skin == nullptr || m_skin->getSkinXML() == nullptr)
         return;
-    const auto* section = m_skin->getSkinXML()->getChildByName("CabList");
+    auto* section = m_skin->getSkinXML()->getChildByName("CabList");
     if (section == nullptr)
         return;
     const auto& s = *section;
@@ -95,52 +95,49 @@ void CabListContent::initializeSkin()
     m_list->addChangeListener(this);
     addAndMakeVisible(*m_list);
 
-    const auto allowed = ZELName_PrintableAsciiCharacters();
-    for (auto* w : s.getChildWithTagNameIterator("Widget"))
-    {
-        const auto name = w->getStringAttribute("name");
-        if (name == "searchClear")
-        {
-            m_searchClear.reset(CreateZelDrawableButton(m_skin, w, name, this, false));
-            m_searchClear->setAlwaysOnTop(true);
-            addAndMakeVisible(*m_searchClear);
-        }
-        else if (name == "Close")
-        {
-            m_closeButton.reset(CreateZelDrawableButton(m_skin, w, name, this, false));
-            addAndMakeVisible(*m_closeButton);
-        }
-        else if (name == "pushpin")
-        {
-            m_pushpin.reset(CreateToggleButton(m_skin, w, true));
-            m_pushpin->setName(name);
-            m_pushpin->addChangeListener(this);
-            addAndMakeVisible(*m_pushpin);
-        }
-        else if (name == "searchField")
-        {
-            m_searchField.reset(CreateReadOut(m_skin, w, name, this));
-            if (auto* editor = m_searchField->getEditor())
-                editor->setInputRestrictions(kSearchLength, allowed);
-            juce::Rectangle<int> textRect;
-            m_searchField->GetTextRect(textRect);
-            m_searchField->SetTextEditorBounds(textRect);
-            addAndMakeVisible(*m_searchField);
-        }
-        else if (name == "SaveBtn" || name == "CancelBtn")
-        {
-            auto& button = name == "SaveBtn" ? m_saveButton : m_cancelButton;
-            button.reset(CreateZelDrawableButton(m_skin, w, name, this, false));
-            button->setAlwaysOnTop(true);
-            addChildComponent(*button);
-        }
-        else if (name == "btnLarge")
-            Skin_ReadPaintedButton(w, m_large);
-        else if (name == "btnMedium")
-            Skin_ReadPaintedButton(w, m_medium);
-        else if (name == "btnSmall")
-            Skin_ReadPaintedButton(w, m_small);
-    }
+    using Xml = juce::XmlElement;
+    // An image button this listens to; the Save and Cancel buttons stay hidden until the list
+    // saves to a cab.
+    auto imageButton = [this](std::unique_ptr<ZELDrawableButton>& button, bool onTop, bool shown) {
+        return [this, &button, onTop, shown](Xml& w) {
+            button.reset(CreateZelDrawableButton(m_skin, &w, w.getStringAttribute("name"), this, false));
+            if (onTop)
+                button->setAlwaysOnTop(true);
+            if (shown)
+                addAndMakeVisible(*button);
+            else
+                addChildComponent(*button);
+        };
+    };
+    // The looks of the three size buttons.
+    auto look = [this](PAINTED_BTN_PROPS& props) { return [this, &props](Xml& w) { Skin_ReadPaintedButton(&w, props); }; };
+
+    ReadSkinWidgets(*section, {
+        { "searchClear", imageButton(m_searchClear, true, true) },
+        { "Close", imageButton(m_closeButton, false, true) },
+        { "pushpin",
+          [this](Xml& w) {
+              m_pushpin.reset(CreateToggleButton(m_skin, &w, true));
+              m_pushpin->setName(w.getStringAttribute("name"));
+              m_pushpin->addChangeListener(this);
+              addAndMakeVisible(*m_pushpin);
+          } },
+        { "searchField",
+          [this](Xml& w) {
+              m_searchField.reset(CreateReadOut(m_skin, &w, w.getStringAttribute("name"), this));
+              if (auto* editor = m_searchField->getEditor())
+                  editor->setInputRestrictions(kSearchLength, ZELName_PrintableAsciiCharacters());
+              juce::Rectangle<int> textRect;
+              m_searchField->GetTextRect(textRect);
+              m_searchField->SetTextEditorBounds(textRect);
+              addAndMakeVisible(*m_searchField);
+          } },
+        { "SaveBtn", imageButton(m_saveButton, true, false) },
+        { "CancelBtn", imageButton(m_cancelButton, true, false) },
+        { "btnLarge", look(m_large) },
+        { "btnMedium", look(m_medium) },
+        { "btnSmall", look(m_small) },
+    });
 }
 
 void CabListContent::Skin_ReadPaintedButton(const juce::XmlElement* element, PAINTED_BTN_PROPS& props) const
