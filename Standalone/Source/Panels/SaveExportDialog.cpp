@@ -148,175 +148,157 @@ void SaveExportDialog::initializeSkin()
 {
     if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
         return;
-    const auto* section = skin->getSkinXML()->getChildByName("SaveExportSkin");
+    auto* section = skin->getSkinXML()->getChildByName("SaveExportSkin");
     if (section == nullptr)
         return;
 
-    auto painted = [this](juce::XmlElement& e, const juce::String& name, std::unique_ptr<ZELPaintedButton>& out) {
-        out.reset(CreatePaintedButton(skin, &e, false));
-        out->setName(name);
-        out->addChangeListener(this);
-        addAndMakeVisible(*out);
+    using Xml = juce::XmlElement;
+    // The builders: each widget is named by its skin name, listened to and shown; a button may
+    // start disabled, a label has its text.
+    auto painted = [this](std::unique_ptr<ZELPaintedButton>& out, bool enabled) {
+        return [this, &out, enabled](Xml& w) {
+            out.reset(CreatePaintedButton(skin, &w, false));
+            out->setName(w.getStringAttribute("name"));
+            out->addChangeListener(this);
+            addAndMakeVisible(*out);
+            if (!enabled)
+                out->setEnabled(false);
+        };
     };
-    auto drawable = [this](juce::XmlElement& e, const juce::String& name, std::unique_ptr<ZELDrawableButton>& out) {
-        out.reset(CreateZelDrawableButton(skin, &e, name, nullptr, false));
-        out->setName(name);
-        out->addListener(this);
-        addAndMakeVisible(*out);
+    auto drawable = [this](std::unique_ptr<ZELDrawableButton>& out) {
+        return [this, &out](Xml& w) {
+            out.reset(CreateZelDrawableButton(skin, &w, w.getStringAttribute("name"), nullptr, false));
+            out->setName(w.getStringAttribute("name"));
+            out->addListener(this);
+            addAndMakeVisible(*out);
+        };
     };
-    auto label = [this](juce::XmlElement& e, const juce::String& name, std::unique_ptr<ZELLabelComponent>& out,
-                        const juce::String& text) {
-        out.reset(CreateLabel(skin, &e, name));
-        out->setName(name);
-        out->setEditable(false, false, false);
-        out->setMinimumHorizontalScale(1.0f);
-        out->setText(text, juce::dontSendNotification);
-        addAndMakeVisible(*out);
+    // The help buttons are enabled at full opacity.
+    auto help = [drawable](std::unique_ptr<ZELDrawableButton>& out) {
+        return [&out, build = drawable(out)](Xml& w) {
+            build(w);
+            out->setEnabled(true, true);
+        };
     };
-    auto image = [this](const juce::XmlElement& e, const char* attribute) {
-        return skin->getImageFromHashcodeAndTest(e.getStringAttribute(attribute).hashCode64());
+    auto label = [this](std::unique_ptr<ZELLabelComponent>& out, const juce::String& text, bool clickable) {
+        return [this, &out, text, clickable](Xml& w) {
+            out.reset(CreateLabel(skin, &w, w.getStringAttribute("name")));
+            out->setName(w.getStringAttribute("name"));
+            out->setEditable(false, false, false);
+            out->setMinimumHorizontalScale(1.0f);
+            out->setText(text, juce::dontSendNotification);
+            addAndMakeVisible(*out);
+            if (clickable)
+                out->addMouseListener(this, false);
+        };
     };
 
-    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
-    {
-        auto& w = *widget;
-        const auto name = w.getStringAttribute("name");
-        if (name == "loadReferenceIR")
-        {
-            painted(w, name, loadReferenceIR);
-            loadReferenceIR->setEnabled(true);
-        }
-        else if (name == "removeReferenceIR")
-            drawable(w, name, removeReferenceIR);
-        else if (name == "muteReferenceIR")
-            drawable(w, name, muteReferenceIR);
-        else if (name == "unmuteReferenceIR")
-        {
-            drawable(w, name, unmuteReferenceIR);
-            unmuteReferenceIR->setVisible(false);
-        }
-        else if (name == "referenceIRLabel")
-            label(w, name, referenceIRLabel, kReferencePlaceholder);
-        else if (name == "referenceIRQuestion")
-            drawable(w, name, referenceIRQuestion);
-        else if (name == "irPlotLabel")
-            label(w, name, irPlotLabel, "Mix Output Plot (Hz/db)");
-        else if (name == "cabProcessingBypassedLabel")
-        {
-            label(w, name, cabProcessingBypassedLabel, "PROCESSING BYPASSED");
-            cabProcessingBypassedLabel->setAlwaysOnTop(true);
-            cabProcessingBypassedLabel->setVisible(false);
-        }
-        else if (name == "irPlot")
-        {
-            frequencyBackground = image(w, "backgroundFreq");
-            timeBackground = image(w, "backgroundTime");
-            readPlotAttributes(skin, w, plotAttributes);
-            plotAttributes.background = frequencyBackground;
-            irPlot = std::make_unique<ZELGraphComponent>(plotAttributes.background, plotAttributes.drawableBounds,
-                                                         plotAttributes.lineColor, plotAttributes.lineThickness,
-                                                         plotAttributes.centerYZero);
-            irPlot->setName(name);
-            irPlot->setTopLeftPosition(plotAttributes.positionX, plotAttributes.positionY);
-            irPlot->SetScalingFactor(1.0, false);
-            addAndMakeVisible(*irPlot);
-        }
-        else if (name == "freqPlotButton")
-        {
-            painted(w, name, freqPlotButton);
-            freqPlotButton->SetToggleState(ZELPaintedButton::eToggleOn);
-            freqPlotButton->setEnabled(false);
-        }
-        else if (name == "timePlotButton")
-        {
-            painted(w, name, timePlotButton);
-            timePlotButton->setEnabled(false);
-        }
-        else if (name == "sendToScratchpad")
-        {
-            painted(w, name, sendToScratchpad);
-            sendToScratchpad->setEnabled(false);
-        }
-        else if (name == "auditionToLabel")
-        {
-            label(w, name, auditionToLabel, "Audition to:");
-            auditionToLabel->addMouseListener(this, false);
-        }
-        else if (name == "scratchpadDropdown")
-            drawable(w, name, scratchpadDropdown);
-        else if (name == "scratchpadLabel")
-        {
-            label(w, name, scratchpadLabel, "Scratch Pad 1");
-            scratchpadLabel->addMouseListener(this, false);
-        }
-        else if (name == "easyCabButton")
-            painted(w, name, easyCabButton);
-        else if (name == "sendToUserCab")
-        {
-            painted(w, name, sendToUserCab);
-            sendToUserCab->setEnabled(false);
-        }
-        else if (name == "saveAsFile")
-        {
-            painted(w, name, saveAsFile);
-            saveAsFile->setEnabled(false);
-        }
-        else if (name == "scratchpadQuestion" || name == "sendToUserCabQuestion" || name == "saveAsFileQuestion")
-        {
-            auto& b = name == "scratchpadQuestion" ? scratchpadQuestion
-                      : name == "sendToUserCabQuestion" ? sendToUserCabQuestion
-                                                        : saveAsFileQuestion;
-            drawable(w, name, b);
-            b->setEnabled(true, true);
-        }
-        else if (name == "mixedIrNameLabel")
-        {
-            label(w, name, mixedIrNameLabel, kPlaceholderName);
-            auto& l = *mixedIrNameLabel;
-            const auto paper = SkinColour(w, "backgroundColourId");
-            l.setColour(juce::Label::backgroundColourId, paper);
-            l.setColour(juce::Label::backgroundWhenEditingColourId, paper);
-            const auto outline = SkinColour(w, "outlineColourId");
-            l.setColour(juce::Label::outlineColourId, outline);
-            l.setColour(juce::TextEditor::outlineColourId, outline);
-            const auto text = SkinColour(w, "textColourId");
-            l.setColour(juce::Label::textColourId, text);
-            l.setColour(juce::Label::textWhenEditingColourId, text);
-            l.setColour(juce::TextEditor::textColourId, text);
-            l.setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(w, "focusedOutlineColourId"));
-            l.setColour(juce::TextEditor::highlightColourId, SkinColour(w, "highlightColourId"));
-            l.setColour(juce::TextEditor::highlightedTextColourId,
-                        SkinColour(w, "highlightedTextColourId"));
-            l.setColour(juce::CaretComponent::caretColourId, SkinColour(w, "caretColourId"));
-            l.setInputRestrictions(kNameLimit, ZELName_PrintableAsciiCharacters());
-            // The hint in ink2 until a name stands in the field, so that it never looks like one.
-            mixNameInk = text;
-            l.onTextChange = [this] { showMixNameHint(); };
-            showMixNameHint();
-        }
-        else if (name == "divider")
-        {
-            dividerImage = image(w, "icon");
-            dividerX = w.getIntAttribute("positionX", 0);
-            dividerY = w.getIntAttribute("positionY", 0);
-        }
-        else if (name == "bubbleMessage")
-            bubbleStyle.readFromSkin(skin, w);
-        else if (name == "editLed")
-        {
-            editLed.reset(CreateSkinLED(skin, &w, name));
-            editLed->setName(name);
-            editLed->setEnabled(false);
-            addAndMakeVisible(*editLed);
-        }
-        else if (name == "editLabel")
-        {
-            editLabel.reset(CreateReadOut(skin, &w, name, this));
-            editLabel->setName(name);
-            editLabel->setEditable(false);
-            addAndMakeVisible(*editLabel);
-        }
-    }
+    auto initializePlot = [this](juce::XmlElement& w) {
+        auto image = [this, &w](const char* attribute) {
+            return skin->getImageFromHashcodeAndTest(w.getStringAttribute(attribute).hashCode64());
+        };
+        frequencyBackground = image("backgroundFreq");
+        timeBackground = image("backgroundTime");
+        readPlotAttributes(skin, w, plotAttributes);
+        plotAttributes.background = frequencyBackground;
+        irPlot = std::make_unique<ZELGraphComponent>(plotAttributes.background, plotAttributes.drawableBounds,
+                                                     plotAttributes.lineColor, plotAttributes.lineThickness,
+                                                     plotAttributes.centerYZero);
+        irPlot->setName(w.getStringAttribute("name"));
+        irPlot->setTopLeftPosition(plotAttributes.positionX, plotAttributes.positionY);
+        irPlot->SetScalingFactor(1.0, false);
+        addAndMakeVisible(*irPlot);
+    };
+    auto initializeMixNameField = [this](const juce::XmlElement& w) {
+        auto& l = *mixedIrNameLabel;
+        const auto paper = SkinColour(w, "backgroundColourId");
+        l.setColour(juce::Label::backgroundColourId, paper);
+        l.setColour(juce::Label::backgroundWhenEditingColourId, paper);
+        const auto outline = SkinColour(w, "outlineColourId");
+        l.setColour(juce::Label::outlineColourId, outline);
+        l.setColour(juce::TextEditor::outlineColourId, outline);
+        const auto text = SkinColour(w, "textColourId");
+        l.setColour(juce::Label::textColourId, text);
+        l.setColour(juce::Label::textWhenEditingColourId, text);
+        l.setColour(juce::TextEditor::textColourId, text);
+        l.setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(w, "focusedOutlineColourId"));
+        l.setColour(juce::TextEditor::highlightColourId, SkinColour(w, "highlightColourId"));
+        l.setColour(juce::TextEditor::highlightedTextColourId, SkinColour(w, "highlightedTextColourId"));
+        l.setColour(juce::CaretComponent::caretColourId, SkinColour(w, "caretColourId"));
+        l.setInputRestrictions(kNameLimit, ZELName_PrintableAsciiCharacters());
+        // The hint in ink2 until a name stands in the field, so that it never looks like one.
+        mixNameInk = text;
+        l.onTextChange = [this] { showMixNameHint(); };
+        showMixNameHint();
+    };
+
+    ReadSkinWidgets(*section, {
+        { "loadReferenceIR",
+          [this, build = painted(loadReferenceIR, true)](Xml& w) {
+              build(w);
+              loadReferenceIR->setEnabled(true);
+          } },
+        { "removeReferenceIR", drawable(removeReferenceIR) },
+        { "muteReferenceIR", drawable(muteReferenceIR) },
+        { "unmuteReferenceIR",
+          [this, build = drawable(unmuteReferenceIR)](Xml& w) {
+              build(w);
+              unmuteReferenceIR->setVisible(false);
+          } },
+        { "referenceIRLabel", label(referenceIRLabel, kReferencePlaceholder, false) },
+        { "referenceIRQuestion", drawable(referenceIRQuestion) },
+        { "irPlotLabel", label(irPlotLabel, "Mix Output Plot (Hz/db)", false) },
+        { "cabProcessingBypassedLabel",
+          [this, build = label(cabProcessingBypassedLabel, "PROCESSING BYPASSED", false)](Xml& w) {
+              build(w);
+              cabProcessingBypassedLabel->setAlwaysOnTop(true);
+              cabProcessingBypassedLabel->setVisible(false);
+          } },
+        { "irPlot", initializePlot },
+        { "freqPlotButton",
+          [this, build = painted(freqPlotButton, true)](Xml& w) {
+              build(w);
+              freqPlotButton->SetToggleState(ZELPaintedButton::eToggleOn);
+              freqPlotButton->setEnabled(false);
+          } },
+        { "timePlotButton", painted(timePlotButton, false) },
+        { "sendToScratchpad", painted(sendToScratchpad, false) },
+        { "auditionToLabel", label(auditionToLabel, "Audition to:", true) },
+        { "scratchpadDropdown", drawable(scratchpadDropdown) },
+        { "scratchpadLabel", label(scratchpadLabel, "Scratch Pad 1", true) },
+        { "easyCabButton", painted(easyCabButton, true) },
+        { "sendToUserCab", painted(sendToUserCab, false) },
+        { "saveAsFile", painted(saveAsFile, false) },
+        { "scratchpadQuestion", help(scratchpadQuestion) },
+        { "sendToUserCabQuestion", help(sendToUserCabQuestion) },
+        { "saveAsFileQuestion", help(saveAsFileQuestion) },
+        { "mixedIrNameLabel",
+          [build = label(mixedIrNameLabel, kPlaceholderName, false), initializeMixNameField](Xml& w) {
+              build(w);
+              initializeMixNameField(w);
+          } },
+        { "divider",
+          [this](Xml& w) {
+              dividerImage = skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64());
+              dividerX = w.getIntAttribute("positionX", 0);
+              dividerY = w.getIntAttribute("positionY", 0);
+          } },
+        { "bubbleMessage", [this](Xml& w) { bubbleStyle.readFromSkin(skin, w); } },
+        { "editLed",
+          [this](Xml& w) {
+              editLed.reset(CreateSkinLED(skin, &w, w.getStringAttribute("name")));
+              editLed->setName(w.getStringAttribute("name"));
+              editLed->setEnabled(false);
+              addAndMakeVisible(*editLed);
+          } },
+        { "editLabel",
+          [this](Xml& w) {
+              editLabel.reset(CreateReadOut(skin, &w, w.getStringAttribute("name"), this));
+              editLabel->setName(w.getStringAttribute("name"));
+              editLabel->setEditable(false);
+              addAndMakeVisible(*editLabel);
+          } },
+    });
     // Nothing can be sent before the send rule has run.
     setEnableStateForSendButtons(false);
     // No reference yet: its hint, and its buttons disabled.
