@@ -50,167 +50,160 @@ void TonmiraDialog::initializeSkin()
         return;
 
     const bool liveMode = processing != nullptr && processing->getLiveModeEnabled();
-    auto image = [this](const juce::XmlElement& e) {
+    using Xml = juce::XmlElement;
+    auto image = [this](const Xml& e) {
         return skinManager->getImageFromHashcodeAndTest(e.getStringAttribute("icon").hashCode64());
     };
-    auto imageButton = [this](juce::XmlElement& e, const juce::String& name, bool listened) {
-        std::unique_ptr<ZELDrawableButton> button(CreateZelDrawableButton(skinManager, &e, name, nullptr, false));
-        button->setComponentID(name);
-        if (listened)
-            button->addListener(this);
-        return button;
+    // The builders. Image buttons: listened to for actions and help; the frames are pictures.
+    // Those not shown here are shown by the layout.
+    auto imageButton = [this](std::unique_ptr<ZELDrawableButton>& button, bool listened, bool shown) {
+        return [this, &button, listened, shown](Xml& w) {
+            const auto name = w.getStringAttribute("name");
+            button.reset(CreateZelDrawableButton(skinManager, &w, name, nullptr, false));
+            button->setComponentID(name);
+            if (listened)
+                button->addListener(this);
+            if (shown)
+                addAndMakeVisible(*button);
+        };
     };
-    auto paintedButton = [this](juce::XmlElement& e, const juce::String& name) {
-        std::unique_ptr<ZELPaintedButton> button(CreatePaintedButton(skinManager, &e, false));
-        button->setName(name);
-        button->setComponentID(name);
-        button->addChangeListener(this);
-        return button;
+    auto paintedButton = [this](std::unique_ptr<ZELPaintedButton>& button, std::function<void()> then) {
+        return [this, &button, then](Xml& w) {
+            const auto name = w.getStringAttribute("name");
+            button.reset(CreatePaintedButton(skinManager, &w, false));
+            button->setName(name);
+            button->setComponentID(name);
+            button->addChangeListener(this);
+            then();
+        };
     };
-    auto label = [this](juce::XmlElement& e, const juce::String& name, const juce::String& text) {
-        std::unique_ptr<ZELLabelComponent> l(CreateLabel(skinManager, &e, name));
-        l->setComponentID(name);
-        l->setEditable(false, false, false);
-        l->setMinimumHorizontalScale(1.0f);
-        l->setText(text, juce::dontSendNotification);
-        return l;
+    auto label = [this](std::unique_ptr<ZELLabelComponent>& l, const juce::String& text) {
+        return [this, &l, text](Xml& w) {
+            const auto name = w.getStringAttribute("name");
+            l.reset(CreateLabel(skinManager, &w, name));
+            l->setComponentID(name);
+            l->setEditable(false, false, false);
+            l->setMinimumHorizontalScale(1.0f);
+            l->setText(text, juce::dontSendNotification);
+        };
     };
+    auto picture = [image](juce::Image& member) { return [image, &member](Xml& w) { member = image(w); }; };
 
-    for (auto* widget : mainSkin->getChildWithTagNameIterator("Widget"))
-    {
-        auto& w = *widget;
-        const auto name = w.getStringAttribute("name");
-        if (name == "TonmiraAbout" || name == "liveModeHelp" || name == "QuelvarIcon")
-        {
-            auto& button = name == "TonmiraAbout" ? aboutButton : name == "liveModeHelp" ? liveModeHelp : quelvarIcon;
-            button = imageButton(w, name, true);
-            addAndMakeVisible(*button);
-        }
-        else if (name == "mixModeHelp" || name == "XAll")
-            (name == "XAll" ? xAll : mixModeHelp) = imageButton(w, name, true);
-        else if (name == "SelectorFrameTop")
-            selectorFrameTop = imageButton(w, name, false);
-        else if (name == "SelectorFrameBottom")
-            selectorFrameBottom = imageButton(w, name, false);
-        else if (name == "MixerFrameTop")
-            mixerFrameTop = imageButton(w, name, false);
-        else if (name == "MixerFrameBottom")
-            mixerFrameBottom = imageButton(w, name, false);
-        else if (name == "liveModeButton")
-        {
-            liveModeButton = paintedButton(w, name);
-            liveModeButton->SetToggleState(liveMode);
-            addAndMakeVisible(*liveModeButton);
-        }
-        else if (name == "liveModeBypassButton")
-        {
-            liveModeBypassButton = paintedButton(w, name);
-            liveModeBypassButton->setEnabled(false);
-            addAndMakeVisible(*liveModeBypassButton);
-        }
-        else if (name == "mixerButton" || name == "browserButton")
-        {
-            auto& button = name == "mixerButton" ? mixerButton : browserButton;
-            button = paintedButton(w, name);
-            addAndMakeVisible(*button);
-            // The mixer view is shown at start.
-            setEnabledZELPaintedButton(button.get(), name != "mixerButton",
-                                       name == "mixerButton" ? ZELPaintedButton::eToggleOn
-                                                             : ZELPaintedButton::eToggleOff);
-        }
-        else if (name == "seriesButton" || name == "parallelButton")
-        {
-            auto& button = name == "seriesButton" ? seriesButton : parallelButton;
-            button = paintedButton(w, name);
-            // Parallel mixing at start.
-            setEnabledZELPaintedButton(button.get(), name == "seriesButton",
-                                       name == "seriesButton" ? ZELPaintedButton::eToggleOff
-                                                              : ZELPaintedButton::eToggleOn);
-        }
-        else if (name == "QuelvarLabel")
-        {
-            quelvarLabel = label(w, name, "indicates Quelvar" + juce::String::charToString(kTonmiraQuelvarMark));
-            quelvarLabel->addMouseListener(this, false);
-            addAndMakeVisible(*quelvarLabel);
-        }
-        else if (name == "mixModeLabel")
-            mixModeLabel = label(w, name, "Mode");
-        else if (name == "TonmiraBackground")
-            backgroundImage = image(w);
-        else if (name == "SelectorMixerViewport")
-        {
-            viewportPosition = positionOf(w);
-            viewportHeight = w.getIntAttribute("height", 0);
-            viewportScrollBarPadding = w.getIntAttribute("scrollBarPadding", 0);
-            viewport = std::make_unique<juce::Viewport>("Select & Mix Viewport");
-            auto& bar = viewport->getVerticalScrollBar();
-            bar.setColour(juce::ScrollBar::backgroundColourId, SkinColour(w, "scrollBarBackgroundColor"));
-            bar.setColour(juce::ScrollBar::thumbColourId, SkinColour(w, "scrollBarThumbColor"));
-            bar.setColour(juce::ScrollBar::trackColourId, SkinColour(w, "scrollBarTrackColor"));
-            viewport->setScrollBarThickness(w.getIntAttribute("scrollBarThickness", 0));
-            viewportContent = std::make_unique<juce::Component>();
-        }
-        else if (name == "SelectorBox")
-        {
-            selectorBoxPosition = positionOf(w);
-            selectDialog = std::make_unique<SelectDialog>(this);
-            selectDialog->setComponentID(name);
-            if (viewportContent != nullptr)
-            {
-                viewportContent->addAndMakeVisible(*selectDialog);
-                selectDialog->initializeClassVariables();
-                selectDialog->setBounds(selectorBoxPosition.x, selectorBoxPosition.y, w.getIntAttribute("width", 0),
-                                        w.getIntAttribute("height", 0));
-                selectDialog->addChangeListener(this);
-            }
-        }
-        else if (name == "MixerBox")
-        {
-            mixerBoxPosition = positionOf(w);
-            mixDialog = std::make_unique<MixDialog>(this);
-            mixDialog->setComponentID(name);
-            if (viewportContent != nullptr)
-            {
-                viewportContent->addAndMakeVisible(*mixDialog);
-                mixDialog->setBounds(mixerBoxPosition.x, mixerBoxPosition.y, w.getIntAttribute("width", 0),
-                                     w.getIntAttribute("height", 0));
-            }
-        }
-        else if (name == "BrowserBox")
-        {
-            browserImage = image(w);
-            browserBoxPosition = positionOf(w);
-            browseDialog = std::make_unique<BrowseDialog>(this);
-            browseDialog->setComponentID(name);
-            browseDialog->initializeClassVariables(browserImage);
-            browseDialog->setBounds(browserImage.getBounds().withPosition(browserBoxPosition));
-        }
-        else if (name == "SaveExportBox")
-        {
-            saveExportImage = image(w);
-            saveExportBoxPosition = positionOf(w);
-            saveExportDialog = std::make_unique<SaveExportDialog>(this);
-            saveExportDialog->setComponentID(name);
-            addAndMakeVisible(*saveExportDialog);
-            saveExportDialog->initializeClassVariables(saveExportImage);
-            saveExportDialog->setBounds(saveExportBoxPosition.x, saveExportBoxPosition.y, saveExportImage.getWidth(),
-                                        saveExportImage.getHeight());
-        }
-        else if (name == "IRCaptureBackground")
-            irCaptureImage = image(w);
-        else if (name == "bubbleMessage")
-            bubbleStyle.readFromSkin(skinManager, w);
-        else if (name == "progressBar")
-        {
-            progressBar = std::make_unique<ZELProgressBar>(progressValue);
-            progressBar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(w, "foregroundColor"));
-            progressBar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(w, "backgroundColor"));
-            progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
-            if (const auto text = w.getStringAttribute("text"); text.isNotEmpty())
-                progressBar->setTextToDisplay(text);
-            addChildComponent(*progressBar);
-        }
-    }
+    ReadSkinWidgets(*mainSkin, {
+        { "TonmiraAbout", imageButton(aboutButton, true, true) },
+        { "liveModeHelp", imageButton(liveModeHelp, true, true) },
+        { "QuelvarIcon", imageButton(quelvarIcon, true, true) },
+        { "mixModeHelp", imageButton(mixModeHelp, true, false) },
+        { "XAll", imageButton(xAll, true, false) },
+        { "SelectorFrameTop", imageButton(selectorFrameTop, false, false) },
+        { "SelectorFrameBottom", imageButton(selectorFrameBottom, false, false) },
+        { "MixerFrameTop", imageButton(mixerFrameTop, false, false) },
+        { "MixerFrameBottom", imageButton(mixerFrameBottom, false, false) },
+        { "liveModeButton", paintedButton(liveModeButton, [this, liveMode] {
+              liveModeButton->SetToggleState(liveMode);
+              addAndMakeVisible(*liveModeButton);
+          }) },
+        { "liveModeBypassButton", paintedButton(liveModeBypassButton, [this] {
+              liveModeBypassButton->setEnabled(false);
+              addAndMakeVisible(*liveModeBypassButton);
+          }) },
+        // The mixer view is shown at start.
+        { "mixerButton", paintedButton(mixerButton, [this] {
+              addAndMakeVisible(*mixerButton);
+              setEnabledZELPaintedButton(mixerButton.get(), false, ZELPaintedButton::eToggleOn);
+          }) },
+        { "browserButton", paintedButton(browserButton, [this] {
+              addAndMakeVisible(*browserButton);
+              setEnabledZELPaintedButton(browserButton.get(), true, ZELPaintedButton::eToggleOff);
+          }) },
+        // Parallel mixing at start.
+        { "seriesButton", paintedButton(seriesButton, [this] {
+              setEnabledZELPaintedButton(seriesButton.get(), true, ZELPaintedButton::eToggleOff);
+          }) },
+        { "parallelButton", paintedButton(parallelButton, [this] {
+              setEnabledZELPaintedButton(parallelButton.get(), false, ZELPaintedButton::eToggleOn);
+          }) },
+        { "QuelvarLabel",
+          [this, build = label(quelvarLabel, "indicates Quelvar" + juce::String::charToString(kTonmiraQuelvarMark))](
+              Xml& w) {
+              build(w);
+              quelvarLabel->addMouseListener(this, false);
+              addAndMakeVisible(*quelvarLabel);
+          } },
+        { "mixModeLabel", label(mixModeLabel, "Mode") },
+        { "TonmiraBackground", picture(backgroundImage) },
+        { "SelectorMixerViewport",
+          [this](Xml& w) {
+              viewportPosition = positionOf(w);
+              viewportHeight = w.getIntAttribute("height", 0);
+              viewportScrollBarPadding = w.getIntAttribute("scrollBarPadding", 0);
+              viewport = std::make_unique<juce::Viewport>("Select & Mix Viewport");
+              auto& bar = viewport->getVerticalScrollBar();
+              bar.setColour(juce::ScrollBar::backgroundColourId, SkinColour(w, "scrollBarBackgroundColor"));
+              bar.setColour(juce::ScrollBar::thumbColourId, SkinColour(w, "scrollBarThumbColor"));
+              bar.setColour(juce::ScrollBar::trackColourId, SkinColour(w, "scrollBarTrackColor"));
+              viewport->setScrollBarThickness(w.getIntAttribute("scrollBarThickness", 0));
+              viewportContent = std::make_unique<juce::Component>();
+          } },
+        { "SelectorBox",
+          [this](Xml& w) {
+              selectorBoxPosition = positionOf(w);
+              selectDialog = std::make_unique<SelectDialog>(this);
+              selectDialog->setComponentID(w.getStringAttribute("name"));
+              if (viewportContent != nullptr)
+              {
+                  viewportContent->addAndMakeVisible(*selectDialog);
+                  selectDialog->initializeClassVariables();
+                  selectDialog->setBounds(selectorBoxPosition.x, selectorBoxPosition.y,
+                                          w.getIntAttribute("width", 0), w.getIntAttribute("height", 0));
+                  selectDialog->addChangeListener(this);
+              }
+          } },
+        { "MixerBox",
+          [this](Xml& w) {
+              mixerBoxPosition = positionOf(w);
+              mixDialog = std::make_unique<MixDialog>(this);
+              mixDialog->setComponentID(w.getStringAttribute("name"));
+              if (viewportContent != nullptr)
+              {
+                  viewportContent->addAndMakeVisible(*mixDialog);
+                  mixDialog->setBounds(mixerBoxPosition.x, mixerBoxPosition.y, w.getIntAttribute("width", 0),
+                                       w.getIntAttribute("height", 0));
+              }
+          } },
+        { "BrowserBox",
+          [this, image](Xml& w) {
+              browserImage = image(w);
+              browserBoxPosition = positionOf(w);
+              browseDialog = std::make_unique<BrowseDialog>(this);
+              browseDialog->setComponentID(w.getStringAttribute("name"));
+              browseDialog->initializeClassVariables(browserImage);
+              browseDialog->setBounds(browserImage.getBounds().withPosition(browserBoxPosition));
+          } },
+        { "SaveExportBox",
+          [this, image](Xml& w) {
+              saveExportImage = image(w);
+              saveExportBoxPosition = positionOf(w);
+              saveExportDialog = std::make_unique<SaveExportDialog>(this);
+              saveExportDialog->setComponentID(w.getStringAttribute("name"));
+              addAndMakeVisible(*saveExportDialog);
+              saveExportDialog->initializeClassVariables(saveExportImage);
+              saveExportDialog->setBounds(saveExportBoxPosition.x, saveExportBoxPosition.y,
+                                          saveExportImage.getWidth(), saveExportImage.getHeight());
+          } },
+        { "IRCaptureBackground", picture(irCaptureImage) },
+        { "bubbleMessage", [this](Xml& w) { bubbleStyle.readFromSkin(skinManager, w); } },
+        { "progressBar",
+          [this](Xml& w) {
+              progressBar = std::make_unique<ZELProgressBar>(progressValue);
+              progressBar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(w, "foregroundColor"));
+              progressBar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(w, "backgroundColor"));
+              progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
+              if (const auto text = w.getStringAttribute("text"); text.isNotEmpty())
+                  progressBar->setTextToDisplay(text);
+              addChildComponent(*progressBar);
+          } },
+    });
 }
 
 void TonmiraDialog::initializeViewport()
