@@ -38,6 +38,8 @@ std::vector<GOAL> rows()
 
     g.push_back({ "19 start to window painted, median of 5", "BM_App_StartToWindowPainted" + suffix,
                   "startup_ms_median", "ms, wall", 400, GOAL::counter });
+    g.push_back({ "   start to window painted, processor time", "BM_App_StartToWindowPainted" + suffix,
+                  "startup_cpu_ms_median", "ms, all threads", 0, GOAL::counter });
     return g;
 }
 

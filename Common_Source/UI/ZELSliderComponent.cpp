@@ -86,6 +86,7 @@ void ZELSliderComponent::SetReadoutInfo(const juce::Rectangle<int>& bounds, cons
 {
     auto& readout =
         m_readout.Replace(*this, *this, bounds, background, font, fontHeight, colour, justification, textRect);
+    readout.setComponentID("readout"); // where a driver outside the program finds it
     m_readout.TakeUnits(GetUnitsText());
     readout.setEnabled(isEnabled());
 }

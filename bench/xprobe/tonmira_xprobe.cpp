@@ -1,10 +1,11 @@
 // The X probe: measures the real application, started as a user starts it, from outside, on the
-// X display it is given. Input goes in through XTest; what the window shows is read back with
-// XGetImage; the program's threads are read from /proc. Three measures:
+// X display it is given. Input goes in through XTest; what the window shows is read back
+// (XShmGetImage, else XGetImage); the program's threads are read from /proc. Three measures:
 //
 //   tonmira_xprobe startup <app> <runs>
 //       From the start of the program to its window painted (the window's pixels changed from
-//       the blank window the X server mapped), each run with a home folder of its own.
+//       the blank window the X server mapped), each run with a home folder of its own; and the
+//       processor time the program took until then (all its threads).
 //   tonmira_xprobe idle <app> <notconnected|connected|connected8> <seconds>
 //       The program left alone in one state: its CPU time (all threads, from schedstat) as a
 //       share of one core, and its threads' wake-ups a second (voluntary context switches, each
@@ -22,6 +23,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -40,6 +42,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -197,18 +201,31 @@ struct App
 
 // ---- X ---------------------------------------------------------------------------------------
 
+// A window can go between the probe's finding it and asking about it (the program of an earlier
+// run closing its window): such a request fails, and the probe treats it as no answer.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 struct X
 {
     X()
     {
+        XSetErrorHandler(ignoreXError);
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
             die("no X display");
         int event, error, major, minor;
         if (!XTestQueryExtension(display, &event, &error, &major, &minor))
             die("the X server has no XTest");
+        useShm = XShmQueryExtension(display) == True;
     }
-    ~X() { XCloseDisplay(display); }
+    ~X()
+    {
+        if (shm != nullptr)
+            releaseShm();
+        if (plain != nullptr)
+            XDestroyImage(plain);
+        XCloseDisplay(display);
+    }
 
     // The first viewable top-level window with the title, or 0.
     Window findWindow(const char* title) const
@@ -248,19 +265,79 @@ struct X
         return true;
     }
 
-    // The pixels of a rectangle of the screen (root coordinates), 32 bits each.
+    // The pixels of a rectangle of the screen (root coordinates), 32 bits each, row by row.
+    // They come through a shared memory segment: the X server copies them there and nothing
+    // crosses the connection, so that reading them every half millisecond keeps the server (which
+    // also serves the program under test) nearly free. Without the extension, through the
+    // connection.
     std::vector<uint32_t> pixels(int x, int y, int w, int h) const
     {
         std::vector<uint32_t> out;
-        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, (unsigned) w, (unsigned) h, AllPlanes, ZPixmap);
+        const XImage* image = grab(x, y, w, h);
         if (image == nullptr)
             return out;
         out.resize((size_t) w * (size_t) h);
         for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i)
-                out[(size_t) j * (size_t) w + (size_t) i] = (uint32_t) XGetPixel(image, i, j);
-        XDestroyImage(image);
+            std::memcpy(&out[(size_t) j * (size_t) w], image->data + (size_t) j * (size_t) image->bytes_per_line,
+                        (size_t) w * 4);
         return out;
+    }
+
+    // The rectangle's pixels in an image the probe keeps (valid until the next grab), or null.
+    const XImage* grab(int x, int y, int w, int h) const
+    {
+        if (w <= 0 || h <= 0)
+            return nullptr;
+        if (shm != nullptr && (shm->width != w || shm->height != h))
+            releaseShm();
+        if (shm == nullptr && useShm)
+            attachShm(w, h);
+        if (shm != nullptr)
+            return XShmGetImage(display, DefaultRootWindow(display), shm, x, y, AllPlanes) ? shm : nullptr;
+        if (plain != nullptr)
+            XDestroyImage(plain);
+        plain = XGetImage(display, DefaultRootWindow(display), x, y, (unsigned) w, (unsigned) h, AllPlanes, ZPixmap);
+        return plain != nullptr && plain->bits_per_pixel == 32 ? plain : nullptr;
+    }
+
+    void attachShm(int w, int h) const
+    {
+        const int screen = DefaultScreen(display);
+        XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), (unsigned) DefaultDepth(display, screen),
+                                        ZPixmap, nullptr, &segment, (unsigned) w, (unsigned) h);
+        if (image == nullptr || image->bits_per_pixel != 32)
+        {
+            if (image != nullptr)
+                XDestroyImage(image);
+            useShm = false;
+            return;
+        }
+        segment.shmid = ::shmget(IPC_PRIVATE, (size_t) image->bytes_per_line * (size_t) h, IPC_CREAT | 0600);
+        segment.shmaddr = image->data = segment.shmid >= 0 ? static_cast<char*>(::shmat(segment.shmid, nullptr, 0)) : nullptr;
+        segment.readOnly = False;
+        if (segment.shmid < 0 || segment.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(display, &segment))
+        {
+            if (segment.shmid >= 0)
+                ::shmctl(segment.shmid, IPC_RMID, nullptr);
+            image->data = nullptr;
+            XDestroyImage(image);
+            useShm = false;
+            return;
+        }
+        XSync(display, False);
+        // Removed once both sides have let go of it.
+        ::shmctl(segment.shmid, IPC_RMID, nullptr);
+        shm = image;
+    }
+
+    void releaseShm() const
+    {
+        XShmDetach(display, &segment);
+        XSync(display, False);
+        ::shmdt(segment.shmaddr);
+        shm->data = nullptr;
+        XDestroyImage(shm);
+        shm = nullptr;
     }
 
     void moveTo(int x, int y) const
@@ -299,6 +376,12 @@ struct X
     }
 
     Display* display;
+
+private:
+    mutable bool useShm = false;
+    mutable XShmSegmentInfo segment {};
+    mutable XImage* shm = nullptr;
+    mutable XImage* plain = nullptr;
 };
 
 Window waitForWindow(const X& x, const App& app, double timeoutMs)
@@ -475,7 +558,7 @@ void loadEight(const X& x, Window w, const std::string& chooserFile, const std::
 int startup(const std::string& binary, int runs)
 {
     X x;
-    std::vector<double> times;
+    std::vector<double> times, cpus;
     for (int run = 0; run < runs; ++run)
     {
         App app(binary, {});
@@ -488,14 +571,18 @@ int startup(const std::string& binary, int runs)
         const double end = nowMs() + 20000;
         while (nowMs() < end && painted < 0)
         {
-            const auto px = x.pixels(wx, wy, ww, wh);
+            const XImage* px = x.grab(wx, wy, ww, wh);
             const double seen = nowMs();
-            if (!px.empty())
+            if (px != nullptr)
             {
                 std::vector<uint32_t> grid;
                 for (int j = 8; j < wh; j += wh / 16)
                     for (int i = 8; i < ww; i += ww / 24)
-                        grid.push_back(px[(size_t) j * (size_t) ww + (size_t) i]);
+                    {
+                        uint32_t pixel;
+                        std::memcpy(&pixel, px->data + (size_t) j * (size_t) px->bytes_per_line + (size_t) i * 4, 4);
+                        grid.push_back(pixel);
+                    }
                 std::sort(grid.begin(), grid.end());
                 if (std::unique(grid.begin(), grid.end()) - grid.begin() >= 8)
                     painted = seen;
@@ -505,14 +592,22 @@ int startup(const std::string& binary, int runs)
         }
         if (painted < 0)
             die("the window was never painted");
+        // The processor time the program took to get there, all its threads together: what a
+        // loaded machine does not lengthen.
+        double cpuNs = 0;
+        for (const auto& [tid, t] : readThreads(app.pid))
+            cpuNs += t.cpuNs;
+        cpus.push_back(cpuNs / 1e6);
         times.push_back(painted - app.started);
-        std::printf("run %d: start to window painted %.1f ms\n", run + 1, painted - app.started);
+        std::printf("run %d: start to window painted %.1f ms, processor time %.1f ms\n", run + 1, painted - app.started,
+                    cpus.back());
         std::fflush(stdout);
         pause(300);
     }
     result("startup_ms_median", median(times));
     result("startup_ms_min", *std::min_element(times.begin(), times.end()));
     result("startup_ms_max", *std::max_element(times.begin(), times.end()));
+    result("startup_cpu_ms_median", median(cpus));
     return 0;
 }
 
