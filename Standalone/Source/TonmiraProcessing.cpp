@@ -133,9 +133,11 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
         // Bins 0 to 8192 of the plot's real-input transform.
         plotRe.assign(kN / 2 + 1, 0.0);
         plotIm.assign(kN / 2 + 1, 0.0);
-        if (seriesConvolver == nullptr)
-            seriesConvolver = std::make_unique<TonmiraSeriesConvolver>();
-        seriesConvolver->reset();
+        // The series convolver's arrays (about 12 MB, each page touched as they are zeroed) are
+        // made by the engine thread as it starts, beside the rest of the start-up; without the
+        // thread, by the first series mix.
+        if (seriesConvolver != nullptr)
+            seriesConvolver->reset();
 
         lowCutFilter = TONMIRA_IIRFILTER();
         highCutFilter = TONMIRA_IIRFILTER();
@@ -186,6 +188,13 @@ void TonmiraProcessing::changeListenerCallback(juce::ChangeBroadcaster*) {}
 void TonmiraProcessing::run()
 {
     juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
+    {
+        // Made without the lock, which the message thread may want meanwhile.
+        auto made = std::make_unique<TonmiraSeriesConvolver>();
+        const juce::ScopedLock sl(processingLock);
+        if (seriesConvolver == nullptr)
+            seriesConvolver = std::move(made);
+    }
     while (!threadShouldExit())
     {
         // A request made while a pass runs has notified the thread: the wait then returns at
@@ -279,8 +288,16 @@ bool TonmiraProcessing::irMix(TonmiraSession& session)
     return true;
 }
 
+TonmiraSeriesConvolver& TonmiraProcessing::convolver()
+{
+    if (seriesConvolver == nullptr)
+        seriesConvolver = std::make_unique<TonmiraSeriesConvolver>();
+    return *seriesConvolver;
+}
+
 bool TonmiraProcessing::irConvolve(TonmiraSession& session)
 {
+    auto& series = convolver();
     const bool anySolo = session.isSliderSoloed();
     int slots[kMixerSlots] = {};
     int count = 0;
@@ -289,7 +306,7 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
         if (session.getSliderValueDecimal(slot, anySolo) < 0.0)
             continue;
         // Straight into the convolver's own input arrays, which it keeps without a copy.
-        double* w = seriesConvolver->stagingInput(count);
+        double* w = series.stagingInput(count);
         if (!session.copyIrBuff(slot, eIrBuffProcessed, w, kN))
             continue;
         const int samples = (int) session.getNumSamples(slot);
@@ -306,8 +323,8 @@ bool TonmiraProcessing::irConvolve(TonmiraSession& session)
 
     const double* inputs[kMixerSlots] = {};
     for (int k = 0; k < count; ++k)
-        inputs[k] = seriesConvolver->stagingInput(k);
-    seriesConvolver->convolve(inputs, slots, count, mix.data());
+        inputs[k] = series.stagingInput(k);
+    series.convolve(inputs, slots, count, mix.data());
     return normalizeToUsableIr(mix.data(), kN);
 }
 

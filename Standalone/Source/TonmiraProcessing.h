@@ -224,6 +224,9 @@ public:
 private:
     bool irMix(TonmiraSession& session);
     bool irConvolve(TonmiraSession& session);
+    // The series convolver, made here if the engine thread has not made it (under the
+    // processing lock).
+    TonmiraSeriesConvolver& convolver();
     bool packDump(const double* samples, const juce::String& name, int format, int type,
                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
                   std::vector<uint8_t>& dump);
