@@ -7,6 +7,8 @@
 #include "ZELXmlGuard.h"
 
 #include <atomic>
+#include <future>
+#include <mutex>
 #include <cmath>
 #include <set>
 #include <thread>
@@ -271,6 +273,9 @@ struct SkinManager::Assets
     std::map<juce::int64, juce::Image> images;
     juce::StringArray typefaceNames;
     std::vector<juce::ReferenceCountedObjectPtr<juce::CustomTypeface>> typefaces;
+    // The SVG entries' trees, made into drawables on the message thread.
+    juce::StringArray svgNames;
+    std::vector<std::unique_ptr<juce::XmlElement>> svgs;
 };
 
 SkinManager::SkinManager()
@@ -374,6 +379,107 @@ juce::String SkinManager::getDocumentTitle()
     return file.existsAsFile() ? file.getFileNameWithoutExtension() : juce::String("Unnamed");
 }
 
+// What reading a skin document and its package gives, apart from any manager: it can be made on
+// a thread of its own. The drawables (components) are made from their SVG trees on the
+// message thread as the reading is taken.
+struct SkinManager::Reading
+{
+    juce::Result result = juce::Result::ok();
+    std::unique_ptr<juce::XmlElement> root;
+    juce::String packageName;
+    double documentVersion = 0.0;
+    Assets assets;
+};
+
+// The skin being read ahead of its load (preloadSkin), if any.
+struct SkinManager::Preload
+{
+    std::mutex lock;
+    juce::File file;
+    double version = 0.0;
+    std::future<std::unique_ptr<Reading>> reading;
+};
+
+SkinManager::Preload& SkinManager::preloadSlot()
+{
+    static Preload slot;
+    return slot;
+}
+
+void SkinManager::preloadSkin(const juce::String& path, double requiredVersion)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    auto& slot = preloadSlot();
+    std::future<std::unique_ptr<Reading>> earlier;
+    {
+        const std::lock_guard<std::mutex> guard(slot.lock);
+        earlier = std::move(slot.reading);
+        slot.file = file;
+        slot.version = requiredVersion;
+        slot.reading = std::async(std::launch::async, [file, requiredVersion] { return readDocument(file, requiredVersion); });
+    }
+    // An earlier preload no load took ends here.
+}
+
+void SkinManager::discardPreload()
+{
+    std::future<std::unique_ptr<Reading>> reading;
+    {
+        auto& slot = preloadSlot();
+        const std::lock_guard<std::mutex> guard(slot.lock);
+        reading = std::move(slot.reading);
+    }
+    if (reading.valid())
+        reading.wait();
+}
+
+std::unique_ptr<SkinManager::Reading> SkinManager::takePreload(const juce::File& file, double requiredVersion)
+{
+    std::future<std::unique_ptr<Reading>> reading;
+    {
+        auto& slot = preloadSlot();
+        const std::lock_guard<std::mutex> guard(slot.lock);
+        if (!slot.reading.valid() || slot.file != file || slot.version != requiredVersion)
+            return nullptr;
+        reading = std::move(slot.reading);
+    }
+    return reading.get();
+}
+
+std::unique_ptr<SkinManager::Reading> SkinManager::readDocument(const juce::File& file, double requiredVersion)
+{
+    auto reading = std::make_unique<Reading>();
+    const auto fail = [&reading](const juce::String& why) {
+        reading->result = juce::Result::fail(why);
+        return std::move(reading);
+    };
+    auto root = ZELXml_ParseFile(file, kMaxDocumentBytes);
+    if (root == nullptr || !root->getTagName().equalsIgnoreCase("SKIN"))
+        return fail(kNotAValidSkin);
+
+    reading->packageName = root->getStringAttribute("skin");
+    reading->documentVersion = root->getDoubleAttribute("skinEngineVersion", 0.0);
+    if (reading->documentVersion != requiredVersion)
+        return fail("Wrong Skin Engine Version; " + juce::String(reading->documentVersion) + " != "
+                    + juce::String(requiredVersion));
+
+    // The package lies beside the document: a name with a folder part could reach anywhere.
+    if (!isPlainFileName(reading->packageName))
+        return fail(kNotAValidSkin);
+
+    juce::MemoryBlock packageBytes;
+    if (ZELFile_LoadWhole(file.getParentDirectory().getChildFile(reading->packageName), packageBytes, kMaxPackageBytes)
+        != eZELFileLoadOk)
+        return fail(kNotAValidSkin);
+
+    juce::ZipFile zip(new juce::MemoryInputStream(packageBytes, false), true);
+    const auto result = loadAssetsFromZip(zip, reading->assets);
+    if (result.failed())
+        return fail(result.getErrorMessage());
+    reading->root = std::move(root);
+    return reading;
+}
+
 juce::Result SkinManager::loadDocument(const juce::File& file)
 {
     clearXML();
@@ -382,32 +488,24 @@ juce::Result SkinManager::loadDocument(const juce::File& file)
     m_packageName = {};
     m_documentEngineVersion = 0.0;
 
-    auto root = ZELXml_ParseFile(file, kMaxDocumentBytes);
-    if (root == nullptr || !root->getTagName().equalsIgnoreCase("SKIN"))
-        return juce::Result::fail(kNotAValidSkin);
+    // Read ahead by preloadSkin, or read now.
+    auto reading = takePreload(file, m_requiredEngineVersion);
+    if (reading == nullptr)
+        reading = readDocument(file, m_requiredEngineVersion);
+    m_packageName = reading->packageName;
+    m_documentEngineVersion = reading->documentVersion;
+    if (reading->result.failed())
+        return reading->result;
 
-    m_packageName = root->getStringAttribute("skin");
-    m_documentEngineVersion = root->getDoubleAttribute("skinEngineVersion", 0.0);
-    if (m_documentEngineVersion != m_requiredEngineVersion)
-        return juce::Result::fail("Wrong Skin Engine Version; " + juce::String(m_documentEngineVersion) + " != "
-                                  + juce::String(m_requiredEngineVersion));
+    auto& assets = reading->assets;
+    for (size_t k = 0; k < assets.svgNames.size(); ++k)
+        if (auto drawable = juce::Drawable::createFromSVG(*assets.svgs[k]))
+        {
+            assets.drawableNames.add(assets.svgNames[k]);
+            assets.drawables.push_back(std::move(drawable));
+        }
 
-    // The package lies beside the document: a name with a folder part could reach anywhere.
-    if (!isPlainFileName(m_packageName))
-        return juce::Result::fail(kNotAValidSkin);
-
-    juce::MemoryBlock packageBytes;
-    if (ZELFile_LoadWhole(file.getParentDirectory().getChildFile(m_packageName), packageBytes, kMaxPackageBytes)
-        != eZELFileLoadOk)
-        return juce::Result::fail(kNotAValidSkin);
-
-    juce::ZipFile zip(new juce::MemoryInputStream(packageBytes, false), true);
-    Assets assets;
-    const auto result = loadAssetsFromZip(zip, assets);
-    if (result.failed())
-        return result;
-
-    m_skinXml = std::move(root);
+    m_skinXml = std::move(reading->root);
     m_drawableNames = std::move(assets.drawableNames);
     m_drawables = std::move(assets.drawables);
     m_imageNames = std::move(assets.imageNames);
@@ -508,11 +606,8 @@ void SkinManager::addDrawable(const juce::String& name, const juce::MemoryBlock&
     // An embedded picture would be decoded with no limit on its size; the skin has no use for one.
     if (xml == nullptr || containsElement(*xml, "image"))
         return;
-    if (auto drawable = juce::Drawable::createFromSVG(*xml))
-    {
-        assets.drawableNames.add(name);
-        assets.drawables.push_back(std::move(drawable));
-    }
+    assets.svgNames.add(name);
+    assets.svgs.push_back(std::move(xml));
 }
 
 void SkinManager::addTypeface(const juce::String& name, const juce::MemoryBlock& data, Assets& assets)

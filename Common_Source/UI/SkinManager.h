@@ -43,6 +43,13 @@ public:
     // and afterFailureShown, when given, runs once the user has dismissed it.
     bool loadSkin(const juce::String& path, double requiredVersion,
                   std::function<void()> afterFailureShown = nullptr);
+    // Starts reading the skin document at the path (resolved as loadSkin resolves it) and its
+    // package, images decoded, on a thread of its own, so that the reading runs while the program
+    // sets up its window system. The next load of the same file and version takes the result,
+    // waiting for the rest of it if need be; the result is the same as a load's own reading.
+    static void preloadSkin(const juce::String& path, double requiredVersion);
+    // Drops a preload no load took, once its thread has ended.
+    static void discardPreload();
 
     // The root element of the loaded document, owned here; null unless a load succeeded.
     juce::XmlElement* getSkinXML() const { return m_skinXml.get(); }
@@ -107,6 +114,11 @@ public:
 
 private:
     struct Assets;
+    struct Reading;
+    struct Preload;
+    static Preload& preloadSlot();
+    static std::unique_ptr<Reading> takePreload(const juce::File& file, double requiredVersion);
+    static std::unique_ptr<Reading> readDocument(const juce::File& file, double requiredVersion);
 
     void initialize();
     static juce::Result loadAssetsFromZip(juce::ZipFile& zip, Assets& assets);

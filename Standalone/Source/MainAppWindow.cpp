@@ -121,16 +121,20 @@ MainAppWindow::~MainAppWindow()
 }
 
 //==============================================================================
+juce::String MainAppWindow::skinDocumentPath()
+{
+    const auto separator = juce::File::getSeparatorString();
+    return getDocumentPath() + separator + "Skin" + separator + "TM_v3.tovip";
+}
+
 bool MainAppWindow::InitSkinManager()
 {
     auto* skin = central != nullptr ? central->getTonmiraSkin() : nullptr;
     if (skin == nullptr)
         return false;
-    const auto separator = juce::File::getSeparatorString();
-    const auto path = getDocumentPath() + separator + "Skin" + separator + "TM_v3.tovip";
     // The application quits once the user has read why the skin did not load.
     juce::Component::SafePointer<MainAppWindow> self(this);
-    return skin->loadSkin(path, 3.0, [self] {
+    return skin->loadSkin(skinDocumentPath(), kSkinEngineVersion, [self] {
         if (self != nullptr)
             self->closeApplication(false);
     });

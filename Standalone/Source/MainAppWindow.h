@@ -56,6 +56,10 @@ public:
     // does not load. Dismissing that box quits the application with exit status 1.
     bool InitSkinManager();
     bool getSkinFileStatus() const { return skinLoaded; }
+    // The skin the window loads: its document beside the executable and the engine version it
+    // must state.
+    static juce::String skinDocumentPath();
+    static constexpr double kSkinEngineVersion = 3.0;
 
     static constexpr juce::uint32 kPortAttemptIntervalMs = 1000;
 

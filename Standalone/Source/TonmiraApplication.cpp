@@ -8,6 +8,7 @@
 #include "TonmiraTestLayout.h"
 #include "TonmiraWindowFrames.h"
 #include "TonmiraXEventWake.h"
+#include "UI/SkinManager.h"
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELMidiProcessing.h"
@@ -48,6 +49,9 @@ void TonmiraApplication::initialise(const juce::String& commandLine)
     }
 
     juce::ignoreUnused(commandLine);
+    // The skin (its images decoded) is read on a thread of its own while the window system and
+    // the services are set up; the window takes it as it loads the skin.
+    SkinManager::preloadSkin(MainAppWindow::skinDocumentPath(), MainAppWindow::kSkinEngineVersion);
     applyTestOptions();
 
     // After the framework's own handlers: a quit signal takes the close button's path.
@@ -113,6 +117,7 @@ void TonmiraApplication::shutdown()
     ZELFileChoosers_Set(nullptr);
     scriptedChoosers.reset();
     instance.reset();
+    SkinManager::discardPreload();
 }
 
 void TonmiraApplication::anotherInstanceStarted(const juce::String&)

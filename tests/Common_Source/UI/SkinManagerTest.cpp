@@ -103,11 +103,17 @@ TEST_F(SkinManagerTest, DocumentsLoadOrFailWithTheirMessageAndNothingHalfLoaded)
           document("skin=\"p.zip\" skinEngineVersion=\"3.0\"") + "<!--" + std::string(1 << 20, 'x') + "-->",
           invalid },
     };
+    // Each document loads alike when it was read ahead (preloadSkin).
+    for (const bool preloaded : { false, true })
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(preloaded ? "preloaded" : "read by the load");
         SkinManager skin;
-        const bool loaded = load(c.document, skin);
+        const auto path = writeDocument(c.document).getFullPathName();
+        if (preloaded)
+            SkinManager::preloadSkin(path, 3.0);
+        const bool loaded = skin.loadSkin(path, 3.0);
         const auto shown = alerts.taken();
         EXPECT_EQ(loaded, c.error == nullptr);
         EXPECT_EQ(skin.isSkinLoaded(), loaded);
@@ -127,6 +133,39 @@ TEST_F(SkinManagerTest, DocumentsLoadOrFailWithTheirMessageAndNothingHalfLoaded)
         EXPECT_FALSE(skin.getImageByEntryName("icons/a.png").isValid());
         EXPECT_EQ(skin.getTypefaceAssetByFileNameAndTest("fonts/Test.stf"), nullptr);
     }
+}
+
+TEST_F(SkinManagerTest, APreloadIsTakenOnceAndOnlyByALoadOfTheSameFileAndVersion)
+{
+    const auto doc = writeDocument(document("skin=\"p.zip\" skinEngineVersion=\"3.0\"")).getFullPathName();
+    const auto package = docFolder.getChildFile("p.zip");
+
+    // A preload that would fail (another version, another file) is not taken: the load reads.
+    for (const auto& [path, version] : { std::make_pair(doc, 2.0),
+                                         std::make_pair(docFolder.getChildFile("other.tovip").getFullPathName(), 3.0) })
+    {
+        SCOPED_TRACE(path + " " + juce::String(version));
+        SkinManager::preloadSkin(path, version);
+        SkinManager skin;
+        EXPECT_TRUE(skin.loadSkin(doc, 3.0));
+        EXPECT_EQ(skin.getImageByEntryName("icons/a.png").getPixelAt(0, 0), kRed);
+    }
+
+    // A second preload replaces the first; the load takes it, with everything a read gives.
+    SkinManager::preloadSkin(doc, 3.0);
+    SkinManager::preloadSkin(doc, 3.0);
+    SkinManager skin;
+    EXPECT_TRUE(skin.loadSkin(doc, 3.0));
+    EXPECT_EQ(skin.getImageByEntryName("icons/a.png").getPixelAt(0, 0), kRed);
+    EXPECT_EQ(skin.getTypefaceAssetByFileName("fonts/Test.stf")->getName(), "Test Sans");
+
+    // Taken once: without its package the next load fails.
+    ASSERT_TRUE(package.moveFileTo(docFolder.getChildFile("kept.zip")));
+    SkinManager again;
+    EXPECT_FALSE(again.loadSkin(doc, 3.0));
+    ASSERT_TRUE(docFolder.getChildFile("kept.zip").moveFileTo(package));
+    EXPECT_EQ(alerts.taken().size(), 1u);
+    SkinManager::discardPreload();
 }
 
 TEST_F(SkinManagerTest, AMissingDocumentFailsWithTheFrameworksMessage)
