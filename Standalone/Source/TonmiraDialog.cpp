@@ -96,14 +96,8 @@ TonmiraDialog::~TonmiraDialog()
     // target goes last. An import report still open goes first: it would load into the panels.
     IRImportNotification::closeAll();
     sessionOpener.reset();
-    closeToolDialogs();
-    viv2UzaDialog.reset();
-    ir2SyxDialog.reset();
-    irPhaseInvertDialog.reset();
-    refIrBatchDialog.reset();
-    irRenameDialog.reset();
-    copyFilenameDialog.reset();
-    irSearchPathDialog.reset();
+    toolWindows.closeToolDialogs();
+    toolWindows.releaseToolDialogs();
     drawers.stop();
     browseDialog.reset();
     easyCabSetupDlg.reset();
@@ -149,16 +143,7 @@ void TonmiraDialog::stopWorkers()
         return;
     workersStopped = true;
     // The batch tools finish the file in hand.
-    if (viv2UzaDialog != nullptr)
-        viv2UzaDialog->stopProcessing();
-    if (ir2SyxDialog != nullptr)
-        ir2SyxDialog->stopProcessing();
-    if (irPhaseInvertDialog != nullptr)
-        irPhaseInvertDialog->stopProcessing();
-    if (refIrBatchDialog != nullptr)
-        refIrBatchDialog->stopProcessing();
-    if (copyFilenameDialog != nullptr)
-        copyFilenameDialog->stopProcessing();
+    toolWindows.stopBatches();
     // The engine's worker waits for a pass under way; afterwards the engine leaves the live
     // processor and the session alone.
     if (processing != nullptr)
@@ -201,7 +186,7 @@ void TonmiraDialog::initializeUIElements()
     initializeViewport();
     initializeMenus();
     initializeChangeListeners();
-    initializeToolDialogs();
+    toolWindows.initializeToolDialogs();
     if (selectDialog != nullptr)
         selectDialog->initializeSkin();
     if (mixDialog != nullptr)

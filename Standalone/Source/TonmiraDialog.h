@@ -7,6 +7,7 @@
 #include "TonmiraDrawers.h"
 #include "TonmiraMenuBarModel.h"
 #include "TonmiraServices.h"
+#include "TonmiraToolWindows.h"
 #include "UI/Screens/CabEasySetupDlg.h"
 #include "UI/SkinBubbleStyle.h"
 
@@ -272,28 +273,31 @@ public:
     bool isBrowserViewShown() const { return drawers.isBrowserViewShown(); }
 
     void showAboutBox();
-    void showQuelvarInfoBox();
 
-    // The tool dialogs (commands 1012, 1015, 1016, 1018, 1019, 1064, 1092). Each opens modally in a
-    // window of its own and returns at once; closing a batch tool's window stops its batch.
-    void showViv2UzaDialog();
-    void showIR2SyxDialog();
-    void showIRPhaseInvertDialog();
-    void showBatchCompensationDialog();
-    void showIRRenameDialog();
-    void showIRSearchPathDialog();
-    void showCopyFilenameToIRNameDialog();
-    // The tool dialogs as built (the Viv2Uza dialog on first use), the open tool window, the open
+    // Tool windows: the room (TonmiraToolWindows) owns the tool dialogs and opens, tracks and
+    // closes their windows; these are its face on the central component. The tool dialogs
+    // (commands 1012, 1015, 1016, 1018, 1019, 1064, 1092) each open modally in a window of their
+    // own and return at once; closing a batch tool's window stops its batch.
+    TonmiraToolWindows& getToolWindows() { return toolWindows; }
+    void showQuelvarInfoBox() { toolWindows.showQuelvarInfoBox(); }
+    void showViv2UzaDialog() { toolWindows.showViv2UzaDialog(); }
+    void showIR2SyxDialog() { toolWindows.showIR2SyxDialog(); }
+    void showIRPhaseInvertDialog() { toolWindows.showIRPhaseInvertDialog(); }
+    void showBatchCompensationDialog() { toolWindows.showBatchCompensationDialog(); }
+    void showIRRenameDialog() { toolWindows.showIRRenameDialog(); }
+    void showIRSearchPathDialog() { toolWindows.showIRSearchPathDialog(); }
+    void showCopyFilenameToIRNameDialog() { toolWindows.showCopyFilenameToIRNameDialog(); }
+    // The tool dialogs as built (the batch tools on first use), the open tool window, the open
     // Quelvar box; null when there is none.
-    Viv2UzaDialog* getViv2UzaDialog() const { return viv2UzaDialog.get(); }
-    IR2SyxDialog* getIR2SyxDialog() const { return ir2SyxDialog.get(); }
-    IRPhaseInvertDialog* getIRPhaseInvertDialog() const { return irPhaseInvertDialog.get(); }
-    RefIrBatchDialog* getBatchCompensationDialog() const { return refIrBatchDialog.get(); }
-    IRRenameDialog* getIRRenameDialog() const { return irRenameDialog.get(); }
-    CopyFilenameToIRNameDialog* getCopyFilenameToIRNameDialog() const { return copyFilenameDialog.get(); }
-    IRSearchPathDialog* getIRSearchPathDialog() const { return irSearchPathDialog.get(); }
-    juce::DialogWindow* getToolWindow() const { return toolWindow.getComponent(); }
-    QuelvarDialog* getQuelvarBox() const { return quelvarBox.get(); }
+    Viv2UzaDialog* getViv2UzaDialog() const { return toolWindows.getViv2UzaDialog(); }
+    IR2SyxDialog* getIR2SyxDialog() const { return toolWindows.getIR2SyxDialog(); }
+    IRPhaseInvertDialog* getIRPhaseInvertDialog() const { return toolWindows.getIRPhaseInvertDialog(); }
+    RefIrBatchDialog* getBatchCompensationDialog() const { return toolWindows.getBatchCompensationDialog(); }
+    IRRenameDialog* getIRRenameDialog() const { return toolWindows.getIRRenameDialog(); }
+    CopyFilenameToIRNameDialog* getCopyFilenameToIRNameDialog() const { return toolWindows.getCopyFilenameToIRNameDialog(); }
+    IRSearchPathDialog* getIRSearchPathDialog() const { return toolWindows.getIRSearchPathDialog(); }
+    juce::DialogWindow* getToolWindow() const { return toolWindows.getToolWindow(); }
+    QuelvarDialog* getQuelvarBox() const { return toolWindows.getQuelvarBox(); }
     // The IR capture dialog (TonmiraDialogCapture.cpp): made once after the skin is read, its
     // labels are the device and connection labels in use until the device menu is opened
     // elsewhere. Command 1014 shows it in the tool window, "IR Capture"; command 1067 opens its
@@ -318,16 +322,6 @@ private:
     void initializeViewport();
     void initializeChangeListeners();
     void initializeMenus();
-    // The tool dialogs that live as long as the window (after the skin is read).
-    void initializeToolDialogs();
-    // Opens a tool dialog in its window; afterClosing runs once the window has gone.
-    void presentToolDialog(juce::Component& dialog, const juce::String& title, std::function<void(int)> afterClosing);
-    // A batch tool's dialog, made on first use and kept: emptied of its last count and shown; the
-    // window closed while a batch runs stops it after the file in hand.
-    template <typename Dialog>
-    void showBatchTool(std::unique_ptr<Dialog> TonmiraDialog::*dialog, const juce::String& title);
-    // Closes an open tool window and Quelvar box, for the end of the window's life.
-    void closeToolDialogs();
     // The capture dialog's window and the dialog go, before the services they use.
     void closeIRCapture();
     void handleProcessingCallback();
@@ -392,15 +386,7 @@ private:
     std::unique_ptr<SaveExportDialog> saveExportDialog;
     std::unique_ptr<CabPicker> cabPicker;
     std::unique_ptr<BrowseDialog> browseDialog;
-    std::unique_ptr<Viv2UzaDialog> viv2UzaDialog;
-    std::unique_ptr<IR2SyxDialog> ir2SyxDialog;
-    std::unique_ptr<IRPhaseInvertDialog> irPhaseInvertDialog;
-    std::unique_ptr<RefIrBatchDialog> refIrBatchDialog;
-    std::unique_ptr<IRRenameDialog> irRenameDialog;
-    std::unique_ptr<CopyFilenameToIRNameDialog> copyFilenameDialog;
-    std::unique_ptr<IRSearchPathDialog> irSearchPathDialog;
-    std::unique_ptr<QuelvarDialog> quelvarBox;
-    juce::Component::SafePointer<juce::DialogWindow> toolWindow;
+    TonmiraToolWindows toolWindows { *this };
     std::unique_ptr<TonmiraSessionOpener> sessionOpener;
     std::unique_ptr<IRCaptureDialog> irCaptureDialog;
 

@@ -27,9 +27,7 @@ void TonmiraDialog::showIRCaptureDialog()
 {
     if (irCaptureDialog == nullptr)
         return;
-    presentToolDialog(*irCaptureDialog, "IR Capture", nullptr);
-    // The state of the link as it is now, not as it was when the dialog was last shown.
-    irCaptureDialog->updateButtonEnabledStatus();
+    toolWindows.showIRCaptureDialog(*irCaptureDialog);
 }
 
 void TonmiraDialog::launchIRCaptureGuide() { IRCaptureDialog::launchGuide(); }
