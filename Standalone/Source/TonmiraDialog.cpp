@@ -32,17 +32,14 @@
 #include "ZELFileChoosers.h"
 #include "ZELFileUtilities.h"
 
-namespace
-{
-constexpr const char* kSessionPattern = "*.cls";
-} // namespace
-
 TonmiraDialog::TonmiraDialog()
 {
     initializeClassVariables();
     setOpaque(true);
     loadPrefs();
     session = std::make_unique<TonmiraSession>(this);
+    sessionCommands = std::make_unique<TonmiraSessionCommands>(*session, *preferences,
+                                                               static_cast<TonmiraSessionCommands::Owner&>(*this));
 
     bubbleStyle.fontHeight = 12.0f;
     bubbleStyle.textColour = juce::Colours::black;
@@ -95,7 +92,7 @@ TonmiraDialog::~TonmiraDialog()
     // engine reads the session, the session and the communicator send commands, the command
     // target goes last. An import report still open goes first: it would load into the panels.
     IRImportNotification::closeAll();
-    sessionOpener.reset();
+    sessionCommands.reset();
     toolWindows.closeToolDialogs();
     toolWindows.releaseToolDialogs();
     drawers.stop();
@@ -519,89 +516,27 @@ void TonmiraDialog::hotKeyChooseIRs(int slot)
 }
 
 //==============================================================================
-bool TonmiraDialog::saveChangesIfWanted()
-{
-    if (!hasSessionBeenModified())
-        return true;
-    const auto answer = ZELAlerts_Get().askYesNoCancel(
-        ZELAlerts::Icon::Warning, "Warning", "The session has unsaved changes. Would you like to save them first?",
-        "Save", "Don't Save", "Cancel");
-    if (answer == ZELAlerts::Answer::Cancel)
-        return false;
-    if (answer == ZELAlerts::Answer::No)
-        return true;
-    saveSession(eCmdSaveSession);
-    return !hasSessionBeenModified();
-}
-
 void TonmiraDialog::newSession()
 {
-    if (session == nullptr || (sessionOpener != nullptr && sessionOpener->isRunning()) || !saveChangesIfWanted())
-        return;
-    session->newSession();
-    applySessionChange();
+    if (sessionCommands != nullptr)
+        sessionCommands->newSession();
 }
 
 void TonmiraDialog::loadSession(bool)
 {
-    if (session == nullptr || preferences == nullptr || (sessionOpener != nullptr && sessionOpener->isRunning())
-        || !saveChangesIfWanted())
-        return;
-    juce::File file;
-    if (!ZELFileChooser_OpenFile("Load Session", juce::File(preferences->saveDirSession), kSessionPattern, file))
-        return;
-    preferences->saveDirSession = file.getParentDirectory().getFullPathName();
-
-    // Files that moved are looked for in the IR search paths; the reports on the others come
-    // before the session changes.
-    juce::Component::SafePointer<TonmiraDialog> self(this);
-    sessionOpener = std::make_unique<TonmiraSessionOpener>(
-        *session, file, IRSearchPathDialog::splitSearchPaths(preferences->irSearchPaths), [self, file](bool opened) {
-            if (self == nullptr || !opened)
-                return;
-            self->preferences->lastSessionFolder = file.getParentDirectory().getFullPathName();
-            self->applySessionChange();
-        });
-    sessionOpener->start();
+    if (sessionCommands != nullptr)
+        sessionCommands->loadSession();
 }
 
 void TonmiraDialog::saveSession(int commandId)
 {
-    if (session == nullptr || preferences == nullptr)
-        return;
-    const auto current = session->getFile();
-    // A session never saved has no file of its own yet: Save is Save As.
-    if (commandId == eCmdSaveSession && current.existsAsFile())
-    {
-        saveSessionTo(current);
-        return;
-    }
-    juce::String name;
-    session->getSessionName(name);
-    const auto start = ZELFile_ChildOf(juce::File(preferences->saveDirSession), juce::File::createLegalFileName(name) + ".cls");
-    juce::File file;
-    if (!ZELFileChooser_SaveFile("Save Session", start, kSessionPattern, file))
-        return;
-    if (!file.hasFileExtension(".cls"))
-        file = file.withFileExtension(".cls");
-    preferences->saveDirSession = file.getParentDirectory().getFullPathName();
-    saveSessionTo(file);
+    if (sessionCommands != nullptr)
+        sessionCommands->saveSession(commandId);
 }
 
-bool TonmiraDialog::saveSessionTo(const juce::File& file)
+TonmiraSessionOpener* TonmiraDialog::getSessionOpener() const
 {
-    const auto result = session->saveDocument(file);
-    if (result.failed())
-    {
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", result.getErrorMessage());
-        return false;
-    }
-    session->setFile(file);
-    session->setChangedFlag(false);
-    session->setLastDocumentOpened(file);
-    preferences->lastSessionFolder = file.getParentDirectory().getFullPathName();
-    updateSessionName(false);
-    return true;
+    return sessionCommands != nullptr ? sessionCommands->getSessionOpener() : nullptr;
 }
 
 void TonmiraDialog::checkForSoftwareUpdate(bool askedByUser)

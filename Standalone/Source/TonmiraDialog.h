@@ -7,6 +7,7 @@
 #include "TonmiraDrawers.h"
 #include "TonmiraMenuBarModel.h"
 #include "TonmiraServices.h"
+#include "TonmiraSessionCommands.h"
 #include "TonmiraToolWindows.h"
 #include "UI/Screens/CabEasySetupDlg.h"
 #include "UI/SkinBubbleStyle.h"
@@ -69,7 +70,8 @@ class TonmiraDialog : public juce::Component,
                       public juce::ChangeBroadcaster,
                       public TonmiraServices,
                       private TonmiraDeviceConnection::Host,
-                      private TonmiraDrawers::Owner
+                      private TonmiraDrawers::Owner,
+                      private TonmiraSessionCommands::Owner
 {
 public:
     static constexpr int kWidth = 1026;
@@ -146,13 +148,14 @@ public:
     void updateAllMenus() override;
     void hotKeyChooseIRs(int slot);
 
-    // The session document (commands 1000 to 1003). New and Open first offer to save unsaved
-    // changes and go on only when those were saved or given up.
+    // The session document (commands 1000 to 1003): the room (TonmiraSessionCommands) runs them;
+    // New and Open first offer to save unsaved changes and go on only when those were saved or
+    // given up. Nothing once the window is going.
     void newSession();
     void loadSession(bool askToSaveFirst);
     void saveSession(int commandId);
     // The opening of a session under way (its search, its reports), or null.
-    TonmiraSessionOpener* getSessionOpener() const { return sessionOpener.get(); }
+    TonmiraSessionOpener* getSessionOpener() const;
 
     void checkForSoftwareUpdate(bool askedByUser);
 
@@ -330,6 +333,9 @@ private:
     // The panels after New or Open: refreshed from the session, the drawers of empty strips
     // closed, nothing left of the session that went.
     void applySessionChange();
+    // What the session commands' room needs of the owner.
+    void sessionReplaced() override { applySessionChange(); }
+    void sessionSaved() override { updateSessionName(false); }
     // What the drawers-and-layout room needs of the owner.
     TonmiraDrawers::Parts getLayoutParts() const override;
     bool stripHoldsAnIr(int strip) const override;
@@ -352,9 +358,6 @@ private:
     void initializeEasyCabSetup();
     void handleEasyCabSetupChangeMessage();
     void handleEasySetupUpdate(bool apply);
-    // Offers to save the session's unsaved changes; false when the user cancels.
-    bool saveChangesIfWanted();
-    bool saveSessionTo(const juce::File& file);
 
     // Services, created together and deleted in the order of the destructor.
     TonmiraCommandTarget* commandTarget = nullptr;
@@ -387,7 +390,7 @@ private:
     std::unique_ptr<CabPicker> cabPicker;
     std::unique_ptr<BrowseDialog> browseDialog;
     TonmiraToolWindows toolWindows { *this };
-    std::unique_ptr<TonmiraSessionOpener> sessionOpener;
+    std::unique_ptr<TonmiraSessionCommands> sessionCommands;
     std::unique_ptr<IRCaptureDialog> irCaptureDialog;
 
     TonmiraMenuBarModel menuBarModel;
