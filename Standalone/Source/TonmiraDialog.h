@@ -205,8 +205,9 @@ public:
     // Load Preset (code 37); the dialog takes it, and after OK modifyPresetCabLocations points
     // each used cab at the scratchpad chosen for it.
     void updateSmartCabData();
-    // Shows the EZ-setup dialog over the window with the record, four scratchpads for every
-    // model; after OK the choices come back into the record and go to the device.
+    // Shows the EZ-setup dialog over the window with the record and the scratchpads the device
+    // offers (getScratchpadCount); after OK the choices come back into the record and go to the
+    // device.
     void showEasyCabSetup();
     CabEasySetupDlg* getEasyCabSetupDialog() const { return easyCabSetupDlg.get(); }
     void modifyPresetCabLocations();
