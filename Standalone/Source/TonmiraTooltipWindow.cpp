@@ -1,18 +1,48 @@
 #include "TonmiraTooltipWindow.h"
 
+#include <algorithm>
+
 TonmiraTooltipWindow::TonmiraTooltipWindow()
 {
     setOpaque(true);
     setAlwaysOnTop(true);
     setInterceptsMouseClicks(false, false);
-    juce::Desktop::getInstance().addGlobalMouseListener(this);
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+    takeInWindows();
+    // Made with the first window, before that window is on the desktop.
+    juce::MessageManager::callAsync([self = juce::Component::SafePointer<TonmiraTooltipWindow>(this)] {
+        if (self != nullptr)
+            self->takeInWindows();
+    });
 }
 
 TonmiraTooltipWindow::~TonmiraTooltipWindow()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    for (auto& window : windows)
+        if (auto* w = window.getComponent())
+            w->removeMouseListener(this);
     stopTimer();
 }
+
+void TonmiraTooltipWindow::takeInWindows()
+{
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                 [](const auto& w) { return w.getComponent() == nullptr; }),
+                  windows.end());
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent(i);
+        if (window == nullptr || window == this
+            || std::any_of(windows.begin(), windows.end(), [window](const auto& w) { return w.getComponent() == window; }))
+            continue;
+        window->addMouseListener(this, true);
+        windows.emplace_back(window);
+    }
+}
+
+void TonmiraTooltipWindow::globalFocusChanged(juce::Component*) { takeInWindows(); }
 
 juce::String TonmiraTooltipWindow::tipFor(juce::Component* component)
 {
@@ -44,10 +74,17 @@ void TonmiraTooltipWindow::restAt(const juce::MouseEvent& e)
 }
 
 void TonmiraTooltipWindow::mouseMove(const juce::MouseEvent& e) { restAt(e); }
-void TonmiraTooltipWindow::mouseEnter(const juce::MouseEvent& e) { restAt(e); }
+
+void TonmiraTooltipWindow::mouseEnter(const juce::MouseEvent& e)
+{
+    takeInWindows();
+    restAt(e);
+}
 
 void TonmiraTooltipWindow::mouseExit(const juce::MouseEvent& e)
 {
+    // The mouse may be on its way into a window that opened since the last look.
+    takeInWindows();
     if (e.eventComponent == under.getComponent())
     {
         under = nullptr;

@@ -2,12 +2,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 // The application's one tooltip: the tooltip of the component under the mouse, in any of the
 // application's windows, shown once the mouse has rested on it for kDelayMs and drawn by the
 // look-and-feel (the bubbles' chrome). It hides when the mouse moves to another component,
 // leaves, presses or scrolls. It wakes only after the mouse has moved: no polling while the
 // mouse rests or is elsewhere.
-class TonmiraTooltipWindow : public juce::Component, private juce::Timer
+//
+// It listens to the mouse events of each of the application's windows, not to the desktop's:
+// a desktop-wide listener makes the framework poll the pointer's position (ten times a second,
+// and fifty once the pointer has moved) for as long as the listener lives. Windows are taken in
+// as the mouse enters or leaves one, when the keyboard focus moves (a new window takes it) and
+// once the application's first window is up.
+class TonmiraTooltipWindow : public juce::Component, private juce::Timer, private juce::FocusChangeListener
 {
 public:
     static constexpr int kDelayMs = 700;
@@ -25,14 +33,18 @@ public:
 
     void paint(juce::Graphics&) override;
 
+    // Starts listening to every window on the desktop it does not listen to yet.
+    void takeInWindows();
+
 private:
-    // The desktop's mouse events, for every component (a global listener).
+    // The mouse events of every component of the windows taken in.
     void mouseMove(const juce::MouseEvent&) override;
     void mouseEnter(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;
     void mouseDown(const juce::MouseEvent&) override;
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void timerCallback() override;
+    void globalFocusChanged(juce::Component*) override;
 
     void restAt(const juce::MouseEvent&);
     static juce::String tipFor(juce::Component*);
@@ -40,6 +52,7 @@ private:
     juce::Component::SafePointer<juce::Component> under;
     juce::Point<int> screenPosition;
     juce::String tipShown;
+    std::vector<juce::Component::SafePointer<juce::Component>> windows;
 
     JUCE_DECLARE_NON_COPYABLE(TonmiraTooltipWindow)
 };

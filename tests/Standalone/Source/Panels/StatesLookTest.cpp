@@ -292,6 +292,12 @@ TEST(StatesLookTest, TooltipsShowInTheBubblesChrome)
     PeerDriver(mixer).move({ 10, 10 });
     runPendingMessages();
     EXPECT_FALSE(tips->isVisible()) << "the mouse moved on";
+
+    // The tooltips follow the windows' own mouse events: nothing polls the pointer meanwhile (the
+    // desktop's pointer timer, a private base of the desktop, runs only for a desktop-wide
+    // mouse listener).
+    auto* pointerPoll = (juce::Timer*) &juce::Desktop::getInstance();
+    EXPECT_FALSE(pointerPoll->isTimerRunning()) << "the pointer is polled while the mouse rests";
 }
 
 // The browser's search has no known length: its full bar draws busy stripes on the accent
