@@ -357,7 +357,10 @@ TEST(BatchToolDialogsTest, ARunAgainWithTheDestinationInsideTheSourceWritesTheSa
                        for (int run = 0; run < 2; ++run)
                        {
                            r.click(r.component(), tool.action);
-                           ASSERT_TRUE(dialog.isProcessing()) << tool.title << " run " << run;
+                           // The batch started: its worker may already have ended (a loaded
+                           // machine can run it before this line), but its end is not taken yet.
+                           ASSERT_TRUE(dialog.isTimerRunning(std::decay_t<decltype(dialog)>::eTimerPoll))
+                               << tool.title << " run " << run;
                            r.finishBatch(dialog);
                            if (run == 0)
                            {
