@@ -81,6 +81,29 @@ juce::Colour SkinColour(const juce::XmlElement& element, const char* name, juce:
     return present(element, name) ? SkinColour(element, name) : fallback;
 }
 
+PLOT_ATTRIBUTES ReadPlotAttributes(SkinManager* skin, const juce::XmlElement& e, const char* backgroundAttribute)
+{
+    PLOT_ATTRIBUTES out;
+    if (skin != nullptr)
+        out.background = skin->getImageFromHashcodeAndTest(e.getStringAttribute(backgroundAttribute).hashCode64());
+    out.positionX = e.getIntAttribute("positionX", 0);
+    out.positionY = e.getIntAttribute("positionY", 0);
+    out.drawableBounds = juce::Rectangle<int>::fromString(e.getStringAttribute("drawableBounds"));
+    out.lineColor = SkinColour(e, "lineColor").getARGB();
+    out.lineThickness = (float) e.getDoubleAttribute("lineThickness", 0.0);
+    out.centerYZero = e.getBoolAttribute("centerYZero", false);
+    return out;
+}
+
+ZELGraphComponent* CreatePlot(const PLOT_ATTRIBUTES& a, const juce::String& name)
+{
+    auto* plot = new ZELGraphComponent(a.background, a.drawableBounds, a.lineColor, a.lineThickness, a.centerYZero);
+    plot->setName(name);
+    plot->setTopLeftPosition(a.positionX, a.positionY);
+    plot->SetScalingFactor(1.0, false);
+    return plot;
+}
+
 ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
                                            juce::Button::Listener* listener, bool rightClickToo)
 {

@@ -12,6 +12,7 @@
 // skin's missing-font typeface, a malformed number 0.
 
 #include "ZELDrawableButton.h"
+#include "ZELGraphComponent.h"
 #include "ZELLabelComponent.h"
 #include "ZELLedComponent.h"
 #include "ZELOverlay.h"
@@ -41,6 +42,15 @@ void ReadSkinWidgets(juce::XmlElement& section, const std::vector<SkinWidgetRow>
 // transparent black; the second form gives the fallback instead.
 juce::Colour SkinColour(const juce::XmlElement& element, const char* name);
 juce::Colour SkinColour(const juce::XmlElement& element, const char* name, juce::Colour fallback);
+
+// An IR plot's description (the export panel's, the capture dialog's): the background image
+// the attribute of the given name names (each panel names its own), positionX, positionY,
+// drawableBounds, lineColor, lineThickness, centerYZero. Without a skin the background stays
+// empty.
+PLOT_ATTRIBUTES ReadPlotAttributes(SkinManager* skin, const juce::XmlElement& element, const char* backgroundAttribute);
+
+// The plot a description gives: named, at its place, at unit scale.
+ZELGraphComponent* CreatePlot(const PLOT_ATTRIBUTES& attributes, const juce::String& name);
 
 // One rotary knob's layout, which the panels declare, ReadRotaryKnob fills from a Widget element
 // and createRotaryKnob turns into a knob. Rectangles, images and strings start empty.

@@ -132,18 +132,6 @@ void SaveExportDialog::loadPrefs()
 }
 
 //==============================================================================
-void SaveExportDialog::readPlotAttributes(SkinManager* skinManager, const juce::XmlElement& e, PLOT_ATTRIBUTES& out)
-{
-    if (skinManager != nullptr)
-        out.background = skinManager->getImageFromHashcodeAndTest(e.getStringAttribute("backgroundFreq").hashCode64());
-    out.positionX = e.getIntAttribute("positionX", 0);
-    out.positionY = e.getIntAttribute("positionY", 0);
-    out.drawableBounds = juce::Rectangle<int>::fromString(e.getStringAttribute("drawableBounds"));
-    out.lineColor = SkinColour(e, "lineColor").getARGB();
-    out.lineThickness = (float) e.getDoubleAttribute("lineThickness", 0.0);
-    out.centerYZero = e.getBoolAttribute("centerYZero", false);
-}
-
 void SaveExportDialog::initializeSkin()
 {
     if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
@@ -199,14 +187,8 @@ void SaveExportDialog::initializeSkin()
         };
         frequencyBackground = image("backgroundFreq");
         timeBackground = image("backgroundTime");
-        readPlotAttributes(skin, w, plotAttributes);
-        plotAttributes.background = frequencyBackground;
-        irPlot = std::make_unique<ZELGraphComponent>(plotAttributes.background, plotAttributes.drawableBounds,
-                                                     plotAttributes.lineColor, plotAttributes.lineThickness,
-                                                     plotAttributes.centerYZero);
-        irPlot->setName(w.getStringAttribute("name"));
-        irPlot->setTopLeftPosition(plotAttributes.positionX, plotAttributes.positionY);
-        irPlot->SetScalingFactor(1.0, false);
+        plotAttributes = ReadPlotAttributes(skin, w, "backgroundFreq");
+        irPlot.reset(CreatePlot(plotAttributes, w.getStringAttribute("name")));
         addAndMakeVisible(*irPlot);
     };
     auto initializeMixNameField = [this](const juce::XmlElement& w) {

@@ -101,9 +101,6 @@ public:
     void handleMixAccepted(BUBBLE_ANCHOR anchor);
 
     const PLOT_ATTRIBUTES& getPlotAttributes() const { return plotAttributes; }
-    // Fills a plot record from a skin element (backgroundFreq, positionX, positionY,
-    // drawableBounds, lineColor, lineThickness, centerYZero).
-    static void readPlotAttributes(SkinManager* skin, const juce::XmlElement& element, PLOT_ATTRIBUTES& out);
 
     // Shows the style's bubble at the anchor's button, when there is an anchor; then the anchor
     // is none.

@@ -228,20 +228,9 @@ void IRCaptureDialog::initializeNameField(const juce::XmlElement& w)
 void IRCaptureDialog::initializePlot(juce::XmlElement& w)
 {
     const auto name = w.getStringAttribute("name");
-    plotAttributes.background = skin->getImageFromHashcodeAndTest(w.getStringAttribute("background").hashCode64());
-    plotAttributes.positionX = w.getIntAttribute("positionX", 0);
-    plotAttributes.positionY = w.getIntAttribute("positionY", 0);
-    plotAttributes.drawableBounds = juce::Rectangle<int>::fromString(w.getStringAttribute("drawableBounds"));
-    plotAttributes.lineColor = SkinColour(w, "lineColor").getARGB();
-    plotAttributes.lineThickness = (float) w.getDoubleAttribute("lineThickness", 0.0);
-    plotAttributes.centerYZero = w.getBoolAttribute("centerYZero", false);
-    plot = std::make_unique<ZELGraphComponent>(plotAttributes.background, plotAttributes.drawableBounds,
-                                               plotAttributes.lineColor, plotAttributes.lineThickness,
-                                               plotAttributes.centerYZero);
+    plotAttributes = ReadPlotAttributes(skin, w, "background");
+    plot.reset(CreatePlot(plotAttributes, name));
     plot->setComponentID(name);
-    plot->setName(name);
-    plot->setTopLeftPosition(plotAttributes.positionX, plotAttributes.positionY);
-    plot->SetScalingFactor(1.0, false);
     addAndMakeVisible(*plot);
 }
 
