@@ -21,6 +21,7 @@
 // Results are lines "RESULT <name> <value>"; anything else is commentary. Test-only start options
 // of the application (README, testing section) place the files and find the components.
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -228,7 +229,10 @@ struct X
     }
 
     // The first viewable top-level window with the title, or 0.
-    Window findWindow(const char* title) const
+    // The program's viewable top-level window of that title; with a process given, only a window
+    // that process made (_NET_WM_PID), so that a window of an earlier run that the X server has
+    // not yet taken down is never taken for this run's.
+    Window findWindow(const char* title, pid_t owner = 0) const
     {
         Window root = DefaultRootWindow(display), parent, *children = nullptr;
         unsigned count = 0;
@@ -243,7 +247,8 @@ struct X
             if (XGetWMName(display, children[i], &name) && name.value != nullptr)
             {
                 if (std::strcmp(reinterpret_cast<const char*>(name.value), title) == 0
-                    && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+                    && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable
+                    && (owner == 0 || windowPid(children[i]) == owner))
                     found = children[i];
                 XFree(name.value);
             }
@@ -251,6 +256,25 @@ struct X
         if (children != nullptr)
             XFree(children);
         return found;
+    }
+
+    pid_t windowPid(Window w) const
+    {
+        const Atom atom = XInternAtom(display, "_NET_WM_PID", True);
+        if (atom == None)
+            return 0;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = 0;
+        if (XGetWindowProperty(display, w, atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
+                == Success
+            && data != nullptr && format == 32 && items == 1)
+            pid = (pid_t) *reinterpret_cast<const unsigned long*>(data);
+        if (data != nullptr)
+            XFree(data);
+        return pid;
     }
 
     bool geometry(Window w, int& x, int& y, int& width, int& height) const
@@ -389,7 +413,7 @@ Window waitForWindow(const X& x, const App& app, double timeoutMs)
     const double end = nowMs() + timeoutMs;
     while (nowMs() < end)
     {
-        if (const auto w = x.findWindow(kTitle))
+        if (const auto w = x.findWindow(kTitle, app.pid))
             return w;
         if (!app.running())
             die("the application ended: see its log");
