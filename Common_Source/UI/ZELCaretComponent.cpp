@@ -31,6 +31,13 @@ ZELCaretComponent::~ZELCaretComponent() { blink.stopTimer(); }
 
 void ZELCaretComponent::stopWatchingDesktopClicks(juce::TextEditor& editor)
 {
+    // The field makes a new caret at each change of its enablement or look; the watch needs
+    // ending once. Each removal from the desktop asks the X server where the pointer is, a round
+    // trip that a panel enabling a few dozen fields would otherwise pay for each of them.
+    static const juce::Identifier unwatched { "desktopClicksUnwatched" };
+    if (editor.getProperties().contains(unwatched))
+        return;
+    editor.getProperties().set(unwatched, true);
     const auto& watch = editor.*memberPointer(DesktopClickWatch {});
     using Watch = std::remove_const_t<std::remove_reference_t<decltype(watch)>>;
     // The watch is a mouse listener through a private base; the cast to it is one the language
