@@ -498,8 +498,8 @@ juce::Result SkinManager::loadDocument(const juce::File& file)
         return reading->result;
 
     auto& assets = reading->assets;
-    for (size_t k = 0; k < assets.svgNames.size(); ++k)
-        if (auto drawable = juce::Drawable::createFromSVG(*assets.svgs[k]))
+    for (int k = 0; k < assets.svgNames.size(); ++k)
+        if (auto drawable = juce::Drawable::createFromSVG(*assets.svgs[(size_t) k]))
         {
             assets.drawableNames.add(assets.svgNames[k]);
             assets.drawables.push_back(std::move(drawable));

@@ -189,7 +189,7 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
         std::function<void(LossScene&)> open;  // with the device verified
         std::function<bool(LossScene&)> boxOpen; // the box that would reach the device is still open
         const char* told;
-        std::function<void(LossScene&)> after; // what the user does next, which must reach nothing
+        std::function<void(LossScene&)> after {}; // what the user does next, which must reach nothing
     };
     const auto toolWindow = [](int command) {
         return [command](LossScene& s) {
@@ -308,7 +308,7 @@ TEST(TonmiraDialogLinkLossTest, EveryBoxAndToolWindowTellsALostDeviceOnceAndSend
               ASSERT_NE(LossScene::openReport(), nullptr);
           },
           {}, kLost,
-          [](LossScene& s) {
+          [](LossScene&) {
               auto* report = LossScene::openReport();
               ASSERT_NE(report, nullptr);
               PeerDriver(*report).key(juce::KeyPress(juce::KeyPress::returnKey));
