@@ -356,7 +356,9 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::Memory
     if (size > maxBytes || size >= std::numeric_limits<int>::max())
         return eZELFileLoadTooLarge;
 
-    // One byte more than its size, so that a file that grew since is noticed rather than cut.
+    // One byte more than its size is asked, so that a file that grew since is noticed rather
+    // than cut. A regular file gives fewer bytes than asked only where it ends: once it has
+    // given its size that way, the read that would return nothing is not needed.
     juce::MemoryBlock loaded(static_cast<size_t>(size) + 1, false);
     auto* out = static_cast<char*>(loaded.getData());
     juce::int64 got = 0;
@@ -370,6 +372,8 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::Memory
         if (n == 0)
             break;
         got += n;
+        if (got == size)
+            break;
     }
     if (got > size)
         return got > maxBytes ? eZELFileLoadTooLarge : eZELFileLoadUnreadable;

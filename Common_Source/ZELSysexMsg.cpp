@@ -1,6 +1,7 @@
 #include "ZELSysexMsg.h"
 
 #include "SysexStreamParser.h"
+#include "ZELMultiTarget.h"
 #include "ZELNameUtilities.h"
 
 #include <algorithm>
@@ -983,6 +984,8 @@ struct DUMP_KIND
     // The 32 words of a data message; false when its word count is not 32.
     bool (*readData)(SysexSpan msg, uint32_t* words);
     bool (*readEnd)(SysexSpan msg, uint32_t& checkWord);
+    // How a data message lays out its count and words.
+    const SYSEX_MSG_TABLE* dataTable;
 };
 
 // The readers of the two kinds: the start messages differ, the data and end messages of
@@ -1023,10 +1026,12 @@ bool readCheckWord(SysexSpan msg, uint32_t& checkWord)
 const DUMP_KIND k_cabDumpKind {
     SYSEX_CABIR_START, SYSEX_CABIR_DATA, SYSEX_CABIR_END, ZELSysexMsg::CAB_IR_WORDS, &readCabStart,
     &readDataWords<SYSEX_CABIR_DATA, ZELSysexMsg::g_CABIR_DATA>, &readCheckWord<SYSEX_CABIR_END, ZELSysexMsg::g_CABIR_END>,
+    ZELSysexMsg::g_CABIR_DATA,
 };
 const DUMP_KIND k_rawDumpKind {
     SYSEX_RAWIR_START, SYSEX_RAWIR_DATA, SYSEX_RAWIR_END, ZELSysexMsg::RAW_IR_WORDS, &readRawStart,
     &readDataWords<SYSEX_RAWIR_DATA, ZELSysexMsg::g_RAWIR_DATA>, &readCheckWord<SYSEX_RAWIR_END, ZELSysexMsg::g_RAWIR_END>,
+    ZELSysexMsg::g_RAWIR_DATA,
 };
 
 size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
@@ -1034,45 +1039,135 @@ size_t startMessageSize(const DUMP_KIND& kind, uint8_t model)
     return (kind.start == SYSEX_CABIR_START && ZELSysexMsg::HasTwoByteCabNumber(model)) ? 12u : 11u;
 }
 
+// Where a data message keeps its word count and its words, as its table lays them out: the
+// count in two bytes at 6, then the 32 words of five bytes each from byte 8.
+constexpr size_t kDataCountAt = 6;
+constexpr size_t kDataWordsAt = 8;
+constexpr size_t kDataWordBytes = 5 * ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
+static_assert(kDataWordsAt + kDataWordBytes + 2 == ZELSysexMsg::DATA_MESSAGE_SIZE, "a data message is its words framed");
+static_assert(kDataWordBytes % 8 == 0, "the words are read eight bytes at a time");
+constexpr size_t kDataLanes = kDataWordBytes / 8;
+
+bool dataMessageLaidOutAsRead(const SYSEX_MSG_TABLE* table)
+{
+    return SysExTable_GetIndex(table, 0) == kDataCountAt && SysExTable_GetByteCount(table, 0) == 2
+           && SysExTable_GetIndex(table, 1) == kDataWordsAt && SysExTable_GetByteCount(table, 1) == kDataWordBytes;
+}
+
+// The data messages of a whole dump, their words' bytes read eight at a time: each begins
+// with the given eight bytes, ends with its end byte and its checksum matches; lanes gets the
+// XOR of the bytes at each of the 160 places of a message over all messages, highBits the OR
+// of all of them (whose high bits must be clear).
+ZEL_MULTI_TARGET bool dataMessagesSumUp(const uint8_t* first, size_t messages, uint64_t header, uint8_t headerXor,
+                                        uint64_t* lanes, uint64_t& highBits)
+{
+    for (size_t m = 0; m < messages; ++m)
+    {
+        const uint8_t* msg = first + m * ZELSysexMsg::DATA_MESSAGE_SIZE;
+        uint64_t head = 0;
+        std::memcpy(&head, msg, 8);
+        if (head != header || msg[ZELSysexMsg::DATA_MESSAGE_SIZE - 1] != SYSEX_END)
+            return false;
+        uint64_t sum = 0, high = 0;
+        for (size_t k = 0; k < kDataLanes; ++k)
+        {
+            uint64_t v = 0;
+            std::memcpy(&v, msg + kDataWordsAt + 8 * k, 8);
+            lanes[k] ^= v;
+            sum ^= v;
+            high |= v;
+        }
+        highBits |= high;
+        sum ^= sum >> 32;
+        sum ^= sum >> 16;
+        sum ^= sum >> 8;
+        if (((static_cast<uint8_t>(sum) ^ headerXor) & 0x7F) != msg[ZELSysexMsg::DATA_MESSAGE_SIZE - 2])
+            return false;
+    }
+    return true;
+}
+
+// The XOR of the words that the data messages hold, from the XOR of their bytes at each place:
+// a word is five 7-bit groups at bits 0, 7, 14, 21 and 28, least significant first, so the
+// groups of all words can be XORed apart and put together once.
+uint32_t checkWordOfLanes(const uint64_t* lanes)
+{
+    uint8_t bytes[kDataWordBytes];
+    std::memcpy(bytes, lanes, sizeof(bytes));
+    uint8_t groups[5] = {};
+    for (size_t at = 0; at < kDataWordBytes; ++at)
+        groups[at % 5] ^= bytes[at];
+    uint32_t word = 0;
+    for (uint32_t g = 0; g < 5; ++g)
+        word |= static_cast<uint32_t>(groups[g] & 0x7F) << (7 * g);
+    return word;
+}
+
+// A message's first and last byte are the only ones with the high bit set.
+bool onlyFrameBytesHigh(const uint8_t* msg, size_t length)
+{
+    for (size_t i = 1; i + 1 < length; ++i)
+        if (msg[i] & 0x80)
+            return false;
+    return true;
+}
+
 // The common case of the rule below, in one pass and without searching for the messages: a
 // blob exactly as long as a whole dump, whose messages stand where a whole dump puts them
 // (start, data messages of 32 words, end), each a good frame of the model with nothing but
 // 7-bit bytes between its first and last byte. The walk below cuts such a blob into the same
-// messages, so the same checks of each give the same result. True with the words and the cab
-// number when the dump is whole; false for anything else, which the walk then checks.
-bool wholeDumpInPlace(const DUMP_KIND& kind, const uint8_t* blob, size_t size, uint8_t model, uint32_t* words,
-                      uint32_t& cab)
+// messages, so the same checks of each give the same result. True with the cab number when
+// the dump is whole; false for anything else, which the walk then checks. The words are not
+// decoded: their check word is put together from their bytes (wholeDumpWords reads them).
+bool wholeDumpInPlace(const DUMP_KIND& kind, const uint8_t* blob, size_t size, uint8_t model, uint32_t& cab)
 {
     const size_t startSize = startMessageSize(kind, model);
     const size_t dataMessages = kind.words / ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
-    const size_t messages = dataMessages + 2;
-    if (size != startSize + dataMessages * ZELSysexMsg::DATA_MESSAGE_SIZE + ZELSysexMsg::END_MESSAGE_SIZE)
-        return false;
-    // Only the first and last byte of each message have the high bit set: no message ends
-    // or begins anywhere else.
-    size_t highBytes = 0;
-    for (size_t i = 0; i < size; ++i)
-        highBytes += blob[i] >> 7;
-    if (highBytes != 2 * messages)
+    if (size != startSize + dataMessages * ZELSysexMsg::DATA_MESSAGE_SIZE + ZELSysexMsg::END_MESSAGE_SIZE
+        || !dataMessageLaidOutAsRead(kind.dataTable))
         return false;
 
-    size_t at = 0;
-    const auto frame = [&](size_t length, uint8_t function, SysexSpan& msg) {
-        msg = { blob + at, length };
-        at += length;
-        return SysExHelper_IsValidFrame(msg.bytes, length) && msg.bytes[4] == model && msg.bytes[5] == function;
+    const auto frame = [&](const uint8_t* at, size_t length, uint8_t function) {
+        return SysExHelper_IsValidFrame(at, length) && at[4] == model && at[5] == function && onlyFrameBytesHigh(at, length);
     };
-    SysexSpan msg {};
     uint32_t declared = 0;
-    if (!frame(startSize, kind.start, msg) || !kind.readStart(msg, cab, declared) || declared != kind.words)
+    if (!frame(blob, startSize, kind.start) || !kind.readStart({ blob, startSize }, cab, declared) || declared != kind.words)
         return false;
-    for (size_t m = 0; m < dataMessages; ++m)
-        if (!frame(ZELSysexMsg::DATA_MESSAGE_SIZE, kind.data, msg)
-            || !kind.readData(msg, words + m * ZELSysexMsg::WORDS_PER_DATA_MESSAGE))
-            return false;
+
+    // Every data message begins with the same eight bytes: the frame, the model, the function
+    // and the count of 32 words in two 7-bit groups.
+    const uint8_t head[8] = { SYSEX_START, SYSEX_MANUFACTURER_ID[0], SYSEX_MANUFACTURER_ID[1], SYSEX_MANUFACTURER_ID[2],
+                              model, kind.data, static_cast<uint8_t>(ZELSysexMsg::WORDS_PER_DATA_MESSAGE & 0x7F),
+                              static_cast<uint8_t>(ZELSysexMsg::WORDS_PER_DATA_MESSAGE >> 7) };
+    uint64_t header = 0;
+    std::memcpy(&header, head, 8);
+    uint8_t headerXor = 0;
+    for (auto b : head)
+        headerXor ^= b;
+    uint64_t lanes[kDataLanes] = {};
+    uint64_t highBits = 0;
+    if (!dataMessagesSumUp(blob + startSize, dataMessages, header, headerXor, lanes, highBits)
+        || (highBits & 0x8080808080808080ull) != 0)
+        return false;
+
+    const uint8_t* end = blob + startSize + dataMessages * ZELSysexMsg::DATA_MESSAGE_SIZE;
     uint32_t checkWord = 0;
-    return frame(ZELSysexMsg::END_MESSAGE_SIZE, kind.end, msg) && kind.readEnd(msg, checkWord)
-           && CalculateChecksumDWord(words, kind.words) == checkWord;
+    return frame(end, ZELSysexMsg::END_MESSAGE_SIZE, kind.end) && kind.readEnd({ end, ZELSysexMsg::END_MESSAGE_SIZE }, checkWord)
+           && checkWordOfLanes(lanes) == checkWord;
+}
+
+// The words of a dump that wholeDumpInPlace found whole.
+void wholeDumpWords(const DUMP_KIND& kind, const uint8_t* blob, uint8_t model, uint32_t* words)
+{
+    const uint8_t* msg = blob + startMessageSize(kind, model);
+    const size_t dataMessages = kind.words / ZELSysexMsg::WORDS_PER_DATA_MESSAGE;
+    for (size_t m = 0; m < dataMessages; ++m, msg += ZELSysexMsg::DATA_MESSAGE_SIZE)
+    {
+        const uint8_t* p = msg + kDataWordsAt;
+        for (int i = 0; i < ZELSysexMsg::WORDS_PER_DATA_MESSAGE; ++i, p += 5)
+            *words++ = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 7 | static_cast<uint32_t>(p[2]) << 14
+                       | static_cast<uint32_t>(p[3]) << 21 | static_cast<uint32_t>(p[4]) << 28;
+    }
 }
 
 // Whether the words of a dump whose check word alone is wrong are handed out.
@@ -1089,8 +1184,11 @@ enum class WORDS_ON_BAD_CHECK_WORD
 // checksum and its exact length, back to back from byte 0 with nothing after them.
 // wordsOut (room for kind.words) and cabOut may be null; both are written only on
 // success, and the words also for a bad check word when asked to.
+// walkOnly leaves out the one-pass check of a dump laid out whole, for tests that hold the two
+// to the same answers.
 IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t size, uint8_t model, uint32_t* wordsOut,
-                             uint32_t* cabOut, WORDS_ON_BAD_CHECK_WORD onBadCheckWord = WORDS_ON_BAD_CHECK_WORD::Withheld)
+                             uint32_t* cabOut, WORDS_ON_BAD_CHECK_WORD onBadCheckWord = WORDS_ON_BAD_CHECK_WORD::Withheld,
+                             bool walkOnly = false)
 {
     if (blob == nullptr || size == 0)
         return eIRDumpEmpty;
@@ -1104,13 +1202,13 @@ IR_DUMP_RESULT checkDumpBlob(const DUMP_KIND& kind, const void* blob, size_t siz
     if (size > static_cast<size_t>(std::numeric_limits<int>::max()))
         return eIRDumpNotADump;
 
+    if (!walkOnly)
     {
-        std::unique_ptr<uint32_t[]> inPlace(new uint32_t[kind.words]);
         uint32_t inPlaceCab = 0;
-        if (wholeDumpInPlace(kind, header, size, model, inPlace.get(), inPlaceCab))
+        if (wholeDumpInPlace(kind, header, size, model, inPlaceCab))
         {
             if (wordsOut != nullptr)
-                std::copy(inPlace.get(), inPlace.get() + kind.words, wordsOut);
+                wholeDumpWords(kind, header, model, wordsOut);
             if (cabOut != nullptr)
                 *cabOut = inPlaceCab;
             return eIRDumpOk;
@@ -1295,6 +1393,34 @@ IR_DUMP_RESULT ZELSysexMsg::Check_Cab_Dump_Blob(const void* bytes, size_t size, 
     const auto result = checkDumpBlob(k_cabDumpKind, bytes, size, model, out->words, &cab);
     if (result == eIRDumpOk)
         out->cabNumber = CAB_NUMBER(cab);
+    return result;
+}
+
+IR_DUMP_RESULT ZELSysexMsg::Walk_Dump_Blob(bool rawDump, const void* bytes, size_t size, uint8_t model,
+                                           uint32_t* words, uint32_t* cabNumber)
+{
+    return checkDumpBlob(rawDump ? k_rawDumpKind : k_cabDumpKind, bytes, size, model, words, cabNumber,
+                         WORDS_ON_BAD_CHECK_WORD::Withheld, true);
+}
+
+IR_DUMP_RESULT ZELSysexMsg::Check_Cab_Dump_Blob_Word(const void* bytes, size_t size, uint8_t model, uint32_t index,
+                                                     uint32_t& word)
+{
+    jassert(index < static_cast<uint32_t>(CAB_IR_WORDS));
+    if (index >= static_cast<uint32_t>(CAB_IR_WORDS))
+        return eIRDumpBadWordCount;
+    const auto result = checkDumpBlob(k_cabDumpKind, bytes, size, model, nullptr, nullptr);
+    if (result == eIRDumpOk)
+    {
+        // A whole dump has one layout: its start message, then data messages of 32 words
+        // back to back. The high bits are dropped as the words' reader drops them.
+        const auto* p = static_cast<const uint8_t*>(bytes) + startMessageSize(k_cabDumpKind, model)
+                        + (index / WORDS_PER_DATA_MESSAGE) * DATA_MESSAGE_SIZE + kDataWordsAt
+                        + 5 * (index % WORDS_PER_DATA_MESSAGE);
+        word = static_cast<uint32_t>(p[0] & 0x7F) | static_cast<uint32_t>(p[1] & 0x7F) << 7
+               | static_cast<uint32_t>(p[2] & 0x7F) << 14 | static_cast<uint32_t>(p[3] & 0x7F) << 21
+               | static_cast<uint32_t>(p[4] & 0x7F) << 28;
+    }
     return result;
 }
 

@@ -416,6 +416,16 @@ public:
     static IR_DUMP_RESULT Check_Cab_Dump_Blob(const void* bytes, size_t size, uint8_t model, PAYLOAD_CAB_DUMP* out);
     static IR_DUMP_RESULT Check_RawIR_Dump_Blob(const void* bytes, size_t size, uint8_t model,
                                                 PAYLOAD_RAWIR_DUMP* out);
+    // The rule's message-by-message walk alone, without the one-pass check that the checks
+    // above try first on a blob laid out as a whole dump: for tests that hold the two to the
+    // same answers. words (room for the kind's words) and cabNumber may be null.
+    static IR_DUMP_RESULT Walk_Dump_Blob(bool rawDump, const void* bytes, size_t size, uint8_t model, uint32_t* words,
+                                         uint32_t* cabNumber);
+
+    // The same check of a cab dump, handing out only its word at index (below CAB_IR_WORDS),
+    // written only when the dump passes: a look at one word without unpacking them all.
+    static IR_DUMP_RESULT Check_Cab_Dump_Blob_Word(const void* bytes, size_t size, uint8_t model, uint32_t index,
+                                                   uint32_t& word);
 
     // ---- Field tables -----------------------------------------------------------------
     static const SYSEX_MSG_TABLE g_QUERY_VERSION[];

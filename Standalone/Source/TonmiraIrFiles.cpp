@@ -108,10 +108,11 @@ uint32_t TonmiraIrFiles::verifySysexFile(const juce::MemoryBlock& file)
 
     if (isCabIR(file))
     {
-        std::vector<uint32_t> words(IR_DEVICE_IR_WORDS);
-        if (IR_UnpackSysexDump(file, words.data(), nullptr) != eIRDumpOk)
+        // Only the word that holds the format is read out of the dump.
+        uint32_t formatWord = 0;
+        if (ZELSysexMsg::Check_Cab_Dump_Blob_Word(file.getData(), file.getSize(), model, 7, formatWord) != eIRDumpOk)
             return eSysexFileNotUsable;
-        return (words[7] >> 24) == IR_FORMAT_QUELVAR ? eSysexFileQuelvar : eSysexFileUsable;
+        return (formatWord >> 24) == IR_FORMAT_QUELVAR ? eSysexFileQuelvar : eSysexFileUsable;
     }
     if (isRawCabIR(file))
         return IR_UnpackRawSysexDump(file, nullptr) == eIRDumpOk ? eSysexFileUsable : eSysexFileNotUsable;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -360,6 +361,183 @@ TEST(IRDumpTest, RawDumpsUnpackWholeOrNotAtAll)
     }
     EXPECT_FALSE(IR_UnpackRawSysexToUint(join(noEnd), nullptr));
     EXPECT_TRUE(IR_UnpackRawSysexToUint(join(good), nullptr));
+}
+
+namespace
+{
+// What a dump check answers: the verdict, and the words and cab number it handed out.
+struct DumpAnswer
+{
+    IR_DUMP_RESULT result;
+    std::vector<uint32_t> words;
+    uint32_t cab;
+};
+
+DumpAnswer answerOf(bool raw, const juce::MemoryBlock& dump, uint8_t model, bool walkOnly)
+{
+    DumpAnswer a { eIRDumpOk, std::vector<uint32_t>(raw ? 8192 : 2048, 0x55555555u), 0x5555 };
+    if (walkOnly)
+    {
+        a.result = ZELSysexMsg::Walk_Dump_Blob(raw, dump.getData(), dump.getSize(), model, a.words.data(),
+                                               raw ? nullptr : &a.cab);
+        return a;
+    }
+    if (raw)
+    {
+        auto out = std::make_unique<ZELSysexMsg::PAYLOAD_RAWIR_DUMP>();
+        std::fill(std::begin(out->words), std::end(out->words), 0x55555555u);
+        a.result = ZELSysexMsg::Check_RawIR_Dump_Blob(dump.getData(), dump.getSize(), model, out.get());
+        a.words.assign(std::begin(out->words), std::end(out->words));
+        return a;
+    }
+    auto out = std::make_unique<ZELSysexMsg::PAYLOAD_CAB_DUMP>();
+    std::fill(std::begin(out->words), std::end(out->words), 0x55555555u);
+    out->cabNumber = ZELSysexMsg::CAB_NUMBER(0x5555);
+    a.result = ZELSysexMsg::Check_Cab_Dump_Blob(dump.getData(), dump.getSize(), model, out.get());
+    a.words.assign(std::begin(out->words), std::end(out->words));
+    a.cab = out->cabNumber.value;
+    return a;
+}
+
+// The check that the browser and the importer use against the rule's walk alone: the same
+// verdict, the same words and cab number, the same word 7 when only that is asked, and the
+// same verdict when nothing is asked.
+::testing::AssertionResult answersAsTheWalk(bool raw, const juce::MemoryBlock& dump, uint8_t model)
+{
+    const auto checked = answerOf(raw, dump, model, false);
+    const auto walked = answerOf(raw, dump, model, true);
+    if (checked.result != walked.result)
+        return ::testing::AssertionFailure() << "verdict " << checked.result << ", the walk's " << walked.result;
+    if (checked.words != walked.words || checked.cab != walked.cab)
+        return ::testing::AssertionFailure() << "other words or cab number than the walk's";
+    const auto unasked = raw ? ZELSysexMsg::Check_RawIR_Dump_Blob(dump.getData(), dump.getSize(), model, nullptr)
+                             : ZELSysexMsg::Check_Cab_Dump_Blob(dump.getData(), dump.getSize(), model, nullptr);
+    if (unasked != walked.result)
+        return ::testing::AssertionFailure() << "verdict " << unasked << " without words, the walk's " << walked.result;
+    if (!raw)
+    {
+        uint32_t word = 0x55555555u;
+        const auto one = ZELSysexMsg::Check_Cab_Dump_Blob_Word(dump.getData(), dump.getSize(), model, 7, word);
+        if (one != walked.result || word != (one == eIRDumpOk ? walked.words[7] : 0x55555555u))
+            return ::testing::AssertionFailure() << "word 7 read otherwise than the walk reads it";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+juce::MemoryBlock withByte(const juce::MemoryBlock& dump, size_t at, uint8_t value)
+{
+    auto copy = dump;
+    static_cast<uint8_t*>(copy.getData())[at] = value;
+    return copy;
+}
+
+juce::MemoryBlock flipped(const juce::MemoryBlock& dump, size_t at, uint8_t bits)
+{
+    return withByte(dump, at, static_cast<uint8_t>(static_cast<const uint8_t*>(dump.getData())[at] ^ bits));
+}
+} // namespace
+
+TEST(IRDumpTest, TheOnePassCheckOfAWholeDumpAnswersAsTheWalkDoes)
+{
+    // Words whose top 7-bit group uses bits the word drops, and a check word over them.
+    auto words = sampleWords(0x80, 11);
+    const auto good = cabDumpMessages(6, 9000, words);
+    const auto whole = join(good);
+
+    // A word changed with its message resealed and the check word mended: whole again, with
+    // other words. A high bit set inside a word's bytes keeps the message's checksum, and the
+    // words read the same: the walk takes it.
+    auto changedWord = good;
+    changedWord[12][8 + 5 * 3 + 2] ^= 0x15;
+    reseal(changedWord[12]);
+    {
+        auto w = words;
+        w[11 * 32 + 3] ^= 0x15u << 14;
+        changedWord.back() = dataAndEnd(6, 0x7B, 0x7C, w).back();
+    }
+    auto highInWord = good;
+    highInWord[7][40] |= 0x80;
+    auto highTopGroup = good;
+    highTopGroup[30][8 + 5 * 6 + 4] |= 0x70;
+    reseal(highTopGroup[30]);
+    auto countWithHighBit = good;
+    countWithHighBit[5][6] |= 0x80;
+    auto startOfOtherModel = good;
+    startOfOtherModel[0][4] = 7;
+    reseal(startOfOtherModel[0]);
+    auto swapped = good;
+    std::swap(swapped[3], swapped[4]);
+    auto endEarly = good;
+    std::swap(endEarly[64], endEarly[65]);
+    auto oneByteCab = join(cabDumpMessages(3, 100, words));
+    auto quelvar = join(cabDumpMessages(7, 1, sampleWords(IR_FORMAT_QUELVAR, 2)));
+    std::vector<uint32_t> rawWords(8192);
+    for (size_t i = 0; i < rawWords.size(); ++i)
+        rawWords[i] = static_cast<uint32_t>(i * 2654435761u);
+    const auto rawWhole = join(rawDumpMessages(8, rawWords));
+    auto rawCut = rawWhole;
+    rawCut.setSize(rawCut.getSize() - 1);
+
+    struct Case
+    {
+        const char* what;
+        bool raw;
+        uint8_t model;
+        juce::MemoryBlock dump;
+        IR_DUMP_RESULT expected;
+    };
+    const Case cases[] = {
+        { "whole", false, 6, whole, eIRDumpOk },
+        { "whole, one-byte cab number", false, 3, oneByteCab, eIRDumpOk },
+        { "whole, Quelvar format", false, 7, quelvar, eIRDumpOk },
+        { "whole, a word changed and sealed again", false, 6, join(changedWord), eIRDumpOk },
+        { "a high bit inside a word", false, 6, join(highInWord), eIRDumpOk },
+        { "a top group with the bits a word drops", false, 6, join(highTopGroup), eIRDumpOk },
+        { "a word count with a high bit", false, 6, join(countWithHighBit), eIRDumpOk },
+        { "checked for another model", false, 7, whole, eIRDumpNotADump },
+        { "start framed for another model", false, 6, join(startOfOtherModel), eIRDumpNotADump },
+        { "two data messages swapped (the check word cannot tell)", false, 6, join(swapped), eIRDumpOk },
+        { "end before the last data", false, 6, join(endEarly), eIRDumpMissingWords },
+        { "a data byte changed", false, 6, flipped(whole, 500, 0x01), eIRDumpBadMessage },
+        { "a checksum byte changed", false, 6, flipped(whole, 12 + 170 + 168, 0x01), eIRDumpBadMessage },
+        { "an end byte in a word", false, 6, withByte(whole, 12 + 8 + 10, 0xF7), eIRDumpBadMessage },
+        { "the check word changed", false, 6, join([&] { auto m = good; m.back()[8] ^= 0x01; reseal(m.back()); return m; }()),
+          eIRDumpBadCheckWord },
+        { "raw, whole", true, 8, rawWhole, eIRDumpOk },
+        { "raw, one byte short", true, 8, rawCut, eIRDumpBadMessage },
+        { "raw, a high bit inside a word", true, 8, flipped(rawWhole, 11 + 170 * 200 + 99, 0x80), eIRDumpOk },
+        { "raw, checked as a cab dump", false, 8, rawWhole, eIRDumpUnexpectedMessage },
+        { "cab, checked as a raw dump", true, 6, whole, eIRDumpUnexpectedMessage },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(answerOf(c.raw, c.dump, c.model, true).result, c.expected) << c.what;
+        EXPECT_TRUE(answersAsTheWalk(c.raw, c.dump, c.model)) << c.what;
+    }
+
+    // Every byte of a whole dump damaged in the ways a file or a link damages it: a bit
+    // flipped, the high bit flipped; an end or start byte in its place throughout the first
+    // messages and the last, and at every third byte between them.
+    const auto* bytes = static_cast<const uint8_t*>(whole.getData());
+    for (size_t at = 0; at < whole.getSize(); ++at)
+    {
+        std::vector<uint8_t> values { static_cast<uint8_t>(bytes[at] ^ 0x01), static_cast<uint8_t>(bytes[at] ^ 0x80) };
+        if (at < 400 || at + 200 > whole.getSize() || at % 3 == 0)
+            values.insert(values.end(), { uint8_t(0xF7), uint8_t(0xF0) });
+        for (const auto value : values)
+            ASSERT_TRUE(answersAsTheWalk(false, withByte(whole, at, value), 6)) << "byte " << at << " set to " << int(value);
+    }
+    // Cut, or grown by a byte, at every message boundary and inside the first messages.
+    for (size_t size = 0; size <= whole.getSize() + 1; size += (size < 400 || size + 200 > whole.getSize()) ? size_t(1) : size_t(97))
+    {
+        juce::MemoryBlock resized(whole.getData(), std::min(size, whole.getSize()));
+        if (size > whole.getSize())
+            resized.append("\xF7", 1);
+        ASSERT_TRUE(answersAsTheWalk(false, resized, 6)) << size << " bytes";
+    }
+    const auto* raw = static_cast<const uint8_t*>(rawWhole.getData());
+    for (size_t at = 0; at < rawWhole.getSize(); at += 7)
+        ASSERT_TRUE(answersAsTheWalk(true, withByte(rawWhole, at, static_cast<uint8_t>(raw[at] ^ 0x41)), 8)) << "raw byte " << at;
 }
 
 TEST(IRDumpTest, RenameRewritesOnlyTheNameAndKeepsFormatCabNumberAndSamples)

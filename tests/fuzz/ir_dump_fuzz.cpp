@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -57,6 +58,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<uint32_t> raw(IR_RAW_BLOCK_WORDS);
     IR_UnpackRawSysexToUint(block, raw.data());
+
+    // The check tries a one-pass reading of a dump laid out whole before it walks the
+    // messages: both give the same verdict and the same words.
+    if (block.getSize() >= 5)
+    {
+        const auto model = static_cast<const uint8_t*>(block.getData())[4];
+        std::vector<uint32_t> walked(IR_RAW_BLOCK_WORDS, 0);
+        uint32_t walkedCab = 0;
+        auto cabDump = std::make_unique<ZELSysexMsg::PAYLOAD_CAB_DUMP>();
+        const auto cabResult = ZELSysexMsg::Check_Cab_Dump_Blob(block.getData(), block.getSize(), model, cabDump.get());
+        check(cabResult == ZELSysexMsg::Walk_Dump_Blob(false, block.getData(), block.getSize(), model, walked.data(), &walkedCab));
+        check(cabResult != eIRDumpOk
+              || (std::memcmp(cabDump->words, walked.data(), sizeof(cabDump->words)) == 0 && cabDump->cabNumber.value == walkedCab));
+        uint32_t formatWord = 0;
+        check(ZELSysexMsg::Check_Cab_Dump_Blob_Word(block.getData(), block.getSize(), model, 7, formatWord) == cabResult);
+        check(cabResult != eIRDumpOk || formatWord == walked[7]);
+
+        auto rawDump = std::make_unique<ZELSysexMsg::PAYLOAD_RAWIR_DUMP>();
+        const auto rawResult = ZELSysexMsg::Check_RawIR_Dump_Blob(block.getData(), block.getSize(), model, rawDump.get());
+        check(rawResult == ZELSysexMsg::Walk_Dump_Blob(true, block.getData(), block.getSize(), model, walked.data(), nullptr));
+        check(rawResult != eIRDumpOk || std::memcmp(rawDump->words, walked.data(), sizeof(rawDump->words)) == 0);
+    }
 
     auto renamed = block;
     const bool wasRenamed = IR_Rename(renamed, "Fuzzed name");
