@@ -22,6 +22,27 @@ TonmiraWindowFrames* g_frames = nullptr; // message thread only
 
 // Milliseconds to the first frame after a quiet spell: the change is painted at once.
 constexpr int kFirstFrameMs = 1;
+
+// Flushes the display's output buffer once the message thread is done with what it does now
+// (the frame's paint), so that the frame's pixels reach the server at once.
+void sendPaintsOnceDone()
+{
+    static bool posted = false; // message thread only
+    if (posted)
+        return;
+    posted = true;
+    juce::MessageManager::callAsync([] {
+        posted = false;
+#if JUCE_LINUX || JUCE_BSD
+        if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+            system != nullptr && system->getDisplay() != nullptr)
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock xLock;
+            juce::X11Symbols::getInstance()->xFlush(system->getDisplay());
+        }
+#endif
+    });
+}
 } // namespace
 
 // Stands in as the cached image of a window's top-level component, where every repaint asked of
@@ -107,6 +128,11 @@ struct TonmiraWindowFrames::Window : juce::ComponentPeer::VBlankListener
         // The frame before painted every change asked until then, and nothing was asked since:
         // all is on screen.
         const bool allPainted = paintsEverything && !changed;
+        // The framework paints right after this call and hands the pixels to Xlib, which keeps
+        // them in its output buffer until something flushes it: with nothing else to send, that
+        // is the next frame's check for finished paints, a whole frame later.
+        if (changed && paintsPending() == 0)
+            sendPaintsOnceDone();
         // This frame's paint, right after this call, takes every change asked so far, unless the
         // window's last paint has not reached the screen yet.
         paintsEverything = paintsPending() == 0;

@@ -174,6 +174,40 @@ TEST(TonmiraWindowFramesTest, AWindowSleepsOnceEveryChangeIsOnScreen)
     }
 }
 
+// What a frame paints goes to the X server as the frame ends, not with whatever the program
+// sends next (at the latest the next frame's check for finished paints): a change shows a frame
+// sooner. With the window's frames stopped right after that paint, the change must still reach
+// the screen.
+TEST(TonmiraWindowFramesTest, AFramesPaintReachesTheScreenWithoutAnotherFrame)
+{
+    Frames f;
+    TestWindow window;
+    window.show();
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    f.frames.wake();
+    auto* timer = TonmiraWindowFrames::findFrameTimer(*peer);
+    ASSERT_NE(timer, nullptr);
+    const auto squareCentre = window.getScreenBounds().getTopLeft() + juce::Point<int>(40, 40);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return f.frames.isQuiet(*peer); }));
+    ASSERT_EQ(onScreen(squareCentre.x, squareCentre.y), juce::Colours::red);
+    const int interval = timer->getTimerInterval();
+
+    for (const auto colour : { juce::Colours::green, juce::Colours::blue, juce::Colours::yellow })
+    {
+        const int paintsBefore = window.square.paints;
+        window.square.colour = colour;
+        window.square.repaint();
+        ASSERT_TRUE(pumpMessagesUntil([&] { return window.square.paints > paintsBefore; }));
+        timer->stopTimer();
+        EXPECT_TRUE(pumpMessagesUntil([&] { return onScreen(squareCentre.x, squareCentre.y) == colour; }, 2000))
+            << "the frame's pixels stayed in the program";
+        // The frames run on as they did.
+        timer->startTimer(interval);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return f.frames.isQuiet(*peer); }));
+    }
+}
+
 // Another program's window that went away uncovers a part of a sleeping window, which the X
 // server only tells: the uncovered part is painted again.
 TEST(TonmiraWindowFramesTest, WhatAnotherWindowUncoversIsPaintedAgain)
