@@ -172,12 +172,11 @@ void BM_Browser_Search(benchmark::State& state)
         BrowseDialogThread worker(&s.services);
         worker.setSearchData(t.tmp.get());
         worker.run();
-        juce::Array<SLC_ITEM*> items;
-        worker.getSLCItems(items);
-        if (items.size() != kItems)
+        // Taken as the browser takes them, then freed.
+        std::vector<SLC_FILE_ITEM> files;
+        worker.takeFiles(files);
+        if (static_cast<int>(files.size()) != kItems)
             state.SkipWithError("unexpected item count");
-        for (auto* item : items)
-            delete item;
     }
     state.SetItemsProcessed(state.iterations() * kItems);
 }
@@ -242,12 +241,11 @@ void BM_Browser_SearchOf(benchmark::State& state)
         BrowseDialogThread worker(&s.services);
         worker.setSearchData(folder);
         worker.run();
-        juce::Array<SLC_ITEM*> items;
-        worker.getSLCItems(items);
-        if (items.size() != listed)
+        // Taken as the browser takes them, then freed.
+        std::vector<SLC_FILE_ITEM> files;
+        worker.takeFiles(files);
+        if (static_cast<int>(files.size()) != listed)
             state.SkipWithError("unexpected item count");
-        for (auto* item : items)
-            delete item;
     }
     state.SetItemsProcessed(state.iterations() * listed);
 }
@@ -322,10 +320,13 @@ void BM_Browser_BrowseToList(benchmark::State& state)
     for (auto _ : state)
     {
         window.browseTo(folder);
+        // The probes of the heap walk the allocator's lists: no part of what a user waits for.
+        state.PauseTiming();
         if (window.browser.getNumItems() != listed)
             state.SkipWithError("unexpected item count");
         heapAfter = std::max(heapAfter, heapInUse());
         residentAfter = std::max(residentAfter, residentBytes());
+        state.ResumeTiming();
     }
     state.counters["heap_growth_MB"] = ((double) heapAfter - (double) heapBefore) / 1e6;
     state.counters["resident_growth_MB"] = ((double) residentAfter - (double) residentBefore) / 1e6;

@@ -118,12 +118,11 @@ void BM_ScanTree(benchmark::State& state)
         BrowseDialogThread worker(&e.services);
         worker.setSearchData(tree.tmp.get());
         worker.run();
-        juce::Array<SLC_ITEM*> items;
-        worker.getSLCItems(items);
-        if (items.size() != kTreeFiles * 18 / 20)
+        // Taken as the browser takes them, then freed.
+        std::vector<SLC_FILE_ITEM> files;
+        worker.takeFiles(files);
+        if (static_cast<int>(files.size()) != kTreeFiles * 18 / 20)
             state.SkipWithError("unexpected item count");
-        for (auto* item : items)
-            delete item;
     }
     state.SetItemsProcessed(state.iterations() * kTreeFiles);
 }

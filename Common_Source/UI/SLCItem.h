@@ -32,6 +32,20 @@ struct SLC_ITEM
     RENAME_LIMITS renameLimits;
 };
 
+// One file of a listing, as the IR browser keeps it and the grid list shows it (DisplayFiles):
+// the file's name, the folder it lies in (with the separator at its end: one string that every
+// file of the folder shares) and the owner's value. It stands for an SLC_ITEM with that name
+// and value whose tooltip is the file's path; every other field keeps an item's default. A
+// listing of 100,000 files so keeps each file's name once and each folder's path once.
+struct SLC_FILE_ITEM
+{
+    juce::String name;
+    juce::String folder;
+    uint32_t value = 0;
+
+    juce::String getPath() const { return folder + name; }
+};
+
 // Orders SLC_ITEM pointers by name for the framework's sorted arrays: natural comparison,
 // in which runs of digits compare by their value, so "Cab 2" comes before "Cab 10".
 struct SLCItemSortByName

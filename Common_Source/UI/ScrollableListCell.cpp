@@ -87,6 +87,7 @@ ScrollableListCell::~ScrollableListCell()
 
 void ScrollableListCell::SetCellText(const juce::String& number, const juce::String& name)
 {
+    m_state->keepTooltip();
     m_state->number = number;
     m_state->name = name;
     repaint();
@@ -301,6 +302,7 @@ void ScrollableListCell::labelTextChanged(juce::Label* label)
 {
     if (label != m_renameLabel.get())
         return;
+    m_state->keepTooltip();
     m_state->name = label->getText();
     broadcastChangeCode(eCellRenamed, false);
     repaint();

@@ -51,6 +51,10 @@ enum LIST_CELL_DRAG_INSERT : uint32_t
 struct SLC_CELL_STATE
 {
     juce::String number, name, tooltip;
+    // An entry of a file listing keeps its path as the folder its file lies in (with the
+    // separator at its end, one string shared by every file of the folder) and takes the rest
+    // from its name: the tooltip is then the folder followed by the name. Empty otherwise.
+    juce::String tooltipFolder;
     juce::String renameAllowedChars;   // empty: every character
     uint32_t value = 0;
     uint32_t background = 0;           // ARGB, with hasBackground
@@ -71,6 +75,16 @@ struct SLC_CELL_STATE
     bool fromItem = false;             // filled from an item (not a filler, not a null item)
 
     bool hasText() const { return number.isNotEmpty() || name.isNotEmpty(); }
+    juce::String getTooltip() const { return tooltipFolder.isEmpty() ? tooltip : tooltipFolder + name; }
+    // Before the name changes: the tooltip keeps the path it had.
+    void keepTooltip()
+    {
+        if (tooltipFolder.isNotEmpty())
+        {
+            tooltip = getTooltip();
+            tooltipFolder = {};
+        }
+    }
 };
 
 // The rename editor of a cell: a label that shows itself while its editor is open, gives the
@@ -185,8 +199,12 @@ public:
     bool HasPendingCodes() const;
 
     // The tooltip is the entry's.
-    juce::String getTooltip() override { return m_state->tooltip; }
-    void setTooltip(const juce::String& tooltip) override { m_state->tooltip = tooltip; }
+    juce::String getTooltip() override { return m_state->getTooltip(); }
+    void setTooltip(const juce::String& tooltip) override
+    {
+        m_state->tooltip = tooltip;
+        m_state->tooltipFolder = {};
+    }
 
     // Starts a rename: only while in-place editing is on and no edit is open. The editor opens
     // on the name; Return takes the new text (code 5), Escape cancels. Returns whether it opened.

@@ -291,7 +291,8 @@ void ZelScrollableListCtrl::configureNewCell(ScrollableListCell& cell) const
     // The rename switch and limits are the entry's (the list's, or its item's own).
 }
 
-void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
+template <typename Fill>
+void ZelScrollableListCtrl::rebuild(int count, Fill&& fill)
 {
     // The content is hidden while it is rebuilt, so that taking out and adding cells neither
     // repaints nor moves the mouse for each one.
@@ -300,7 +301,7 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
     ++m_build;
 
     computeCellHeight();
-    computeDimensions(items.size());
+    computeDimensions(count);
 
     // The cells are as wide as the widest item (its number, then its name with one "W" after
     // it), measured as the entries are filled: one pass over the items.
@@ -320,20 +321,41 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
     for (size_t index = 0; index < m_entries.size(); ++index)
     {
         auto& entry = m_entries[index];
-        if (static_cast<int>(index) >= items.size())
+        if (static_cast<int>(index) >= count)
         {
             entry.value = kFillerValue;
             continue;
         }
-        const auto* item = items.getUnchecked(static_cast<int>(index));
-        if (item == nullptr)
+        if (!fill(static_cast<int>(index), entry))
             continue;
         int itemWidth = 0;
-        if (numbers && item->number.isNotEmpty())
-            itemWidth += numbers->width(item->number, 0);
+        if (numbers && entry.number.isNotEmpty())
+            itemWidth += numbers->width(entry.number, 0);
         if (names)
-            itemWidth += names->width(item->name, 'W');
+            itemWidth += names->width(entry.name, 'W');
         width = juce::jmax(width, itemWidth);
+    }
+
+    m_cellWidth = width + m_columnWidthSpacer;
+
+    m_content->setSize(m_cellWidth * m_columns, m_cellHeight * m_rows);
+    m_viewport.getVerticalScrollBar().setWantsKeyboardFocus(false);
+    m_viewport.getHorizontalScrollBar().setWantsKeyboardFocus(false);
+    m_viewport.setViewPosition(0, 0);
+    updateCellsInView();
+    m_content->setVisible(true);
+    m_rangeAnchor = 0;
+    m_selectedByThisPress = false;
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
+{
+    rebuild(items.size(), [&items](int index, SLC_CELL_STATE& entry) {
+        const auto* item = items.getUnchecked(index);
+        if (item == nullptr)
+            return false;
         entry.fromItem = true;
         entry.number = item->number;
         entry.name = item->name;
@@ -358,20 +380,22 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
         }
         entry.hasNumberBackground = item->hasNumberBackground;
         entry.numberBackground = item->numberBackground;
-    }
+        return true;
+    });
+}
 
-    m_cellWidth = width + m_columnWidthSpacer;
-
-    m_content->setSize(m_cellWidth * m_columns, m_cellHeight * m_rows);
-    m_viewport.getVerticalScrollBar().setWantsKeyboardFocus(false);
-    m_viewport.getHorizontalScrollBar().setWantsKeyboardFocus(false);
-    m_viewport.setViewPosition(0, 0);
-    updateCellsInView();
-    m_content->setVisible(true);
-    m_rangeAnchor = 0;
-    m_selectedByThisPress = false;
-    if (isShowing())
-        grabKeyboardFocus();
+void ZelScrollableListCtrl::DisplayFiles(const std::vector<SLC_FILE_ITEM>& files)
+{
+    // What an SLC_ITEM of the file would give: its name, its value and its path; the rest is
+    // the blank entry's, which holds an item's defaults.
+    rebuild(static_cast<int>(files.size()), [&files](int index, SLC_CELL_STATE& entry) {
+        const auto& file = files[static_cast<size_t>(index)];
+        entry.fromItem = true;
+        entry.name = file.name;
+        entry.value = file.value;
+        entry.tooltipFolder = file.folder;
+        return true;
+    });
 }
 
 bool ZelScrollableListCtrl::DisplayStrings(const juce::StringArray& numbers, const juce::StringArray& names,
@@ -478,7 +502,7 @@ void ZelScrollableListCtrl::GetSelectedIndices(juce::Array<int>& indices) const
 
 juce::String ZelScrollableListCtrl::GetCellTooltip(int index) const
 {
-    return index >= 0 && index < GetNumCells() ? m_entries[static_cast<size_t>(index)].tooltip : juce::String();
+    return index >= 0 && index < GetNumCells() ? m_entries[static_cast<size_t>(index)].getTooltip() : juce::String();
 }
 
 void ZelScrollableListCtrl::GetSelectedCells(juce::Array<ScrollableListCell*>& cells) const

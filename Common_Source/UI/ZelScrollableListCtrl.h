@@ -88,6 +88,9 @@ public:
 
     // Content. The items stay the caller's; the list copies what it needs.
     void DisplayItems(const juce::Array<SLC_ITEM*>& items);
+    // The same for the files of a listing, each shown as an item of its name and value, with
+    // its path as its tooltip; the entries share the files' name and folder strings.
+    void DisplayFiles(const std::vector<SLC_FILE_ITEM>& files);
     // False, with nothing changed, when the numbers or the values differ in count from the
     // names. A default value of -1 marks no default selection.
     bool DisplayStrings(const juce::StringArray& numbers, const juce::StringArray& names,
@@ -205,6 +208,10 @@ private:
     };
 
     void removeAllCells();
+    // A rebuild with count entries: fill(index, entry) gives entry index its content from the
+    // owner's and returns the width its texts need, or -1 for no content.
+    template <typename Fill>
+    void rebuild(int count, Fill&& fill);
     void computeCellHeight();
     void computeDimensions(int count);
     void configureNewCell(ScrollableListCell& cell) const;

@@ -6,6 +6,7 @@
 #include "ZELNameUtilities.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -16,13 +17,16 @@ BrowseDialogThread::BrowseDialogThread(TonmiraServices* d)
         processing = dialog->getTonmiraProcessing();
 }
 
-BrowseDialogThread::SortedItem::SortedItem(SLC_ITEM* i) : item(i), hasKey(ZELName_NaturalKey(i->name, key)) {}
+BrowseDialogThread::SortedFile::SortedFile(SLC_FILE_ITEM f)
+    : file(std::move(f)), hasKey(ZELName_NaturalKey(file.name, key))
+{
+}
 
-int BrowseDialogThread::SORT_BY_NAME::compareElements(const SortedItem* a, const SortedItem* b)
+int BrowseDialogThread::SORT_BY_NAME::compareElements(const SortedFile* a, const SortedFile* b)
 {
     if (a->hasKey && b->hasKey)
         return ZELName_CompareNaturalKeys(a->key, b->key);
-    return ZELName_CompareNatural(a->item->name, b->item->name);
+    return ZELName_CompareNatural(a->file.name, b->file.name);
 }
 
 BrowseDialogThread::~BrowseDialogThread()
@@ -34,7 +38,7 @@ BrowseDialogThread::~BrowseDialogThread()
 void BrowseDialogThread::clearSLCItems()
 {
     const juce::ScopedLock sl(itemLock);
-    items.clear(true);
+    std::vector<SLC_FILE_ITEM>().swap(files);
 }
 
 void BrowseDialogThread::setSearchData(const juce::File& folder)
@@ -52,9 +56,33 @@ bool BrowseDialogThread::loadFile(const juce::File& file, juce::MemoryBlock& dat
 void BrowseDialogThread::getSLCItems(juce::Array<SLC_ITEM*>& out)
 {
     const juce::ScopedLock sl(itemLock);
-    for (auto* item : items)
+    out.ensureStorageAllocated(out.size() + static_cast<int>(files.size()));
+    for (const auto& file : files)
+    {
+        auto* item = new SLC_ITEM();
+        item->name = file.name;
+        item->tooltip = file.getPath();
+        item->value = file.value;
+        item->italic = false;
+        item->drawIcon = false;
         out.add(item);
-    items.clear(false);
+    }
+    std::vector<SLC_FILE_ITEM>().swap(files);
+}
+
+void BrowseDialogThread::takeFiles(std::vector<SLC_FILE_ITEM>& out)
+{
+    const juce::ScopedLock sl(itemLock);
+    if (out.empty())
+    {
+        out.swap(files);
+    }
+    else
+    {
+        out.reserve(out.size() + files.size());
+        std::move(files.begin(), files.end(), std::back_inserter(out));
+    }
+    std::vector<SLC_FILE_ITEM>().swap(files);
 }
 
 void BrowseDialogThread::getCurrentFilename(juce::String& out) const
@@ -122,7 +150,9 @@ void BrowseDialogThread::scan()
         return;
 
     uint32_t kept = 0;
-    std::vector<SortedItem> found;
+    std::vector<SortedFile> found;
+    // The folder of the last file kept, with its separator: the files of one folder share it.
+    juce::String folder;
 
     ZELFile_WalkFiles(searchFolder, [&](const juce::File& file, bool regularFile) {
         if (!shouldContinue())
@@ -142,14 +172,13 @@ void BrowseDialogThread::scan()
 
         if (isUsableIrFile(file, *extension, regularFile))
         {
-            auto* item = new SLC_ITEM();
-            item->name = name;
-            item->tooltip = file.getFullPathName();
-            item->value = kept++;
-            item->italic = false;
-            item->drawIcon = false;
-            items.add(item);
-            found.emplace_back(item);
+            // The path is the folder's followed by the name.
+            const auto& path = file.getFullPathName();
+            const auto* bytes = path.toRawUTF8();
+            const size_t folderBytes = path.getNumBytesAsUTF8() - name.getNumBytesAsUTF8();
+            if (folder.getNumBytesAsUTF8() != folderBytes || std::memcmp(folder.toRawUTF8(), bytes, folderBytes) != 0)
+                folder = juce::String::fromUTF8(bytes, static_cast<int>(folderBytes));
+            found.emplace_back(SLC_FILE_ITEM { name, folder, kept++ });
         }
 
         if (fileExamined)
@@ -157,23 +186,25 @@ void BrowseDialogThread::scan()
         return true;
     });
 
-    // The items in natural order of their names, each name's sort key made once. Names that
-    // compare equal keep the order in which the walk found them; items not yet taken from an
+    // The files in natural order of their names, each name's sort key made once. Names that
+    // compare equal keep the order in which the walk found them; files not yet taken from an
     // earlier scan stand before the new ones of an equal name.
-    const auto before = [this](const SortedItem& a, const SortedItem& b) { return comparator.compareElements(&a, &b) < 0; };
+    const auto before = [this](const SortedFile& a, const SortedFile& b) { return comparator.compareElements(&a, &b) < 0; };
     std::stable_sort(found.begin(), found.end(), before);
-    const int earlier = items.size() - static_cast<int>(found.size());
-    std::vector<SortedItem> all;
-    all.reserve(static_cast<size_t>(items.size()));
-    for (int i = 0; i < earlier; ++i)
-        all.emplace_back(items.getUnchecked(i));
+    std::vector<SortedFile> all;
+    all.reserve(files.size() + found.size());
+    for (auto& file : files)
+        all.emplace_back(std::move(file));
     std::stable_sort(all.begin(), all.end(), before);
     const auto middle = static_cast<std::ptrdiff_t>(all.size());
     all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    std::vector<SortedFile>().swap(found);
     std::inplace_merge(all.begin(), all.begin() + middle, all.end(), before);
 
-    items.clear(false);
-    items.ensureStorageAllocated(static_cast<int>(all.size()));
-    for (const auto& entry : all)
-        items.add(entry.item);
+    // Exactly as large as the listing: the browser keeps it.
+    std::vector<SLC_FILE_ITEM> sorted;
+    sorted.reserve(all.size());
+    for (auto& entry : all)
+        sorted.push_back(std::move(entry.file));
+    files.swap(sorted);
 }

@@ -5,16 +5,19 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TonmiraServices;
 class TonmiraProcessing;
 
 // The IR browser's folder scan: walks one folder and its sub-folders for IR files, keeps
-// the ones the program can use and holds them as grid-list items sorted by name until
-// the browser takes them.
+// the ones the program can use and holds them sorted by name until the browser takes them,
+// as grid-list items (getSLCItems) or as a file listing that shares each folder's path among
+// its files (takeFiles).
 //
 // Each scan: setSearchData, startWorker, poll isThreadRunning and getCurrentFilename,
-// then getSLCItems once the thread has stopped. Items accumulate across scans until taken.
+// then getSLCItems or takeFiles once the thread has stopped. Files accumulate across scans
+// until taken.
 class BrowseDialogThread : public TonmiraWorkerThread
 {
 public:
@@ -22,7 +25,7 @@ public:
     explicit BrowseDialogThread(TonmiraServices* dialog);
     ~BrowseDialogThread() override;
 
-    // Deletes every item still held.
+    // Deletes every file still held.
     void clearSLCItems();
 
     // The folder of the next scan.
@@ -38,9 +41,12 @@ public:
     // is larger than any IR file the scan could list.
     static bool loadFile(const juce::File& file, juce::MemoryBlock& data);
 
-    // Appends every held item to out (the caller takes ownership) and empties the worker's
-    // list. Call only while the thread is not running.
+    // Appends an item for every held file to out (the caller takes ownership) and empties the
+    // worker's list: the file's name, its path as the tooltip, its value (the count of files
+    // its scan kept before it). Call only while the thread is not running.
     void getSLCItems(juce::Array<SLC_ITEM*>& out);
+    // The same as a file listing, handed over without a copy when out is empty.
+    void takeFiles(std::vector<SLC_FILE_ITEM>& out);
 
     // The name of the file being examined, for the progress text.
     void getCurrentFilename(juce::String& out) const;
@@ -68,22 +74,22 @@ private:
     bool isUsableIrFile(const juce::File& file, const juce::String& extension, bool regularFile) const;
 
     juce::File searchFolder;
-    juce::OwnedArray<SLC_ITEM> items;
+    std::vector<SLC_FILE_ITEM> files;
     juce::String currentFileName;
     juce::CriticalSection itemLock, searchDataLock;
     mutable juce::CriticalSection fileNameLock;
-    // An item with its name's natural-order key, made once for the sorted insert.
-    struct SortedItem
+    // A file with its name's natural-order key, made once for the sort.
+    struct SortedFile
     {
-        explicit SortedItem(SLC_ITEM* item);
-        SLC_ITEM* item;
+        explicit SortedFile(SLC_FILE_ITEM file);
+        SLC_FILE_ITEM file;
         std::string key;
         bool hasKey;
     };
-    // The items' natural order by name, as SLCItemSortByName gives it.
+    // The files' natural order by name, as SLCItemSortByName gives it.
     struct SORT_BY_NAME
     {
-        static int compareElements(const SortedItem* a, const SortedItem* b);
+        static int compareElements(const SortedFile* a, const SortedFile* b);
     };
     SORT_BY_NAME comparator;
     TonmiraServices* dialog = nullptr;

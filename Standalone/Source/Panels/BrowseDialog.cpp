@@ -411,10 +411,8 @@ void BrowseDialog::takeSearchResults()
 {
     clearSLCItems();
     clearSearch();
-    juce::Array<SLC_ITEM*> found;
-    searchWorker.getSLCItems(found);
-    for (auto* item : found)
-        items.add(item);
+    // The worker's listing, handed over as it stands.
+    searchWorker.takeFiles(files);
     displayBrowserData({});
     toggleProgressBar(false);
     if (waitCursorShown && !transferBusy)
@@ -430,25 +428,30 @@ void BrowseDialog::takeSearchResults()
         autoAudition->setEnabled(deviceLinkUp);
 }
 
-void BrowseDialog::clearSLCItems() { items.clear(true); }
+void BrowseDialog::clearSLCItems() { std::vector<SLC_FILE_ITEM>().swap(files); }
 
 //==============================================================================
 void BrowseDialog::displayBrowserData(const juce::String& text)
 {
     if (scrollableList == nullptr)
         return;
-    juce::Array<SLC_ITEM*> shown;
-    for (auto* item : items)
-        if (text.isEmpty() || item->name.containsIgnoreCase(text))
-            shown.add(item);
-    scrollableList->DisplayItems(shown);
+    if (text.isEmpty())
+    {
+        scrollableList->DisplayFiles(files);
+        return;
+    }
+    std::vector<SLC_FILE_ITEM> shown;
+    for (const auto& file : files)
+        if (file.name.containsIgnoreCase(text))
+            shown.push_back(file);
+    scrollableList->DisplayFiles(shown);
 }
 
 void BrowseDialog::clearSearch()
 {
     if (searchField != nullptr)
         searchField->setValue({});
-    if (!items.isEmpty())
+    if (!files.empty())
         displayBrowserData({});
 }
 

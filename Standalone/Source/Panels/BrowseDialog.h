@@ -105,7 +105,7 @@ public:
     bool isSearching() const { return isTimerRunning(kScanTimer); }
     bool isTransferBusy() const { return transferBusy; }
     bool isDeviceLinkUp() const { return deviceLinkUp; }
-    int getNumItems() const { return items.size(); }
+    int getNumItems() const { return static_cast<int>(files.size()); }
     bool isAutoAuditionOn() const;
     juce::Component* getWidget(const juce::String& name) const;
     juce::ProgressBar* getProgressBar() const { return progressBar.get(); }
@@ -160,7 +160,9 @@ private:
     std::unique_ptr<VantorReadout> searchField;
     std::unique_ptr<ZelScrollableListCtrl> scrollableList;
 
-    juce::OwnedArray<SLC_ITEM> items;
+    // The files of the last search, sorted by name: each file's name, the path of its folder
+    // (shared by the folder's files) and its value.
+    std::vector<SLC_FILE_ITEM> files;
     BrowseDialogThread searchWorker;
     double progress = 1.0;
     juce::String progressText;

@@ -229,4 +229,76 @@ TEST_F(LargeList, ADragCarriesEverySelectedEntryAndItsSourceCellStays)
     list.DisplayItems(items.pointers);
     EXPECT_TRUE(list.GetDraggedIndices().isEmpty());
 }
+// A file listing shown with DisplayFiles is the list that items of the same names, values and
+// paths give, entry for entry; its entries keep each path as their folder's shared string and
+// the name, and a cell that takes a new name keeps its file's path as its tooltip.
+TEST_F(GridListTest, AFileListingShowsAsTheItemsOfItsNamesValuesAndPaths)
+{
+    constexpr int kFiles = 2000;
+    std::vector<SLC_FILE_ITEM> files;
+    std::vector<SLC_ITEM> items(kFiles);
+    juce::Array<SLC_ITEM*> pointers;
+    std::vector<juce::String> folders;
+    for (int i = 0; i < 20; ++i)
+        folders.push_back("/irs/Pack " + juce::String(i) + "/");
+    for (int i = 0; i < kFiles; ++i)
+    {
+        const auto name = "OH 412 V30 " + juce::String(i * 7 % 1000) + (i % 3 == 0 ? " SM57 cap edge.wav" : ".syx");
+        files.push_back({ name, folders[(size_t) (i / 100)], static_cast<uint32_t>(kFiles - i) });
+        auto& item = items[(size_t) i];
+        item.name = name;
+        item.value = static_cast<uint32_t>(kFiles - i);
+        item.tooltip = folders[(size_t) (i / 100)] + name;
+        pointers.add(&item);
+    }
+
+    ListWindow window;
+    ZelScrollableListCtrl fromFiles { 10, 10, 300, 200 }, fromItems { 10, 10, 300, 200 };
+    const juce::Font font(juce::Font::getDefaultSansSerifFontName(), 14.0f, juce::Font::plain);
+    for (auto* list : { &fromFiles, &fromItems })
+    {
+        window.addAndMakeVisible(*list);
+        list->SetLayoutMode(ZelScrollableListCtrl::eLayoutFixedRows, 21);
+        list->SetNameFont(&font, &font, &font, &font, 14.0f, 0xFF000000u);
+        list->EnableMultipleSelection(true);
+        list->EnableDragAndDrop(true, "Files", false);
+    }
+    fromFiles.DisplayFiles(files);
+    fromItems.DisplayItems(pointers);
+    settle();
+
+    ASSERT_EQ(fromFiles.GetNumCells(), fromItems.GetNumCells());
+    EXPECT_EQ(fromFiles.GetColumns(), fromItems.GetColumns());
+    EXPECT_EQ(fromFiles.GetCellWidth(), fromItems.GetCellWidth()) << "the widest name measured alike";
+    for (const int index : { 0, 1, 20, 21, 777, kFiles - 1, fromFiles.GetNumCells() - 1 })
+    {
+        SCOPED_TRACE(index);
+        auto* a = fromFiles.GetCell(index);
+        auto* b = fromItems.GetCell(index);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        juce::String numberA, nameA, numberB, nameB;
+        a->GetCellText(numberA, nameA);
+        b->GetCellText(numberB, nameB);
+        EXPECT_EQ(numberA, numberB);
+        EXPECT_EQ(nameA, nameB);
+        EXPECT_EQ(a->GetValue(), b->GetValue());
+        EXPECT_EQ(a->getTooltip(), b->getTooltip());
+        EXPECT_EQ(fromFiles.GetCellTooltip(index), fromItems.GetCellTooltip(index));
+        EXPECT_EQ(a->HasText(), b->HasText());
+        EXPECT_EQ(a->IsNameItalic(), b->IsNameItalic());
+        EXPECT_EQ(a->CanInPlaceEdit(), b->CanInPlaceEdit());
+        EXPECT_EQ(a->getComponentID(), b->getComponentID());
+    }
+    EXPECT_EQ(fromFiles.GetCellTooltip(0), "/irs/Pack 0/" + files[0].name);
+
+    // A new name for the cell (in place or from its owner) leaves its file's path as it was.
+    auto* cell = fromFiles.GetCell(5);
+    cell->SetCellText({}, "Renamed.wav");
+    EXPECT_EQ(cell->getTooltip(), "/irs/Pack 0/" + files[5].name);
+    EXPECT_EQ(fromFiles.GetCellTooltip(5), "/irs/Pack 0/" + files[5].name);
+    cell->setTooltip("Own tip");
+    EXPECT_EQ(fromFiles.GetCellTooltip(5), "Own tip");
+    EXPECT_EQ(fromFiles.GetCellTooltip(6), "/irs/Pack 0/" + files[6].name);
+}
 } // namespace

@@ -222,3 +222,53 @@ TEST_F(BrowseDialogThreadTest, ScanThreadRunsInTheBackgroundAndHandsItsItemsOver
     worker.waitForThreadToExit(-1);
     EXPECT_EQ(take(worker).names.size(), 6);
 }
+
+TEST_F(BrowseDialogThreadTest, TheListingTakenAsFilesIsTheItemsWithOneFolderPathPerFolder)
+{
+    // Names and folders beyond ASCII: the folder's part of a path is cut by its bytes.
+    const auto folder = juce::String::fromUTF8("Sub/Kabinett \xc3\x9c/");
+    const auto cab1 = juce::String::fromUTF8("Cab \xc3\xa4 1.wav"), cab2 = juce::String::fromUTF8("Cab \xc3\xa4 2.wav");
+    ASSERT_TRUE(writeBytes(tmp.child(folder + cab1), {}));
+    ASSERT_TRUE(writeBytes(tmp.child(folder + cab2), {}));
+
+    BrowseDialogThread worker(&services);
+    worker.setSearchData(tmp.get());
+    worker.run();
+    const auto items = take(worker);
+    worker.run();
+    worker.run(); // files accumulate until taken, as items do
+    std::vector<SLC_FILE_ITEM> files;
+    worker.takeFiles(files);
+
+    ASSERT_EQ(files.size(), 2u * static_cast<size_t>(items.names.size()));
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const auto& file = files[i];
+        const int item = static_cast<int>(i / 2); // each file twice, the earlier scan's first
+        EXPECT_EQ(file.name, items.names[item]);
+        EXPECT_EQ(file.value, items.values[(size_t) item]);
+        EXPECT_EQ(file.getPath(), items.tooltips[item]);
+        EXPECT_TRUE(juce::File(file.getPath()).existsAsFile()) << file.getPath();
+        EXPECT_TRUE(file.folder.endsWith("/"));
+    }
+
+    // The files of one folder share one string for its path.
+    const auto folderOf = [&](const juce::String& name) {
+        const auto found = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == name; });
+        return found != files.end() ? found->folder : juce::String();
+    };
+    const auto first = folderOf(cab1);
+    const auto second = folderOf(cab2);
+    EXPECT_EQ(first, tmp.child(folder + cab1).getParentDirectory().getFullPathName() + "/");
+    EXPECT_EQ(first.getCharPointer().getAddress(), second.getCharPointer().getAddress());
+
+    // Taken: nothing left; a listing taken into one that holds files is appended to it.
+    std::vector<SLC_FILE_ITEM> again;
+    worker.takeFiles(again);
+    EXPECT_TRUE(again.empty());
+    worker.setSearchData(tmp.child("Sub/Deeper"));
+    worker.run();
+    worker.takeFiles(files);
+    ASSERT_EQ(files.size(), 2u * static_cast<size_t>(items.names.size()) + 1u);
+    EXPECT_EQ(files.back().getPath(), tmp.child("Sub/Deeper/Cab 1.wav").getFullPathName());
+}
