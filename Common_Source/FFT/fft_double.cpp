@@ -66,6 +66,45 @@ const TwiddleTables& twiddles()
     return tables;
 }
 
+// The rotation e^(+i pi n / N), n < N, of the transforms that give the odd bins of a 2N-point
+// spectrum, as the product V[a] T[m] of two small tables with n = a N/8 + m, m < N/8:
+// V[a] = e^(i pi a / 8) and T[m] = e^(i pi m / N). A table of N entries would be read from
+// memory beyond the caches on every use; these stay in the first-level cache. For each size
+// N = 64..FFT_DOUBLE_MAX_SIZE, T takes N/8 entries from offset N/8 - 8. V[0] = 1 and V[4] = i
+// are exact, so a quarter of the factors are T's own entries and another quarter T's entries
+// swapped; the others differ from the exactly rounded factor by a rounding or two.
+constexpr unsigned kHalfBinTableLength = FFT_DOUBLE_MAX_SIZE / 4 - 8;
+
+struct HalfBinTables
+{
+    double tr[kHalfBinTableLength], ti[kHalfBinTableLength];
+    double vr[8], vi[8];
+
+    HalfBinTables()
+    {
+        for (unsigned n = 64; n <= FFT_DOUBLE_MAX_SIZE; n *= 2)
+            for (unsigned m = 0; m < n / 8; ++m)
+            {
+                tr[n / 8 - 8 + m] = std::cos(kPi * m / n);
+                ti[n / 8 - 8 + m] = std::sin(kPi * m / n);
+            }
+        for (unsigned a = 0; a < 8; ++a)
+        {
+            vr[a] = a == 4 ? 0.0 : std::cos(kPi * a / 8.0);
+            vi[a] = a == 0 ? 0.0 : a == 4 ? 1.0 : std::sin(kPi * a / 8.0);
+        }
+    }
+
+    const double* re(unsigned n) const { return tr + n / 8 - 8; }
+    const double* im(unsigned n) const { return ti + n / 8 - 8; }
+};
+
+const HalfBinTables& halfBinTables()
+{
+    static const HalfBinTables tables;
+    return tables;
+}
+
 unsigned reverseBitsFast(unsigned x, unsigned numBits)
 {
     x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
@@ -110,12 +149,15 @@ FFT_INLINE void transpose4(const Vec4& a, const Vec4& b, const Vec4& c, const Ve
 // radix 4 on at least four points. Sizes below 64 points take the simple path.
 constexpr unsigned kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
 
-template <bool Forward, bool HasImag, bool Radix4, bool Twist = false, bool Interleaved = false>
+// With HalfBin the twist is e^(i pi n / N) from the small tables (wr and wi then give T for
+// this size), otherwise the arrays wr and wi.
+template <bool Forward, bool HasImag, bool Radix4, bool Twist = false, bool Interleaved = false, bool HalfBin = false>
 FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri,
                                      const double* __restrict ii, double* __restrict ro,
                                      double* __restrict io, const double* __restrict wr = nullptr,
                                      const double* __restrict wi = nullptr)
 {
+    const HalfBinTables* rotation = HalfBin ? &halfBinTables() : nullptr;
     const unsigned midBits = numBits - 6;
     const unsigned aShift = midBits + 3;
     for (unsigned b = 0; b < (1u << midBits); ++b)
@@ -153,7 +195,21 @@ FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri
                 // The input times the twist (w), as it is read.
                 for (unsigned h = 0; h < 2; ++h)
                 {
-                    const Vec4 c = load4(wr + base + 4 * h), sn = load4(wi + base + 4 * h);
+                    Vec4 c, sn;
+                    if (HalfBin)
+                    {
+                        // n = base + 4h + lane: a N/8 + m with m = 8b + 4h + lane.
+                        // (V[0] = 1 and V[4] = i give T's entries exactly.)
+                        const Vec4 tr = load4(wr + (b << 3) + 4 * h), ti = load4(wi + (b << 3) + 4 * h);
+                        const double vr = rotation->vr[a], vi = rotation->vi[a];
+                        c = vr * tr - vi * ti;
+                        sn = vr * ti + vi * tr;
+                    }
+                    else
+                    {
+                        c = load4(wr + base + 4 * h);
+                        sn = load4(wi + base + 4 * h);
+                    }
                     const Vec4 r = xr[a][h];
                     if (HasImag)
                     {
@@ -317,6 +373,21 @@ ZEL_MULTI_TARGET void firstPassTiledTwisted(bool hasImag, bool radix4, unsigned 
     else
         radix4 ? firstPassTiledImpl<true, false, true, true>(numBits, ri, ri, ro, io, wr, wi)
                : firstPassTiledImpl<true, false, false, true>(numBits, ri, ri, ro, io, wr, wi);
+}
+
+// The same with the twist e^(i pi n / N) from the small tables.
+ZEL_MULTI_TARGET void firstPassTiledHalfBin(bool hasImag, bool radix4, unsigned numBits, const double* ri,
+                                            const double* ii, double* ro, double* io)
+{
+    const HalfBinTables& t = halfBinTables();
+    const double* wr = t.re(1u << numBits);
+    const double* wi = t.im(1u << numBits);
+    if (hasImag)
+        radix4 ? firstPassTiledImpl<true, true, true, true, false, true>(numBits, ri, ii, ro, io, wr, wi)
+               : firstPassTiledImpl<true, true, false, true, false, true>(numBits, ri, ii, ro, io, wr, wi);
+    else
+        radix4 ? firstPassTiledImpl<true, false, true, true, false, true>(numBits, ri, ri, ro, io, wr, wi)
+               : firstPassTiledImpl<true, false, false, true, false, true>(numBits, ri, ri, ro, io, wr, wi);
 }
 
 // The radix-2 pass that leads an odd number of bits: butterflies of neighbouring points.
@@ -493,7 +564,8 @@ void laterPasses(unsigned n, unsigned firstQuarter, double* re, double* im, bool
 
 // The last forward pass (blocks of all n points, m = n/4) with its outputs x twisted and added
 // as they are written: out1 := scale Re(e + w x), out2 := -scale Im(e + w x) (out2 may be null).
-template <bool Two>
+// With HalfBin w is e^(i pi k / n) from the small tables, otherwise the arrays wRe and wIm.
+template <bool Two, bool HalfBin = false>
 FFT_INLINE void lastPassTwistAddImpl(unsigned n, const double* __restrict re, const double* __restrict im,
                                      const double* __restrict eRe, const double* __restrict eIm,
                                      const double* __restrict wRe, const double* __restrict wIm, double scale,
@@ -508,6 +580,7 @@ FFT_INLINE void lastPassTwistAddImpl(unsigned n, const double* __restrict re, co
     const double* w3r = t.w3r + m - 1;
     const double* w3i = t.w3i + m - 1;
     const Vec4 s1 = { scale, scale, scale, scale }, s2 = -s1;
+    const HalfBinTables* rotation = HalfBin ? &halfBinTables() : nullptr;
     for (unsigned j = 0; j < m; j += 4)
     {
         const Vec4 c1 = load4(w1r + j), c2 = load4(w2r + j), c3 = load4(w3r + j);
@@ -526,7 +599,22 @@ FFT_INLINE void lastPassTwistAddImpl(unsigned n, const double* __restrict re, co
         for (unsigned q = 0; q < 4; ++q)
         {
             const unsigned k = q * m + j;
-            const Vec4 wr = load4(wRe + k), wi = load4(wIm + k);
+            Vec4 wr, wi;
+            if (HalfBin)
+            {
+                // k = a n/8 + r: a = 2q, or 2q + 1 for j in the second half of the quarter.
+                const unsigned eighth = m / 2, upper = j >= eighth ? 1u : 0u;
+                const unsigned a = 2 * q + upper, r = j - upper * eighth;
+                const Vec4 tr = load4(rotation->re(n) + r), ti = load4(rotation->im(n) + r);
+                const double vr = rotation->vr[a], vi = rotation->vi[a];
+                wr = vr * tr - vi * ti;
+                wi = vr * ti + vi * tr;
+            }
+            else
+            {
+                wr = load4(wRe + k);
+                wi = load4(wIm + k);
+            }
             store4(out1 + k, s1 * (load4(eRe + k) + wr * yr[q] - wi * yi[q]));
             if (Two)
                 store4(out2 + k, s2 * (load4(eIm + k) + wr * yi[q] + wi * yr[q]));
@@ -538,10 +626,21 @@ ZEL_MULTI_TARGET void lastPassTwistAdd(unsigned n, const double* re, const doubl
                                        const double* eIm, const double* wRe, const double* wIm, double scale,
                                        double* out1, double* out2)
 {
-    if (out2 != nullptr)
+    if (wRe == nullptr)
+    {
+        if (out2 != nullptr)
+            lastPassTwistAddImpl<true, true>(n, re, im, eRe, eIm, wRe, wIm, scale, out1, out2);
+        else
+            lastPassTwistAddImpl<false, true>(n, re, im, eRe, eIm, wRe, wIm, scale, out1, out2);
+    }
+    else if (out2 != nullptr)
+    {
         lastPassTwistAddImpl<true>(n, re, im, eRe, eIm, wRe, wIm, scale, out1, out2);
+    }
     else
+    {
         lastPassTwistAddImpl<false>(n, re, im, eRe, eIm, wRe, wIm, scale, out1, out2);
+    }
 }
 
 template <bool Forward>
@@ -637,25 +736,47 @@ bool CheckApart(std::initializer_list<const double*> reads, const double* a, con
 }
 } // namespace
 
-bool fft_double_twisted(unsigned numSamples, const double* realIn, const double* imagIn, const double* twistRe,
-                        const double* twistIm, double* realOut, double* imagOut)
+namespace
 {
-    if (! CheckTiledSize(numSamples, "fft_double_twisted"))
+// The twisted transform with the twist arrays, or the half-bin rotation when halfBin.
+bool twistedTransform(const char* function, bool halfBin, unsigned numSamples, const double* realIn,
+                      const double* imagIn, const double* twistRe, const double* twistIm, double* realOut,
+                      double* imagOut)
+{
+    if (! CheckTiledSize(numSamples, function))
         return false;
-    if (! CheckPointer(realIn, "RealIn") || ! CheckPointer(twistRe, "TwistRe") || ! CheckPointer(twistIm, "TwistIm")
+    if (! CheckPointer(realIn, "RealIn") || (! halfBin && (! CheckPointer(twistRe, "TwistRe") || ! CheckPointer(twistIm, "TwistIm")))
         || ! CheckPointer(realOut, "RealOut") || ! CheckPointer(imagOut, "ImagOut"))
         return false;
     // The first pass reads every input before it writes the tile it came from, but another
     // tile's writes may land on this tile's inputs: the output must be other arrays.
-    if (! CheckApart({ realIn, imagIn, twistRe, twistIm }, realOut, imagOut, "fft_double_twisted",
+    if (! CheckApart({ realIn, imagIn, twistRe, twistIm }, realOut, imagOut, function,
                      "the output arrays overlap the input"))
         return false;
 
     const unsigned numBits = NumberOfBitsNeeded(numSamples);
     const bool evenBits = (numBits % 2) == 0;
-    firstPassTiledTwisted(imagIn != nullptr, evenBits, numBits, realIn, imagIn, twistRe, twistIm, realOut, imagOut);
+    if (halfBin)
+        firstPassTiledHalfBin(imagIn != nullptr, evenBits, numBits, realIn, imagIn, realOut, imagOut);
+    else
+        firstPassTiledTwisted(imagIn != nullptr, evenBits, numBits, realIn, imagIn, twistRe, twistIm, realOut, imagOut);
     laterPasses<true>(numSamples, evenBits ? 4u : 8u, realOut, imagOut);
     return true;
+}
+} // namespace
+
+bool fft_double_twisted(unsigned numSamples, const double* realIn, const double* imagIn, const double* twistRe,
+                        const double* twistIm, double* realOut, double* imagOut)
+{
+    return twistedTransform("fft_double_twisted", false, numSamples, realIn, imagIn, twistRe, twistIm, realOut,
+                            imagOut);
+}
+
+bool fft_double_half_bin_twisted(unsigned numSamples, const double* realIn, const double* imagIn, double* realOut,
+                                 double* imagOut)
+{
+    return twistedTransform("fft_double_half_bin_twisted", true, numSamples, realIn, imagIn, nullptr, nullptr,
+                            realOut, imagOut);
 }
 
 bool fft_double_interleaved(unsigned numSamples, const double* in, double* realOut, double* imagOut)
@@ -726,23 +847,27 @@ bool fft_double(unsigned numSamples, int inverse, const double* realIn, const do
     return true;
 }
 
-bool fft_double_twist_add(unsigned numSamples, const double* realIn, const double* imagIn, double* workRe,
-                          double* workIm, const double* eRe, const double* eIm, const double* twistRe,
-                          const double* twistIm, double scale, double* out1, double* out2)
+namespace
+{
+// The twist-add transform with the twist arrays, or the half-bin rotation when halfBin.
+bool twistAddTransform(const char* function, bool halfBin, unsigned numSamples, const double* realIn,
+                       const double* imagIn, double* workRe, double* workIm, const double* eRe, const double* eIm,
+                       const double* twistRe, const double* twistIm, double scale, double* out1, double* out2)
 {
     if (! IsPowerOfTwo(numSamples) || numSamples <= 1024 || numSamples > FFT_DOUBLE_MAX_SIZE)
     {
-        std::fprintf(stderr, "Error in fft_double_twist_add():  NumSamples=%u is not a power of two from 2048 to %u\n",
+        std::fprintf(stderr, "Error in %s():  NumSamples=%u is not a power of two from 2048 to %u\n", function,
                      numSamples, FFT_DOUBLE_MAX_SIZE);
         return false;
     }
     if (! CheckPointer(realIn, "RealIn") || ! CheckPointer(workRe, "WorkRe") || ! CheckPointer(workIm, "WorkIm")
-        || ! CheckPointer(eRe, "ERe") || ! CheckPointer(eIm, "EIm") || ! CheckPointer(twistRe, "TwistRe")
-        || ! CheckPointer(twistIm, "TwistIm") || ! CheckPointer(out1, "Out1"))
+        || ! CheckPointer(eRe, "ERe") || ! CheckPointer(eIm, "EIm")
+        || (! halfBin && (! CheckPointer(twistRe, "TwistRe") || ! CheckPointer(twistIm, "TwistIm")))
+        || ! CheckPointer(out1, "Out1"))
         return false;
     // The working arrays are written while every other array is still read; the outputs are
     // written in the last pass, after the working arrays are read.
-    if (! CheckApart({ realIn, imagIn, eRe, eIm, twistRe, twistIm, out1, out2 }, workRe, workIm, "fft_double_twist_add",
+    if (! CheckApart({ realIn, imagIn, eRe, eIm, twistRe, twistIm, out1, out2 }, workRe, workIm, function,
                      "the working arrays overlap another array"))
         return false;
 
@@ -750,6 +875,25 @@ bool fft_double_twist_add(unsigned numSamples, const double* realIn, const doubl
     const bool evenBits = (numBits % 2) == 0;
     firstPassTiled(true, imagIn != nullptr, evenBits, numBits, realIn, imagIn, workRe, workIm);
     laterPasses<true>(numSamples, evenBits ? 4u : 8u, workRe, workIm, true);
-    lastPassTwistAdd(numSamples, workRe, workIm, eRe, eIm, twistRe, twistIm, scale, out1, out2);
+    // Null twist arrays select the half-bin rotation.
+    lastPassTwistAdd(numSamples, workRe, workIm, eRe, eIm, halfBin ? nullptr : twistRe, halfBin ? nullptr : twistIm,
+                     scale, out1, out2);
     return true;
+}
+} // namespace
+
+bool fft_double_twist_add(unsigned numSamples, const double* realIn, const double* imagIn, double* workRe,
+                          double* workIm, const double* eRe, const double* eIm, const double* twistRe,
+                          const double* twistIm, double scale, double* out1, double* out2)
+{
+    return twistAddTransform("fft_double_twist_add", false, numSamples, realIn, imagIn, workRe, workIm, eRe, eIm,
+                             twistRe, twistIm, scale, out1, out2);
+}
+
+bool fft_double_half_bin_twist_add(unsigned numSamples, const double* realIn, const double* imagIn, double* workRe,
+                                   double* workIm, const double* eRe, const double* eIm, double scale, double* out1,
+                                   double* out2)
+{
+    return twistAddTransform("fft_double_half_bin_twist_add", true, numSamples, realIn, imagIn, workRe, workIm, eRe,
+                             eIm, nullptr, nullptr, scale, out1, out2);
 }

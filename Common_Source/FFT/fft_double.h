@@ -48,6 +48,14 @@ bool fft_double(unsigned numSamples, int inverse, const double* realIn, const do
 bool fft_double_twisted(unsigned numSamples, const double* realIn, const double* imagIn, const double* twistRe,
                         const double* twistIm, double* realOut, double* imagOut);
 
+/** fft_double_twisted with the twist e^(+i pi n / numSamples): the odd bins X[2k + 1] of the
+    2 numSamples-point forward transform of the input followed by numSamples zeros. The twist
+    comes from small tables held in the cache instead of arrays of numSamples values; a factor
+    may differ from the exactly rounded one by a rounding or two. Refuses what
+    fft_double_twisted refuses. */
+bool fft_double_half_bin_twisted(unsigned numSamples, const double* realIn, const double* imagIn, double* realOut,
+                                 double* imagOut);
+
 /** The forward transform of numSamples complex values stored interleaved, in[2n] the real and
     in[2n + 1] the imaginary part of value n (the transform of a real signal of 2 numSamples
     samples packed two at a time, with no pass of its own to split the parts). Out of place
@@ -70,3 +78,9 @@ bool fft_double_interleaved(unsigned numSamples, const double* in, double* realO
 bool fft_double_twist_add(unsigned numSamples, const double* realIn, const double* imagIn, double* workRe,
                           double* workIm, const double* eRe, const double* eIm, const double* twistRe,
                           const double* twistIm, double scale, double* out1, double* out2);
+
+/** fft_double_twist_add with W[k] = e^(+i pi k / numSamples), from the same small tables as
+    fft_double_half_bin_twisted. Refuses what fft_double_twist_add refuses. */
+bool fft_double_half_bin_twist_add(unsigned numSamples, const double* realIn, const double* imagIn, double* workRe,
+                                   double* workIm, const double* eRe, const double* eIm, double scale, double* out1,
+                                   double* out2);

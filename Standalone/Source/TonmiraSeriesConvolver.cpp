@@ -26,8 +26,9 @@ bool isSilent(const double* x)
 // The arena hands out arrays at 32 starting places in turn (ZELFftArena::kSlots); an array's
 // place is its index modulo 32. Places 0-15 hold the arrays the forward transforms read (slot
 // inputs and staging, kept pair products, level products) and the scratch of the inverse
-// transforms; places 16-31 the half-bin rotation and the packs the forward transforms write.
-// A twisted transform reads its inputs and the rotation and writes a pack's odd half, all at
+// transforms; places 16-31 the half-bin rotation (which only the join of a single inverse
+// reads: the transforms take it from small tables of their own) and the packs the forward
+// transforms write. A forward transform reads its inputs and writes a pack's half, at
 // different places. Two arrays of the second round and sixteen of the third, at places below
 // 16, are left unused.
 constexpr int kArenaArrays = 92;
@@ -392,9 +393,9 @@ void TonmiraSeriesConvolver::forwardPair(const double* a, const double* b, const
 {
     // Out of place: the transform's own reordering is cheaper than an in-place one. The odd
     // bins are the transform of the input times e^(i pi n / 16384), the product taken as the
-    // transform reads its input.
+    // transform reads its input, the rotation from the transform's small tables.
     fft_double(kN, 0, a, b, to.eRe, to.eIm);
-    fft_double_twisted(kN, a, b, halfBinRe, halfBinIm, to.oRe, to.oIm);
+    fft_double_half_bin_twisted(kN, a, b, to.oRe, to.oIm);
 }
 
 namespace
@@ -430,8 +431,8 @@ void TonmiraSeriesConvolver::inversePair(const FACTOR* u, const FACTOR* v, doubl
     // With e = conj(E) / 16384 and o = conj(O) / 16384 the inverses of the even and odd
     // bins: y[n] = (e[n] + e^(-i pi n / 16384) o[n]) / 2 for n < 16384, formed as the odd
     // half's last pass writes o.
-    fft_double_twist_add(kN, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5], fftScratch[2], fftScratch[3],
-                         halfBinRe, halfBinIm, 0.5 / kN, out1, out2);
+    fft_double_half_bin_twist_add(kN, fftScratch[0], fftScratch[1], fftScratch[4], fftScratch[5], fftScratch[2],
+                                  fftScratch[3], 0.5 / kN, out1, out2);
 }
 
 // Convolves the inputs into out, keeping the first 16384 samples. Later samples of a
@@ -471,6 +472,11 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
     for (int s = 0; s < kMaxInputs; ++s)
         if (slotSpectrumValid[s])
             packTaken[slotPack[s]] = true;
+    // Each pair's transforms are made just before the first product that needs them, so that
+    // the product reads the pack while it is still in cache; packs no product needs now are
+    // made at the end. forwardGroup[s] is the first of the pair's entries in stale, or -1.
+    int forwardGroup[kMaxInputs];
+    std::fill(forwardGroup, forwardGroup + kMaxInputs, -1);
     int freePack = 0;
     for (int i = 0; i < staleCount; i += 2)
     {
@@ -478,7 +484,6 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
             ++freePack;
         packTaken[freePack] = true;
         const bool two = i + 1 < staleCount;
-        forwardPair(slotInput(stale[i]), two ? slotInput(stale[i + 1]) : nullptr, packs[freePack]);
         for (int h = 0; h < (two ? 2 : 1); ++h)
         {
             const int slot = stale[i + h];
@@ -486,8 +491,18 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
             slotPart[slot] = h;
             slotSpectrumValid[slot] = true;
             ++slotGeneration[slot];
+            forwardGroup[slot] = i;
         }
     }
+    const auto makeSpectrum = [&](int slot) {
+        const int i = forwardGroup[slot];
+        if (i < 0)
+            return;
+        const bool two = i + 1 < staleCount;
+        forwardPair(slotInput(stale[i]), two ? slotInput(stale[i + 1]) : nullptr, packs[slotPack[stale[i]]]);
+        for (int h = 0; h < (two ? 2 : 1); ++h)
+            forwardGroup[stale[i + h]] = -1;
+    };
     const auto slotFactor = [&](int slot) { return FACTOR { &packs[slotPack[slot]], slotPart[slot] }; };
 
     // First level: the products of neighbouring slots, from their kept spectra, back to
@@ -530,14 +545,22 @@ void TonmiraSeriesConvolver::convolveTree(const double* const* inputs, const int
                             slotGeneration[slots[2 * j + 1]], 0 };
         times[j] = pairMemoTime[entry];
     }
-    for (int i = 0; i < misses; i += 2)
+    // The last products first: the first ones, made last, are then in cache for the next level.
+    for (int i = (misses - 1) / 2 * 2; i >= 0; i -= 2)
     {
         const bool two = i + 1 < misses;
         const int j1 = missed[i], j2 = two ? missed[i + 1] : 0;
+        for (int k = 0; k < (two ? 2 : 1); ++k)
+            for (int h = 0; h < 2; ++h)
+                makeSpectrum(slots[2 * missed[i + k] + h]);
         const FACTOR u[2] = { slotFactor(slots[2 * j1]), slotFactor(slots[2 * j1 + 1]) };
         const FACTOR v[2] = { slotFactor(slots[2 * j2]), slotFactor(slots[2 * j2 + 1]) };
         inversePair(u, two ? v : nullptr, pairMemoTime[missedEntry[i]], two ? pairMemoTime[missedEntry[i + 1]] : nullptr);
     }
+    // Spectra no product of this pass needed (a slot passed on unpaired, or paired with a slot
+    // whose product was kept) are kept for later passes all the same.
+    for (int s = 0; s < kMaxInputs; ++s)
+        makeSpectrum(s);
     ++memoClock;
     for (int e = 0; e < kPairMemoEntries; ++e)
         if (entryTaken[e])

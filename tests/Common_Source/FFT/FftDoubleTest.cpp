@@ -281,6 +281,129 @@ TEST(FftDoubleTest, TwistAddIsTheTwistedTransformPlusTheOtherSpectrum)
     }
 }
 
+// The half-bin transforms take their rotation e^(i pi n / N) from small tables, whose products
+// must give every factor: a wrong or misplaced entry shows as a wrong bin. The odd bins of the
+// 2N-point transform of the input padded with zeros, against a direct sum in long double (every
+// bin up to 2048 points, a spread of bins at 16384).
+TEST(FftDoubleTest, HalfBinTwistedTransformGivesTheOddBinsOfTheZeroPaddedSpectrum)
+{
+    for (unsigned n : { 64u, 128u, 2048u, 16384u }) // even and odd numbers of bits, smallest to largest
+    {
+        const auto re = dsptest::noise(5000 + n, n);
+        const auto im = dsptest::noise(6000 + n, n);
+        // e^(i pi t / n) for t < 2n.
+        std::vector<long double> cr(2u * n), ci(2u * n);
+        const long double pi = 3.141592653589793238462643383279502884L;
+        for (unsigned t = 0; t < 2u * n; ++t)
+        {
+            cr[t] = std::cos(pi * t / n);
+            ci[t] = std::sin(pi * t / n);
+        }
+        std::vector<unsigned> bins;
+        for (unsigned k = 0; k < n; k += n > 2048 ? 61u : 1u)
+            bins.push_back(k);
+        bins.push_back(n - 1);
+        for (const bool complexInput : { true, false })
+        {
+            std::vector<double> outRe(n), outIm(n);
+            ASSERT_TRUE(fft_double_half_bin_twisted(n, re.data(), complexInput ? im.data() : nullptr, outRe.data(),
+                                                    outIm.data()));
+            std::vector<double> gotRe, gotIm, expected;
+            std::vector<double> expectedIm;
+            for (unsigned k : bins)
+            {
+                long double sr = 0.0L, si = 0.0L;
+                for (unsigned j = 0; j < n; ++j)
+                {
+                    const unsigned t = (unsigned) (((unsigned long long) j * (2u * k + 1u)) % (2u * n));
+                    const long double xr = re[j], xi = complexInput ? im[j] : 0.0;
+                    sr += xr * cr[t] - xi * ci[t];
+                    si += xr * ci[t] + xi * cr[t];
+                }
+                gotRe.push_back(outRe[k]);
+                gotIm.push_back(outIm[k]);
+                expected.push_back((double) sr);
+                expectedIm.push_back((double) si);
+            }
+            expected.insert(expected.end(), expectedIm.begin(), expectedIm.end());
+            EXPECT_LT(relativeError(gotRe, gotIm, expected), 1e-13) << n << " complex " << complexInput;
+        }
+    }
+
+    // What the twisted transform refuses, this refuses too, and writes nothing.
+    std::vector<double> in(64, 1.0), im(64, 2.0), re(64, 7.0), out(64, 7.0);
+    EXPECT_FALSE(fft_double_half_bin_twisted(32, in.data(), nullptr, re.data(), out.data()));
+    EXPECT_FALSE(fft_double_half_bin_twisted(48, in.data(), nullptr, re.data(), out.data()));
+    EXPECT_FALSE(fft_double_half_bin_twisted(64, nullptr, nullptr, re.data(), out.data()));
+    EXPECT_FALSE(fft_double_half_bin_twisted(64, in.data(), nullptr, re.data(), nullptr));
+    EXPECT_FALSE(fft_double_half_bin_twisted(64, in.data(), im.data(), re.data(), im.data()));
+    EXPECT_FALSE(fft_double_half_bin_twisted(64, in.data(), nullptr, re.data(), re.data()));
+    for (size_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(re[i], 7.0);
+        ASSERT_EQ(out[i], 7.0);
+        ASSERT_EQ(im[i], 2.0);
+    }
+}
+
+// scale (E + W X) with W = e^(i pi k / N) from the small tables: against NumPy's forward
+// transform X, with E and W worked out here.
+TEST(FftDoubleTest, HalfBinTwistAddIsTheRotatedTransformPlusTheOtherSpectrum)
+{
+    for (unsigned n : { 2048u, 16384u }) // odd and even numbers of bits
+    {
+        const auto re = dsptest::noise(1000 + n, n);
+        const auto im = dsptest::noise(2000 + n, n);
+        const auto eRe = dsptest::noise(3000 + n, n);
+        const auto eIm = dsptest::noise(4000 + n, n);
+        const long double pi = 3.141592653589793238462643383279502884L;
+        const double scale = 0.25;
+        for (const bool complexInput : { true, false })
+        {
+            const auto golden = dsptest::readGolden("fft_" + std::to_string(n)
+                                                    + (complexInput ? "_forward.f64" : "_forward_real.f64"));
+            ASSERT_EQ(golden.size(), 2u * n);
+            std::vector<double> expected(2u * n);
+            for (unsigned k = 0; k < n; ++k)
+            {
+                const long double wr = std::cos(pi * k / n), wi = std::sin(pi * k / n);
+                const long double xr = golden[k], xi = golden[n + k];
+                expected[k] = (double) (scale * (eRe[k] + wr * xr - wi * xi));
+                expected[n + k] = (double) (-scale * (eIm[k] + wr * xi + wi * xr));
+            }
+            std::vector<double> workRe(n), workIm(n), out1(n), out2(n);
+            ASSERT_TRUE(fft_double_half_bin_twist_add(n, re.data(), complexInput ? im.data() : nullptr, workRe.data(),
+                                                      workIm.data(), eRe.data(), eIm.data(), scale, out1.data(),
+                                                      out2.data()));
+            EXPECT_LT(relativeError(out1, out2, expected), 1e-13) << n << " complex " << complexInput;
+
+            // Without the second output the first is the same.
+            std::vector<double> alone(n);
+            ASSERT_TRUE(fft_double_half_bin_twist_add(n, re.data(), complexInput ? im.data() : nullptr, workRe.data(),
+                                                      workIm.data(), eRe.data(), eIm.data(), scale, alone.data(),
+                                                      nullptr));
+            EXPECT_EQ(alone, out1);
+        }
+    }
+
+    // What the twist-add transform refuses, this refuses too, and writes nothing.
+    std::vector<double> in(2048, 1.0), a(2048, 5.0), b(2048, 6.0), out(2048, 7.0);
+    EXPECT_FALSE(fft_double_half_bin_twist_add(1024, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), 1.0,
+                                               out.data(), nullptr));
+    EXPECT_FALSE(fft_double_half_bin_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), 1.0,
+                                               nullptr, nullptr));
+    EXPECT_FALSE(fft_double_half_bin_twist_add(2048, in.data(), nullptr, a.data(), a.data(), in.data(), in.data(), 1.0,
+                                               out.data(), nullptr));
+    EXPECT_FALSE(fft_double_half_bin_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), 1.0,
+                                               b.data(), nullptr));
+    for (size_t i = 0; i < 2048; ++i)
+    {
+        ASSERT_EQ(a[i], 5.0);
+        ASSERT_EQ(b[i], 6.0);
+        ASSERT_EQ(out[i], 7.0);
+    }
+}
+
 // The interleaved input holds the same values as the split arrays NumPy transformed.
 TEST(FftDoubleTest, InterleavedTransformMatchesNumpy)
 {
