@@ -251,6 +251,28 @@ void BM_Browser_SearchOf(benchmark::State& state)
 }
 BENCHMARK(BM_Browser_SearchOf)->ArgName("files")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same search on the worker's own thread, started and waited for as the browser starts it,
+// without a browser: what the thread itself adds to the search, apart from the browser's part.
+void BM_Browser_SearchOnItsThread(benchmark::State& state)
+{
+    int listed = 0;
+    const auto folder = treeOf((int) state.range(0), listed);
+    Services s;
+    BrowseDialogThread worker(&s.services);
+    for (auto _ : state)
+    {
+        worker.setSearchData(folder);
+        worker.startWorker();
+        worker.waitForThreadToExit(-1);
+        std::vector<SLC_FILE_ITEM> files;
+        worker.takeFiles(files);
+        if (static_cast<int>(files.size()) != listed)
+            state.SkipWithError("unexpected item count");
+    }
+    state.SetItemsProcessed(state.iterations() * listed);
+}
+BENCHMARK(BM_Browser_SearchOnItsThread)->ArgName("files")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Bytes in use on the heap: the small blocks and the large ones the allocator maps on their own.
 size_t heapInUse()
 {

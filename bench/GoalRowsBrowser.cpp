@@ -25,6 +25,11 @@ std::vector<GOAL> rows()
                       std::string("BM_Browser_BrowseToList/files:") + files + "/real_time",
                       std::string("BM_Browser_SearchOf/files:") + files + "/real_time", "the worker's search alone",
                       1000.0 / 60.0, GOAL::excess, true });
+    for (const char* files : { "10000", "100000" })
+        g.push_back({ std::string("   of which the worker's own thread, ") + files + " files",
+                      std::string("BM_Browser_SearchOnItsThread/files:") + files + "/real_time",
+                      std::string("BM_Browser_SearchOf/files:") + files + "/real_time", "the worker's search alone", 0,
+                      GOAL::excess, true });
     g.push_back({ "13 Browse to list shown, 100000 files", "BM_Browser_BrowseToList/files:100000/real_time", "", "", 1000.0,
                   GOAL::time, true });
     g.push_back({ "14 memory kept by a listing of 100000 files", "BM_Browser_BrowseToList/files:100000/real_time",
