@@ -27,19 +27,45 @@ VantorReadout::VantorReadout(int x, int y, int width, int height, const juce::St
     m_textRect = { textRect.getX(), textRect.getY(), textRect.getWidth() == 0 ? width : textRect.getWidth(),
                    textRect.getHeight() == 0 ? height : textRect.getHeight() };
 
-    m_editor = std::make_unique<juce::TextEditor>(juce::String(), juce::juce_wchar(0));
     m_editorRect = { 0, 0, width, height };
-    addChildComponent(*m_editor);
-    m_editor->setBounds(m_editorRect);
-    m_editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    m_editor->setBorder(juce::BorderSize<int>(0));
-    m_editor->setSelectAllWhenFocused(true);
 
     setSize(width, height);
     setTopLeftPosition(x, y);
 }
 
 VantorReadout::~VantorReadout() { hideEditor(); }
+
+juce::TextEditor* VantorReadout::getEditor() const
+{
+    // Made when first asked for (most readouts are never typed into): a text field costs its
+    // parts and, on X11, two round trips to the server as it starts and stops watching the
+    // desktop's clicks.
+    if (m_editor == nullptr)
+    {
+        auto& self = const_cast<VantorReadout&>(*this);
+        self.m_editor = std::make_unique<juce::TextEditor>(juce::String(), juce::juce_wchar(0));
+        auto& editor = *self.m_editor;
+        self.addChildComponent(editor);
+        juce::Rectangle<int> bounds = m_editorRect;
+        if (m_editorScaled)
+            ScaleBounds(m_editorRect, m_scalingFactor, bounds);
+        editor.setBounds(bounds);
+        editor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+        editor.setBorder(juce::BorderSize<int>(0));
+        editor.setSelectAllWhenFocused(true);
+        if (m_maxLength >= 0)
+            editor.setInputRestrictions(m_maxLength, m_allowedCharacters);
+    }
+    return m_editor.get();
+}
+
+void VantorReadout::setInputRestrictions(int maxLength, const juce::String& allowedCharacters)
+{
+    m_maxLength = maxLength;
+    m_allowedCharacters = allowedCharacters;
+    if (m_editor != nullptr)
+        m_editor->setInputRestrictions(maxLength, allowedCharacters);
+}
 
 void VantorReadout::setValue(const juce::String& text)
 {
@@ -54,7 +80,7 @@ bool VantorReadout::isBeingEdited() const { return m_editor != nullptr && m_edit
 
 void VantorReadout::displayEditor(bool wantsKeyboardFocus)
 {
-    if (m_editor == nullptr || m_editor->isVisible())
+    if (getEditor()->isVisible())
         return;
     auto font = m_font;
     font.setHeight(m_fontHeight);
@@ -99,6 +125,7 @@ void VantorReadout::hideEditor()
 void VantorReadout::SetTextEditorBounds(const juce::Rectangle<int>& rect)
 {
     m_editorRect = rect;
+    m_editorScaled = false;
     if (m_editor != nullptr)
         m_editor->setBounds(rect);
 }
@@ -318,6 +345,8 @@ float VantorReadout::GetValueDirect()
 void VantorReadout::ScalingFactorChanged(bool apply)
 {
     ApplyDefaultScaling(*this, apply);
+    if (apply)
+        m_editorScaled = true;
     if (apply && m_editor != nullptr)
     {
         juce::Rectangle<int> scaled;
@@ -345,7 +374,7 @@ VantorReadout& ZELReadoutHost::Replace(juce::Component& parent, juce::ChangeList
                                                 juce::String(), background, font, fontHeight, colour, justification,
                                                 textRect);
     m_readout->addChangeListener(&listener);
-    m_readout->getEditor()->setInputRestrictions(kHostedMaxLength, kNumberCharacters);
+    m_readout->setInputRestrictions(kHostedMaxLength, kNumberCharacters);
     m_readout->SetNumberField();
     parent.addAndMakeVisible(*m_readout);
     return *m_readout;

@@ -33,7 +33,9 @@ public:
     // The text shown, units included.
     const juce::String& getValue() const { return m_valueText; }
     // The in-place editor, for owners that limit what can be typed or change its font.
-    juce::TextEditor* getEditor() const { return m_editor.get(); }
+    juce::TextEditor* getEditor() const;
+    // What the editor takes (juce::TextEditor::setInputRestrictions), kept for when it is made.
+    void setInputRestrictions(int maxLength, const juce::String& allowedCharacters);
     void setEditable(bool editable) { m_editable = editable; }
     bool isEditable() const { return m_editable; }
     bool isBeingEdited() const;
@@ -121,11 +123,14 @@ private:
     juce::Image m_background;
     juce::Image m_overlayImage;
     juce::Rectangle<int> m_overlayRect;
-    std::unique_ptr<juce::TextEditor> m_editor;
+    std::unique_ptr<juce::TextEditor> m_editor; // made by getEditor
+    int m_maxLength = -1;                       // no restrictions given
+    juce::String m_allowedCharacters;
     bool m_editable = true;
     int m_justification;
     juce::Rectangle<int> m_textRect;
     juce::Rectangle<int> m_editorRect;
+    bool m_editorScaled = false; // the editor takes m_editorRect scaled
     bool m_stripUnitsInEditor = false;
     bool m_numericOnly = false;
     bool m_allowDecimal = true;

@@ -38,7 +38,7 @@ void TonmiraSliderComponent::SetReadoutInfo(const juce::Rectangle<int>& bounds, 
     if (auto* readout = GetReadout())
     {
         readout->SetNumberField(kOffText, static_cast<float>(kOffLevel));
-        readout->getEditor()->setInputRestrictions(kReadoutMaxLength, "0123456789.-OFof");
+        readout->setInputRestrictions(kReadoutMaxLength, "0123456789.-OFof");
     }
 }
 

@@ -95,6 +95,29 @@ TEST(VantorReadoutTest, ReturnAcceptsOnceEscapeCancelsAndTheEditorShowsTheNumber
     EXPECT_EQ(rig.placed.spy.last(), 0);
 }
 
+// A panel holds dozens of readouts that are never typed into: each text field is made as its
+// readout opens for typing, and takes the limits its owner gave before it existed.
+TEST(VantorReadoutTest, TheTextFieldIsMadeWhenTheReadoutOpensAndTakesTheLimitsGivenBefore)
+{
+    EditingRig rig;
+    EXPECT_EQ(rig.readout.getNumChildComponents(), 0) << "a text field before anything was typed";
+    rig.readout.setInputRestrictions(4, "0123456789.");
+    EXPECT_EQ(rig.readout.getNumChildComponents(), 0);
+    rig.open();
+    ASSERT_EQ(rig.readout.getNumChildComponents(), 1);
+    auto* editor = rig.readout.getEditor();
+    ASSERT_EQ(rig.readout.getChildComponent(0), editor);
+    EXPECT_EQ(editor->getBounds(), rig.readout.getLocalBounds());
+    EXPECT_TRUE(editor->hasKeyboardFocus(true));
+    editor->setText({});
+    editor->insertTextAtCaret("12a3.456");
+    EXPECT_EQ(editor->getText(), "123.") << "the characters and the length given";
+    rig.readout.setInputRestrictions(2, "0123456789");
+    editor->setText({});
+    editor->insertTextAtCaret("9.87");
+    EXPECT_EQ(editor->getText(), "98") << "limits given afterwards go to the field made";
+}
+
 TEST(VantorReadoutTest, AClickElsewhereCommitsOnlyOnceTheOpeningClickIsOver)
 {
     EditingRig rig;
