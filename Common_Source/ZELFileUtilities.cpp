@@ -332,13 +332,15 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock
     return eZELFileLoadOk;
 }
 
-ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes)
-{
 #if ! JUCE_WINDOWS
-    if (file == juce::File())
-        return eZELFileLoadMissing;
+namespace
+{
+// Opens a listed file, by its path or by its name in an open folder, and loads it.
+ZEL_FILE_LOAD_RESULT loadListed(int folderHandle, const char* path, juce::MemoryBlock& block, juce::int64 maxBytes)
+{
     // Not blocking, so that a pipe in the file's place opens at once (and is then refused).
-    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    const int fd = folderHandle >= 0 ? ::openat(folderHandle, path, flags) : ::open(path, flags);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? eZELFileLoadMissing : eZELFileLoadUnreadable;
     struct CLOSER
@@ -382,9 +384,32 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::Memory
     loaded.setSize(static_cast<size_t>(got));
     block.swapWith(loaded);
     return eZELFileLoadOk;
+}
+} // namespace
+#endif
+
+ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes)
+{
+    if (file == juce::File())
+        return eZELFileLoadMissing;
+#if ! JUCE_WINDOWS
+    return loadListed(-1, file.getFullPathName().toRawUTF8(), block, maxBytes);
 #else
     return ZELFile_LoadWhole(file, block, maxBytes);
 #endif
+}
+
+ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const ZEL_LISTED_FILE& listed, juce::MemoryBlock& block,
+                                            juce::int64 maxBytes)
+{
+#if ! JUCE_WINDOWS
+    // A name alone, never a path, is opened in the folder: a name from the listing has no
+    // separator in it, and one made of dots is no file.
+    if (listed.folderHandle >= 0 && listed.name.isNotEmpty() && ! listed.name.containsOnly(".")
+        && ! listed.name.containsChar('/'))
+        return loadListed(listed.folderHandle, listed.name.toRawUTF8(), block, maxBytes);
+#endif
+    return ZELFile_LoadListedFile(listed.file, block, maxBytes);
 }
 
 juce::File ZELFile_Resolved(const juce::File& file)
@@ -454,7 +479,7 @@ namespace
 {
 // One folder of ZELFile_WalkFiles; false once visit asked to stop.
 bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
-                const std::function<bool(const juce::File&, bool)>& visit)
+                const std::function<bool(const ZEL_LISTED_FILE&)>& visit)
 {
     entered.insert(folder);
     const auto path = juce::File::addTrailingSeparator(folder.getFullPathName());
@@ -499,7 +524,7 @@ bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
 
         if (! isFolder)
         {
-            go = visit(full, regular);
+            go = visit(ZEL_LISTED_FILE { full, name, regular, ::dirfd(dir) });
             continue;
         }
         // A link to a folder already entered would walk it again, or forever.
@@ -513,7 +538,7 @@ bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
 } // namespace
 #endif
 
-void ZELFile_WalkFiles(const juce::File& folder, const std::function<bool(const juce::File& file, bool regularFile)>& visit)
+void ZELFile_WalkListedFiles(const juce::File& folder, const std::function<bool(const ZEL_LISTED_FILE& listed)>& visit)
 {
     if (! visit)
         return;
@@ -523,7 +548,18 @@ void ZELFile_WalkFiles(const juce::File& folder, const std::function<bool(const 
 #else
     for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,
                                                            juce::File::FollowSymlinks::noCycles))
-        if (! visit(entry.getFile(), ZELFile_IsRegularFile(entry.getFile())))
+    {
+        const auto file = entry.getFile();
+        const auto name = file.getFileName();
+        if (! visit(ZEL_LISTED_FILE { file, name, ZELFile_IsRegularFile(file), -1 }))
             break;
+    }
 #endif
+}
+
+void ZELFile_WalkFiles(const juce::File& folder, const std::function<bool(const juce::File& file, bool regularFile)>& visit)
+{
+    if (! visit)
+        return;
+    ZELFile_WalkListedFiles(folder, [&visit](const ZEL_LISTED_FILE& listed) { return visit(listed.file, listed.regularFile); });
 }

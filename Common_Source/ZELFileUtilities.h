@@ -78,6 +78,23 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock
 // Paths from anywhere else go through ZELFile_LoadWhole, which opens nothing but regular files.
 ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes);
 
+// A file as a folder walk meets it (ZELFile_WalkListedFiles), valid while it is visited: the
+// file, its name in its folder, whether it is a regular file (as ZELFile_WalkFiles says), and
+// the walk's open folder, which lets a load open the file by its name alone instead of
+// looking up every folder of its path again.
+struct ZEL_LISTED_FILE
+{
+    const juce::File& file;
+    const juce::String& name;
+    bool regularFile;
+    int folderHandle; // the open folder's descriptor, or -1 where the system gives none
+};
+
+// ZELFile_LoadListedFile for a file the walk is visiting: the same answers, the file opened
+// in the walk's open folder.
+ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const ZEL_LISTED_FILE& listed, juce::MemoryBlock& block,
+                                            juce::int64 maxBytes);
+
 // Walks a folder and its sub-folders and calls visit for every entry that is not a folder,
 // in the order of the framework's recursive directory iterator (each folder's entries as the
 // system lists them, a sub-folder's entries where the sub-folder is listed; names made only of
@@ -88,6 +105,8 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::Memory
 // so a walk of ordinary files and folders costs no call per file beyond the listing.
 void ZELFile_WalkFiles(const juce::File& folder,
                        const std::function<bool(const juce::File& file, bool regularFile)>& visit);
+// The same walk, each file handed over with its name and its open folder.
+void ZELFile_WalkListedFiles(const juce::File& folder, const std::function<bool(const ZEL_LISTED_FILE& listed)>& visit);
 
 // The file's path with every symbolic link and "." or ".." resolved, so that two names of one file
 // give one path; a file that does not exist yet keeps its name in its folder so resolved. Paths

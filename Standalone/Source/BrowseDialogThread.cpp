@@ -98,11 +98,13 @@ bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
 
 bool BrowseDialogThread::isUsableIrFile(const juce::File& file, bool regularFile) const
 {
-    return isUsableIrFile(file, file.getFileExtension(), regularFile);
+    const auto name = file.getFileName();
+    return isUsableIrFile(ZEL_LISTED_FILE { file, name, regularFile, -1 }, file.getFileExtension());
 }
 
-bool BrowseDialogThread::isUsableIrFile(const juce::File& file, const juce::String& extension, bool regularFile) const
+bool BrowseDialogThread::isUsableIrFile(const ZEL_LISTED_FILE& listed, const juce::String& extension) const
 {
+    const bool regularFile = listed.regularFile;
     if (processing == nullptr)
         return false;
 
@@ -112,7 +114,7 @@ bool BrowseDialogThread::isUsableIrFile(const juce::File& file, const juce::Stri
         return regularFile;
     juce::MemoryBlock data;
     const auto load = [&] {
-        return regularFile && ZELFile_LoadListedFile(file, data, kMaxScannedFileBytes) == eZELFileLoadOk;
+        return regularFile && ZELFile_LoadListedFile(listed, data, kMaxScannedFileBytes) == eZELFileLoadOk;
     };
 
     if (extension == ".syx")
@@ -154,11 +156,12 @@ void BrowseDialogThread::scan()
     // The folder of the last file kept, with its separator: the files of one folder share it.
     juce::String folder;
 
-    ZELFile_WalkFiles(searchFolder, [&](const juce::File& file, bool regularFile) {
+    ZELFile_WalkListedFiles(searchFolder, [&](const ZEL_LISTED_FILE& listed) {
         if (!shouldContinue())
             return false;
+        const auto& file = listed.file;
         // The extensions compared with their letter case, as the file system does.
-        const auto name = file.getFileName();
+        const auto& name = listed.name;
         static const juce::String syx(".syx"), wav(".wav"), ir(".ir");
         const juce::String* extension = name.endsWith(syx) ? &syx : name.endsWith(wav) ? &wav
                                         : name.endsWith(ir)                            ? &ir
@@ -170,7 +173,7 @@ void BrowseDialogThread::scan()
             currentFileName = name;
         }
 
-        if (isUsableIrFile(file, *extension, regularFile))
+        if (isUsableIrFile(listed, *extension))
         {
             // The path is the folder's followed by the name.
             const auto& path = file.getFullPathName();

@@ -9,6 +9,7 @@
 
 class TonmiraServices;
 class TonmiraProcessing;
+struct ZEL_LISTED_FILE;
 
 // The IR browser's folder scan: walks one folder and its sub-folders for IR files, keeps
 // the ones the program can use and holds them sorted by name until the browser takes them,
@@ -70,8 +71,9 @@ public:
 
 private:
     void scan();
-    // The same, with the file's extension (as getFileExtension gives it) already known.
-    bool isUsableIrFile(const juce::File& file, const juce::String& extension, bool regularFile) const;
+    // The same for a file the walk is visiting, with its extension (as getFileExtension gives
+    // it) already known.
+    bool isUsableIrFile(const ZEL_LISTED_FILE& listed, const juce::String& extension) const;
 
     juce::File searchFolder;
     std::vector<SLC_FILE_ITEM> files;

@@ -441,6 +441,49 @@ TEST(ZELFileUtilitiesTest, WalkFilesMeetsWhatTheFrameworksIteratorMeetsInItsOrde
     EXPECT_EQ(visits, 3);
 }
 
+// A file a walk is visiting loads in the walk's open folder exactly as by its path: the same
+// answer and the same bytes for files, links to a file and to a folder, a link to a device, a
+// broken link, a pipe (refused at once), a file over the limit, and names with spaces and dots.
+// Each entry's name is its name in its folder.
+TEST(ZELFileUtilitiesTest, AListedFileLoadsInItsOpenFolderAsByItsPath)
+{
+    ScopedTempFolder tmp;
+    for (const char* name : { "a.syx", "Sub/b c.ir", "Sub/Deeper/..d.syx", "big.syx" })
+    {
+        ASSERT_TRUE(tmp.child(name).getParentDirectory().createDirectory());
+        ASSERT_TRUE(tmp.child(name).replaceWithText(juce::String(name) + " holds this")) << name;
+    }
+    ASSERT_TRUE(tmp.child("big.syx").replaceWithText(juce::String::repeatedString("x", 300)));
+    ASSERT_TRUE(tmp.child("empty.ir").create().wasOk());
+    ASSERT_EQ(::mkfifo(tmp.child("Sub/pipe.syx").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE(tmp.child("a.syx").createSymbolicLink(tmp.child("Sub/to a.syx"), false));
+    ScopedTempFolder outside;
+    ASSERT_TRUE(outside.child("e.syx").replaceWithText("e.syx holds this"));
+    ASSERT_TRUE(outside.get().createSymbolicLink(tmp.child("outside link"), false));
+    ASSERT_TRUE(juce::File("/dev/null").createSymbolicLink(tmp.child("null.syx"), false));
+    ASSERT_TRUE(tmp.child("gone").createSymbolicLink(tmp.child("broken.syx"), false));
+
+    juce::StringArray seen;
+    int loaded = 0;
+    ZELFile_WalkListedFiles(tmp.get(), [&](const ZEL_LISTED_FILE& listed) {
+        EXPECT_EQ(listed.name, listed.file.getFileName());
+        juce::MemoryBlock byName(bytesOf("untouched")), byPath(bytesOf("untouched"));
+        const auto inFolder = ZELFile_LoadListedFile(listed, byName, 100);
+        EXPECT_EQ(inFolder, ZELFile_LoadListedFile(listed.file, byPath, 100)) << listed.file.getFullPathName();
+        EXPECT_EQ(byName, byPath) << listed.file.getFullPathName();
+        loaded += inFolder == eZELFileLoadOk ? 1 : 0;
+        seen.add(listed.file.getRelativePathFrom(tmp.get()) + " " + ZELFile_LoadResultText(inFolder));
+        return true;
+    });
+    seen.sort(false);
+    EXPECT_EQ(seen, juce::StringArray({ "Sub/Deeper/..d.syx The file was read.", "Sub/b c.ir The file was read.",
+                                        "Sub/pipe.syx This is not a file.", "Sub/to a.syx The file was read.",
+                                        "a.syx The file was read.", "big.syx The file is too large.",
+                                        "broken.syx The file does not exist.", "empty.ir The file was read.",
+                                        "null.syx This is not a file.", "outside link/e.syx The file was read." }));
+    EXPECT_EQ(loaded, 6);
+}
+
 TEST(ZELFileUtilitiesTest, NamesFromOutsideStayBelowTheirFolder)
 {
     // The framework reads a path that begins with "~" as the home folder and one with "/" as the

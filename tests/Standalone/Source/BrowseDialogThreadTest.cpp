@@ -74,9 +74,11 @@ protected:
         shortIr.resize(100);
         ASSERT_TRUE(writeBytes(tmp.child("short.ir"), shortIr));
         ASSERT_TRUE(writeBytes(tmp.child("empty.ir"), {}));
-        // Named like IRs, but a pipe and a device: no IR file of either.
+        // Named like IRs, but pipes and devices: no IR file of either, and none is read.
         ASSERT_EQ(::mkfifo(tmp.child("Sub/pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
         ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(tmp.child("device.wav"), false));
+        ASSERT_EQ(::mkfifo(tmp.child("Sub/pipe.syx").getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(tmp.child("device.ir"), false));
     }
 
     ScopedTempFolder tmp;
