@@ -409,7 +409,7 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const ZEL_LISTED_FILE& listed, juce:
         && ! listed.name.containsChar('/'))
         return loadListed(listed.folderHandle, listed.name.toRawUTF8(), block, maxBytes);
 #endif
-    return ZELFile_LoadListedFile(listed.file, block, maxBytes);
+    return ZELFile_LoadListedFile(listed.file(), block, maxBytes);
 }
 
 juce::File ZELFile_Resolved(const juce::File& file)
@@ -495,7 +495,6 @@ bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
         const juce::String name = juce::CharPointer_UTF8(entry->d_name);
         if (name.containsOnly("."))
             continue;
-        const auto full = juce::File::createFileWithoutCheckingPath(path + name);
 
         bool isFolder = false, regular = false;
         switch (entry->d_type)
@@ -524,9 +523,10 @@ bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
 
         if (! isFolder)
         {
-            go = visit(ZEL_LISTED_FILE { full, name, regular, ::dirfd(dir) });
+            go = visit(ZEL_LISTED_FILE { path, name, regular, ::dirfd(dir) });
             continue;
         }
+        const auto full = juce::File::createFileWithoutCheckingPath(path + name);
         // A link to a folder already entered would walk it again, or forever.
         if (entry->d_type != DT_DIR && full.isSymbolicLink() && entered.count(full.getLinkedTarget()) != 0)
             continue;
@@ -550,8 +550,9 @@ void ZELFile_WalkListedFiles(const juce::File& folder, const std::function<bool(
                                                            juce::File::FollowSymlinks::noCycles))
     {
         const auto file = entry.getFile();
+        const auto folderPath = juce::File::addTrailingSeparator(file.getParentDirectory().getFullPathName());
         const auto name = file.getFileName();
-        if (! visit(ZEL_LISTED_FILE { file, name, ZELFile_IsRegularFile(file), -1 }))
+        if (! visit(ZEL_LISTED_FILE { folderPath, name, ZELFile_IsRegularFile(file), -1 }))
             break;
     }
 #endif
@@ -561,5 +562,5 @@ void ZELFile_WalkFiles(const juce::File& folder, const std::function<bool(const 
 {
     if (! visit)
         return;
-    ZELFile_WalkListedFiles(folder, [&visit](const ZEL_LISTED_FILE& listed) { return visit(listed.file, listed.regularFile); });
+    ZELFile_WalkListedFiles(folder, [&visit](const ZEL_LISTED_FILE& listed) { return visit(listed.file(), listed.regularFile); });
 }

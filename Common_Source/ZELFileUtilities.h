@@ -78,16 +78,18 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock
 // Paths from anywhere else go through ZELFile_LoadWhole, which opens nothing but regular files.
 ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes);
 
-// A file as a folder walk meets it (ZELFile_WalkListedFiles), valid while it is visited: the
-// file, its name in its folder, whether it is a regular file (as ZELFile_WalkFiles says), and
-// the walk's open folder, which lets a load open the file by its name alone instead of
-// looking up every folder of its path again.
+// A file as a folder walk meets it (ZELFile_WalkListedFiles), valid while it is visited: its
+// folder's path (one string for all the folder's files), its name in the folder, whether it
+// is a regular file (as ZELFile_WalkFiles says), and the walk's open folder, which lets a load
+// open the file by its name alone instead of looking up every folder of its path again.
 struct ZEL_LISTED_FILE
 {
-    const juce::File& file;
+    const juce::String& folderPath; // ends with the separator: the file's path is folderPath + name
     const juce::String& name;
     bool regularFile;
     int folderHandle; // the open folder's descriptor, or -1 where the system gives none
+
+    juce::File file() const { return juce::File::createFileWithoutCheckingPath(folderPath + name); }
 };
 
 // ZELFile_LoadListedFile for a file the walk is visiting: the same answers, the file opened

@@ -6,7 +6,6 @@
 #include "ZELNameUtilities.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -96,42 +95,52 @@ bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
     return isUsableIrFile(file, ZELFile_IsRegularFile(file));
 }
 
-bool BrowseDialogThread::isUsableIrFile(const juce::File& file, bool regularFile) const
+namespace
 {
-    const auto name = file.getFileName();
-    return isUsableIrFile(ZEL_LISTED_FILE { file, name, regularFile, -1 }, file.getFileExtension());
-}
-
-bool BrowseDialogThread::isUsableIrFile(const ZEL_LISTED_FILE& listed, const juce::String& extension) const
+// Whether a file of the given extension is one the browser can use; load reads it whole into
+// the block it is given. Only regular files: a pipe or a device named like an IR is no IR
+// file. The files that are read are opened only when known to be regular, and checked again
+// once open.
+template <typename Load>
+bool usableIrFile(const TonmiraProcessing* processing, const juce::String& extension, bool regularFile, Load&& load)
 {
-    const bool regularFile = listed.regularFile;
     if (processing == nullptr)
         return false;
-
-    // Only regular files: a pipe or a device named like an IR is no IR file. The files that
-    // are read are opened only when known to be regular, and checked again once open.
     if (extension == ".wav")
         return regularFile;
     juce::MemoryBlock data;
-    const auto load = [&] {
-        return regularFile && ZELFile_LoadListedFile(listed, data, kMaxScannedFileBytes) == eZELFileLoadOk;
-    };
+    const auto loaded = [&] { return regularFile && load(data) == eZELFileLoadOk; };
 
     if (extension == ".syx")
     {
         // A Standard device IR dump of a known model, or a raw dump; not a Quelvar dump,
         // which the browser cannot audition.
-        return load() && TonmiraIrFiles::verifySysexFile(data) == TonmiraIrFiles::eSysexFileUsable;
+        return loaded() && TonmiraIrFiles::verifySysexFile(data) == TonmiraIrFiles::eSysexFileUsable;
     }
 
     if (extension == ".ir")
     {
         // The banner ends in word 27 of the header: the check refuses a shorter file.
-        return load() && TonmiraIrFiles::verifyIrFile(data);
+        return loaded() && TonmiraIrFiles::verifyIrFile(data);
     }
 
     // Any other extension, including ".WAV", ".Syx" and the like.
     return false;
+}
+} // namespace
+
+bool BrowseDialogThread::isUsableIrFile(const juce::File& file, bool regularFile) const
+{
+    return usableIrFile(processing, file.getFileExtension(), regularFile, [&](juce::MemoryBlock& data) {
+        return ZELFile_LoadListedFile(file, data, kMaxScannedFileBytes);
+    });
+}
+
+bool BrowseDialogThread::isUsableIrFile(const ZEL_LISTED_FILE& listed, const juce::String& extension) const
+{
+    return usableIrFile(processing, extension, listed.regularFile, [&](juce::MemoryBlock& data) {
+        return ZELFile_LoadListedFile(listed, data, kMaxScannedFileBytes);
+    });
 }
 
 void BrowseDialogThread::run()
@@ -153,13 +162,10 @@ void BrowseDialogThread::scan()
 
     uint32_t kept = 0;
     std::vector<SortedFile> found;
-    // The folder of the last file kept, with its separator: the files of one folder share it.
-    juce::String folder;
 
     ZELFile_WalkListedFiles(searchFolder, [&](const ZEL_LISTED_FILE& listed) {
         if (!shouldContinue())
             return false;
-        const auto& file = listed.file;
         // The extensions compared with their letter case, as the file system does.
         const auto& name = listed.name;
         static const juce::String syx(".syx"), wav(".wav"), ir(".ir");
@@ -173,19 +179,13 @@ void BrowseDialogThread::scan()
             currentFileName = name;
         }
 
+        // The path is the folder's followed by the name; the walk's one string of the folder
+        // is shared by all its files.
         if (isUsableIrFile(listed, *extension))
-        {
-            // The path is the folder's followed by the name.
-            const auto& path = file.getFullPathName();
-            const auto* bytes = path.toRawUTF8();
-            const size_t folderBytes = path.getNumBytesAsUTF8() - name.getNumBytesAsUTF8();
-            if (folder.getNumBytesAsUTF8() != folderBytes || std::memcmp(folder.toRawUTF8(), bytes, folderBytes) != 0)
-                folder = juce::String::fromUTF8(bytes, static_cast<int>(folderBytes));
-            found.emplace_back(SLC_FILE_ITEM { name, folder, kept++ });
-        }
+            found.emplace_back(SLC_FILE_ITEM { name, listed.folderPath, kept++ });
 
         if (fileExamined)
-            fileExamined(file);
+            fileExamined(listed.file());
         return true;
     });
 

@@ -466,13 +466,13 @@ TEST(ZELFileUtilitiesTest, AListedFileLoadsInItsOpenFolderAsByItsPath)
     juce::StringArray seen;
     int loaded = 0;
     ZELFile_WalkListedFiles(tmp.get(), [&](const ZEL_LISTED_FILE& listed) {
-        EXPECT_EQ(listed.name, listed.file.getFileName());
+        EXPECT_EQ(listed.name, listed.file().getFileName());
         juce::MemoryBlock byName(bytesOf("untouched")), byPath(bytesOf("untouched"));
         const auto inFolder = ZELFile_LoadListedFile(listed, byName, 100);
-        EXPECT_EQ(inFolder, ZELFile_LoadListedFile(listed.file, byPath, 100)) << listed.file.getFullPathName();
-        EXPECT_EQ(byName, byPath) << listed.file.getFullPathName();
+        EXPECT_EQ(inFolder, ZELFile_LoadListedFile(listed.file(), byPath, 100)) << listed.file().getFullPathName();
+        EXPECT_EQ(byName, byPath) << listed.file().getFullPathName();
         loaded += inFolder == eZELFileLoadOk ? 1 : 0;
-        seen.add(listed.file.getRelativePathFrom(tmp.get()) + " " + ZELFile_LoadResultText(inFolder));
+        seen.add(listed.file().getRelativePathFrom(tmp.get()) + " " + ZELFile_LoadResultText(inFolder));
         return true;
     });
     seen.sort(false);
