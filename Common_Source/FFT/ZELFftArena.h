@@ -16,6 +16,11 @@
 // each other.
 //
 // Every array is aligned to 64 bytes and zeroed. The arena is built once and never grows.
+//
+// An arena of a huge page (2 MB) or more is placed on huge pages where the system gives them
+// on request: zeroing it then takes a few page faults instead of one for each 4 KB page (the
+// series mix's 12 MB took 50-100 ms of faults on a virtual machine, 3 ms on huge pages), and
+// the transforms' strided passes over it need far fewer address translations.
 class ZELFftArena
 {
 public:
@@ -34,6 +39,7 @@ public:
 private:
     struct Release
     {
+        std::size_t alignment; // of the block
         void operator()(double* p) const noexcept;
     };
 
