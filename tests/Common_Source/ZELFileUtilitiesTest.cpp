@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace
 {
 juce::MemoryBlock bytesOf(const char* text) { return juce::MemoryBlock(text, std::strlen(text)); }
@@ -470,7 +472,11 @@ TEST(ZELFileUtilitiesTest, AListedFileLoadsInItsOpenFolderAsByItsPath)
         juce::MemoryBlock byName(bytesOf("untouched")), byPath(bytesOf("untouched"));
         const auto inFolder = ZELFile_LoadListedFile(listed, byName, 100);
         EXPECT_EQ(inFolder, ZELFile_LoadListedFile(listed.file(), byPath, 100)) << listed.file().getFullPathName();
-        EXPECT_EQ(byName, byPath) << listed.file().getFullPathName();
+        // Compared as bytes: the framework's comparison of two empty blocks hands null to memcmp.
+        const auto* a = static_cast<const uint8_t*>(byName.getData());
+        const auto* b = static_cast<const uint8_t*>(byPath.getData());
+        EXPECT_EQ(std::vector<uint8_t>(a, a + byName.getSize()), std::vector<uint8_t>(b, b + byPath.getSize()))
+            << listed.file().getFullPathName();
         loaded += inFolder == eZELFileLoadOk ? 1 : 0;
         seen.add(listed.file().getRelativePathFrom(tmp.get()) + " " + ZELFile_LoadResultText(inFolder));
         return true;
