@@ -2,9 +2,17 @@
 //
 // DumpWithoutBar / DumpWithBar: a whole IR dump (66 messages, each acknowledged by the device
 // emulator) streamed as the application streams it, the streamer on its 1 ms message-thread
-// timer and the MIDI processing thread running; with the bar, a 10 ms tick also reads the share
-// of acknowledged messages into a progress bar of the main window's size, which is painted into
-// a window image whenever it asks for a repaint. The ratio of the two is the bar's cost.
+// timer and the MIDI processing thread running, the message loop asleep until its next event as
+// the application's is; with the bar, a 10 ms tick also reads the share of acknowledged messages
+// into a progress bar of the main window's size, which is painted into a window image whenever
+// it asks for a repaint. The ratio of the two is the bar's cost, in wall time: the stream's pace
+// is that of the threads' 1 ms timer and loop, not of work.
+//
+// DumpBarPaired: the same two streams, one after the other in pairs (the order turned round from
+// pair to pair), so that both meet the same load; the median of the pairs' ratios, and the bar's
+// own time on the message thread as a share of the stream. Ten streams of each run at different
+// times differ by several percent between rounds from the machine alone, far more than the bar
+// costs.
 //
 // KnobToPlot: from a mixer knob's change (a level in parallel mixing, a low cut in series
 // mixing, where it changes the slot's chain) with eight slots loaded, to the export panel's plot
@@ -24,9 +32,20 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
+
+namespace juce
+{
+// The framework's step of its own message loop (what MessageManager::runDispatchLoop repeats):
+// dispatches the next message, timer or file-descriptor event, asleep until one comes. The
+// public runDispatchLoopUntil polls instead, with a 1 ms sleep whenever nothing is pending,
+// which is not how the application waits.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -59,21 +78,34 @@ struct Link
         proc.streamer.SetSysexStream(static_cast<const uint8_t*>(blob.getData()), static_cast<uint32_t>(blob.getSize()),
                                      kModel);
         proc.streamer.StartMessageStream(1);
+        // The streamer's timer posts every millisecond while the stream runs, and the stream
+        // ends in one of its steps: the loop never waits past the end.
         while (proc.streamer.GetTimerState() == eSysexTimerRunning)
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+            juce::dispatchNextMessageOnSystemQueue(false);
             whileRunning();
         }
+        if (proc.streamer.GetTimerState() != eSysexTimerComplete)
+            ++failed;
+    }
+
+    // One stream's wall time, in milliseconds.
+    double timedStream()
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        stream([] {});
+        return 1e3 * juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - start);
     }
 
     bool landed() const
     {
-        return proc.streamer.GetTimerState() == eSysexTimerComplete && emu.storedDump(513).has_value();
+        return failed == 0 && proc.streamer.GetTimerState() == eSysexTimerComplete && emu.storedDump(513).has_value();
     }
 
     DeviceEmulator emu { kModel };
     ZELMidiProcessing proc;
     juce::MemoryBlock blob;
+    int failed = 0; // streams that did not end complete
 };
 
 // The communication bar of the main window, off screen: a 10 ms tick sets its value to the
@@ -113,6 +145,13 @@ struct Bar : juce::Timer
 
     void timerCallback() override
     {
+        const auto start = juce::Time::getHighResolutionTicks();
+        tick();
+        busy += juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - start);
+    }
+
+    void tick()
+    {
         const auto total = proc.streamer.GetMessageCount();
         value = total > 0 ? (double) proc.streamer.GetAcknowledgedCount() / (double) total : -1.0;
         if (dirty)
@@ -133,6 +172,7 @@ struct Bar : juce::Timer
     juce::ProgressBar bar;
     juce::Image image;
     int paints = 0;
+    double busy = 0; // seconds of the message thread in the bar's ticks
 };
 
 void finish(benchmark::State& state, Link& link)
@@ -161,6 +201,64 @@ void BM_Send_DumpWithBar(benchmark::State& state)
     finish(state, link);
     state.counters["bar_paints"] = benchmark::Counter((double) bar.paints / (double) state.iterations());
     state.SetLabel("the stream with the bar following the acknowledged share");
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const auto n = v.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+void BM_Send_DumpBarPaired(benchmark::State& state)
+{
+    const int pairs = static_cast<int>(state.range(0));
+    Link link;
+    std::vector<double> with, without, ratios;
+    double barBusy = 0, withTotal = 0;
+    int paints = 0;
+    const auto withBar = [&](bool timed) {
+        Bar bar(link.proc);
+        const double ms = link.timedStream();
+        if (timed)
+        {
+            with.push_back(ms);
+            barBusy += bar.busy;
+            withTotal += ms;
+            paints += bar.paints;
+        }
+        return ms;
+    };
+    for (auto _ : state)
+    {
+        // One stream of each first, untimed: the bar's first paint lays out its text.
+        link.timedStream();
+        withBar(false);
+        for (int k = 0; k < pairs; ++k)
+        {
+            double a = 0, b = 0;
+            if (k % 2 == 0)
+            {
+                b = link.timedStream();
+                a = withBar(true);
+            }
+            else
+            {
+                a = withBar(true);
+                b = link.timedStream();
+            }
+            without.push_back(b);
+            ratios.push_back(a / b);
+        }
+    }
+    if (!link.landed())
+        state.SkipWithError("a dump did not land");
+    state.counters["bar_over_no_bar"] = median(ratios);
+    state.counters["with_bar_ms"] = median(with);
+    state.counters["without_bar_ms"] = median(without);
+    state.counters["bar_busy_pct"] = withTotal > 0 ? 100.0 * 1e3 * barBusy / withTotal : 0.0;
+    state.counters["bar_paints"] = with.empty() ? 0.0 : (double) paints / (double) with.size();
+    state.SetLabel("streams with and without the bar in turn; the median of the pairs' ratios");
 }
 
 struct PlotEngine
@@ -232,4 +330,5 @@ void BM_Send_KnobToPlot(benchmark::State& state)
 
 BENCHMARK(BM_Send_DumpWithoutBar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Send_DumpWithBar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Send_DumpBarPaired)->ArgName("pairs")->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Send_KnobToPlot)->ArgName("series")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
