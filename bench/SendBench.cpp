@@ -3,10 +3,10 @@
 // DumpWithoutBar / DumpWithBar: a whole IR dump (66 messages, each acknowledged by the device
 // emulator) streamed as the application streams it, the streamer on its 1 ms message-thread
 // timer and the MIDI processing thread running, the message loop asleep until its next event as
-// the application's is; with the bar, a 10 ms tick also reads the share of acknowledged messages
-// into a progress bar of the main window's size, which is painted into a window image whenever
-// it asks for a repaint. The ratio of the two is the bar's cost, in wall time: the stream's pace
-// is that of the threads' 1 ms timer and loop, not of work.
+// the application's is; with the bar, the application's progress bar in a window on the desktop
+// follows the share of acknowledged messages, which a 10 ms tick reads. The ratio of the two is
+// the bar's cost, in wall time: the stream's pace is that of the threads' 1 ms timer and loop,
+// not of work.
 //
 // DumpBarPaired: the same two streams, one after the other in pairs (the order turned round from
 // pair to pair), so that both meet the same load; the median of the pairs' ratios, and the bar's
@@ -26,6 +26,7 @@
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
 #include "UI/ZELGraphComponent.h"
+#include "UI/ZELProgressBar.h"
 #include "ZELMidiProcessing.h"
 #include "ZELSysexMsg.h"
 
@@ -108,23 +109,27 @@ struct Link
     int failed = 0; // streams that did not end complete
 };
 
-// The communication bar of the main window, off screen: a 10 ms tick sets its value to the
-// acknowledged share (as the central component's does), and whatever it asks to repaint is
-// painted into a window image at the next tick.
+// The communication bar of the main window, in a window on the desktop as the application shows
+// it: the application's bar on the progress value, which it follows on its own timer while it is
+// on screen; a 10 ms tick (the main window's heartbeat's share) sets the value to the
+// acknowledged share, and the window's peer paints whatever the bar asks to repaint.
 struct Bar : juce::Timer
 {
-    // Notes the repaints the bar asks for; the host owns it.
-    struct RepaintWatch : juce::CachedComponentImage
+    // The bar, with its paints timed.
+    struct TimedBar : ZELProgressBar
     {
-        explicit RepaintWatch(bool& d) : dirty(d) {}
-        void paint(juce::Graphics&) override {}
-        bool invalidateAll() override { return dirty = true; }
-        bool invalidate(const juce::Rectangle<int>&) override { return dirty = true; }
-        void releaseResources() override {}
-        bool& dirty;
+        TimedBar(double& v, Bar& o) : ZELProgressBar(v), owner(o) {}
+        void paint(juce::Graphics& g) override
+        {
+            const auto start = juce::Time::getHighResolutionTicks();
+            ZELProgressBar::paint(g);
+            owner.busy += juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - start);
+            ++owner.paints;
+        }
+        Bar& owner;
     };
 
-    explicit Bar(ZELMidiProcessing& p) : proc(p), bar(value)
+    explicit Bar(ZELMidiProcessing& p) : proc(p), bar(value, *this)
     {
         host.setSize(336, 16);
         bar.setLookAndFeel(&look);
@@ -132,47 +137,34 @@ struct Bar : juce::Timer
         bar.setColour(juce::ProgressBar::backgroundColourId, juce::Colour(0xff0b0d0f));
         bar.setBounds(host.getLocalBounds());
         host.addAndMakeVisible(bar);
-        host.setCachedComponentImage(new RepaintWatch(dirty));
+        host.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         host.setVisible(true);
-        image = juce::Image(juce::Image::ARGB, 336, 16, true);
+        if (auto* peer = host.getPeer())
+            peer->performAnyPendingRepaintsNow();
         startTimer(10);
     }
     ~Bar() override
     {
         stopTimer();
+        host.removeFromDesktop();
         bar.setLookAndFeel(nullptr);
     }
 
     void timerCallback() override
     {
         const auto start = juce::Time::getHighResolutionTicks();
-        tick();
-        busy += juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - start);
-    }
-
-    void tick()
-    {
         const auto total = proc.streamer.GetMessageCount();
         value = total > 0 ? (double) proc.streamer.GetAcknowledgedCount() / (double) total : -1.0;
-        if (dirty)
-        {
-            dirty = false;
-            image.clear(image.getBounds());
-            juce::Graphics g(image);
-            host.paintEntireComponent(g, true);
-            ++paints;
-        }
+        busy += juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - start);
     }
 
     ZELMidiProcessing& proc;
     TonmiraLookAndFeel look { nullptr };
     double value = 0.0;
-    bool dirty = true;
     juce::Component host;
-    juce::ProgressBar bar;
-    juce::Image image;
+    TimedBar bar;
     int paints = 0;
-    double busy = 0; // seconds of the message thread in the bar's ticks
+    double busy = 0; // seconds of the message thread in the bar's ticks and paints
 };
 
 void finish(benchmark::State& state, Link& link)
