@@ -195,7 +195,8 @@ inline __attribute__((always_inline)) COSINE_TWIST cosineTwist(const Pair& x, ZE
     ph = zelvec::select(ph == 0.0, floor, ph);
     powerLo = pl;
     powerHi = ph;
-    return twistLogs(kLogScale * zelvec::log(pl), kLogScale * zelvec::log(ph), c, s);
+    const ZELVec8 logs = kLogScale * zelvec::log(zelvec::join(pl, ph));
+    return twistLogs(zelvec::lowHalf(logs), zelvec::highHalf(logs), c, s);
 }
 
 // The first group of a pass over a packed transform (zr, zi) of `mirror` points: bins 1..3 and
@@ -218,7 +219,7 @@ inline __attribute__((always_inline)) auto separateFirstGroup(const double* zr, 
 
 // From the packed transform (zr, zi) of the IR: power[0..M] (bin order), y[0..M-1] the twisted
 // input of the cosine transform, and the cosine transform's outputs g[1] and g[M-1].
-ZEL_MULTI_TARGET void logMagnitudeCosineTwist(const double* zr, const double* zi, double* power, double* y,
+ZEL_MULTI_TARGET_WIDE void logMagnitudeCosineTwist(const double* zr, const double* zi, double* power, double* y,
                                               double& g1, double& gLast)
 {
     constexpr int m = kHalf, q = m / 2;
@@ -345,18 +346,20 @@ ZEL_MULTI_TARGET void cosineToSineTwist(const double* ar, const double* ai, doub
     phiLast = (po - pe) - gMid;
 }
 
-// Pass 3 on four bins j and M - j: the bins at the kept magnitude (the square root of the kept
-// power) and phase phi, joined into the conjugate packed transform (see FFT/fft_real_bins.h).
+// Pass 3 on the bins j and M - j of each lane (four or eight): the bins at the kept magnitude
+// (the square root of the kept power) and phase phi, joined into the conjugate packed transform
+// (see FFT/fft_real_bins.h).
+template <typename V>
 struct JOINED
 {
-    ZELVec4 lr, li, hr, hi;
+    V lr, li, hr, hi;
 };
 
-inline __attribute__((always_inline)) JOINED polarJoin(ZELVec4 phiLo, ZELVec4 phiHi, ZELVec4 powerLo,
-                                                       ZELVec4 powerHi, ZELVec4 c, ZELVec4 s)
+template <typename V>
+inline __attribute__((always_inline)) JOINED<V> polarJoin(V phiLo, V phiHi, V powerLo, V powerHi, V c, V s)
 {
-    const ZELVec4 ml = zelvec::sqrt(powerLo), mh = zelvec::sqrt(powerHi);
-    ZELVec4 sl, cl, sh, ch;
+    const V ml = zelvec::sqrt(powerLo), mh = zelvec::sqrt(powerHi);
+    V sl, cl, sh, ch;
     zelvec::sincos(phiLo, sl, cl);
     zelvec::sincos(phiHi, sh, ch);
     const auto z = fftreal::separateBins<true>(ml * cl, ml * sl, mh * ch, mh * sh, c, s);
@@ -379,23 +382,25 @@ inline __attribute__((always_inline)) void polarPhases(const Pair& y, int j, boo
     ZELVec4 lo[2], hi[2];
     zelvec::interleave(y.li, pol, lo[0], lo[1]); // bins j..j+3, j+4..j+7
     zelvec::interleave(y.hi, poh, hi[0], hi[1]); // bins M-j..M-j-3, M-j-4..M-j-7
-    for (int half = 0; half < 2; ++half)
-    {
-        const int b = j + 4 * half;
-        const JOINED z = polarJoin(lo[half], hi[half], zelvec::load(power + b), loadDown(power + m - b),
-                                   zelvec::load(w.c + b), zelvec::load(w.s + b));
-        zelvec::store(re + b, z.lr);
-        zelvec::store(im + b, z.li);
-        const int from = first && half == 0 ? 1 : 0;
-        storeLanesDown(re + m - b, z.hr, from);
-        storeLanesDown(im + m - b, z.hi, from);
-    }
+    // All eight bins on each side at once.
+    const auto both = [](const double* p) { return zelvec::join(zelvec::load(p), zelvec::load(p + 4)); };
+    const auto z = polarJoin(zelvec::join(lo[0], lo[1]), zelvec::join(hi[0], hi[1]), both(power + j),
+                                 zelvec::join(loadDown(power + m - j), loadDown(power + m - j - 4)), both(w.c + j),
+                                 both(w.s + j));
+    zelvec::store(re + j, zelvec::lowHalf(z.lr));
+    zelvec::store(re + j + 4, zelvec::highHalf(z.lr));
+    zelvec::store(im + j, zelvec::lowHalf(z.li));
+    zelvec::store(im + j + 4, zelvec::highHalf(z.li));
+    storeLanesDown(re + m - j, zelvec::lowHalf(z.hr), first ? 1 : 0);
+    storeLanesDown(im + m - j, zelvec::lowHalf(z.hi), first ? 1 : 0);
+    storeDown(re + m - j - 4, zelvec::highHalf(z.hr));
+    storeDown(im + m - j - 4, zelvec::highHalf(z.hi));
 }
 
 // From the spectrum (br, bi) of the sine transform's twisted input and its outputs phi[1],
 // phi[M-1], with power[0..M] kept by pass 1: the conjugate packed transform (re, im) of the
 // minimum-phase signal.
-ZEL_MULTI_TARGET void sineToPolarPacked(const double* br, const double* bi, double phi1, double phiLast,
+ZEL_MULTI_TARGET_WIDE void sineToPolarPacked(const double* br, const double* bi, double phi1, double phiLast,
                                         const double* power, double* re, double* im)
 {
     constexpr int m = kHalf, q = m / 2, h = q / 2;

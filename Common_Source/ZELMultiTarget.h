@@ -14,9 +14,16 @@
   #define ZEL_MULTI_TARGET_DISABLED 1
 #endif
 
+//
+// ZEL_MULTI_TARGET_WIDE adds a third build for AVX-512, for the loops whose time goes into the
+// long arithmetic of eight-lane logarithms, sines and square roots (ZELVec8): one instruction
+// there does the work of two of AVX2. Loops bound by memory or shuffles gain nothing from it.
+
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && ! defined(__clang__) \
     && ! defined(ZEL_MULTI_TARGET_DISABLED)
   #define ZEL_MULTI_TARGET __attribute__((target_clones("arch=x86-64-v3", "default")))
+  #define ZEL_MULTI_TARGET_WIDE __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
   #define ZEL_MULTI_TARGET
+  #define ZEL_MULTI_TARGET_WIDE
 #endif

@@ -23,6 +23,13 @@ typedef double ZELVec4 __attribute__((vector_size(32), aligned(8), may_alias));
 typedef long long ZELVec4i __attribute__((vector_size(32), aligned(8), may_alias));
 typedef unsigned long long ZELVec4u __attribute__((vector_size(32), aligned(8), may_alias));
 
+// Eight doubles, for the logarithm, sine, cosine and square root of two groups of four at once:
+// one instruction per operation where the function is built for AVX-512 (ZEL_MULTI_TARGET_WIDE),
+// two of four lanes for AVX2. Each lane takes exactly the arithmetic of the four-lane functions.
+typedef double ZELVec8 __attribute__((vector_size(64), aligned(8), may_alias));
+typedef long long ZELVec8i __attribute__((vector_size(64), aligned(8), may_alias));
+typedef unsigned long long ZELVec8u __attribute__((vector_size(64), aligned(8), may_alias));
+
 namespace zelvec
 {
 ZEL_VEC_INLINE ZELVec4 load(const double* p)
@@ -50,6 +57,78 @@ ZEL_VEC_INLINE ZELVec4 asDouble(ZELVec4i v)
 ZEL_VEC_INLINE ZELVec4i asBits(ZELVec4 v)
 {
     return (ZELVec4i) v;
+}
+
+ZEL_VEC_INLINE ZELVec8 asDouble(ZELVec8i v)
+{
+    return (ZELVec8) v;
+}
+
+ZEL_VEC_INLINE ZELVec8i asBits(ZELVec8 v)
+{
+    return (ZELVec8i) v;
+}
+
+// The lane types of a vector of doubles of the given size in bytes: its integers (I, U).
+template <std::size_t Bytes>
+struct LANES;
+
+template <>
+struct LANES<sizeof(ZELVec4)>
+{
+    using I = ZELVec4i;
+    using U = ZELVec4u;
+};
+
+template <>
+struct LANES<sizeof(ZELVec8)>
+{
+    using I = ZELVec8i;
+    using U = ZELVec8u;
+};
+
+// x in every lane of a vector of type V.
+template <typename V, typename T>
+ZEL_VEC_INLINE V splatAs(T x)
+{
+    V v;
+    for (int l = 0; l < (int) (sizeof(V) / sizeof(x)); ++l)
+        v[l] = x;
+    return v;
+}
+
+// Two groups of four as one vector of eight (a in lanes 0-3), and back.
+#if defined(__has_builtin)
+  #if __has_builtin(__builtin_shufflevector)
+    #define ZELVEC_HAS_SHUFFLEVECTOR 1
+  #endif
+#endif
+
+ZEL_VEC_INLINE ZELVec8 join(ZELVec4 a, ZELVec4 b)
+{
+#if defined(ZELVEC_HAS_SHUFFLEVECTOR)
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+    return ZELVec8 { a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3] };
+#endif
+}
+
+ZEL_VEC_INLINE ZELVec4 lowHalf(ZELVec8 v)
+{
+#if defined(ZELVEC_HAS_SHUFFLEVECTOR)
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+#else
+    return ZELVec4 { v[0], v[1], v[2], v[3] };
+#endif
+}
+
+ZEL_VEC_INLINE ZELVec4 highHalf(ZELVec8 v)
+{
+#if defined(ZELVEC_HAS_SHUFFLEVECTOR)
+    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+#else
+    return ZELVec4 { v[4], v[5], v[6], v[7] };
+#endif
 }
 
 // The lanes in reverse order.
@@ -88,10 +167,21 @@ ZEL_VEC_INLINE ZELVec4 select(ZELVec4i mask, ZELVec4 a, ZELVec4 b)
     return asDouble((mask & asBits(a)) | (~mask & asBits(b)));
 }
 
+ZEL_VEC_INLINE ZELVec8 select(ZELVec8i mask, ZELVec8 a, ZELVec8 b)
+{
+    return asDouble((mask & asBits(a)) | (~mask & asBits(b)));
+}
+
 // The square root of each lane (correctly rounded).
 ZEL_VEC_INLINE ZELVec4 sqrt(ZELVec4 x)
 {
     return ZELVec4 { __builtin_sqrt(x[0]), __builtin_sqrt(x[1]), __builtin_sqrt(x[2]), __builtin_sqrt(x[3]) };
+}
+
+ZEL_VEC_INLINE ZELVec8 sqrt(ZELVec8 x)
+{
+    return ZELVec8 { __builtin_sqrt(x[0]), __builtin_sqrt(x[1]), __builtin_sqrt(x[2]), __builtin_sqrt(x[3]),
+                     __builtin_sqrt(x[4]), __builtin_sqrt(x[5]), __builtin_sqrt(x[6]), __builtin_sqrt(x[7]) };
 }
 
 ZEL_VEC_INLINE ZELVec4 min(ZELVec4 a, ZELVec4 b)
@@ -105,10 +195,10 @@ ZEL_VEC_INLINE ZELVec4 max(ZELVec4 a, ZELVec4 b)
 }
 
 // c[0] z^(N-1) + c[1] z^(N-2) + ... + c[N-1], by Horner's rule from c[0].
-template <std::size_t N>
-ZEL_VEC_INLINE ZELVec4 horner(ZELVec4 z, const double (&c)[N])
+template <typename V, std::size_t N>
+ZEL_VEC_INLINE V horner(V z, const double (&c)[N])
 {
-    ZELVec4 p = splat(c[0]);
+    V p = splatAs<V>(c[0]);
     for (std::size_t i = 1; i < N; ++i)
         p = p * z + c[i];
     return p;
@@ -147,50 +237,55 @@ ZEL_VEC_INLINE ZELVec4 exp(ZELVec4 x)
 }
 
 // Natural logarithm of x for positive normal x (every value the DSP code passes is at least
-// 1e-30). Zero, negative and subnormal inputs give no meaningful result.
-ZEL_VEC_INLINE ZELVec4 log(ZELVec4 x)
+// 1e-30). Zero, negative and subnormal inputs give no meaningful result. (V: ZELVec4 or ZELVec8.)
+template <typename V>
+ZEL_VEC_INLINE V log(V x)
 {
+    using I = typename LANES<sizeof(V)>::I;
     constexpr double ln2Hi = 6.93147180369123816490e-01;
     constexpr double ln2Lo = 1.90821492927058770002e-10;
     constexpr double sqrt2 = 1.41421356237309504880;
-    const ZELVec4i bits = asBits(x);
+    const I bits = asBits(x);
     // x = 2^e m with m in [1, 2).
-    const ZELVec4i e = ((bits >> 52) & 0x7ff) - 1023;
-    ZELVec4 m = asDouble((bits & 0x000fffffffffffffLL) | 0x3ff0000000000000LL);
-    ZELVec4 ed = asDouble(e + kRoundMagicBits) - kRoundMagic;
+    const I e = ((bits >> 52) & 0x7ff) - 1023;
+    V m = asDouble((bits & 0x000fffffffffffffLL) | 0x3ff0000000000000LL);
+    V ed = asDouble(e + kRoundMagicBits) - kRoundMagic;
     // m in [sqrt(1/2), sqrt(2)).
-    const ZELVec4i big = m > sqrt2;
+    const I big = m > sqrt2;
     m = select(big, m * 0.5, m);
     ed = select(big, ed + 1.0, ed);
     // ln m = 2 atanh(s) = 2s + s R(z), s = (m - 1) / (m + 1), |s| <= 0.1716, z = s^2, with R
     // the minimax polynomial of degree 7 in z for that range that fdlibm's logarithm uses (its
     // error is below 2^-58 of R): two terms fewer than the odd series 2/3, 2/5, ... to the same
     // accuracy.
-    const ZELVec4 s = (m - 1.0) / (m + 1.0);
-    const ZELVec4 z = s * s;
+    const V s = (m - 1.0) / (m + 1.0);
+    const V z = s * s;
     constexpr double minimax[] = { 1.479819860511658591e-01, 1.531383769920937332e-01, 1.818357216161805012e-01,
                                    2.222219843214978396e-01, 2.857142874366239149e-01, 3.999999999940941908e-01,
                                    6.666666666666735130e-01 };
-    const ZELVec4 r = z * horner(z, minimax);
+    const V r = z * horner(z, minimax);
     // The small part last.
-    const ZELVec4 twoS = s + s;
-    const ZELVec4 lnM = twoS + s * r;
+    const V twoS = s + s;
+    const V lnM = twoS + s * r;
     return ed * ln2Hi + (lnM + ed * ln2Lo);
 }
 
-// sin x and cos x for |x| up to 2^20 (larger arguments lose accuracy).
-ZEL_VEC_INLINE void sincos(ZELVec4 x, ZELVec4& sinOut, ZELVec4& cosOut)
+// sin x and cos x for |x| up to 2^20 (larger arguments lose accuracy). (V: ZELVec4 or ZELVec8.)
+template <typename V>
+ZEL_VEC_INLINE void sincos(V x, V& sinOut, V& cosOut)
 {
+    using I = typename LANES<sizeof(V)>::I;
+    using U = typename LANES<sizeof(V)>::U;
     constexpr double twoOverPi = 0.63661977236758134308;
     // pi/2 in three parts of which the first two have 24 significant bits: k times each is
     // exact for |k| below 2^29.
     constexpr double p1 = 1.5707962512969970703125;
     constexpr double p2 = 7.5497894158615963533e-08;
     constexpr double p3 = 5.390302858158119e-15;
-    const ZELVec4 t = x * twoOverPi + kRoundMagic;
-    const ZELVec4 k = t - kRoundMagic;
-    const ZELVec4 r = ((x - k * p1) - k * p2) - k * p3; // |r| <= pi/4
-    const ZELVec4 z = r * r;
+    const V t = x * twoOverPi + kRoundMagic;
+    const V k = t - kRoundMagic;
+    const V r = ((x - k * p1) - k * p2) - k * p3; // |r| <= pi/4
+    const V z = r * r;
     // Minimax polynomials for |r| <= pi/4 (the coefficients of the Cephes library's sin and
     // cos): sin to r^13, cos to r^14, as accurate there as the Taylor series to r^17 and r^16
     // with three terms fewer.
@@ -200,16 +295,16 @@ ZEL_VEC_INLINE void sincos(ZELVec4 x, ZELVec4& sinOut, ZELVec4& cosOut)
     constexpr double cosMinimax[] = { -1.13585365213876817300e-11, 2.08757008419747316778e-9,
                                       -2.75573141792967388112e-7,  2.48015872888517045348e-5,
                                       -1.38888888888730564116e-3,  4.16666666666665929218e-2 };
-    const ZELVec4 sinR = r + r * (z * horner(z, sinMinimax));
-    const ZELVec4 cosR = (1.0 - 0.5 * z) + (z * z) * horner(z, cosMinimax);
+    const V sinR = r + r * (z * horner(z, sinMinimax));
+    const V cosR = (1.0 - 0.5 * z) + (z * z) * horner(z, cosMinimax);
     // The quadrant, k mod 4, from t's low bits: 1 and 3 swap sine and cosine, 2 and 3 negate
     // the sine, 1 and 2 the cosine.
-    const ZELVec4u q = (ZELVec4u) asBits(t);
-    const ZELVec4i swap = (q & 1) != 0;
-    const ZELVec4u signBit = ZELVec4u { 1, 1, 1, 1 } << 63;
-    const ZELVec4u sinSign = (q << 62) & signBit;
-    const ZELVec4u cosSign = ((q + 1) << 62) & signBit;
-    sinOut = (ZELVec4) ((ZELVec4u) select(swap, cosR, sinR) ^ sinSign);
-    cosOut = (ZELVec4) ((ZELVec4u) select(swap, sinR, cosR) ^ cosSign);
+    const U q = (U) asBits(t);
+    const I swap = (q & 1) != 0;
+    const U signBit = splatAs<U>(1ULL << 63);
+    const U sinSign = (q << 62) & signBit;
+    const U cosSign = ((q + 1) << 62) & signBit;
+    sinOut = (V) ((U) select(swap, cosR, sinR) ^ sinSign);
+    cosOut = (V) ((U) select(swap, sinR, cosR) ^ cosSign);
 }
 } // namespace zelvec

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace
@@ -17,48 +18,83 @@ double ulps(double got, double want)
     return std::abs(got - want) / spacing;
 }
 
-template <typename Function, typename Reference>
+// The worst distance over random arguments in [lo, hi), run through f as vectors of type V.
+template <typename V, typename Function, typename Reference>
 double worstUlps(double lo, double hi, unsigned seed, Function f, Reference ref)
 {
+    constexpr std::size_t lanes = sizeof(V) / sizeof(double);
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> d(lo, hi);
     double worst = 0.0;
-    for (int i = 0; i < 200000; i += 4)
+    for (std::size_t i = 0; i < 200000; i += lanes)
     {
-        double x[4];
+        double x[lanes];
         for (double& v : x)
             v = d(rng);
-        double y[4];
-        zelvec::store(y, f(zelvec::load(x)));
-        for (int l = 0; l < 4; ++l)
+        V in;
+        std::memcpy(&in, x, sizeof in);
+        const V out = f(in);
+        double y[lanes];
+        std::memcpy(y, &out, sizeof y);
+        for (std::size_t l = 0; l < lanes; ++l)
             worst = std::max(worst, ulps(y[l], ref(x[l])));
     }
     return worst;
+}
+
+// The logarithm, sine and cosine of four and of eight lanes.
+template <typename V>
+void expectTheCLibrarysLogSineAndCosine()
+{
+    EXPECT_LE(worstUlps<V>(1e-30, 1e30, 3, [](V v) { return zelvec::log(v); }, [](double x) { return std::log(x); }), 3.0);
+    EXPECT_LE(worstUlps<V>(0.5, 2.0, 4, [](V v) { return zelvec::log(v); }, [](double x) { return std::log(x); }), 3.0);
+    for (auto range : { 1.0, 100.0, 10000.0, 1e6 })
+    {
+        SCOPED_TRACE(range);
+        auto sine = [](V v) {
+            V s, c;
+            zelvec::sincos(v, s, c);
+            return s;
+        };
+        auto cosine = [](V v) {
+            V s, c;
+            zelvec::sincos(v, s, c);
+            return c;
+        };
+        EXPECT_LE(worstUlps<V>(-range, range, 5, sine, [](double x) { return std::sin(x); }), 3.0);
+        EXPECT_LE(worstUlps<V>(-range, range, 6, cosine, [](double x) { return std::cos(x); }), 3.0);
+    }
+    // The square root is correctly rounded, as the C library's.
+    EXPECT_EQ(worstUlps<V>(0.0, 1e10, 7, [](V v) { return zelvec::sqrt(v); }, [](double x) { return std::sqrt(x); }), 0.0);
 }
 } // namespace
 
 // Each function against the C library over the ranges the DSP code uses, and beyond.
 TEST(ZELVec4Test, MatchesTheCLibraryWithinThreeUlps)
 {
-    EXPECT_LE(worstUlps(-700.0, 700.0, 1, [](ZELVec4 v) { return zelvec::exp(v); }, [](double x) { return std::exp(x); }), 3.0);
-    EXPECT_LE(worstUlps(-1.0, 1.0, 2, [](ZELVec4 v) { return zelvec::exp(v); }, [](double x) { return std::exp(x); }), 3.0);
-    EXPECT_LE(worstUlps(1e-30, 1e30, 3, [](ZELVec4 v) { return zelvec::log(v); }, [](double x) { return std::log(x); }), 3.0);
-    EXPECT_LE(worstUlps(0.5, 2.0, 4, [](ZELVec4 v) { return zelvec::log(v); }, [](double x) { return std::log(x); }), 3.0);
-    for (auto range : { 1.0, 100.0, 10000.0, 1e6 })
+    EXPECT_LE(worstUlps<ZELVec4>(-700.0, 700.0, 1, [](ZELVec4 v) { return zelvec::exp(v); }, [](double x) { return std::exp(x); }), 3.0);
+    EXPECT_LE(worstUlps<ZELVec4>(-1.0, 1.0, 2, [](ZELVec4 v) { return zelvec::exp(v); }, [](double x) { return std::exp(x); }), 3.0);
     {
-        SCOPED_TRACE(range);
-        auto sine = [](ZELVec4 v) {
-            ZELVec4 s, c;
-            zelvec::sincos(v, s, c);
-            return s;
-        };
-        auto cosine = [](ZELVec4 v) {
-            ZELVec4 s, c;
-            zelvec::sincos(v, s, c);
-            return c;
-        };
-        EXPECT_LE(worstUlps(-range, range, 5, sine, [](double x) { return std::sin(x); }), 3.0);
-        EXPECT_LE(worstUlps(-range, range, 6, cosine, [](double x) { return std::cos(x); }), 3.0);
+        SCOPED_TRACE("four lanes");
+        expectTheCLibrarysLogSineAndCosine<ZELVec4>();
+    }
+    {
+        SCOPED_TRACE("eight lanes");
+        expectTheCLibrarysLogSineAndCosine<ZELVec8>();
+    }
+}
+
+// Two groups of four make one of eight, and the halves give them back.
+TEST(ZELVec4Test, EightLanesJoinAndSplitInOrder)
+{
+    const ZELVec8 v = zelvec::join(ZELVec4 { 1.0, 2.0, 3.0, 4.0 }, ZELVec4 { 5.0, 6.0, 7.0, 8.0 });
+    for (int l = 0; l < 8; ++l)
+        EXPECT_EQ(v[l], l + 1.0) << l;
+    const ZELVec4 lo = zelvec::lowHalf(v), hi = zelvec::highHalf(v);
+    for (int l = 0; l < 4; ++l)
+    {
+        EXPECT_EQ(lo[l], l + 1.0) << l;
+        EXPECT_EQ(hi[l], l + 5.0) << l;
     }
 }
 
