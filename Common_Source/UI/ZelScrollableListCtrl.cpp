@@ -50,9 +50,11 @@ public:
         float x = 0.0f;
         int length = 0;
         juce::juce_wchar previous = 0;
-        for (auto t = text.getCharPointer(); !t.isEmpty();)
+        // The text's bytes: a printable ASCII character is one byte, and any other character
+        // starts with a byte outside that range.
+        for (auto* t = reinterpret_cast<const unsigned char*>(text.toRawUTF8()); *t != 0; ++t)
         {
-            const auto c = t.getAndAdvance();
+            const juce::juce_wchar c = *t;
             if (!printable(c))
                 return measuredByFont(text, suffix);
             if (length++ > 0)
@@ -86,17 +88,20 @@ private:
     {
         auto& slot = advances[static_cast<size_t>((c - 0x20) * (kChars + 1) + (next == 0 ? kChars : next - 0x20))];
         if (std::isnan(slot))
-        {
-            // The first offset after the first glyph is that glyph's advance before the next.
-            auto pair = juce::String::charToString(c);
-            if (next != 0)
-                pair += juce::String::charToString(next);
-            juce::Array<int> glyphNumbers;
-            juce::Array<float> offsets;
-            typeface->getGlyphPositions(pair, glyphNumbers, offsets);
-            slot = offsets.size() > 1 ? offsets[1] : 0.0f;
-        }
+            slot = askTypeface(c, next);
         return slot;
+    }
+
+    float askTypeface(juce::juce_wchar c, juce::juce_wchar next) const
+    {
+        // The first offset after the first glyph is that glyph's advance before the next.
+        auto pair = juce::String::charToString(c);
+        if (next != 0)
+            pair += juce::String::charToString(next);
+        juce::Array<int> glyphNumbers;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions(pair, glyphNumbers, offsets);
+        return offsets.size() > 1 ? offsets[1] : 0.0f;
     }
 
     const juce::Font& font;
@@ -389,6 +394,10 @@ void ZelScrollableListCtrl::DisplayFiles(const std::vector<SLC_FILE_ITEM>& files
     // What an SLC_ITEM of the file would give: its name, its value and its path; the rest is
     // the blank entry's, which holds an item's defaults.
     rebuild(static_cast<int>(files.size()), [&files](int index, SLC_CELL_STATE& entry) {
+        // The names lie apart on the heap: the one a few entries on is fetched meanwhile.
+        constexpr size_t kAhead = 24;
+        if (static_cast<size_t>(index) + kAhead < files.size())
+            __builtin_prefetch(files[static_cast<size_t>(index) + kAhead].name.toRawUTF8());
         const auto& file = files[static_cast<size_t>(index)];
         entry.fromItem = true;
         entry.name = file.name;

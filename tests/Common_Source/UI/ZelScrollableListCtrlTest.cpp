@@ -122,12 +122,24 @@ TEST_F(GridListTest, TheWidestItemSetsTheCellWidthAndTheSpacerIsAdded)
 }
 
 // Each text is measured as the font measures it: kerning pairs, the font's extra kerning and
-// horizontal scale, and characters outside ASCII (which the font itself measures) all count.
+// horizontal scale, and characters outside ASCII (which the font itself measures) all count,
+// in the system's fonts and in the skin's own glyph fonts.
 TEST_F(GridListTest, TheCellWidthIsTheFontsOwnMeasureOfTheWidestItem)
 {
+    const auto& skin = controlSkin();
+    ASSERT_TRUE(skin.isSkinLoaded());
     const juce::Font plain(13.0f);
-    const juce::Font fonts[] = { plain, plain.withExtraKerningFactor(0.07f), plain.withHorizontalScale(0.85f),
-                                 plain.boldened(), juce::Font(9.5f).italicised() };
+    const auto skinFont = SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 13.0f);
+    ASSERT_NE(dynamic_cast<juce::CustomTypeface*>(skinFont.getTypefacePtr().get()), nullptr);
+    const juce::Font fonts[] = { plain,
+                                 plain.withExtraKerningFactor(0.07f),
+                                 plain.withHorizontalScale(0.85f),
+                                 plain.boldened(),
+                                 juce::Font(9.5f).italicised(),
+                                 skinFont,
+                                 skinFont.withExtraKerningFactor(0.07f),
+                                 skinFont.withHorizontalScale(0.85f),
+                                 SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 11.5f, juce::Font::bold) };
     const char* const names[] = { "AVATAR To Ty LT W. f.", "V30 12345 SM57 cap edge 1in.wav", "",
                                   "~!@#$%^&*()_+{}|:<>?`-=[]\\;',./\"", "Tab\there", "\xc3\x85ngstr\xc3\xb6m AV",
                                   "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii" };
