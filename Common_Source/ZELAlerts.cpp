@@ -1,6 +1,9 @@
 #include "ZELAlerts.h"
 
+#include "ZELModalLoop.h"
+
 #include <atomic>
+#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -36,16 +39,22 @@ public:
     bool askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
                      const juce::String& okText, const juce::String& cancelText) override
     {
-        return juce::AlertWindow::showOkCancelBox(toJuce(icon), title, message, okText, cancelText,
-                                                  nullptr, nullptr);
+        auto answer = std::make_shared<int>(-1);
+        juce::AlertWindow::showOkCancelBox(toJuce(icon), title, message, okText, cancelText, nullptr,
+                                           juce::ModalCallbackFunction::create([answer](int r) { *answer = r; }));
+        ZELModalLoop_RunUntil([&answer] { return *answer >= 0; });
+        return *answer == 1;
     }
 
     Answer askYesNoCancel(Icon icon, const juce::String& title, const juce::String& message,
                           const juce::String& yesText, const juce::String& noText,
                           const juce::String& cancelText) override
     {
-        switch (juce::AlertWindow::showYesNoCancelBox(toJuce(icon), title, message, yesText, noText, cancelText,
-                                                      nullptr, nullptr))
+        auto answer = std::make_shared<int>(-1);
+        juce::AlertWindow::showYesNoCancelBox(toJuce(icon), title, message, yesText, noText, cancelText, nullptr,
+                                              juce::ModalCallbackFunction::create([answer](int r) { *answer = r; }));
+        ZELModalLoop_RunUntil([&answer] { return *answer >= 0; });
+        switch (*answer)
         {
             case 1: return Answer::Yes;
             case 2: return Answer::No;

@@ -1,5 +1,7 @@
 #include "ZELFileChoosers.h"
 
+#include "ZELModalLoop.h"
+
 #include <atomic>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,23 +12,27 @@ class WindowFileChoosers final : public ZELFileChoosers
 public:
     juce::Array<juce::File> choose(const Request& request) override
     {
-        juce::FileChooser chooser(request.title, request.start, request.patterns);
+        using Flags = juce::FileBrowserComponent::FileChooserFlags;
+        int flags = 0;
         switch (request.kind)
         {
             case Kind::Open:
-                if (request.multiple ? chooser.browseForMultipleFilesToOpen() : chooser.browseForFileToOpen())
-                    return chooser.getResults();
+                flags = Flags::openMode | Flags::canSelectFiles | (request.multiple ? Flags::canSelectMultipleItems : 0);
                 break;
             case Kind::Save:
-                if (chooser.browseForFileToSave(true))
-                    return chooser.getResults();
+                flags = Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting;
                 break;
             case Kind::Folder:
-                if (chooser.browseForDirectory())
-                    return chooser.getResults();
+                flags = Flags::openMode | Flags::canSelectDirectories;
                 break;
         }
-        return {};
+        juce::FileChooser chooser(request.title, request.start, request.patterns);
+        bool chosen = false;
+        chooser.launchAsync(flags, [&chosen](const juce::FileChooser&) { chosen = true; });
+        // Should the application quit first, the chooser closes with this frame and calls nobody.
+        if (!ZELModalLoop_RunUntil([&chosen] { return chosen; }))
+            return {};
+        return chooser.getResults();
     }
 };
 

@@ -1,5 +1,7 @@
 #include "AboutDialog.h"
 
+#include "ZELModalLoop.h"
+
 #include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
@@ -120,7 +122,7 @@ void AboutDialog::showAboutBox()
     {
         ToolDialogs::ToolWindow window(options);
         window.setVisible(true);
-        modalResult = window.runModalLoop();
+        modalResult = ZELModalLoop_Run(window);
     }
     ToolDialogs::reactivate(before.getComponent());
    #endif
