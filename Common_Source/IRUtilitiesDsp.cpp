@@ -170,33 +170,65 @@ inline __attribute__((always_inline)) void storeLanesDown(double* p, ZELVec4 v, 
 
 constexpr double kLogScale = 1.0 / kHalf; // ln of the power times 1/2 (the magnitude) times 2/M
 
-// Pass 1 on the bins (j, M - j) of four lanes: their powers (a zero power taken as the floor),
-// the twisted input of the cosine transform, and c_j (L[j] - L[M-j]) towards the sums for
-// F[1] and F[M-1].
+// Pass 1 on the bins (j, M - j) of four or eight lanes: their powers (a zero power taken as the
+// floor), the twisted input of the cosine transform, and c_j (L[j] - L[M-j]) towards the sums
+// for F[1] and F[M-1].
+template <typename V>
 struct COSINE_TWIST
 {
-    ZELVec4 lo, hi, cd;
+    V lo, hi, cd;
 };
 
 // The twist of the log magnitudes ll (bins j) and lh (bins M - j), scaled already.
-inline __attribute__((always_inline)) COSINE_TWIST twistLogs(ZELVec4 ll, ZELVec4 lh, ZELVec4 c, ZELVec4 s)
+template <typename V>
+inline __attribute__((always_inline)) COSINE_TWIST<V> twistLogs(V ll, V lh, V c, V s)
 {
-    const ZELVec4 a = 0.5 * (ll + lh), d = ll - lh;
+    const V a = 0.5 * (ll + lh), d = ll - lh;
     return { a - s * d, a + s * d, c * d };
 }
 
-template <typename Pair>
-inline __attribute__((always_inline)) COSINE_TWIST cosineTwist(const Pair& x, ZELVec4 c, ZELVec4 s, ZELVec4& powerLo,
-                                                               ZELVec4& powerHi)
+template <typename Pair, typename V>
+inline __attribute__((always_inline)) COSINE_TWIST<V> cosineTwist(const Pair& x, V c, V s, V& powerLo, V& powerHi)
 {
-    const ZELVec4 floor = zelvec::splat(kPowerFloor);
-    ZELVec4 pl = x.lr * x.lr + x.li * x.li, ph = x.hr * x.hr + x.hi * x.hi;
+    const V floor = zelvec::splatAs<V>(kPowerFloor);
+    V pl = x.lr * x.lr + x.li * x.li, ph = x.hr * x.hr + x.hi * x.hi;
     pl = zelvec::select(pl == 0.0, floor, pl);
     ph = zelvec::select(ph == 0.0, floor, ph);
     powerLo = pl;
     powerHi = ph;
-    const ZELVec8 logs = kLogScale * zelvec::log(zelvec::join(pl, ph));
-    return twistLogs(zelvec::lowHalf(logs), zelvec::highHalf(logs), c, s);
+    if constexpr (sizeof(V) == sizeof(ZELVec4))
+    {
+        // Both sides' logarithms in one group of eight.
+        const ZELVec8 logs = kLogScale * zelvec::log(zelvec::join(pl, ph));
+        return twistLogs(zelvec::lowHalf(logs), zelvec::highHalf(logs), c, s);
+    }
+    else
+    {
+        return twistLogs(kLogScale * zelvec::log(pl), kLogScale * zelvec::log(ph), c, s);
+    }
+}
+
+// Eight lanes of p[0..7], and of p[0], p[-1], ..., p[-7], and back.
+inline __attribute__((always_inline)) ZELVec8 load8(const double* p)
+{
+    return zelvec::join(zelvec::load(p), zelvec::load(p + 4));
+}
+
+inline __attribute__((always_inline)) ZELVec8 loadDown8(const double* p)
+{
+    return zelvec::join(loadDown(p), loadDown(p - 4));
+}
+
+inline __attribute__((always_inline)) void store8(double* p, ZELVec8 v)
+{
+    zelvec::store(p, zelvec::lowHalf(v));
+    zelvec::store(p + 4, zelvec::highHalf(v));
+}
+
+inline __attribute__((always_inline)) void storeDown8(double* p, ZELVec8 v)
+{
+    storeDown(p, zelvec::lowHalf(v));
+    storeDown(p - 4, zelvec::highHalf(v));
 }
 
 // The first group of a pass over a packed transform (zr, zi) of `mirror` points: bins 1..3 and
@@ -235,7 +267,7 @@ ZEL_MULTI_TARGET_WIDE void logMagnitudeCosineTwist(const double* zr, const doubl
         x.li[0] = 0.0;
         x.hr[0] = zr[0] - zi[0];
         x.hi[0] = 0.0;
-        const COSINE_TWIST tw = cosineTwist(x, c, s, pl, ph);
+        const auto tw = cosineTwist(x, c, s, pl, ph);
         zelvec::store(power, pl);
         storeLanesDown(power + m, ph, 0);
         zelvec::store(y, tw.lo);
@@ -245,18 +277,35 @@ ZEL_MULTI_TARGET_WIDE void logMagnitudeCosineTwist(const double* zr, const doubl
         sumEven = tw.cd[2];
     }
 
+    // Eight bins on each side at a time, then the last four. The sums take the groups of four
+    // in order.
     ZELVec4 acc = zelvec::splat(0.0);
-    for (int k = 4; k < q; k += 4)
+    int k = 4;
+    for (; k + 8 <= q; k += 8)
+    {
+        const ZELVec8 c = load8(t.c + k), s = load8(t.s + k);
+        const auto x = fftreal::separateBins<false>(load8(zr + k), load8(zi + k), loadDown8(zr + m - k),
+                                                    loadDown8(zi + m - k), c, s);
+        ZELVec8 pl8, ph8;
+        const auto tw = cosineTwist(x, c, s, pl8, ph8);
+        store8(power + k, pl8);
+        storeDown8(power + m - k, ph8);
+        store8(y + k, tw.lo);
+        storeDown8(y + m - k, tw.hi);
+        acc = acc + zelvec::lowHalf(tw.cd); // lanes 0 and 2 even j, 1 and 3 odd
+        acc = acc + zelvec::highHalf(tw.cd);
+    }
+    for (; k < q; k += 4)
     {
         const ZELVec4 c = zelvec::load(t.c + k), s = zelvec::load(t.s + k);
         const auto x = fftreal::separateBins<false>(zelvec::load(zr + k), zelvec::load(zi + k), loadDown(zr + m - k),
                                                     loadDown(zi + m - k), c, s);
-        const COSINE_TWIST tw = cosineTwist(x, c, s, pl, ph);
+        const auto tw = cosineTwist(x, c, s, pl, ph);
         zelvec::store(power + k, pl);
         storeDown(power + m - k, ph);
         zelvec::store(y + k, tw.lo);
         storeDown(y + m - k, tw.hi);
-        acc = acc + tw.cd; // lanes 0 and 2 even j, 1 and 3 odd
+        acc = acc + tw.cd;
     }
     sumEven += acc[0] + acc[2];
     sumOdd += acc[1] + acc[3];
@@ -383,18 +432,22 @@ inline __attribute__((always_inline)) void polarPhases(const Pair& y, int j, boo
     zelvec::interleave(y.li, pol, lo[0], lo[1]); // bins j..j+3, j+4..j+7
     zelvec::interleave(y.hi, poh, hi[0], hi[1]); // bins M-j..M-j-3, M-j-4..M-j-7
     // All eight bins on each side at once.
-    const auto both = [](const double* p) { return zelvec::join(zelvec::load(p), zelvec::load(p + 4)); };
-    const auto z = polarJoin(zelvec::join(lo[0], lo[1]), zelvec::join(hi[0], hi[1]), both(power + j),
-                                 zelvec::join(loadDown(power + m - j), loadDown(power + m - j - 4)), both(w.c + j),
-                                 both(w.s + j));
-    zelvec::store(re + j, zelvec::lowHalf(z.lr));
-    zelvec::store(re + j + 4, zelvec::highHalf(z.lr));
-    zelvec::store(im + j, zelvec::lowHalf(z.li));
-    zelvec::store(im + j + 4, zelvec::highHalf(z.li));
-    storeLanesDown(re + m - j, zelvec::lowHalf(z.hr), first ? 1 : 0);
-    storeLanesDown(im + m - j, zelvec::lowHalf(z.hi), first ? 1 : 0);
-    storeDown(re + m - j - 4, zelvec::highHalf(z.hr));
-    storeDown(im + m - j - 4, zelvec::highHalf(z.hi));
+    const auto z = polarJoin(zelvec::join(lo[0], lo[1]), zelvec::join(hi[0], hi[1]), load8(power + j),
+                             loadDown8(power + m - j), load8(w.c + j), load8(w.s + j));
+    store8(re + j, z.lr);
+    store8(im + j, z.li);
+    if (first)
+    {
+        storeLanesDown(re + m - j, zelvec::lowHalf(z.hr), 1);
+        storeLanesDown(im + m - j, zelvec::lowHalf(z.hi), 1);
+        storeDown(re + m - j - 4, zelvec::highHalf(z.hr));
+        storeDown(im + m - j - 4, zelvec::highHalf(z.hi));
+    }
+    else
+    {
+        storeDown8(re + m - j, z.hr);
+        storeDown8(im + m - j, z.hi);
+    }
 }
 
 // From the spectrum (br, bi) of the sine transform's twisted input and its outputs phi[1],
@@ -455,7 +508,7 @@ ZEL_MULTI_TARGET void logCosineTwist(const double* logMag, double* y, double& g1
         for (int l = 0; l < 4; ++l)
             lh[l] = logMag[m - l];
         const ZELVec4 c = zelvec::load(t.c), s = zelvec::load(t.s);
-        const COSINE_TWIST tw = twistLogs(scale * zelvec::load(logMag), scale * lh, c, s);
+        const auto tw = twistLogs(scale * zelvec::load(logMag), scale * lh, c, s);
         zelvec::store(y, tw.lo);
         storeLanesDown(y + m, tw.hi, 1);
         half0 = 0.5 * tw.cd[0];
@@ -465,7 +518,7 @@ ZEL_MULTI_TARGET void logCosineTwist(const double* logMag, double* y, double& g1
     for (int k = 4; k < q; k += 4)
     {
         const ZELVec4 c = zelvec::load(t.c + k), s = zelvec::load(t.s + k);
-        const COSINE_TWIST tw = twistLogs(scale * zelvec::load(logMag + k), scale * loadDown(logMag + m - k), c, s);
+        const auto tw = twistLogs(scale * zelvec::load(logMag + k), scale * loadDown(logMag + m - k), c, s);
         zelvec::store(y + k, tw.lo);
         storeDown(y + m - k, tw.hi);
         acc = acc + tw.cd;
