@@ -134,8 +134,9 @@ void TonmiraProcessing::initializeClassVariables(CabinetAudioProcessor* processo
         plotRe.assign(kN / 2 + 1, 0.0);
         plotIm.assign(kN / 2 + 1, 0.0);
         // The series convolver's arrays (about 12 MB, each page touched as they are zeroed) are
-        // made by the engine thread as it starts, beside the rest of the start-up; without the
-        // thread, by the first series mix.
+        // made by the engine thread as it starts, beside the rest of the start-up
+        // (prepareSeriesMix); without the thread, by the first series mix unless the caller
+        // prepares them.
         if (seriesConvolver != nullptr)
             seriesConvolver->reset();
 
@@ -185,16 +186,24 @@ void TonmiraProcessing::broadcastChangeCode(TONMIRA_PROCESSING_CHANGE_CODE code,
 
 void TonmiraProcessing::changeListenerCallback(juce::ChangeBroadcaster*) {}
 
+void TonmiraProcessing::prepareSeriesMix()
+{
+    {
+        const juce::ScopedLock sl(processingLock);
+        if (seriesConvolver != nullptr)
+            return;
+    }
+    // Made without the lock, which the message thread may want meanwhile.
+    auto made = std::make_unique<TonmiraSeriesConvolver>();
+    const juce::ScopedLock sl(processingLock);
+    if (seriesConvolver == nullptr)
+        seriesConvolver = std::move(made);
+}
+
 void TonmiraProcessing::run()
 {
     juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
-    {
-        // Made without the lock, which the message thread may want meanwhile.
-        auto made = std::make_unique<TonmiraSeriesConvolver>();
-        const juce::ScopedLock sl(processingLock);
-        if (seriesConvolver == nullptr)
-            seriesConvolver = std::move(made);
-    }
+    prepareSeriesMix();
     while (!threadShouldExit())
     {
         // A request made while a pass runs has notified the thread: the wait then returns at

@@ -56,6 +56,10 @@ public:
     void initializeClassVariables(CabinetAudioProcessor* processor, TonmiraServices* services,
                                   bool startThread = true);
     void startLiveMix();
+    // Makes the series convolver's working arrays (about 12 MB, every page touched as they are
+    // zeroed) unless they are made already. The engine thread does it as it starts; an engine
+    // driven without its thread calls it as part of its own start.
+    void prepareSeriesMix();
 
     // Mix requests and results (any thread).
     void requestLiveMix();
