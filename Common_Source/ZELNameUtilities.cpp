@@ -245,7 +245,7 @@ bool ZELName_NaturalKey(const juce::String& name, std::string& key)
     return true;
 }
 
-int ZELName_CompareNaturalKeys(const std::string& a, const std::string& b)
+int ZELName_CompareNaturalKeys(std::string_view a, std::string_view b)
 {
     const size_t common = std::min(a.size(), b.size());
     if (const int result = std::memcmp(a.data(), b.data(), common))

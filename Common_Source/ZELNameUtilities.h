@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <juce_core/juce_core.h>
 
@@ -35,4 +36,4 @@ int ZELName_CompareNatural(const juce::String& a, const juce::String& b);
 // as one byte comparison. A name with other characters has no key (false, key empty); compare
 // it with ZELName_CompareNatural.
 bool ZELName_NaturalKey(const juce::String& name, std::string& key);
-int ZELName_CompareNaturalKeys(const std::string& a, const std::string& b);
+int ZELName_CompareNaturalKeys(std::string_view a, std::string_view b);

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <numeric>
+#include <string>
 #include <vector>
 
 BrowseDialogThread::BrowseDialogThread(TonmiraServices* d)
@@ -14,18 +17,6 @@ BrowseDialogThread::BrowseDialogThread(TonmiraServices* d)
 {
     if (dialog != nullptr)
         processing = dialog->getTonmiraProcessing();
-}
-
-BrowseDialogThread::SortedFile::SortedFile(SLC_FILE_ITEM f)
-    : file(std::move(f)), hasKey(ZELName_NaturalKey(file.name, key))
-{
-}
-
-int BrowseDialogThread::SORT_BY_NAME::compareElements(const SortedFile* a, const SortedFile* b)
-{
-    if (a->hasKey && b->hasKey)
-        return ZELName_CompareNaturalKeys(a->key, b->key);
-    return ZELName_CompareNatural(a->file.name, b->file.name);
 }
 
 BrowseDialogThread::~BrowseDialogThread()
@@ -161,7 +152,7 @@ void BrowseDialogThread::scan()
         return;
 
     uint32_t kept = 0;
-    std::vector<SortedFile> found;
+    std::vector<SLC_FILE_ITEM> found;
 
     ZELFile_WalkListedFiles(searchFolder, [&](const ZEL_LISTED_FILE& listed) {
         if (!shouldContinue())
@@ -189,25 +180,60 @@ void BrowseDialogThread::scan()
         return true;
     });
 
-    // The files in natural order of their names, each name's sort key made once. Names that
-    // compare equal keep the order in which the walk found them; files not yet taken from an
-    // earlier scan stand before the new ones of an equal name.
-    const auto before = [this](const SortedFile& a, const SortedFile& b) { return comparator.compareElements(&a, &b) < 0; };
-    std::stable_sort(found.begin(), found.end(), before);
-    std::vector<SortedFile> all;
-    all.reserve(files.size() + found.size());
-    for (auto& file : files)
-        all.emplace_back(std::move(file));
-    std::stable_sort(all.begin(), all.end(), before);
-    const auto middle = static_cast<std::ptrdiff_t>(all.size());
-    all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    std::vector<SortedFile>().swap(found);
-    std::inplace_merge(all.begin(), all.begin() + middle, all.end(), before);
+    // Files not yet taken from an earlier scan stand before the new ones of an equal name.
+    holdSorted(found);
+}
+
+void BrowseDialogThread::holdSorted(std::vector<SLC_FILE_ITEM>& found)
+{
+    const size_t held = files.size(), count = held + found.size();
+    const auto fileAt = [&](size_t i) -> SLC_FILE_ITEM& { return i < held ? files[i] : found[i - held]; };
+
+    // Each name's sort key made once, all of them in one buffer: a scan of 100,000 files makes
+    // a few large blocks rather than a block for every key.
+    constexpr uint32_t kNoKey = std::numeric_limits<uint32_t>::max();
+    struct KEY
+    {
+        uint32_t start, length; // kNoKey: the name has no key and compares by itself
+    };
+    std::vector<KEY> keys(count);
+    std::string keyBytes, key;
+    // A key takes at most 6 bytes for a character of its name (a run of one digit). The block
+    // is reserved once; only the part the keys fill is ever touched.
+    size_t nameBytes = 0;
+    for (size_t i = 0; i < count; ++i)
+        nameBytes += fileAt(i).name.getNumBytesAsUTF8();
+    keyBytes.reserve(6 * nameBytes);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (ZELName_NaturalKey(fileAt(i).name, key))
+        {
+            keys[i] = { static_cast<uint32_t>(keyBytes.size()), static_cast<uint32_t>(key.size()) };
+            keyBytes += key;
+        }
+        else
+        {
+            keys[i] = { 0, kNoKey };
+        }
+    }
+
+    // The natural order of the names, as SLCItemSortByName gives it; names that compare equal
+    // keep their order.
+    std::vector<uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    const char* const bytes = keyBytes.data();
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const auto& ka = keys[a];
+        const auto& kb = keys[b];
+        if (ka.length != kNoKey && kb.length != kNoKey)
+            return ZELName_CompareNaturalKeys({ bytes + ka.start, ka.length }, { bytes + kb.start, kb.length }) < 0;
+        return ZELName_CompareNatural(fileAt(a).name, fileAt(b).name) < 0;
+    });
 
     // Exactly as large as the listing: the browser keeps it.
     std::vector<SLC_FILE_ITEM> sorted;
-    sorted.reserve(all.size());
-    for (auto& entry : all)
-        sorted.push_back(std::move(entry.file));
+    sorted.reserve(count);
+    for (const auto i : order)
+        sorted.push_back(std::move(fileAt(i)));
     files.swap(sorted);
 }

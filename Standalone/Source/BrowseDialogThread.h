@@ -80,20 +80,10 @@ private:
     juce::String currentFileName;
     juce::CriticalSection itemLock, searchDataLock;
     mutable juce::CriticalSection fileNameLock;
-    // A file with its name's natural-order key, made once for the sort.
-    struct SortedFile
-    {
-        explicit SortedFile(SLC_FILE_ITEM file);
-        SLC_FILE_ITEM file;
-        std::string key;
-        bool hasKey;
-    };
-    // The files' natural order by name, as SLCItemSortByName gives it.
-    struct SORT_BY_NAME
-    {
-        static int compareElements(const SortedFile* a, const SortedFile* b);
-    };
-    SORT_BY_NAME comparator;
+    // Puts the held files, followed by the found ones, in natural order of their names (names
+    // that compare equal keep that order) and holds the result.
+    void holdSorted(std::vector<SLC_FILE_ITEM>& found);
+
     TonmiraServices* dialog = nullptr;
     TonmiraProcessing* processing = nullptr;
     std::function<void(const juce::File&)> fileExamined;
