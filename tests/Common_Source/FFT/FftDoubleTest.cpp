@@ -191,94 +191,6 @@ TEST(FftDoubleTest, TwistedTransformIsTheTransformOfTheProduct)
         }
     }
 
-    // Sizes below the tiled first pass, missing arrays and outputs on an input are refused.
-    std::vector<double> in(64, 1.0), w(64, 1.0), re(64, 7.0), im(64, 7.0);
-    EXPECT_FALSE(fft_double_twisted(32, in.data(), nullptr, w.data(), w.data(), re.data(), im.data()));
-    EXPECT_FALSE(fft_double_twisted(48, in.data(), nullptr, w.data(), w.data(), re.data(), im.data()));
-    EXPECT_FALSE(fft_double_twisted(64, in.data(), nullptr, nullptr, w.data(), re.data(), im.data()));
-    EXPECT_FALSE(fft_double_twisted(64, in.data(), nullptr, w.data(), w.data(), in.data(), im.data()));
-    EXPECT_FALSE(fft_double_twisted(64, in.data(), im.data(), w.data(), w.data(), re.data(), im.data()));
-    EXPECT_FALSE(fft_double_twisted(64, in.data(), nullptr, w.data(), w.data(), re.data(), re.data()));
-    for (size_t i = 0; i < 64; ++i)
-    {
-        ASSERT_EQ(re[i], 7.0);
-        ASSERT_EQ(im[i], 7.0);
-    }
-}
-
-// The transform's last pass forms scale (E + W X) and its conjugate part as it writes X: against
-// NumPy's forward transform X, with E and W worked out here.
-TEST(FftDoubleTest, TwistAddIsTheTwistedTransformPlusTheOtherSpectrum)
-{
-    for (unsigned n : { 2048u, 16384u }) // odd and even numbers of bits
-    {
-        const auto re = dsptest::noise(1000 + n, n);
-        const auto im = dsptest::noise(2000 + n, n);
-        const auto eRe = dsptest::noise(3000 + n, n);
-        const auto eIm = dsptest::noise(4000 + n, n);
-        std::vector<double> wRe(n), wIm(n);
-        for (unsigned i = 0; i < n; ++i)
-        {
-            wRe[i] = std::cos(kPi * i / n);
-            wIm[i] = std::sin(kPi * i / n);
-        }
-        const double scale = 0.25;
-        for (const bool complexInput : { true, false })
-        {
-            const auto golden = dsptest::readGolden("fft_" + std::to_string(n)
-                                                    + (complexInput ? "_forward.f64" : "_forward_real.f64"));
-            ASSERT_EQ(golden.size(), 2u * n);
-            std::vector<double> expected(2u * n);
-            for (unsigned k = 0; k < n; ++k)
-            {
-                const double xr = golden[k], xi = golden[n + k];
-                expected[k] = scale * (eRe[k] + wRe[k] * xr - wIm[k] * xi);
-                expected[n + k] = -scale * (eIm[k] + wRe[k] * xi + wIm[k] * xr);
-            }
-            std::vector<double> workRe(n), workIm(n), out1(n), out2(n);
-            ASSERT_TRUE(fft_double_twist_add(n, re.data(), complexInput ? im.data() : nullptr, workRe.data(),
-                                             workIm.data(), eRe.data(), eIm.data(), wRe.data(), wIm.data(), scale,
-                                             out1.data(), out2.data()));
-            EXPECT_LT(relativeError(out1, out2, expected), 1e-9) << n << " complex " << complexInput;
-
-            // Without the second output the first is the same.
-            std::vector<double> alone(n);
-            ASSERT_TRUE(fft_double_twist_add(n, re.data(), complexInput ? im.data() : nullptr, workRe.data(),
-                                             workIm.data(), eRe.data(), eIm.data(), wRe.data(), wIm.data(), scale,
-                                             alone.data(), nullptr));
-            EXPECT_EQ(alone, out1);
-        }
-    }
-
-    // Sizes whose last pass is not a pass over the whole array, missing arrays and working
-    // arrays on another array are refused, and nothing is written.
-    std::vector<double> in(2048, 1.0), w(2048, 1.0), a(2048, 5.0), b(2048, 6.0), out(2048, 7.0);
-    struct Case
-    {
-        unsigned n;
-        double *workRe, *workIm;
-        const double *eRe, *twistRe;
-        double* out1;
-    };
-    const Case cases[] = {
-        { 1024, a.data(), b.data(), in.data(), w.data(), out.data() }, // last pass not over the whole array
-        { 3000, a.data(), b.data(), in.data(), w.data(), out.data() },
-        { 2048, a.data(), b.data(), in.data(), nullptr, out.data() },
-        { 2048, a.data(), b.data(), in.data(), w.data(), nullptr },
-        { 2048, a.data(), a.data(), in.data(), w.data(), out.data() }, // both working arrays in one
-        { 2048, a.data(), b.data(), a.data(), w.data(), out.data() },  // a working array read as E
-        { 2048, a.data(), b.data(), in.data(), w.data(), b.data() },   // a working array as the output
-    };
-    for (const auto& c : cases)
-        EXPECT_FALSE(fft_double_twist_add(c.n, in.data(), nullptr, c.workRe, c.workIm, c.eRe, in.data(), c.twistRe,
-                                          w.data(), 1.0, c.out1, nullptr))
-            << c.n;
-    for (size_t i = 0; i < 2048; ++i)
-    {
-        ASSERT_EQ(a[i], 5.0);
-        ASSERT_EQ(b[i], 6.0);
-        ASSERT_EQ(out[i], 7.0);
-    }
 }
 
 // The half-bin transforms take their rotation e^(i pi n / N) from small tables, whose products
@@ -329,73 +241,141 @@ TEST(FftDoubleTest, HalfBinTwistedTransformGivesTheOddBinsOfTheZeroPaddedSpectru
             EXPECT_LT(relativeError(gotRe, gotIm, expected), 1e-13) << n << " complex " << complexInput;
         }
     }
+}
 
-    // What the twisted transform refuses, this refuses too, and writes nothing.
-    std::vector<double> in(64, 1.0), im(64, 2.0), re(64, 7.0), out(64, 7.0);
-    EXPECT_FALSE(fft_double_half_bin_twisted(32, in.data(), nullptr, re.data(), out.data()));
-    EXPECT_FALSE(fft_double_half_bin_twisted(48, in.data(), nullptr, re.data(), out.data()));
-    EXPECT_FALSE(fft_double_half_bin_twisted(64, nullptr, nullptr, re.data(), out.data()));
-    EXPECT_FALSE(fft_double_half_bin_twisted(64, in.data(), nullptr, re.data(), nullptr));
-    EXPECT_FALSE(fft_double_half_bin_twisted(64, in.data(), im.data(), re.data(), im.data()));
-    EXPECT_FALSE(fft_double_half_bin_twisted(64, in.data(), nullptr, re.data(), re.data()));
+// Both twisted transforms refuse sizes below the tiled first pass, missing arrays and outputs
+// on an input, and write nothing then.
+TEST(FftDoubleTest, TwistedTransformsRefuseBadArgumentsAndWriteNothing)
+{
+    std::vector<double> in(64, 1.0), w(64, 1.0), im(64, 2.0), re(64, 7.0), out(64, 7.0);
+    struct Case
+    {
+        const char* what;
+        unsigned n;
+        const double *realIn, *imagIn, *twistRe;
+        double *realOut, *imagOut;
+        bool twistedOnly; // a missing twist array: the half-bin transform has none
+    };
+    const Case cases[] = {
+        { "below the tiled first pass", 32, in.data(), nullptr, w.data(), re.data(), out.data(), false },
+        { "not a power of two", 48, in.data(), nullptr, w.data(), re.data(), out.data(), false },
+        { "no input", 64, nullptr, nullptr, w.data(), re.data(), out.data(), false },
+        { "no twist", 64, in.data(), nullptr, nullptr, re.data(), out.data(), true },
+        { "no imaginary output", 64, in.data(), nullptr, w.data(), re.data(), nullptr, false },
+        { "real output on the input", 64, in.data(), nullptr, w.data(), in.data(), out.data(), false },
+        { "imaginary output on the input", 64, in.data(), im.data(), w.data(), re.data(), im.data(), false },
+        { "both outputs in one array", 64, in.data(), nullptr, w.data(), re.data(), re.data(), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(fft_double_twisted(c.n, c.realIn, c.imagIn, c.twistRe, w.data(), c.realOut, c.imagOut));
+        if (!c.twistedOnly)
+        {
+            EXPECT_FALSE(fft_double_half_bin_twisted(c.n, c.realIn, c.imagIn, c.realOut, c.imagOut));
+        }
+    }
     for (size_t i = 0; i < 64; ++i)
     {
+        ASSERT_EQ(in[i], 1.0);
         ASSERT_EQ(re[i], 7.0);
         ASSERT_EQ(out[i], 7.0);
         ASSERT_EQ(im[i], 2.0);
     }
 }
 
-// scale (E + W X) with W = e^(i pi k / N) from the small tables: against NumPy's forward
-// transform X, with E and W worked out here.
-TEST(FftDoubleTest, HalfBinTwistAddIsTheRotatedTransformPlusTheOtherSpectrum)
+// The transform's last pass forms scale (E + W X) and its conjugate part as it writes X, with W
+// given as arrays or, for the half-bin transform, W = e^(i pi k / N) from its small tables:
+// against NumPy's forward transform X, with E and W worked out here.
+TEST(FftDoubleTest, TwistAddIsTheTwistedTransformPlusTheOtherSpectrum)
 {
-    for (unsigned n : { 2048u, 16384u }) // odd and even numbers of bits
+    struct Function
     {
-        const auto re = dsptest::noise(1000 + n, n);
-        const auto im = dsptest::noise(2000 + n, n);
-        const auto eRe = dsptest::noise(3000 + n, n);
-        const auto eIm = dsptest::noise(4000 + n, n);
-        const long double pi = 3.141592653589793238462643383279502884L;
-        const double scale = 0.25;
-        for (const bool complexInput : { true, false })
+        const char* name;
+        bool halfBin;
+        double tolerance; // the arrays hold W rounded to doubles; the tables' products are closer
+    };
+    const Function functions[] = { { "fft_double_twist_add", false, 1e-9 },
+                                   { "fft_double_half_bin_twist_add", true, 1e-13 } };
+    // Each function on (n, input, working arrays, E, W when given as arrays, scale, outputs).
+    const auto run = [](const Function& f, unsigned n, const double* re, const double* im, double* workRe,
+                        double* workIm, const double* eRe, const double* eIm, const double* wRe, const double* wIm,
+                        double scale, double* out1, double* out2) {
+        return f.halfBin ? fft_double_half_bin_twist_add(n, re, im, workRe, workIm, eRe, eIm, scale, out1, out2)
+                         : fft_double_twist_add(n, re, im, workRe, workIm, eRe, eIm, wRe, wIm, scale, out1, out2);
+    };
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (const auto& f : functions)
+    {
+        SCOPED_TRACE(f.name);
+        for (unsigned n : { 2048u, 16384u }) // odd and even numbers of bits
         {
-            const auto golden = dsptest::readGolden("fft_" + std::to_string(n)
-                                                    + (complexInput ? "_forward.f64" : "_forward_real.f64"));
-            ASSERT_EQ(golden.size(), 2u * n);
-            std::vector<double> expected(2u * n);
-            for (unsigned k = 0; k < n; ++k)
+            const auto re = dsptest::noise(1000 + n, n);
+            const auto im = dsptest::noise(2000 + n, n);
+            const auto eRe = dsptest::noise(3000 + n, n);
+            const auto eIm = dsptest::noise(4000 + n, n);
+            std::vector<double> wRe(n), wIm(n);
+            for (unsigned i = 0; i < n; ++i)
             {
-                const long double wr = std::cos(pi * k / n), wi = std::sin(pi * k / n);
-                const long double xr = golden[k], xi = golden[n + k];
-                expected[k] = (double) (scale * (eRe[k] + wr * xr - wi * xi));
-                expected[n + k] = (double) (-scale * (eIm[k] + wr * xi + wi * xr));
+                wRe[i] = std::cos(kPi * i / n);
+                wIm[i] = std::sin(kPi * i / n);
             }
-            std::vector<double> workRe(n), workIm(n), out1(n), out2(n);
-            ASSERT_TRUE(fft_double_half_bin_twist_add(n, re.data(), complexInput ? im.data() : nullptr, workRe.data(),
-                                                      workIm.data(), eRe.data(), eIm.data(), scale, out1.data(),
-                                                      out2.data()));
-            EXPECT_LT(relativeError(out1, out2, expected), 1e-13) << n << " complex " << complexInput;
+            const double scale = 0.25;
+            for (const bool complexInput : { true, false })
+            {
+                const auto golden = dsptest::readGolden("fft_" + std::to_string(n)
+                                                        + (complexInput ? "_forward.f64" : "_forward_real.f64"));
+                ASSERT_EQ(golden.size(), 2u * n);
+                std::vector<double> expected(2u * n);
+                for (unsigned k = 0; k < n; ++k)
+                {
+                    const long double wr = std::cos(pi * k / n), wi = std::sin(pi * k / n);
+                    const long double xr = golden[k], xi = golden[n + k];
+                    expected[k] = (double) (scale * (eRe[k] + wr * xr - wi * xi));
+                    expected[n + k] = (double) (-scale * (eIm[k] + wr * xi + wi * xr));
+                }
+                std::vector<double> workRe(n), workIm(n), out1(n), out2(n);
+                ASSERT_TRUE(run(f, n, re.data(), complexInput ? im.data() : nullptr, workRe.data(), workIm.data(),
+                                eRe.data(), eIm.data(), wRe.data(), wIm.data(), scale, out1.data(), out2.data()));
+                EXPECT_LT(relativeError(out1, out2, expected), f.tolerance) << n << " complex " << complexInput;
 
-            // Without the second output the first is the same.
-            std::vector<double> alone(n);
-            ASSERT_TRUE(fft_double_half_bin_twist_add(n, re.data(), complexInput ? im.data() : nullptr, workRe.data(),
-                                                      workIm.data(), eRe.data(), eIm.data(), scale, alone.data(),
-                                                      nullptr));
-            EXPECT_EQ(alone, out1);
+                // Without the second output the first is the same.
+                std::vector<double> alone(n);
+                ASSERT_TRUE(run(f, n, re.data(), complexInput ? im.data() : nullptr, workRe.data(), workIm.data(),
+                                eRe.data(), eIm.data(), wRe.data(), wIm.data(), scale, alone.data(), nullptr));
+                EXPECT_EQ(alone, out1);
+            }
         }
     }
 
-    // What the twist-add transform refuses, this refuses too, and writes nothing.
-    std::vector<double> in(2048, 1.0), a(2048, 5.0), b(2048, 6.0), out(2048, 7.0);
-    EXPECT_FALSE(fft_double_half_bin_twist_add(1024, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), 1.0,
-                                               out.data(), nullptr));
-    EXPECT_FALSE(fft_double_half_bin_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), 1.0,
-                                               nullptr, nullptr));
-    EXPECT_FALSE(fft_double_half_bin_twist_add(2048, in.data(), nullptr, a.data(), a.data(), in.data(), in.data(), 1.0,
-                                               out.data(), nullptr));
-    EXPECT_FALSE(fft_double_half_bin_twist_add(2048, in.data(), nullptr, a.data(), b.data(), in.data(), in.data(), 1.0,
-                                               b.data(), nullptr));
+    // Sizes whose last pass is not a pass over the whole array, missing arrays and working
+    // arrays on another array are refused, and nothing is written.
+    std::vector<double> in(2048, 1.0), w(2048, 1.0), a(2048, 5.0), b(2048, 6.0), out(2048, 7.0);
+    struct Case
+    {
+        unsigned n;
+        double *workRe, *workIm;
+        const double *eRe, *twistRe;
+        double* out1;
+    };
+    const Case cases[] = {
+        { 1024, a.data(), b.data(), in.data(), w.data(), out.data() }, // last pass not over the whole array
+        { 3000, a.data(), b.data(), in.data(), w.data(), out.data() },
+        { 2048, a.data(), b.data(), in.data(), nullptr, out.data() },  // no twist (given as arrays only)
+        { 2048, a.data(), b.data(), in.data(), w.data(), nullptr },
+        { 2048, a.data(), a.data(), in.data(), w.data(), out.data() }, // both working arrays in one
+        { 2048, a.data(), b.data(), a.data(), w.data(), out.data() },  // a working array read as E
+        { 2048, a.data(), b.data(), in.data(), w.data(), b.data() },   // a working array as the output
+    };
+    for (const auto& f : functions)
+        for (const auto& c : cases)
+        {
+            if (f.halfBin && c.twistRe == nullptr)
+                continue;
+            EXPECT_FALSE(run(f, c.n, in.data(), nullptr, c.workRe, c.workIm, c.eRe, in.data(), c.twistRe, w.data(), 1.0,
+                             c.out1, nullptr))
+                << f.name << " " << c.n;
+        }
     for (size_t i = 0; i < 2048; ++i)
     {
         ASSERT_EQ(a[i], 5.0);
