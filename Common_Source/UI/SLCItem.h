@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <vector>
+
 // One entry of the grid list (ZelScrollableListCtrl). The caller creates, owns and deletes
 // it; the list only copies from it while it builds its cells.
 struct SLC_ITEM
@@ -55,3 +58,29 @@ struct SLCItemSortByName
         return a->name.compareNatural(b->name);
     }
 };
+
+// Asks for a string's text, and for its count and the heap's header just before it, ahead of
+// their use. The names of a long listing lie apart on the heap: a pass over them that fetches
+// each name some entries ahead does not wait for every one of them in turn.
+inline void SLC_PrefetchText(const juce::String& text)
+{
+    const auto address = reinterpret_cast<uintptr_t>(text.toRawUTF8());
+    __builtin_prefetch(reinterpret_cast<const void*>(address - 24));
+    __builtin_prefetch(reinterpret_cast<const void*>(address));
+}
+
+// How many entries ahead such a pass fetches.
+constexpr size_t kSLCPrefetchAhead = 24;
+
+// Empties a file listing and gives its memory back, releasing the names in order, each fetched
+// ahead.
+inline void SLC_ReleaseFiles(std::vector<SLC_FILE_ITEM>& files)
+{
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        if (i + kSLCPrefetchAhead < files.size())
+            SLC_PrefetchText(files[i + kSLCPrefetchAhead].name);
+        files[i].name = juce::String();
+    }
+    std::vector<SLC_FILE_ITEM>().swap(files);
+}

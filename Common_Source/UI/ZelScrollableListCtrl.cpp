@@ -237,7 +237,7 @@ void ZelScrollableListCtrl::removeAllCells()
         struct RETIRED
         {
             std::map<int, std::unique_ptr<ScrollableListCell>> cells;
-            std::vector<SLC_CELL_STATE> entries;
+            ENTRIES entries;
         };
         auto retired = std::make_shared<RETIRED>();
         retired->cells = std::move(m_cells);
@@ -248,8 +248,15 @@ void ZelScrollableListCtrl::removeAllCells()
         });
     }
     m_cells.clear();
-    // The entries' memory goes too: an emptied list keeps nothing of a long one.
-    std::vector<SLC_CELL_STATE>().swap(m_entries);
+    // The entries' memory goes too: an emptied list keeps nothing of a long one. Their names
+    // are released in order, each fetched ahead.
+    for (size_t i = 0; i < m_entries.size(); ++i)
+    {
+        if (i + kSLCPrefetchAhead < m_entries.size())
+            SLC_PrefetchText(m_entries[i + kSLCPrefetchAhead].name);
+        m_entries[i].name = juce::String();
+    }
+    ENTRIES().swap(m_entries);
 }
 
 void ZelScrollableListCtrl::computeCellHeight()
@@ -394,10 +401,9 @@ void ZelScrollableListCtrl::DisplayFiles(const std::vector<SLC_FILE_ITEM>& files
     // What an SLC_ITEM of the file would give: its name, its value and its path; the rest is
     // the blank entry's, which holds an item's defaults.
     rebuild(static_cast<int>(files.size()), [&files](int index, SLC_CELL_STATE& entry) {
-        // The names lie apart on the heap: the one a few entries on is fetched meanwhile.
-        constexpr size_t kAhead = 24;
-        if (static_cast<size_t>(index) + kAhead < files.size())
-            __builtin_prefetch(files[static_cast<size_t>(index) + kAhead].name.toRawUTF8());
+        // The names lie apart on the heap: each is fetched some entries ahead.
+        if (static_cast<size_t>(index) + kSLCPrefetchAhead < files.size())
+            SLC_PrefetchText(files[static_cast<size_t>(index) + kSLCPrefetchAhead].name);
         const auto& file = files[static_cast<size_t>(index)];
         entry.fromItem = true;
         entry.name = file.name;

@@ -3,6 +3,7 @@
 #include "SLCItem.h"
 #include "ScrollableListCell.h"
 #include "ZELFileDropTarget.h"
+#include "ZELHugePageAllocator.h"
 #include "ZELResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -235,7 +236,9 @@ private:
     bool mayDelete(const ScrollableListCell& cell) const;
     void handleAsyncUpdate() override;
 
-    std::vector<SLC_CELL_STATE> m_entries;
+    // One entry a list index: a list of 100,000 files holds some 7 MB of them.
+    using ENTRIES = std::vector<SLC_CELL_STATE, ZELHugePageAllocator<SLC_CELL_STATE>>;
+    ENTRIES m_entries;
     // The cells that exist, by list index.
     mutable std::map<int, std::unique_ptr<ScrollableListCell>> m_cells;
     uint32_t m_defaultSelectionValue = 0;

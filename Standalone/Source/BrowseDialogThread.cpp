@@ -3,6 +3,7 @@
 #include "TonmiraIrFiles.h"
 #include "TonmiraServices.h"
 #include "ZELFileUtilities.h"
+#include "ZELHugePageAllocator.h"
 #include "ZELNameUtilities.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ BrowseDialogThread::~BrowseDialogThread()
 void BrowseDialogThread::clearSLCItems()
 {
     const juce::ScopedLock sl(itemLock);
-    std::vector<SLC_FILE_ITEM>().swap(files);
+    SLC_ReleaseFiles(files);
 }
 
 void BrowseDialogThread::setSearchData(const juce::File& folder)
@@ -197,7 +198,8 @@ void BrowseDialogThread::holdSorted(std::vector<SLC_FILE_ITEM>& found)
         uint32_t start, length; // kNoKey: the name has no key and compares by itself
     };
     std::vector<KEY> keys(count);
-    std::string keyBytes, key;
+    std::vector<char, ZELHugePageAllocator<char>> keyBytes;
+    std::string key;
     // A key takes at most 6 bytes for a character of its name (a run of one digit). The block
     // is reserved once; only the part the keys fill is ever touched.
     size_t nameBytes = 0;
@@ -209,7 +211,7 @@ void BrowseDialogThread::holdSorted(std::vector<SLC_FILE_ITEM>& found)
         if (ZELName_NaturalKey(fileAt(i).name, key))
         {
             keys[i] = { static_cast<uint32_t>(keyBytes.size()), static_cast<uint32_t>(key.size()) };
-            keyBytes += key;
+            keyBytes.insert(keyBytes.end(), key.begin(), key.end());
         }
         else
         {

@@ -428,7 +428,7 @@ void BrowseDialog::takeSearchResults()
         autoAudition->setEnabled(deviceLinkUp);
 }
 
-void BrowseDialog::clearSLCItems() { std::vector<SLC_FILE_ITEM>().swap(files); }
+void BrowseDialog::clearSLCItems() { SLC_ReleaseFiles(files); }
 
 //==============================================================================
 void BrowseDialog::displayBrowserData(const juce::String& text)
