@@ -270,10 +270,16 @@ TEST(StatesLookTest, TooltipsShowInTheBubblesChrome)
     auto& help = exportControl(r, "referenceIRQuestion");
     auto& mixer = *r.central.getMainSkinWidget("mixerButton");
     PeerDriver mouse(*r.central.getSaveExportDialog());
+    const auto movedAt = juce::Time::getMillisecondCounterHiRes();
     mouse.move(r.central.getSaveExportDialog()->getLocalArea(&help, help.getLocalBounds()).getCentre());
     runPendingMessages();
-    EXPECT_TRUE(tips->isWaiting()) << "the mouse rests: the tooltip is on its way";
-    EXPECT_FALSE(tips->isVisible());
+    // On a loaded machine the delay can be over by the time the messages have run: the tooltip
+    // is then rightly up already.
+    if (juce::Time::getMillisecondCounterHiRes() - movedAt < TonmiraTooltipWindow::kDelayMs)
+    {
+        EXPECT_TRUE(tips->isWaiting()) << "the mouse rests: the tooltip is on its way";
+        EXPECT_FALSE(tips->isVisible());
+    }
     tips->showTipNow();
     ASSERT_TRUE(tips->isVisible());
     EXPECT_EQ(tips->getTipShown(), dynamic_cast<juce::TooltipClient&>(help).getTooltip());
