@@ -34,6 +34,7 @@ SysExMultiMsgTimer::~SysExMultiMsgTimer()
 {
     CancelMessageStream();
     stopTimer();
+    cancelPendingUpdate();
     DeleteSentMessages();
 }
 
@@ -163,6 +164,12 @@ void SysExMultiMsgTimer::stopWith(SYSEX_TIMER_STATE endState)
         return;
     stopTimer();
     state = endState;
+}
+
+void SysExMultiMsgTimer::requestReleased()
+{
+    if (GetTimerState() == eSysexTimerRunning)
+        triggerAsyncUpdate();
 }
 
 void SysExMultiMsgTimer::timerCallback()

@@ -29,8 +29,12 @@ enum SYSEX_TIMER_STATE
 //
 // Driven by a timer on the message thread; the requests are carried out by the MIDI
 // processing thread, which may still hold one after the stream has stopped, so the stream
-// shares ownership of its request with that thread.
-class SysExMultiMsgTimer : public juce::Timer
+// shares ownership of its request with that thread. When that thread lets go of a request,
+// a running stream also takes its step at once on the message thread: the next message
+// leaves as soon as the acknowledgement is in, not at whichever tick happens to follow it,
+// so the transfer's pace is that of the acknowledgements and the MIDI thread's loop and does
+// not shift with whatever else the message thread does between ticks.
+class SysExMultiMsgTimer : public juce::Timer, private juce::AsyncUpdater
 {
 public:
     static constexpr uint32_t REQUEST_TIME_OUT_MS = 3000;
@@ -69,7 +73,12 @@ public:
     // One streaming step.
     void timerCallback() override;
 
+    // Called by the MIDI processing thread whenever it lets go of a request (answered or timed
+    // out): a running stream takes its next step soon after, on the message thread.
+    void requestReleased();
+
 private:
+    void handleAsyncUpdate() override { timerCallback(); }
     bool isRunningOrPaused() const { return state == eSysexTimerRunning || state == eSysexTimerPaused; }
     void stopWith(SYSEX_TIMER_STATE endState);
     SYSEX_TIMER_STATE step(); // running, or the state the stream ends in

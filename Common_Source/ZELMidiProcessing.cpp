@@ -352,6 +352,7 @@ void ZELMidiProcessing::executeMidiProcessing()
                 inFlight.reset();
             }
             current->SetMessageLock(false);
+            streamer.requestReleased();
         }
         else
             return; // one request on the wire at a time
@@ -379,6 +380,7 @@ void ZELMidiProcessing::executeMidiProcessing()
     {
         next->SetMessageState(eZELMsgTimedOut);
         next->SetMessageLock(false);
+        streamer.requestReleased();
     }
 }
 

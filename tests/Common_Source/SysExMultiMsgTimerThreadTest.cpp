@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,46 @@ TEST_F(SysExMultiMsgTimerThreadTest, DestroyingTheLinkMidStreamIsSafe)
     ASSERT_TRUE(proc.streamer.StartMessageStream(1));
     runUntil([&] { return emu.receivedCount() == 5; });
     // TearDown closes the ports with message 5 in flight; the streamer still holds it
+}
+
+// With the streamer's own timer held after its first step, the stream still runs to its end:
+// each request the MIDI thread lets go of moves the stream on at once, so a message never
+// waits for the next tick of the timer once its acknowledgement is in.
+TEST_F(SysExMultiMsgTimerThreadTest, EachAcknowledgementSendsTheNextMessageWithoutATick)
+{
+    connect(8, 512);
+    const auto words = LinkTest_Words(81);
+    ASSERT_TRUE(load(DeviceEmulator::buildDump(8, 513, words), 8));
+    ASSERT_TRUE(proc.streamer.StartMessageStream(1));
+    proc.streamer.stopTimer();
+    proc.streamer.timerCallback();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return proc.streamer.GetTimerState() != eSysexTimerRunning; }));
+    EXPECT_EQ(proc.streamer.GetTimerState(), eSysexTimerComplete);
+    EXPECT_EQ(proc.streamer.GetAcknowledgedCount(), 66u);
+    EXPECT_EQ(emu.receivedCount(), 66);
+    const auto dump = emu.storedDump(513);
+    ASSERT_TRUE(dump.has_value());
+    EXPECT_EQ(dump->words, words);
+}
+
+// The same with the 10th acknowledgement lost: the stream waits for it for the whole time-out,
+// and the request's time-out ends it as a time-out without a tick.
+TEST_F(SysExMultiMsgTimerThreadTest, AnUnansweredMessageEndsTheStreamAtItsTimeOutWithoutATick)
+{
+    connect(3, 100);
+    emu.addFault({ Fault::Kind::Drop, -1, 0, 10 });
+    ASSERT_TRUE(load(DeviceEmulator::buildDump(3, 7, LinkTest_Words(2)), 3));
+    ASSERT_TRUE(proc.streamer.StartMessageStream(1));
+    proc.streamer.stopTimer();
+    proc.streamer.timerCallback();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return emu.receivedCount() == 10; }));
+    clock.advance(3000);
+    ASSERT_TRUE(proc.waitForLoopPasses(3));
+    EXPECT_EQ(proc.streamer.GetTimerState(), eSysexTimerRunning) << "3000 ms after the send";
+    clock.advance(1);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return proc.streamer.GetTimerState() != eSysexTimerRunning; }));
+    EXPECT_EQ(proc.streamer.GetTimerState(), eSysexTimerTimeOut);
+    EXPECT_EQ(proc.streamer.GetAcknowledgedCount(), 9u);
+    EXPECT_EQ(emu.receivedCount(), 10);
+    EXPECT_FALSE(emu.storedDump(7).has_value());
 }
