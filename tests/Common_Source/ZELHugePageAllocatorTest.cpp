@@ -10,6 +10,18 @@
 #include <cstdint>
 #include <vector>
 
+// The sanitizers' allocators keep counts of their own, which the heap's count does not see.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  #define HEAP_COUNT_SEES_THE_BLOCKS 0
+#elif defined(__has_feature)
+  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    #define HEAP_COUNT_SEES_THE_BLOCKS 0
+  #endif
+#endif
+#ifndef HEAP_COUNT_SEES_THE_BLOCKS
+  #define HEAP_COUNT_SEES_THE_BLOCKS 1
+#endif
+
 namespace
 {
 size_t heapInUse()
@@ -31,12 +43,11 @@ TEST(ZELHugePageAllocatorTest, ArraysSmallAndLargeKeepTheirValuesAsTheyGrowAndAr
                 values.push_back(i * 2654435761u);
             for (size_t i = 0; i < count; ++i)
                 ASSERT_EQ(values[i], i * 2654435761u) << i;
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-            // The sanitizers' allocators keep counts of their own.
+#if HEAP_COUNT_SEES_THE_BLOCKS
             EXPECT_GE(heapInUse(), before + count * sizeof(uint64_t));
 #endif
         }
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if HEAP_COUNT_SEES_THE_BLOCKS
         EXPECT_LT(heapInUse(), before + (size_t(1) << 20)) << "the blocks are given back";
 #endif
     }
