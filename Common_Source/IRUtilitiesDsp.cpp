@@ -177,6 +177,7 @@ template <typename V>
 struct COSINE_TWIST
 {
     V lo, hi, cd;
+    V powerLo, powerHi; // the powers of bins j and M - j, floored
 };
 
 // The twist of the log magnitudes ll (bins j) and lh (bins M - j), scaled already.
@@ -184,28 +185,30 @@ template <typename V>
 inline __attribute__((always_inline)) COSINE_TWIST<V> twistLogs(V ll, V lh, V c, V s)
 {
     const V a = 0.5 * (ll + lh), d = ll - lh;
-    return { a - s * d, a + s * d, c * d };
+    return { a - s * d, a + s * d, c * d, V {}, V {} };
 }
 
 template <typename Pair, typename V>
-inline __attribute__((always_inline)) COSINE_TWIST<V> cosineTwist(const Pair& x, V c, V s, V& powerLo, V& powerHi)
+inline __attribute__((always_inline)) COSINE_TWIST<V> cosineTwist(const Pair& x, V c, V s)
 {
     const V floor = zelvec::splatAs<V>(kPowerFloor);
     V pl = x.lr * x.lr + x.li * x.li, ph = x.hr * x.hr + x.hi * x.hi;
     pl = zelvec::select(pl == 0.0, floor, pl);
     ph = zelvec::select(ph == 0.0, floor, ph);
-    powerLo = pl;
-    powerHi = ph;
+    COSINE_TWIST<V> tw;
     if constexpr (sizeof(V) == sizeof(ZELVec4))
     {
         // Both sides' logarithms in one group of eight.
         const ZELVec8 logs = kLogScale * zelvec::log(zelvec::join(pl, ph));
-        return twistLogs(zelvec::lowHalf(logs), zelvec::highHalf(logs), c, s);
+        tw = twistLogs(zelvec::lowHalf(logs), zelvec::highHalf(logs), c, s);
     }
     else
     {
-        return twistLogs(kLogScale * zelvec::log(pl), kLogScale * zelvec::log(ph), c, s);
+        tw = twistLogs(kLogScale * zelvec::log(pl), kLogScale * zelvec::log(ph), c, s);
     }
+    tw.powerLo = pl;
+    tw.powerHi = ph;
+    return tw;
 }
 
 // Eight lanes of p[0..7], and of p[0], p[-1], ..., p[-7], and back.
@@ -256,7 +259,6 @@ ZEL_MULTI_TARGET_WIDE void logMagnitudeCosineTwist(const double* zr, const doubl
 {
     constexpr int m = kHalf, q = m / 2;
     const FFT_REAL_TWIDDLES& t = fft_real_twiddles();
-    ZELVec4 pl, ph;
     double half0 = 0.0, sumEven = 0.0, sumOdd = 0.0;
 
     // Bins 0..3 and M..M-3; bins 0 and M (real) come from Z[0].
@@ -267,9 +269,9 @@ ZEL_MULTI_TARGET_WIDE void logMagnitudeCosineTwist(const double* zr, const doubl
         x.li[0] = 0.0;
         x.hr[0] = zr[0] - zi[0];
         x.hi[0] = 0.0;
-        const auto tw = cosineTwist(x, c, s, pl, ph);
-        zelvec::store(power, pl);
-        storeLanesDown(power + m, ph, 0);
+        const auto tw = cosineTwist(x, c, s);
+        zelvec::store(power, tw.powerLo);
+        storeLanesDown(power + m, tw.powerHi, 0);
         zelvec::store(y, tw.lo);
         storeLanesDown(y + m, tw.hi, 1);
         half0 = 0.5 * tw.cd[0]; // c_0 = 1: (L[0] - L[M]) / 2
@@ -286,10 +288,9 @@ ZEL_MULTI_TARGET_WIDE void logMagnitudeCosineTwist(const double* zr, const doubl
         const ZELVec8 c = load8(t.c + k), s = load8(t.s + k);
         const auto x = fftreal::separateBins<false>(load8(zr + k), load8(zi + k), loadDown8(zr + m - k),
                                                     loadDown8(zi + m - k), c, s);
-        ZELVec8 pl8, ph8;
-        const auto tw = cosineTwist(x, c, s, pl8, ph8);
-        store8(power + k, pl8);
-        storeDown8(power + m - k, ph8);
+        const auto tw = cosineTwist(x, c, s);
+        store8(power + k, tw.powerLo);
+        storeDown8(power + m - k, tw.powerHi);
         store8(y + k, tw.lo);
         storeDown8(y + m - k, tw.hi);
         acc = acc + zelvec::lowHalf(tw.cd); // lanes 0 and 2 even j, 1 and 3 odd
@@ -300,9 +301,9 @@ ZEL_MULTI_TARGET_WIDE void logMagnitudeCosineTwist(const double* zr, const doubl
         const ZELVec4 c = zelvec::load(t.c + k), s = zelvec::load(t.s + k);
         const auto x = fftreal::separateBins<false>(zelvec::load(zr + k), zelvec::load(zi + k), loadDown(zr + m - k),
                                                     loadDown(zi + m - k), c, s);
-        const auto tw = cosineTwist(x, c, s, pl, ph);
-        zelvec::store(power + k, pl);
-        storeDown(power + m - k, ph);
+        const auto tw = cosineTwist(x, c, s);
+        zelvec::store(power + k, tw.powerLo);
+        storeDown(power + m - k, tw.powerHi);
         zelvec::store(y + k, tw.lo);
         storeDown(y + m - k, tw.hi);
         acc = acc + tw.cd;
@@ -408,10 +409,8 @@ template <typename V>
 inline __attribute__((always_inline)) JOINED<V> polarJoin(V phiLo, V phiHi, V powerLo, V powerHi, V c, V s)
 {
     const V ml = zelvec::sqrt(powerLo), mh = zelvec::sqrt(powerHi);
-    V sl, cl, sh, ch;
-    zelvec::sincos(phiLo, sl, cl);
-    zelvec::sincos(phiHi, sh, ch);
-    const auto z = fftreal::separateBins<true>(ml * cl, ml * sl, mh * ch, mh * sh, c, s);
+    const auto lo = zelvec::sincos(phiLo), hi = zelvec::sincos(phiHi);
+    const auto z = fftreal::separateBins<true>(ml * lo.cos, ml * lo.sin, mh * hi.cos, mh * hi.sin, c, s);
     return { z.lr, -z.li, z.hr, -z.hi };
 }
 
@@ -482,11 +481,10 @@ ZEL_MULTI_TARGET_WIDE void sineToPolarPacked(const double* br, const double* bi,
     // Bin M/2, with the phase phi[M/2], the imaginary part of Y[M/4] (the packed bin itself).
     {
         const ZELVec4 phi { bi[h], 0.0, 0.0, 0.0 };
-        ZELVec4 sn, cs;
-        zelvec::sincos(phi, sn, cs);
+        const auto sc = zelvec::sincos(phi);
         const double mag = std::sqrt(power[q]);
-        re[q] = mag * cs[0];
-        im[q] = -(mag * sn[0]);
+        re[q] = mag * sc.cos[0];
+        im[q] = -(mag * sc.sin[0]);
     }
 }
 
@@ -564,10 +562,9 @@ struct COMPLEX_EXP
     inline __attribute__((always_inline)) void operator()(ZELVec4& re, ZELVec4& im, unsigned) const
     {
         const ZELVec4 m = zelvec::exp(re);
-        ZELVec4 s, c;
-        zelvec::sincos(im, s, c);
-        re = m * c;
-        im = m * s;
+        const auto sc = zelvec::sincos(im);
+        re = m * sc.cos;
+        im = m * sc.sin;
     }
 };
 

@@ -91,7 +91,7 @@ struct LANES<sizeof(ZELVec8)>
 template <typename V, typename T>
 ZEL_VEC_INLINE V splatAs(T x)
 {
-    V v;
+    V v {};
     for (int l = 0; l < (int) (sizeof(V) / sizeof(x)); ++l)
         v[l] = x;
     return v;
@@ -270,9 +270,18 @@ ZEL_VEC_INLINE V log(V x)
     return ed * ln2Hi + (lnM + ed * ln2Lo);
 }
 
-// sin x and cos x for |x| up to 2^20 (larger arguments lose accuracy). (V: ZELVec4 or ZELVec8.)
+// The sine and cosine of the same lanes.
 template <typename V>
-ZEL_VEC_INLINE void sincos(V x, V& sinOut, V& cosOut)
+struct SINCOS
+{
+    V sin, cos;
+};
+
+// sin x and cos x for |x| up to 2^20 (larger arguments lose accuracy). (V: ZELVec4 or ZELVec8.)
+// Returned by value: a reference to V would claim the vector's full alignment for places that
+// hold the eight-byte aligned ZELVec4 and ZELVec8.
+template <typename V>
+ZEL_VEC_INLINE SINCOS<V> sincos(V x)
 {
     using I = typename LANES<sizeof(V)>::I;
     using U = typename LANES<sizeof(V)>::U;
@@ -304,7 +313,6 @@ ZEL_VEC_INLINE void sincos(V x, V& sinOut, V& cosOut)
     const U signBit = splatAs<U>(1ULL << 63);
     const U sinSign = (q << 62) & signBit;
     const U cosSign = ((q + 1) << 62) & signBit;
-    sinOut = (V) ((U) select(swap, cosR, sinR) ^ sinSign);
-    cosOut = (V) ((U) select(swap, sinR, cosR) ^ cosSign);
+    return { (V) ((U) select(swap, cosR, sinR) ^ sinSign), (V) ((U) select(swap, sinR, cosR) ^ cosSign) };
 }
 } // namespace zelvec

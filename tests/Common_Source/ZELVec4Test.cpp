@@ -51,16 +51,8 @@ void expectTheCLibrarysLogSineAndCosine()
     for (auto range : { 1.0, 100.0, 10000.0, 1e6 })
     {
         SCOPED_TRACE(range);
-        auto sine = [](V v) {
-            V s, c;
-            zelvec::sincos(v, s, c);
-            return s;
-        };
-        auto cosine = [](V v) {
-            V s, c;
-            zelvec::sincos(v, s, c);
-            return c;
-        };
+        auto sine = [](V v) -> V { return zelvec::sincos(v).sin; };
+        auto cosine = [](V v) -> V { return zelvec::sincos(v).cos; };
         EXPECT_LE(worstUlps<V>(-range, range, 5, sine, [](double x) { return std::sin(x); }), 3.0);
         EXPECT_LE(worstUlps<V>(-range, range, 6, cosine, [](double x) { return std::cos(x); }), 3.0);
     }
@@ -117,10 +109,9 @@ TEST(ZELVec4Test, EdgesOfTheRanges)
 
     double a[4] = { 0.0, 1.5707963267948966, -3.141592653589793, 4.71238898038469 };
     double s[4], c[4];
-    ZELVec4 sv, cv;
-    zelvec::sincos(zelvec::load(a), sv, cv);
-    zelvec::store(s, sv);
-    zelvec::store(c, cv);
+    const auto sc = zelvec::sincos(zelvec::load(a));
+    zelvec::store(s, sc.sin);
+    zelvec::store(c, sc.cos);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_NEAR(s[i], std::sin(a[i]), 1e-16) << a[i];
