@@ -262,6 +262,8 @@ struct PlotEngine
         services.session = session.get();
         services.processing = &engine;
         engine.initializeClassVariables(&processor, &services, false);
+        // What the engine thread does as it starts, long before a knob is turned.
+        engine.prepareSeriesMix();
         for (int s = 0; s < 8; ++s)
         {
             auto record = std::make_unique<IR_DATA>();
