@@ -80,7 +80,7 @@ void IR2SyxThread::processFile(int, const juce::File& file)
     if (parsed && data->valid && data->fileType != eIrFileWav)
     {
         const auto name = padIrName(deviceIrName(data->rawDump ? juce::String() : data->name, file), false);
-        if (!processing->exportIr(data->left, format, eIRExportNone, version, sysinfo, name, dump))
+        if (!processing->exportIr(data->left, static_cast<int>(format), eIRExportNone, version, sysinfo, name, dump))
             return notConverted("Error converting IR: " + path);
     }
     else if (parsed && data->error == eIrErrorQuelvarSyx)
