@@ -149,6 +149,9 @@ FFT_INLINE void transpose4(const Vec4& a, const Vec4& b, const Vec4& c, const Ve
 // radix 4 on at least four points. Sizes below 64 points take the simple path.
 constexpr unsigned kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
 
+// How many tiles ahead the first pass asks for the lines it will read and write.
+constexpr unsigned kPrefetchAhead = 4;
+
 // With HalfBin the twist is e^(i pi n / N) from the small tables (wr and wi then give T for
 // this size), otherwise the arrays wr and wi.
 template <bool Forward, bool HasImag, bool Radix4, bool Twist = false, bool Interleaved = false, bool HalfBin = false>
@@ -160,8 +163,36 @@ FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri
     const HalfBinTables* rotation = HalfBin ? &halfBinTables() : nullptr;
     const unsigned midBits = numBits - 6;
     const unsigned aShift = midBits + 3;
-    for (unsigned b = 0; b < (1u << midBits); ++b)
+    const unsigned tiles = 1u << midBits;
+    for (unsigned b = 0; b < tiles; ++b)
     {
+        // The lines of the tile kPrefetchAhead on, asked for now: a transform's input and output usually
+        // come from beyond the second-level cache (the engine moves through many arrays), and
+        // the outputs of a tile lie where the reversed b puts them, which no hardware prefetcher
+        // follows.
+        if (b + kPrefetchAhead < tiles)
+        {
+            const unsigned next = b + kPrefetchAhead;
+            const unsigned rn = reverseBitsFast(next, midBits);
+            for (unsigned a = 0; a < 8; ++a)
+            {
+                const unsigned base = (a << aShift) | (next << 3);
+                if (Interleaved)
+                {
+                    __builtin_prefetch(ri + 2 * base, 0, 3);
+                    __builtin_prefetch(ri + 2 * base + 8, 0, 3);
+                }
+                else
+                {
+                    __builtin_prefetch(ri + base, 0, 3);
+                    if (HasImag)
+                        __builtin_prefetch(ii + base, 0, 3);
+                }
+                const unsigned out = (a << aShift) | (rn << 3);
+                __builtin_prefetch(ro + out, 1, 3);
+                __builtin_prefetch(io + out, 1, 3);
+            }
+        }
         // x[a] holds the eight values over c as two vectors of four.
         Vec4 xr[8][2], xi[8][2];
         for (unsigned a = 0; a < 8; ++a)
