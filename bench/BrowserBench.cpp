@@ -4,9 +4,10 @@
 // figure: the list should cost no more than the search that filled it.
 //
 // Browse to list: the whole wait of a user, from the folder chosen to the list painted in a
-// window on the desktop, for 10,000 and 100,000 files, beside the worker's search of the same
-// tree: the difference is what the browser adds to the search (goal: one 60 Hz frame). The
-// heap and resident memory that the listing keeps are reported with it.
+// window on the desktop, for 10,000 and 100,000 files. Each Browse is timed in two parts, to
+// the worker's end and from there to the list painted: the second is what the browser adds to
+// the search (goal: one 60 Hz frame). The worker's search of the same tree run on its own is
+// measured beside it. The heap and resident memory that the listing keeps are reported with it.
 
 #include "BenchSupport.h"
 
@@ -27,8 +28,12 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -273,6 +278,15 @@ void BM_Browser_SearchOnItsThread(benchmark::State& state)
 }
 BENCHMARK(BM_Browser_SearchOnItsThread)->ArgName("files")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 != 0 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
 // Bytes in use on the heap: the small blocks and the large ones the allocator maps on their own.
 size_t heapInUse()
 {
@@ -322,6 +336,25 @@ struct BrowserWindow
         paintNow();
     }
 
+    // The same, timed in two parts: from the choice to the worker's end (its thread stopped),
+    // and from there to the list painted, the part the browser adds to the search. The worker's
+    // end is watched without dispatching, so that nothing the browser does falls into the first
+    // part; the browser only starts once the worker has posted its end.
+    void browseToTimed(const juce::File& folder, double& searchMs, double& beyondMs)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        browser.populateBrowser(folder);
+        while (browser.getSearchWorker().isThreadRunning())
+            std::this_thread::yield();
+        const auto searched = std::chrono::steady_clock::now();
+        while (browser.isSearching())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        paintNow();
+        const auto shown = std::chrono::steady_clock::now();
+        searchMs = std::chrono::duration<double, std::milli>(searched - start).count();
+        beyondMs = std::chrono::duration<double, std::milli>(shown - searched).count();
+    }
+
     BrowseDialog browser;
 };
 
@@ -339,9 +372,13 @@ void BM_Browser_BrowseToList(benchmark::State& state)
     const auto heapBefore = heapInUse();
     const auto residentBefore = residentBytes();
     size_t heapAfter = 0, residentAfter = 0;
+    std::vector<double> searchMs, beyondMs;
     for (auto _ : state)
     {
-        window.browseTo(folder);
+        double search = 0.0, beyond = 0.0;
+        window.browseToTimed(folder, search, beyond);
+        searchMs.push_back(search);
+        beyondMs.push_back(beyond);
         // The probes of the heap walk the allocator's lists: no part of what a user waits for.
         state.PauseTiming();
         if (window.browser.getNumItems() != listed)
@@ -350,6 +387,9 @@ void BM_Browser_BrowseToList(benchmark::State& state)
         residentAfter = std::max(residentAfter, residentBytes());
         state.ResumeTiming();
     }
+    // The medians over the iterations of this round.
+    state.counters["search_ms"] = median(searchMs);
+    state.counters["beyond_search_ms"] = median(beyondMs);
     state.counters["heap_growth_MB"] = ((double) heapAfter - (double) heapBefore) / 1e6;
     state.counters["resident_growth_MB"] = ((double) residentAfter - (double) residentBefore) / 1e6;
     if (auto* list = window.browser.getList())

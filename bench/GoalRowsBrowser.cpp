@@ -20,11 +20,18 @@ std::vector<GOAL> rows()
                   "BM_GridList_ReferencePlainComponents/items:100000/paint:1", "plain juce::Component children", 0 });
     g.push_back({ "7  browser list: 10000 files shown, 1 search", "BM_Browser_TakeShowAndSearch/real_time",
                   "BM_Browser_Search/real_time", "the search that found them", 1.0 });
+    // What the browser adds to its worker's search, taken in each Browse: from the worker's end
+    // to the list painted.
     for (const char* files : { "10000", "100000" })
         g.push_back({ std::string("12 Browse to list shown, ") + files + " files, beyond the search",
+                      std::string("BM_Browser_BrowseToList/files:") + files + "/real_time", "beyond_search_ms",
+                      "ms, same Browse", 1000.0 / 60.0, GOAL::counter });
+    // The same against the search run on its own: the difference of two separate runs.
+    for (const char* files : { "10000", "100000" })
+        g.push_back({ std::string("   Browse to list shown, ") + files + " files, less a separate search",
                       std::string("BM_Browser_BrowseToList/files:") + files + "/real_time",
                       std::string("BM_Browser_SearchOf/files:") + files + "/real_time", "the worker's search alone",
-                      1000.0 / 60.0, GOAL::excess, true });
+                      0, GOAL::excess, true });
     for (const char* files : { "10000", "100000" })
         g.push_back({ std::string("   of which the worker's own thread, ") + files + " files",
                       std::string("BM_Browser_SearchOnItsThread/files:") + files + "/real_time",
