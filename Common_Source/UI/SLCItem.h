@@ -45,6 +45,10 @@ struct SLC_FILE_ITEM
     juce::String name;
     juce::String folder;
     uint32_t value = 0;
+    // The width of the name with one "W" after it in the font of the list that shows it
+    // (ZelScrollableListCtrl::GetNameWidths), measured where the listing was made; -1 when not
+    // measured.
+    int nameWidth = -1;
 
     juce::String getPath() const { return folder + name; }
 };

@@ -1,5 +1,7 @@
 #include "ZelScrollableListCtrl.h"
 
+#include "ZELTextWidths.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,91 +27,6 @@ int divideRoundingUp(int n, int d) { return d > 0 ? n / d + (n % d != 0 ? 1 : 0)
 constexpr int kRowsBeyondView = 4;
 constexpr int kColumnsBeyondView = 1;
 
-// Measures many texts in one font exactly as juce::Font::getStringWidth measures each: the sum,
-// in text order, of each character's advance before the one after it, then the font's extra
-// kerning, height and horizontal scale. The advance of a pair of printable ASCII characters is
-// asked of the typeface once and kept, so a list of 100,000 names costs a few table reads per
-// character instead of a search of the typeface's kerning pairs; a text with any other
-// character, or a typeface of another kind, is measured by the font itself.
-class TEXT_WIDTHS
-{
-public:
-    explicit TEXT_WIDTHS(const juce::Font& f)
-        : font(f), typeface(f.getTypefacePtr()),
-          glyphs(dynamic_cast<juce::CustomTypeface*>(typeface.get()) != nullptr),
-          kerning(f.getExtraKerningFactor()), height(f.getHeight()), horizontalScale(f.getHorizontalScale()),
-          advances(kChars * (kChars + 1), std::numeric_limits<float>::quiet_NaN())
-    {
-    }
-
-    // The width of text with the suffix character after it (none when 0), rounded up.
-    int width(const juce::String& text, juce::juce_wchar suffix)
-    {
-        if (!glyphs)
-            return measuredByFont(text, suffix);
-        float x = 0.0f;
-        int length = 0;
-        juce::juce_wchar previous = 0;
-        // The text's bytes: a printable ASCII character is one byte, and any other character
-        // starts with a byte outside that range.
-        for (auto* t = reinterpret_cast<const unsigned char*>(text.toRawUTF8()); *t != 0; ++t)
-        {
-            const juce::juce_wchar c = *t;
-            if (!printable(c))
-                return measuredByFont(text, suffix);
-            if (length++ > 0)
-                x += advance(previous, c);
-            previous = c;
-        }
-        if (suffix != 0)
-        {
-            if (length++ > 0)
-                x += advance(previous, suffix);
-            previous = suffix;
-        }
-        if (length > 0)
-            x += advance(previous, 0);
-        if (kerning != 0.0f)
-            x += kerning * static_cast<float>(length);
-        return static_cast<int>(std::ceil(x * height * horizontalScale));
-    }
-
-private:
-    static constexpr int kChars = 0x7F - 0x20;
-    static bool printable(juce::juce_wchar c) { return c >= 0x20 && c < 0x7F; }
-
-    int measuredByFont(const juce::String& text, juce::juce_wchar suffix) const
-    {
-        return font.getStringWidth(suffix != 0 ? text + juce::String::charToString(suffix) : text);
-    }
-
-    // The typeface's advance of c when next follows it (0: nothing follows), in its own units.
-    float advance(juce::juce_wchar c, juce::juce_wchar next)
-    {
-        auto& slot = advances[static_cast<size_t>((c - 0x20) * (kChars + 1) + (next == 0 ? kChars : next - 0x20))];
-        if (std::isnan(slot))
-            slot = askTypeface(c, next);
-        return slot;
-    }
-
-    float askTypeface(juce::juce_wchar c, juce::juce_wchar next) const
-    {
-        // The first offset after the first glyph is that glyph's advance before the next.
-        auto pair = juce::String::charToString(c);
-        if (next != 0)
-            pair += juce::String::charToString(next);
-        juce::Array<int> glyphNumbers;
-        juce::Array<float> offsets;
-        typeface->getGlyphPositions(pair, glyphNumbers, offsets);
-        return offsets.size() > 1 ? offsets[1] : 0.0f;
-    }
-
-    const juce::Font& font;
-    juce::Typeface::Ptr typeface;
-    const bool glyphs;
-    const float kerning, height, horizontalScale;
-    std::vector<float> advances;
-};
 } // namespace
 
 ZelScrollableListCtrl::ZelScrollableListCtrl(int x, int y, int width, int height)
@@ -158,6 +75,7 @@ void ZelScrollableListCtrl::SetNameFont(const juce::Font* normal, const juce::Fo
     storeFont(m_nameFontDefault, defaultSelection, height);
     storeFont(m_nameFontItalic, italic, height);
     storeFont(m_nameFontItalicDefault, italicDefaultSelection, height);
+    m_nameWidths.reset();
     m_nameColour = colour;
     for (auto& [index, cell] : m_cells)
         cell->SetNameFont(fontOrNull(m_nameFont), fontOrNull(m_nameFontDefault), fontOrNull(m_nameFontItalic),
@@ -219,7 +137,7 @@ void ZelScrollableListCtrl::EnableDragAndDrop(bool enable, const juce::String& d
 }
 
 //==============================================================================
-void ZelScrollableListCtrl::removeAllCells()
+void ZelScrollableListCtrl::removeAllCells(bool keepBlock)
 {
     for (auto& [index, cell] : m_cells)
     {
@@ -248,15 +166,18 @@ void ZelScrollableListCtrl::removeAllCells()
         });
     }
     m_cells.clear();
-    // The entries' memory goes too: an emptied list keeps nothing of a long one. Their names
-    // are released in order, each fetched ahead.
+    // The entries go, their names released in order, each fetched ahead. Their memory goes
+    // too (an emptied list keeps nothing of a long one) unless the caller keeps the block.
     for (size_t i = 0; i < m_entries.size(); ++i)
     {
         if (i + kSLCPrefetchAhead < m_entries.size())
             SLC_PrefetchText(m_entries[i + kSLCPrefetchAhead].name);
         m_entries[i].name = juce::String();
     }
-    ENTRIES().swap(m_entries);
+    if (keepBlock)
+        m_entries.clear();
+    else
+        ENTRIES().swap(m_entries);
 }
 
 void ZelScrollableListCtrl::computeCellHeight()
@@ -309,7 +230,7 @@ void ZelScrollableListCtrl::rebuild(int count, Fill&& fill)
     // The content is hidden while it is rebuilt, so that taking out and adding cells neither
     // repaints nor moves the mouse for each one.
     m_content->setVisible(false);
-    removeAllCells();
+    removeAllCells(true);
     ++m_build;
 
     computeCellHeight();
@@ -318,7 +239,7 @@ void ZelScrollableListCtrl::rebuild(int count, Fill&& fill)
     // The cells are as wide as the widest item (its number, then its name with one "W" after
     // it), measured as the entries are filled: one pass over the items.
     int width = m_requestedCellWidth;
-    std::optional<TEXT_WIDTHS> numbers, names;
+    std::optional<ZELTextWidths> numbers, names;
     if (m_numberFont)
         numbers.emplace(*m_numberFont);
     if (m_nameFont)
@@ -329,7 +250,13 @@ void ZelScrollableListCtrl::rebuild(int count, Fill&& fill)
     blank.inPlaceEditing = m_inPlaceEditing;
     blank.renameMaxLength = m_renameMaxLength;
     blank.renameAllowedChars = m_renameAllowedChars;
-    m_entries.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), blank);
+    // The old entries' block is used again when it is not much larger than the new entries
+    // need: a listing of 100,000 files shown again takes no fresh memory (each new page of a
+    // block costs a fault of its own), and a short one does not keep a long one's block.
+    const size_t size = static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns);
+    if (m_entries.capacity() > 2 * size)
+        ENTRIES().swap(m_entries);
+    m_entries.assign(size, blank);
     for (size_t index = 0; index < m_entries.size(); ++index)
     {
         auto& entry = m_entries[index];
@@ -338,13 +265,15 @@ void ZelScrollableListCtrl::rebuild(int count, Fill&& fill)
             entry.value = kFillerValue;
             continue;
         }
-        if (!fill(static_cast<int>(index), entry))
+        // The width of the name, when the item comes with it already measured.
+        int nameWidth = -1;
+        if (!fill(static_cast<int>(index), entry, nameWidth))
             continue;
         int itemWidth = 0;
         if (numbers && entry.number.isNotEmpty())
             itemWidth += numbers->width(entry.number, 0);
         if (names)
-            itemWidth += names->width(entry.name, 'W');
+            itemWidth += nameWidth >= 0 ? nameWidth : names->width(entry.name, 'W');
         width = juce::jmax(width, itemWidth);
     }
 
@@ -364,7 +293,7 @@ void ZelScrollableListCtrl::rebuild(int count, Fill&& fill)
 
 void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
 {
-    rebuild(items.size(), [&items](int index, SLC_CELL_STATE& entry) {
+    rebuild(items.size(), [&items](int index, SLC_CELL_STATE& entry, int&) {
         const auto* item = items.getUnchecked(index);
         if (item == nullptr)
             return false;
@@ -396,11 +325,14 @@ void ZelScrollableListCtrl::DisplayItems(const juce::Array<SLC_ITEM*>& items)
     });
 }
 
-void ZelScrollableListCtrl::DisplayFiles(const std::vector<SLC_FILE_ITEM>& files)
+void ZelScrollableListCtrl::DisplayFiles(const std::vector<SLC_FILE_ITEM>& files, const ZELAsciiWidths* measuredWith)
 {
+    // The names' widths as the files bring them, when they were measured in this list's name
+    // font as it is now.
+    const bool widthsKnown = measuredWith != nullptr && measuredWith == m_nameWidths.get();
     // What an SLC_ITEM of the file would give: its name, its value and its path; the rest is
     // the blank entry's, which holds an item's defaults.
-    rebuild(static_cast<int>(files.size()), [&files](int index, SLC_CELL_STATE& entry) {
+    rebuild(static_cast<int>(files.size()), [&files, widthsKnown](int index, SLC_CELL_STATE& entry, int& nameWidth) {
         // The names lie apart on the heap: each is fetched some entries ahead.
         if (static_cast<size_t>(index) + kSLCPrefetchAhead < files.size())
             SLC_PrefetchText(files[static_cast<size_t>(index) + kSLCPrefetchAhead].name);
@@ -409,8 +341,17 @@ void ZelScrollableListCtrl::DisplayFiles(const std::vector<SLC_FILE_ITEM>& files
         entry.name = file.name;
         entry.value = file.value;
         entry.tooltipFolder = file.folder;
+        if (widthsKnown)
+            nameWidth = file.nameWidth;
         return true;
     });
+}
+
+std::shared_ptr<const ZELAsciiWidths> ZelScrollableListCtrl::GetNameWidths()
+{
+    if (m_nameWidths == nullptr && m_nameFont)
+        m_nameWidths = ZELTextWidths(*m_nameFont).complete();
+    return m_nameWidths;
 }
 
 bool ZelScrollableListCtrl::DisplayStrings(const juce::StringArray& numbers, const juce::StringArray& names,

@@ -5,11 +5,13 @@
 #include "ZELFileDropTarget.h"
 #include "ZELHugePageAllocator.h"
 #include "ZELResizableComponent.h"
+#include "ZELTextWidths.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,8 +92,15 @@ public:
     // Content. The items stay the caller's; the list copies what it needs.
     void DisplayItems(const juce::Array<SLC_ITEM*>& items);
     // The same for the files of a listing, each shown as an item of its name and value, with
-    // its path as its tooltip; the entries share the files' name and folder strings.
-    void DisplayFiles(const std::vector<SLC_FILE_ITEM>& files);
+    // its path as its tooltip; the entries share the files' name and folder strings. The files'
+    // name widths are taken as they are when measuredWith is the list's GetNameWidths() (the
+    // name font has not changed since); otherwise the list measures the names itself.
+    void DisplayFiles(const std::vector<SLC_FILE_ITEM>& files, const ZELAsciiWidths* measuredWith = nullptr);
+    // The measure of names in the list's name font that another thread may use, as the cells'
+    // width takes them: the width of the name with one "W" after it (SLC_FILE_ITEM::nameWidth).
+    // Made on the first call after the name font is set; null without a name font, or with one
+    // that the font itself must measure.
+    std::shared_ptr<const ZELAsciiWidths> GetNameWidths();
     // False, with nothing changed, when the numbers or the values differ in count from the
     // names. A default value of -1 marks no default selection.
     bool DisplayStrings(const juce::StringArray& numbers, const juce::StringArray& names,
@@ -208,9 +217,11 @@ private:
         ZelScrollableListCtrl& list;
     };
 
-    void removeAllCells();
-    // A rebuild with count entries: fill(index, entry) gives entry index its content from the
-    // owner's and returns the width its texts need, or -1 for no content.
+    // Takes out every cell and entry; keepBlock keeps the entries' memory for a rebuild.
+    void removeAllCells(bool keepBlock = false);
+    // A rebuild with count entries: fill(index, entry, nameWidth) gives entry index its content
+    // from the owner's and returns false for no content; it sets nameWidth when the name comes
+    // already measured (otherwise -1: the list measures it).
     template <typename Fill>
     void rebuild(int count, Fill&& fill);
     void computeCellHeight();
@@ -252,6 +263,7 @@ private:
     float m_numberHeight = 12.0f;
     uint32_t m_numberColour = 0xFF000000u;
     std::optional<juce::Font> m_nameFont, m_nameFontDefault, m_nameFontItalic, m_nameFontItalicDefault;
+    std::shared_ptr<const ZELAsciiWidths> m_nameWidths;
     float m_nameHeight = 12.0f;
     uint32_t m_nameColour = 0xFF000000u;
     uint32_t m_mouseOverColour, m_selectedColour, m_selectedHighlightColour;

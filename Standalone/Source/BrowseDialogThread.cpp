@@ -32,10 +32,11 @@ void BrowseDialogThread::clearSLCItems()
     SLC_ReleaseFiles(files);
 }
 
-void BrowseDialogThread::setSearchData(const juce::File& folder)
+void BrowseDialogThread::setSearchData(const juce::File& folder, std::shared_ptr<const ZELAsciiWidths> widths)
 {
     const juce::ScopedLock sl(searchDataLock);
     searchFolder = folder;
+    nameWidths = std::move(widths);
 }
 
 bool BrowseDialogThread::loadFile(const juce::File& file, juce::MemoryBlock& data)
@@ -208,7 +209,11 @@ void BrowseDialogThread::holdSorted(std::vector<SLC_FILE_ITEM>& found)
     keyBytes.reserve(6 * nameBytes);
     for (size_t i = 0; i < count; ++i)
     {
-        if (ZELName_NaturalKey(fileAt(i).name, key))
+        // The list's width of the name, measured here rather than while the user waits for
+        // the list (files held from an earlier scan again, with this scan's measure).
+        auto& file = fileAt(i);
+        file.nameWidth = nameWidths != nullptr ? nameWidths->width(file.name, 'W') : -1;
+        if (ZELName_NaturalKey(file.name, key))
         {
             keys[i] = { static_cast<uint32_t>(keyBytes.size()), static_cast<uint32_t>(key.size()) };
             keyBytes.insert(keyBytes.end(), key.begin(), key.end());

@@ -2,8 +2,10 @@
 
 #include "TonmiraWorkerThread.h"
 #include "UI/SLCItem.h"
+#include "UI/ZELTextWidths.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,9 @@ public:
     // Deletes every file still held.
     void clearSLCItems();
 
-    // The folder of the next scan.
-    void setSearchData(const juce::File& folder);
+    // The folder of the next scan, and the measure of the names in the font of the list that
+    // will show them (null: the names are left unmeasured, SLC_FILE_ITEM::nameWidth -1).
+    void setSearchData(const juce::File& folder, std::shared_ptr<const ZELAsciiWidths> nameWidths = nullptr);
 
     void run() override;
 
@@ -76,12 +79,14 @@ private:
     bool isUsableIrFile(const ZEL_LISTED_FILE& listed, const juce::String& extension) const;
 
     juce::File searchFolder;
+    std::shared_ptr<const ZELAsciiWidths> nameWidths;
     std::vector<SLC_FILE_ITEM> files;
     juce::String currentFileName;
     juce::CriticalSection itemLock, searchDataLock;
     mutable juce::CriticalSection fileNameLock;
     // Puts the held files, followed by the found ones, in natural order of their names (names
-    // that compare equal keep that order) and holds the result.
+    // that compare equal keep that order) and holds the result, each name measured with the
+    // scan's measure.
     void holdSorted(std::vector<SLC_FILE_ITEM>& found);
 
     TonmiraServices* dialog = nullptr;

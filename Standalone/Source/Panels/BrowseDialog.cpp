@@ -340,7 +340,9 @@ void BrowseDialog::populateBrowser(const juce::File& folder)
     waitCursorShown = true;
     toggleProgressBar(true);
     setProgressText("Processing...");
-    searchWorker.setSearchData(folder);
+    // The worker measures the names for the list as it sorts them.
+    searchMeasure = scrollableList != nullptr ? scrollableList->GetNameWidths() : nullptr;
+    searchWorker.setSearchData(folder, searchMeasure);
     runThread();
     startTimer(kScanTimer, kScanPollMs);
 }
@@ -413,6 +415,7 @@ void BrowseDialog::takeSearchResults()
     clearSearch();
     // The worker's listing, handed over as it stands.
     searchWorker.takeFiles(files);
+    filesMeasuredWith = searchMeasure;
     displayBrowserData({});
     toggleProgressBar(false);
     if (waitCursorShown && !transferBusy)
@@ -428,7 +431,11 @@ void BrowseDialog::takeSearchResults()
         autoAudition->setEnabled(deviceLinkUp);
 }
 
-void BrowseDialog::clearSLCItems() { SLC_ReleaseFiles(files); }
+void BrowseDialog::clearSLCItems()
+{
+    SLC_ReleaseFiles(files);
+    filesMeasuredWith.reset();
+}
 
 //==============================================================================
 void BrowseDialog::displayBrowserData(const juce::String& text)
@@ -437,14 +444,14 @@ void BrowseDialog::displayBrowserData(const juce::String& text)
         return;
     if (text.isEmpty())
     {
-        scrollableList->DisplayFiles(files);
+        scrollableList->DisplayFiles(files, filesMeasuredWith.get());
         return;
     }
     std::vector<SLC_FILE_ITEM> shown;
     for (const auto& file : files)
         if (file.name.containsIgnoreCase(text))
             shown.push_back(file);
-    scrollableList->DisplayFiles(shown);
+    scrollableList->DisplayFiles(shown, filesMeasuredWith.get());
 }
 
 void BrowseDialog::clearSearch()

@@ -163,6 +163,9 @@ private:
     // The files of the last search, sorted by name: each file's name, the path of its folder
     // (shared by the folder's files) and its value.
     std::vector<SLC_FILE_ITEM> files;
+    // The measure the worker took the files' name widths with, and the one given to the search
+    // under way.
+    std::shared_ptr<const ZELAsciiWidths> filesMeasuredWith, searchMeasure;
     BrowseDialogThread searchWorker;
     double progress = 1.0;
     juce::String progressText;

@@ -3,6 +3,8 @@
 #include "GridListTestSupport.h"
 #include "GuiSnapshot.h"
 
+#include <thread>
+
 using namespace gridlist_test;
 
 namespace
@@ -158,6 +160,98 @@ TEST_F(GridListTest, TheCellWidthIsTheFontsOwnMeasureOfTheWidestItem)
             list.DisplayItems(items.pointers);
             EXPECT_EQ(list.GetCellWidth(), fonts[f].getStringWidth("17 AV") + fonts[f].getStringWidth(text + "W"));
         }
+}
+
+// The list's measure of names for another thread (a folder scan's worker) gives each name the
+// width the list itself would give it, the font's own, measured on that thread; a name with a
+// character outside printable ASCII is left to the list. A font of the system (which measures
+// every text itself) gives no such measure, nor does a list without a name font, and a new name
+// font gives a new one.
+TEST_F(GridListTest, NamesMeasuredOnAnotherThreadTakeTheFontsOwnWidths)
+{
+    const auto& skin = controlSkin();
+    ASSERT_TRUE(skin.isSkinLoaded());
+    const auto skinFont = SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 13.0f);
+    const juce::Font fonts[] = { skinFont, skinFont.withExtraKerningFactor(0.07f), skinFont.withHorizontalScale(0.85f),
+                                 SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 11.5f, juce::Font::bold),
+                                 juce::Font(13.0f), juce::Font(9.5f).italicised() };
+    struct NAME
+    {
+        const char* utf8;
+        bool printableAscii;
+    };
+    const NAME names[] = { { "AVATAR To Ty LT W. f.", true },
+                           { "V30 12345 SM57 cap edge 1in.wav", true },
+                           { "", true },
+                           { "~!@#$%^&*()_+{}|:<>?`-=[]\\;',./\"", true },
+                           { "Tab\there", false },
+                           { "\xc3\x85ngstr\xc3\xb6m AV", false } };
+    for (size_t f = 0; f < std::size(fonts); ++f)
+    {
+        ZelScrollableListCtrl list(0, 0, 300, 200);
+        list.SetNameFont(&fonts[f], nullptr, nullptr, nullptr, fonts[f].getHeight(), 0xFF111418);
+        const auto measure = list.GetNameWidths();
+        if (dynamic_cast<juce::CustomTypeface*>(fonts[f].getTypefacePtr().get()) == nullptr)
+        {
+            EXPECT_EQ(measure, nullptr) << f << ": a font of the system measures every text itself";
+            continue;
+        }
+        ASSERT_NE(measure, nullptr);
+        EXPECT_EQ(list.GetNameWidths(), measure) << "kept while the font stays";
+
+        std::vector<int> widths;
+        std::thread worker([&] {
+            for (const auto& name : names)
+                widths.push_back(measure->width(juce::String::fromUTF8(name.utf8), 'W'));
+        });
+        worker.join();
+        for (size_t n = 0; n < std::size(names); ++n)
+        {
+            const auto text = juce::String::fromUTF8(names[n].utf8);
+            SCOPED_TRACE(juce::String((int) f) + ": " + text);
+            EXPECT_EQ(widths[n], names[n].printableAscii ? fonts[f].getStringWidth(text + "W") : -1);
+        }
+
+        list.SetNameFont(&fonts[(f + 1) % std::size(fonts)], nullptr, nullptr, nullptr, 12.0f, 0xFF111418);
+        EXPECT_NE(list.GetNameWidths(), measure) << "a new font, a new measure";
+    }
+
+    ZelScrollableListCtrl none(0, 0, 300, 200);
+    EXPECT_EQ(none.GetNameWidths(), nullptr);
+}
+
+// A file listing brings its names' widths only when they come from the list's measure for its
+// font as it is now; otherwise the list measures the names itself.
+TEST_F(GridListTest, AFileListingsNameWidthsCountOnlyFromTheListsCurrentMeasure)
+{
+    const auto& skin = controlSkin();
+    ASSERT_TRUE(skin.isSkinLoaded());
+    const auto font = SkinManager::fontInStyle(&skin, "fonts/TonmiraSans.stf", 13.0f);
+    ZelScrollableListCtrl list(0, 0, 300, 200);
+    list.SetLayoutMode(Layout::eLayoutFixedColumns, 1);
+    list.SetColumnWidthSpacer(20);
+    list.SetCellSize(10, 20);
+    list.SetNameFont(&font, nullptr, nullptr, nullptr, 13.0f, 0xFF111418);
+    std::vector<SLC_FILE_ITEM> files { { "Short.wav", "/irs/", 0 }, { "A much longer name.wav", "/irs/", 1 } };
+    const int own = font.getStringWidth("A much longer name.wavW") + 20;
+
+    const auto measure = list.GetNameWidths();
+    ASSERT_NE(measure, nullptr);
+    for (auto& file : files)
+        file.nameWidth = measure->width(file.name, 'W');
+    list.DisplayFiles(files, measure.get());
+    EXPECT_EQ(list.GetCellWidth(), own);
+
+    // Widths the list would not give show that they are taken as they come...
+    files[0].nameWidth = 400;
+    list.DisplayFiles(files, measure.get());
+    EXPECT_EQ(list.GetCellWidth(), 420);
+    // ...and only from its current measure.
+    list.DisplayFiles(files, nullptr);
+    EXPECT_EQ(list.GetCellWidth(), own) << "no measure given";
+    list.SetNameFont(&font, nullptr, nullptr, nullptr, 13.0f, 0xFF111418);
+    list.DisplayFiles(files, measure.get());
+    EXPECT_EQ(list.GetCellWidth(), own) << "the name font set again since";
 }
 
 TEST_F(GridListTest, ItemsReachTheirCellsAndANullItemLeavesItsCellAsMade)

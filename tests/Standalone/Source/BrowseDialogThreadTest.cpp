@@ -274,3 +274,39 @@ TEST_F(BrowseDialogThreadTest, TheListingTakenAsFilesIsTheItemsWithOneFolderPath
     ASSERT_EQ(files.size(), 2u * static_cast<size_t>(items.names.size()) + 1u);
     EXPECT_EQ(files.back().getPath(), tmp.child("Sub/Deeper/Cab 1.wav").getFullPathName());
 }
+
+// The scan measures each name for the list that will show it, with the measure of its own
+// search: files held from an earlier scan are measured again with the new one, and a name
+// outside printable ASCII, or a scan without a measure, leaves the width to the list (-1).
+TEST_F(BrowseDialogThreadTest, EachFileComesWithItsNameMeasuredByTheScansMeasure)
+{
+    // Every advance one unit (or two), a font one pixel high: a name measures its length
+    // with the "W" after it.
+    const auto uniform = [](float advance) {
+        return std::make_shared<const ZELAsciiWidths>(std::vector<float>(95 * 96, advance), 0.0f, 1.0f, 1.0f);
+    };
+    const auto cab = juce::String::fromUTF8("Cab \xc3\xa4 1.wav");
+    ASSERT_TRUE(writeBytes(tmp.child("Sub/" + cab), {}));
+
+    BrowseDialogThread worker(&services);
+    worker.setSearchData(tmp.child("Sub"), uniform(1.0f));
+    worker.run();
+    worker.setSearchData(tmp.child("Sub"), uniform(2.0f));
+    worker.run();
+    std::vector<SLC_FILE_ITEM> files;
+    worker.takeFiles(files);
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(file.nameWidth, file.name == cab ? -1 : 2 * (file.name.length() + 1));
+    }
+
+    worker.setSearchData(tmp.child("Sub"));
+    worker.run();
+    files.clear();
+    worker.takeFiles(files);
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files)
+        EXPECT_EQ(file.nameWidth, -1) << file.name;
+}
