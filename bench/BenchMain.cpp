@@ -3,6 +3,7 @@
 // repetitions (./scripts/bench runs three, interleaved) the figure is the median of the rounds'
 // figures, and the rounds' lowest and highest are shown beside it.
 
+#include "BenchSupport.h"
 #include "GoalTable.h"
 
 #include <benchmark/benchmark.h>
@@ -56,15 +57,6 @@ using bench::GOAL;
 // desktop; the application ignores such errors through JUCE's own handler, which JUCE installs
 // only for a real application object. The runner does the same, as the tests' main does.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return std::nan("");
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 // One benchmark's rounds: processor time, wall time and counters, by repetition.
 struct ROUNDS
@@ -151,7 +143,7 @@ private:
                 figures.push_back(value * 1e3);
             if (figures.empty())
                 return {};
-            oursText = time(median(figures) / 1e3) + (g.realTime ? " (wall)" : "");
+            oursText = time(bench::median(figures) / 1e3) + (g.realTime ? " (wall)" : "");
             unit = " ms";
         }
         else
@@ -173,12 +165,12 @@ private:
             }
             if (figures.empty())
                 return {};
-            oursText = time(median(os)) + (g.realTime ? " (wall)" : "");
-            refText = time(median(rs));
+            oursText = time(bench::median(os)) + (g.realTime ? " (wall)" : "");
+            refText = time(bench::median(rs));
             unit = g.kind == GOAL::excess ? " ms" : "";
         }
 
-        const double figure = median(figures);
+        const double figure = bench::median(figures);
         const auto [low, high] = std::minmax_element(figures.begin(), figures.end());
         char spread[48] = "";
         if (figures.size() > 1)

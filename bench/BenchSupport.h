@@ -1,6 +1,7 @@
 #pragma once
 
-// What several benchmarks share: placed arrays of doubles and repeatable test signals.
+// What several benchmarks share: placed arrays of doubles, repeatable test signals and the
+// median of a set of figures.
 
 #include "FFT/ZELFftArena.h"
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -20,6 +22,16 @@
 
 namespace bench
 {
+// The middle figure, or the mean of the two middle ones; not a number for no figures.
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return std::nan("");
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
 // How a set of equal arrays lies in memory. Where arrays start modulo 4096 bytes decides
 // whether a transform's strided accesses to several of them fall into the same cache sets.
 enum class Placement

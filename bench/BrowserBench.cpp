@@ -278,15 +278,6 @@ void BM_Browser_SearchOnItsThread(benchmark::State& state)
 }
 BENCHMARK(BM_Browser_SearchOnItsThread)->ArgName("files")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t h = v.size() / 2;
-    return v.size() % 2 != 0 ? v[h] : 0.5 * (v[h - 1] + v[h]);
-}
-
 // Bytes in use on the heap: the small blocks and the large ones the allocator maps on their own.
 size_t heapInUse()
 {
@@ -388,8 +379,8 @@ void BM_Browser_BrowseToList(benchmark::State& state)
         state.ResumeTiming();
     }
     // The medians over the iterations of this round.
-    state.counters["search_ms"] = median(searchMs);
-    state.counters["beyond_search_ms"] = median(beyondMs);
+    state.counters["search_ms"] = bench::median(searchMs);
+    state.counters["beyond_search_ms"] = bench::median(beyondMs);
     state.counters["heap_growth_MB"] = ((double) heapAfter - (double) heapBefore) / 1e6;
     state.counters["resident_growth_MB"] = ((double) residentAfter - (double) residentBefore) / 1e6;
     if (auto* list = window.browser.getList())

@@ -195,13 +195,6 @@ void BM_Send_DumpWithBar(benchmark::State& state)
     state.SetLabel("the stream with the bar following the acknowledged share");
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const auto n = v.size();
-    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
 void BM_Send_DumpBarPaired(benchmark::State& state)
 {
     const int pairs = static_cast<int>(state.range(0));
@@ -245,9 +238,9 @@ void BM_Send_DumpBarPaired(benchmark::State& state)
     }
     if (!link.landed())
         state.SkipWithError("a dump did not land");
-    state.counters["bar_over_no_bar"] = median(ratios);
-    state.counters["with_bar_ms"] = median(with);
-    state.counters["without_bar_ms"] = median(without);
+    state.counters["bar_over_no_bar"] = bench::median(ratios);
+    state.counters["with_bar_ms"] = bench::median(with);
+    state.counters["without_bar_ms"] = bench::median(without);
     state.counters["bar_busy_pct"] = withTotal > 0 ? 100.0 * 1e3 * barBusy / withTotal : 0.0;
     state.counters["bar_paints"] = with.empty() ? 0.0 : (double) paints / (double) with.size();
     state.SetLabel("streams with and without the bar in turn; the median of the pairs' ratios");

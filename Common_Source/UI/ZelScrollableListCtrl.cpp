@@ -1,10 +1,6 @@
 #include "ZelScrollableListCtrl.h"
 
-#include "ZELTextWidths.h"
-
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace
 {
