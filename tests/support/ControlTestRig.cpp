@@ -2,6 +2,7 @@
 
 #include "GuiSnapshot.h"
 #include "SkinTestSupport.h"
+#include "WindowFocus.h"
 #include "ZELXmlGuard.h"
 
 namespace
@@ -41,6 +42,9 @@ TestWindow::TestWindow(int width, int height)
     setSize(width, height);
     addToDesktop(juce::ComponentPeer::windowIsTemporary);
     setVisible(true);
+    // The window's first focus event handled now, before a test puts the focus on a control:
+    // handled late it would move the focus to the window's first control.
+    EXPECT_TRUE(settleWindowFocus(*this)) << "the X server did not give the test window the keyboard focus";
 }
 
 TestWindow::~TestWindow() { removeAllChildren(); }

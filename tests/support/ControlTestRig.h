@@ -22,7 +22,8 @@ juce::Image skinImage(const juce::String& entryName);
 // One element parsed from the snippet; fails the test when it does not parse.
 std::unique_ptr<juce::XmlElement> widgetXml(const juce::String& xml);
 
-// A window on the desktop holding the controls under test at their own bounds.
+// A window on the desktop holding the controls under test at their own bounds. It has the
+// keyboard focus, as a window manager gives it to a window it shows (settleWindowFocus).
 class TestWindow : public juce::Component
 {
 public:
