@@ -35,10 +35,13 @@ TEST(ZELPaintedButtonTest, AReleaseInsidePressesAndTheDownLookEndsWithTheFlash)
     EXPECT_TRUE(button->IsPressed());
     EXPECT_EQ(fillOf(*button), juce::Colour(kDownFill));
     mouse.release({ 20, 12 });
-    runPendingMessages();
-    EXPECT_EQ(spy.codes(), std::vector<int>({ 2 }));
+    // Read before the message loop runs: the flash is 100 ms of real time, which a loaded
+    // machine can spend in the loop.
     EXPECT_TRUE(button->IsPressed()) << "the down look stays for the flash";
     EXPECT_TRUE(button->isTimerRunning());
+    runPendingMessages();
+    EXPECT_EQ(spy.codes(), std::vector<int>({ 2 }));
+    // The flash ends (if the timer has not ended it already).
     button->timerCallback();
     EXPECT_FALSE(button->IsPressed());
     EXPECT_FALSE(button->isTimerRunning());
