@@ -365,14 +365,17 @@ print("\n".join(lines[:2] + [" ".join(flip(w) for w in l.split()) for l in lines
 from="$irs/Room A_L.syx" to="$invOut/sub/Room A_L.syx"
 [ "$("$INSPECT" "$to" | sed -n '1,4p')" = "$("$INSPECT" "$from" | sed -n '1,4p')" ] || die "$to lost its model, cab, name or format"
 [ "$(words "$to")" = "$(words "$from" | negated)" ] || die "$to does not hold the negated samples of $from"
-bulkWav="$WORK/bulk-wav" invOut2="$WORK/invert-out2"
+# The copies are quick to make: the batch is long enough for the Cancel to come first even when
+# the machine is slow to deliver it.
+bulkWav="$WORK/bulk-wav" bulkInv="$WORK/bulk-wav-invert" invOut2="$WORK/invert-out2"
 mkdir -p "$invOut2"
 make_bulk "$bulkWav" 1500
-drop_folder 'IR Phase Invert' sourceDirTextBox "$bulkWav"
+make_bulk "$bulkInv" 6000
+drop_folder 'IR Phase Invert' sourceDirTextBox "$bulkInv"
 drop_folder 'IR Phase Invert' destDirTextBox "$invOut2"
 run_and_cancel 'IR Phase Invert' invert irphaseinvert
 n=$(find "$invOut2" -name '*.wav' | wc -l)
-[ "$n" -gt 0 ] && [ "$n" -lt 1500 ] || die "the cancelled IR Phase Invert batch wrote $n of 1500 copies"
+[ "$n" -gt 0 ] && [ "$n" -lt 6000 ] || die "the cancelled IR Phase Invert batch wrote $n of 6000 copies"
 [ "$(find "$invOut2" -type f -size -3044c | wc -l)" -eq 0 ] || die "a copy is shorter than its source"
 close_window "$tool" '^IR Phase Invert$'
 
