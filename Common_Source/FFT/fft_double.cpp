@@ -166,10 +166,10 @@ FFT_INLINE void firstPassTiledImpl(unsigned numBits, const double* __restrict ri
     const unsigned tiles = 1u << midBits;
     for (unsigned b = 0; b < tiles; ++b)
     {
-        // The lines of the tile kPrefetchAhead on, asked for now: a transform's input and output usually
-        // come from beyond the second-level cache (the engine moves through many arrays), and
-        // the outputs of a tile lie where the reversed b puts them, which no hardware prefetcher
-        // follows.
+        // The lines of the tile kPrefetchAhead on, asked for now: a transform's input and
+        // output usually come from beyond the second-level cache (the engine moves through many
+        // arrays), and the outputs of a tile lie where the reversed b puts them, which no
+        // hardware prefetcher follows.
         if (b + kPrefetchAhead < tiles)
         {
             const unsigned next = b + kPrefetchAhead;

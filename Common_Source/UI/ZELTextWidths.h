@@ -47,6 +47,9 @@ private:
 class ZELAsciiWidths
 {
 public:
+    // advances: for each printable ASCII character c (0x20..0x7E), its advance before each
+    // printable next character in turn, then before nothing: 95 rows of 96, in the typeface's
+    // units.
     ZELAsciiWidths(std::vector<float> advances, float kerning, float height, float horizontalScale);
 
     // The width of text with the suffix character after it (none when 0), rounded up; -1 when

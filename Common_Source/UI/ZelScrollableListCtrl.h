@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <memory>
 #include <optional>
 #include <vector>
 
