@@ -70,6 +70,12 @@ void TonmiraApplication::initialise(const juce::String& commandLine)
         if (mainWindow != nullptr)
             mainWindow->wakeHeartbeat();
     });
+    // A frame's check for finished paints reads from the X connection without a request, so
+    // Xlib does not tell the wake of the events it brings in: the frame's end takes them.
+    windowFrames->setFrameEndListener([this] {
+        if (xEventWake != nullptr)
+            xEventWake->takeWaitingEvents();
+    });
     mainWindow = std::make_unique<MainAppWindow>();
     // Without its skin the application ends once the skin's failure box has been read.
     if (!mainWindow->getSkinFileStatus())

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if JUCE_LINUX || JUCE_BSD
 #include <malloc.h>
@@ -23,25 +24,22 @@ TonmiraWindowFrames* g_frames = nullptr; // message thread only
 // Milliseconds to the first frame after a quiet spell: the change is painted at once.
 constexpr int kFirstFrameMs = 1;
 
-// Flushes the display's output buffer once the message thread is done with what it does now
-// (the frame's paint), so that the frame's pixels reach the server at once.
-void sendPaintsOnceDone()
+// Once the message thread is done with the frame it runs now (the framework paints right after
+// the frame's listeners): the display's output buffer is flushed when the frame painted, so that
+// its pixels reach the server at once, and then the owner's frame-end listener runs.
+bool g_frameEndPosted = false;  // message thread only
+bool g_flushAtFrameEnd = false; // message thread only
+
+void flushDisplay()
 {
-    static bool posted = false; // message thread only
-    if (posted)
-        return;
-    posted = true;
-    juce::MessageManager::callAsync([] {
-        posted = false;
 #if JUCE_LINUX || JUCE_BSD
-        if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-            system != nullptr && system->getDisplay() != nullptr)
-        {
-            const juce::XWindowSystemUtilities::ScopedXLock xLock;
-            juce::X11Symbols::getInstance()->xFlush(system->getDisplay());
-        }
+    if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+        system != nullptr && system->getDisplay() != nullptr)
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock xLock;
+        juce::X11Symbols::getInstance()->xFlush(system->getDisplay());
+    }
 #endif
-    });
 }
 } // namespace
 
@@ -130,9 +128,12 @@ struct TonmiraWindowFrames::Window : juce::ComponentPeer::VBlankListener
         const bool allPainted = paintsEverything && !changed;
         // The framework paints right after this call and hands the pixels to Xlib, which keeps
         // them in its output buffer until something flushes it: with nothing else to send, that
-        // is the next frame's check for finished paints, a whole frame later.
-        if (changed && paintsPending() == 0)
-            sendPaintsOnceDone();
+        // is the next frame's check for finished paints, a whole frame later. That check, made
+        // right after this call as well, reads whatever events have arrived on the connection
+        // into Xlib's queue; it is no request, so Xlib tells nobody, and an event read there (a
+        // typed Return) would wait for the next X traffic, a third of a second or more. The
+        // frame's end flushes the paint and hands such events on.
+        frameEnds(changed && paintsPending() == 0);
         // This frame's paint, right after this call, takes every change asked so far, unless the
         // window's last paint has not reached the screen yet.
         paintsEverything = paintsPending() == 0;
@@ -222,6 +223,21 @@ TonmiraWindowFrames::Window* TonmiraWindowFrames::find(const juce::ComponentPeer
         if (w->peer == peer && w->alive())
             return w.get();
     return nullptr;
+}
+
+void TonmiraWindowFrames::frameEnds(bool flush)
+{
+    g_flushAtFrameEnd = g_flushAtFrameEnd || flush;
+    if (g_frameEndPosted)
+        return;
+    g_frameEndPosted = true;
+    juce::MessageManager::callAsync([] {
+        g_frameEndPosted = false;
+        if (std::exchange(g_flushAtFrameEnd, false))
+            flushDisplay();
+        if (g_frames != nullptr && g_frames->frameEndListener != nullptr)
+            g_frames->frameEndListener();
+    });
 }
 
 void TonmiraWindowFrames::wake()

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // what the traffic changed has been painted.
     void wake();
 
+    // Runs on the message thread after each frame of a window, once the framework has painted
+    // it: the owner takes there what the frame may have read from the X connection without
+    // telling anyone (TonmiraXEventWake::takeWaitingEvents).
+    void setFrameEndListener(std::function<void()> listener) { frameEndListener = std::move(listener); }
+
     // For tests: whether the window's frames are managed here, and whether they are stopped.
     bool isManaged(const juce::ComponentPeer& peer) const;
     bool isQuiet(const juce::ComponentPeer& peer) const;
@@ -44,9 +50,13 @@ private:
     void takeInNewWindows();
     Window* find(const juce::ComponentPeer* peer) const;
     void repaintAsked(juce::Component& topLevel);
+    // Posts the end of the frame running now (once for any number of windows); flush: the
+    // frame paints, and its pixels go out then.
+    static void frameEnds(bool flush);
 
     std::vector<std::unique_ptr<Window>> windows;
     bool takingIn = false;
+    std::function<void()> frameEndListener;
 
     JUCE_DECLARE_NON_COPYABLE(TonmiraWindowFrames)
 };

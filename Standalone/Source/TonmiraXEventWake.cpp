@@ -78,8 +78,7 @@ TonmiraXEventWake::TonmiraXEventWake()
                 // Nothing counted since the last read.
             }
             // Events that a reply brought in are traffic as much as those the socket announced.
-            if (wakeIfEventsWait() && onTraffic != nullptr)
-                onTraffic();
+            takeWaitingEvents();
         });
         g_queuedFd.store(queuedFd);
         if (auto set = setAfterFunction())
@@ -127,6 +126,12 @@ bool TonmiraXEventWake::wakeIfEventsWait()
     return true;
 }
 
+void TonmiraXEventWake::takeWaitingEvents()
+{
+    if (wakeIfEventsWait() && onTraffic != nullptr)
+        onTraffic();
+}
+
 void TonmiraXEventWake::trafficArrived()
 {
     // The framework's handler of the connection takes the data in the same turn of the loop;
@@ -151,6 +156,7 @@ void TonmiraXEventWake::trafficArrived()
 TonmiraXEventWake::TonmiraXEventWake() {}
 TonmiraXEventWake::~TonmiraXEventWake() {}
 bool TonmiraXEventWake::wakeIfEventsWait() { return false; }
+void TonmiraXEventWake::takeWaitingEvents() {}
 void TonmiraXEventWake::trafficArrived() {}
 
 #endif

@@ -18,7 +18,10 @@
 // Xlib calls a function of ours after every request it makes; when events then wait in the
 // queue, that makes the message loop run the framework's handler for them on its next turn. So
 // nothing is polled: the check costs nothing while the program makes no requests, and an event
-// waits no longer than the call that read it. Does nothing while there is no X display.
+// waits no longer than the call that read it. A read that is no request (the check for finished
+// shared-memory paints looks into the socket for their completion events) tells nobody: whoever
+// makes it calls takeWaitingEvents() afterwards (the windows' frames do, TonmiraWindowFrames).
+// Does nothing while there is no X display.
 class TonmiraXEventWake
 {
 public:
@@ -29,6 +32,10 @@ public:
     // Hands every event waiting in the queue to the framework's handler now; true when some
     // waited.
     bool wakeIfEventsWait();
+
+    // The same, and when events waited the traffic listener hears of them: for a caller that
+    // may have read events from the connection without a request (a check for finished paints).
+    void takeWaitingEvents();
 
     // Called on the message thread each time data from the X server arrives on the connection
     // or events are found waiting in the queue (an expose, a move of the pointer): the windows'

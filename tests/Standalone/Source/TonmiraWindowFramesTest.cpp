@@ -12,6 +12,7 @@
 #include "TonmiraXEventWake.h"
 
 #include <memory>
+#include <poll.h>
 
 namespace
 {
@@ -29,6 +30,8 @@ struct Square : juce::Component
 
 struct TestWindow : juce::Component
 {
+    void mouseDown(const juce::MouseEvent&) override { ++presses; }
+    void mouseUp(const juce::MouseEvent&) override { ++releases; }
     TestWindow()
     {
         setOpaque(true);
@@ -43,6 +46,7 @@ struct TestWindow : juce::Component
         setVisible(true);
     }
     Square square;
+    int presses = 0, releases = 0;
 };
 
 // What the X server shows at a point of the screen, read through a connection of the test's own.
@@ -93,12 +97,14 @@ struct Cover
     ::Window window = 0;
 };
 
-// The application's wiring: X traffic starts the frames.
+// The application's wiring: X traffic starts the frames, and a frame's end takes the events the
+// frame read from the connection.
 struct Frames
 {
     Frames()
     {
         wake.setTrafficListener([this] { frames.wake(); });
+        frames.setFrameEndListener([this] { wake.takeWaitingEvents(); });
     }
     TonmiraXEventWake wake;
     TonmiraWindowFrames frames;
@@ -279,4 +285,74 @@ TEST(TonmiraWindowFramesTest, WindowsComeAndGoAndTheFramesGiveBackWhatTheyTook)
     second.square.repaint();
     const auto centre = second.getScreenBounds().getTopLeft() + juce::Point<int>(40, 40);
     EXPECT_TRUE(pumpMessagesUntil([&] { return onScreen(centre.x, centre.y) == juce::Colours::green; }));
+}
+
+namespace
+{
+// In one frame, after the frames' own listener and before the framework's paint: a click (press
+// and release) on the window arrives from another client and is read from the connection into Xlib's queue by a
+// check that makes no request, as the framework's check for finished paints does when a paint
+// is on its way.
+struct ClickReadInAFrame : juce::ComponentPeer::VBlankListener
+{
+    explicit ClickReadInAFrame(juce::ComponentPeer& p) : peer(p) { peer.addVBlankListener(this); }
+    ~ClickReadInAFrame() override { peer.removeVBlankListener(this); }
+
+    void onVBlank() override
+    {
+        if (done)
+            return;
+        done = true;
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        const auto handle = (::Window)(juce::pointer_sized_uint) peer.getNativeHandle();
+        ::Display* other = XOpenDisplay(nullptr);
+        if (other == nullptr)
+            return;
+        for (const int type : { ButtonPress, ButtonRelease })
+        {
+            XEvent click {};
+            click.xbutton.type = type;
+            click.xbutton.window = handle;
+            click.xbutton.root = DefaultRootWindow(other);
+            click.xbutton.x = click.xbutton.y = 5; // beside the square
+            click.xbutton.button = Button1;
+            click.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            click.xbutton.same_screen = True;
+            XSendEvent(other, handle, False, NoEventMask, &click);
+        }
+        XSync(other, False);
+        XCloseDisplay(other);
+        // Once the click is on the connection, a check for an event that never comes reads it.
+        pollfd fd { juce::X11Symbols::getInstance()->xConnectionNumber(display), POLLIN, 0 };
+        if (::poll(&fd, 1, 2000) != 1)
+            return;
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XEvent none;
+        juce::X11Symbols::getInstance()->xCheckTypedWindowEvent(display, handle, ColormapNotify, &none);
+        readIntoQueue = juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready) > 0;
+    }
+
+    juce::ComponentPeer& peer;
+    bool done = false, readIntoQueue = false;
+};
+} // namespace
+
+// Nothing more comes from the server after the click, and the frame paints nothing that would
+// make Xlib tell of the queue: the frame's end hands the click to the window all the same.
+TEST(TonmiraWindowFramesTest, AnEventAFramesPaintCheckReadIsHandledAtTheFramesEnd)
+{
+    Frames f;
+    TestWindow window;
+    window.show();
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    f.frames.wake();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return f.frames.isQuiet(*peer); }));
+
+    ClickReadInAFrame reader(*peer);
+    f.frames.wake();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return reader.done; }));
+    ASSERT_TRUE(reader.readIntoQueue) << "the click did not reach the queue inside the frame";
+    EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }, 1000));
+    EXPECT_EQ(window.presses, 1);
 }
