@@ -371,7 +371,10 @@ void BM_Browser_BrowseToList(benchmark::State& state)
         searchMs.push_back(search);
         beyondMs.push_back(beyond);
         // The probes of the heap walk the allocator's lists: no part of what a user waits for.
+        // The listing the search replaced is freed on a thread of its own once the new one is
+        // shown; what is kept is measured once that is done.
         state.PauseTiming();
+        window.browser.finishReleasingListings();
         if (window.browser.getNumItems() != listed)
             state.SkipWithError("unexpected item count");
         heapAfter = std::max(heapAfter, heapInUse());

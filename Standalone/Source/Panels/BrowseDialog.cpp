@@ -67,6 +67,7 @@ BrowseDialog::~BrowseDialog()
     if (waitCursorShown)
         juce::MouseCursor::hideWaitCursor();
     clearSLCItems();
+    finishReleasingListings();
 }
 
 void BrowseDialog::stopSearch() { searchWorker.stopWorker(); }
@@ -411,12 +412,16 @@ void BrowseDialog::handleAsyncUpdate()
 
 void BrowseDialog::takeSearchResults()
 {
-    clearSLCItems();
+    // The listing shown until now is freed once the new one is shown, away from this thread.
+    auto last = std::move(files);
+    files.clear();
+    filesMeasuredWith.reset();
     clearSearch();
     // The worker's listing, handed over as it stands.
     searchWorker.takeFiles(files);
     filesMeasuredWith = searchMeasure;
     displayBrowserData({});
+    releaseInBackground(std::move(last));
     toggleProgressBar(false);
     if (waitCursorShown && !transferBusy)
     {
@@ -435,6 +440,15 @@ void BrowseDialog::clearSLCItems()
 {
     SLC_ReleaseFiles(files);
     filesMeasuredWith.reset();
+}
+
+void BrowseDialog::releaseInBackground(std::vector<SLC_FILE_ITEM>&& listing)
+{
+    if (listing.empty())
+        return;
+    finishReleasingListings();
+    // The names are shared with the list's entries only through their reference counts.
+    releaser = std::thread([last = std::move(listing)]() mutable { SLC_ReleaseFiles(last); });
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 class ScrollableListCell;
 class SkinManager;
@@ -106,6 +107,13 @@ public:
     bool isTransferBusy() const { return transferBusy; }
     bool isDeviceLinkUp() const { return deviceLinkUp; }
     int getNumItems() const { return static_cast<int>(files.size()); }
+    // Waits until the listing a search replaced has been freed (it is freed away from the message
+    // thread): what the browser then holds is what it keeps.
+    void finishReleasingListings()
+    {
+        if (releaser.joinable())
+            releaser.join();
+    }
     bool isAutoAuditionOn() const;
     juce::Component* getWidget(const juce::String& name) const;
     juce::ProgressBar* getProgressBar() const { return progressBar.get(); }
@@ -133,6 +141,8 @@ private:
     void runThread();
     void takeSearchResults();
     void clearSLCItems();
+    // Releases a listing that is no longer shown on a thread of its own (after the last one).
+    void releaseInBackground(std::vector<SLC_FILE_ITEM>&& listing);
     void handleSearchField();
     void handleListMessage();
     void handleAutoAudition();
@@ -166,6 +176,9 @@ private:
     // The measure the worker took the files' name widths with, and the one given to the search
     // under way.
     std::shared_ptr<const ZELAsciiWidths> filesMeasuredWith, searchMeasure;
+    // Frees the listing a new search replaced: 100,000 names take a few milliseconds to free,
+    // which the new list is not kept waiting for. Joined before the next one and at the end.
+    std::thread releaser;
     BrowseDialogThread searchWorker;
     double progress = 1.0;
     juce::String progressText;
