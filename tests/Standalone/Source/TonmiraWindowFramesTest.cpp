@@ -10,6 +10,7 @@
 #include "RepaintCounter.h"
 #include "TonmiraWindowFrames.h"
 #include "TonmiraXEventWake.h"
+#include "XClicks.h"
 
 #include <memory>
 #include <poll.h>
@@ -30,8 +31,6 @@ struct Square : juce::Component
 
 struct TestWindow : juce::Component
 {
-    void mouseDown(const juce::MouseEvent&) override { ++presses; }
-    void mouseUp(const juce::MouseEvent&) override { ++releases; }
     TestWindow()
     {
         setOpaque(true);
@@ -45,6 +44,8 @@ struct TestWindow : juce::Component
         addToDesktop(0);
         setVisible(true);
     }
+    void mouseDown(const juce::MouseEvent&) override { ++presses; }
+    void mouseUp(const juce::MouseEvent&) override { ++releases; }
     Square square;
     int presses = 0, releases = 0;
 };
@@ -289,8 +290,8 @@ TEST(TonmiraWindowFramesTest, WindowsComeAndGoAndTheFramesGiveBackWhatTheyTook)
 
 namespace
 {
-// In one frame, after the frames' own listener and before the framework's paint: a click (press
-// and release) on the window arrives from another client and is read from the connection into Xlib's queue by a
+// In one frame, after the frames' own listener and before the framework's paint: a click on the
+// window arrives from another client and is read from the connection into Xlib's queue by a
 // check that makes no request, as the framework's check for finished paints does when a paint
 // is on its way.
 struct ClickReadInAFrame : juce::ComponentPeer::VBlankListener
@@ -305,23 +306,8 @@ struct ClickReadInAFrame : juce::ComponentPeer::VBlankListener
         done = true;
         auto* display = juce::XWindowSystem::getInstance()->getDisplay();
         const auto handle = (::Window)(juce::pointer_sized_uint) peer.getNativeHandle();
-        ::Display* other = XOpenDisplay(nullptr);
-        if (other == nullptr)
+        if (!sendClickFromAnotherClient(handle, 5, 5)) // beside the square
             return;
-        for (const int type : { ButtonPress, ButtonRelease })
-        {
-            XEvent click {};
-            click.xbutton.type = type;
-            click.xbutton.window = handle;
-            click.xbutton.root = DefaultRootWindow(other);
-            click.xbutton.x = click.xbutton.y = 5; // beside the square
-            click.xbutton.button = Button1;
-            click.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            click.xbutton.same_screen = True;
-            XSendEvent(other, handle, False, NoEventMask, &click);
-        }
-        XSync(other, False);
-        XCloseDisplay(other);
         // Once the click is on the connection, a check for an event that never comes reads it.
         pollfd fd { juce::X11Symbols::getInstance()->xConnectionNumber(display), POLLIN, 0 };
         if (::poll(&fd, 1, 2000) != 1)

@@ -8,6 +8,7 @@
 #include "GuiHarness.h"
 #include "MessagePump.h"
 #include "TonmiraXEventWake.h"
+#include "XClicks.h"
 
 namespace
 {
@@ -18,31 +19,6 @@ public:
     void mouseUp(const juce::MouseEvent&) override { ++releases; }
     int presses = 0, releases = 0;
 };
-
-// A click of the left button at (x, y) of the window, sent from a connection of the test's own;
-// returns once the server has passed it on.
-bool sendClick(::Window window, int x, int y)
-{
-    ::Display* other = XOpenDisplay(nullptr);
-    if (other == nullptr)
-        return false;
-    for (const int type : { ButtonPress, ButtonRelease })
-    {
-        XEvent click{};
-        click.xbutton.type = type;
-        click.xbutton.window = window;
-        click.xbutton.root = DefaultRootWindow(other);
-        click.xbutton.x = x;
-        click.xbutton.y = y;
-        click.xbutton.button = Button1;
-        click.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        click.xbutton.same_screen = True;
-        XSendEvent(other, window, False, NoEventMask, &click);
-    }
-    XSync(other, False);
-    XCloseDisplay(other);
-    return true;
-}
 } // namespace
 
 // A reply awaited outside the message loop's X handler (here a plain round trip, as a window
@@ -62,7 +38,7 @@ TEST(TonmiraXEventWakeTest, AnEventReadIntoTheQueueOutsideTheLoopIsHandled)
     ASSERT_NE(display, nullptr);
     auto* x = juce::X11Symbols::getInstance();
     const auto handle = (::Window)(juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-    ASSERT_TRUE(sendClick(handle, 30, 30));
+    ASSERT_TRUE(sendClickFromAnotherClient(handle, 30, 30));
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
         x->xSync(display, False);
@@ -96,7 +72,7 @@ TEST(TonmiraXEventWakeTest, AnEventAReplyBroughtInIsHandledOnTheLoopsNextTurn)
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     auto* x = juce::X11Symbols::getInstance();
     const auto handle = (::Window)(juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-    ASSERT_TRUE(sendClick(handle, 30, 30));
+    ASSERT_TRUE(sendClickFromAnotherClient(handle, 30, 30));
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
         x->xSync(display, False);
