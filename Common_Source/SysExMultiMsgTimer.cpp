@@ -1,6 +1,5 @@
 #include "SysExMultiMsgTimer.h"
 
-#include "ZELMidiProcessing.h"
 #include "ZELSysexHelper.h"
 #include "ZELSysexMsg.h"
 
@@ -38,7 +37,7 @@ SysExMultiMsgTimer::~SysExMultiMsgTimer()
     DeleteSentMessages();
 }
 
-void SysExMultiMsgTimer::SetMidiProcessing(ZELMidiProcessing* o)
+void SysExMultiMsgTimer::SetMidiProcessing(ZELMidiRequestQueue* o)
 {
     const juce::ScopedLock sl(requestLock);
     owner = o;
@@ -178,9 +177,13 @@ void SysExMultiMsgTimer::timerCallback()
     // StartMessageStream's).
     if (GetTimerState() != eSysexTimerRunning)
         return;
+    const auto acknowledgedBefore = GetAcknowledgedCount();
     const auto endState = step();
     if (endState != eSysexTimerRunning)
         stopWith(endState);
+    const bool moved = endState != eSysexTimerRunning || GetAcknowledgedCount() != acknowledgedBefore;
+    if (moved && progressListener != nullptr)
+        progressListener();
 }
 
 SYSEX_TIMER_STATE SysExMultiMsgTimer::step()

@@ -5,9 +5,23 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <memory>
 
-class ZELMidiProcessing;
+// Where a streamer's requests go to be carried out: the MIDI processing thread
+// (ZELMidiProcessing), which owns the streamer and tells it whenever it lets go of a request
+// (SysExMultiMsgTimer::requestReleased). Called with the streamer's request lock held.
+class ZELMidiRequestQueue
+{
+public:
+    // True while the output port is connected.
+    virtual bool QueryOutputMidiConnection() const = 0;
+    // Locks the request and queues it to be sent; false for none.
+    virtual bool EnqueueOutgoingMessage(std::shared_ptr<ZELMidiMessage> request) = 0;
+
+protected:
+    ~ZELMidiRequestQueue() = default;
+};
 
 enum SYSEX_TIMER_STATE
 {
@@ -27,13 +41,16 @@ enum SYSEX_TIMER_STATE
 // first device error, time-out or loss of the output port. It ends complete only when every
 // message of the blob has been acknowledged.
 //
-// Driven by a timer on the message thread; the requests are carried out by the MIDI
-// processing thread, which may still hold one after the stream has stopped, so the stream
-// shares ownership of its request with that thread. When that thread lets go of a request,
-// a running stream also takes its step at once on the message thread: the next message
-// leaves as soon as the acknowledgement is in, not at whichever tick happens to follow it,
-// so the transfer's pace is that of the acknowledgements and the MIDI thread's loop and does
-// not shift with whatever else the message thread does between ticks.
+// Threading: driven by a timer on the message thread; the requests are carried out by the MIDI
+// processing thread (its ZELMidiRequestQueue), which may still hold one after the stream has
+// stopped, so the stream shares ownership of its request with that thread. When that thread lets
+// go of a request (requestReleased, the one method it calls), a running stream also takes its
+// step at once on the message thread, through an async update: the next message leaves as soon
+// as the acknowledgement is in, not at whichever tick happens to follow it, so the transfer's
+// pace is that of the acknowledgements and the MIDI thread's loop and does not shift with
+// whatever else the message thread does between ticks. stateLock guards the state, intervalLock
+// the interval, requestLock the request, the counts and the device error; the state lock is
+// never taken while the request lock is held.
 class SysExMultiMsgTimer : public juce::Timer, private juce::AsyncUpdater
 {
 public:
@@ -45,7 +62,8 @@ public:
     SysExMultiMsgTimer();
     ~SysExMultiMsgTimer() override;
 
-    void SetMidiProcessing(ZELMidiProcessing* owner);
+    // Where the requests go; null for nowhere (a running stream then waits).
+    void SetMidiProcessing(ZELMidiRequestQueue* owner);
 
     // Takes a copy of the blob, framed for the model. Refused while running or paused, for
     // null bytes, and for a blob that does not split into whole messages of that model from
@@ -77,13 +95,18 @@ public:
     // out): a running stream takes its next step soon after, on the message thread.
     void requestReleased();
 
+    // Told on the message thread after each step in which a message was acknowledged or the
+    // stream ended: what shows the transfer's progress follows the stream itself, whatever else
+    // the message thread does meanwhile. Set and cleared on the message thread; null for none.
+    void setProgressListener(std::function<void()> listener) { progressListener = std::move(listener); }
+
 private:
     void handleAsyncUpdate() override { timerCallback(); }
     bool isRunningOrPaused() const { return state == eSysexTimerRunning || state == eSysexTimerPaused; }
     void stopWith(SYSEX_TIMER_STATE endState);
     SYSEX_TIMER_STATE step(); // running, or the state the stream ends in
 
-    ZELMidiProcessing* owner = nullptr;
+    ZELMidiRequestQueue* owner = nullptr;
     SysexStreamParser parser;
     bool loaded = false;
 
@@ -98,6 +121,8 @@ private:
     uint32_t deviceError = 0;
     uint32_t acknowledged = 0;
     uint32_t requestTimeOut = REQUEST_TIME_OUT_MS;
+
+    std::function<void()> progressListener;
 
     JUCE_DECLARE_NON_COPYABLE(SysExMultiMsgTimer)
 };

@@ -3,6 +3,7 @@
 #include "ZELModalLoop.h"
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,26 +20,29 @@ juce::MessageBoxIconType toJuce(ZELAlerts::Icon icon)
     return juce::MessageBoxIconType::InfoIcon;
 }
 
-class WindowAlerts final : public ZELAlerts
+// One box at a time: a message that comes while a box is open (an alert window made modal, this
+// one's or any other) waits until the user has closed it, and a question waits the same way
+// before it is asked. Messages are shown in the order they came.
+class WindowAlerts final : public ZELAlerts, private juce::ComponentListener
 {
 public:
     void showMessage(Icon icon, const juce::String& title, const juce::String& message) override
     {
-        juce::AlertWindow::showMessageBoxAsync(toJuce(icon), title, message);
+        showMessageAndThen(icon, title, message, nullptr);
     }
 
     void showMessageAndThen(Icon icon, const juce::String& title, const juce::String& message,
                             std::function<void()> onDismissed) override
     {
-        juce::ModalComponentManager::Callback* callback = nullptr;
-        if (onDismissed != nullptr)
-            callback = juce::ModalCallbackFunction::create([done = std::move(onDismissed)](int) { done(); });
-        juce::AlertWindow::showMessageBoxAsync(toJuce(icon), title, message, {}, nullptr, callback);
+        waiting.push_back({ icon, title, message, std::move(onDismissed) });
+        showNext();
     }
 
     bool askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
                      const juce::String& okText, const juce::String& cancelText) override
     {
+        if (!waitForNoBox())
+            return false;
         auto answer = std::make_shared<int>(-1);
         juce::AlertWindow::showOkCancelBox(toJuce(icon), title, message, okText, cancelText, nullptr,
                                            juce::ModalCallbackFunction::create([answer](int r) { *answer = r; }));
@@ -50,6 +54,8 @@ public:
                           const juce::String& yesText, const juce::String& noText,
                           const juce::String& cancelText) override
     {
+        if (!waitForNoBox())
+            return Answer::Cancel;
         auto answer = std::make_shared<int>(-1);
         juce::AlertWindow::showYesNoCancelBox(toJuce(icon), title, message, yesText, noText, cancelText, nullptr,
                                               juce::ModalCallbackFunction::create([answer](int r) { *answer = r; }));
@@ -61,6 +67,77 @@ public:
             default: return Answer::Cancel;
         }
     }
+
+private:
+    struct Waiting
+    {
+        Icon icon;
+        juce::String title, message;
+        std::function<void()> onDismissed;
+    };
+
+    // The box the user has in front of them: an alert window that is modal (a dismissed one no
+    // longer counts, though it may not have gone yet).
+    static juce::Component* openBox()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*>(modal.getModalComponent(i)))
+                return box;
+        return nullptr;
+    }
+
+    // The next message waiting, once no box is open; else the open box is watched, and its end
+    // shows the next.
+    void showNext()
+    {
+        if (waiting.empty())
+            return;
+        if (auto* box = openBox())
+        {
+            watch(*box);
+            return;
+        }
+        auto next = std::move(waiting.front());
+        waiting.pop_front();
+        juce::ModalComponentManager::Callback* done = nullptr;
+        if (next.onDismissed != nullptr)
+            done = juce::ModalCallbackFunction::create([then = std::move(next.onDismissed)](int) { then(); });
+        juce::AlertWindow::showMessageBoxAsync(toJuce(next.icon), next.title, next.message, {}, nullptr,
+                                               done);
+        showNext();
+    }
+
+    void watch(juce::Component& box)
+    {
+        if (watched == &box)
+            return;
+        if (auto* before = watched.getComponent())
+            before->removeComponentListener(this);
+        watched = &box;
+        box.addComponentListener(this);
+    }
+
+    void componentBeingDeleted(juce::Component& box) override { boxGone(box); }
+    void componentVisibilityChanged(juce::Component& box) override
+    {
+        if (!box.isVisible())
+            boxGone(box);
+    }
+
+    void boxGone(juce::Component& box)
+    {
+        box.removeComponentListener(this);
+        watched = nullptr;
+        // Once the box has gone (a box closed from another one's callback may still be modal).
+        juce::MessageManager::callAsync([this] { showNext(); });
+    }
+
+    // Runs the message loop while a box is open; false when the application quits meanwhile.
+    static bool waitForNoBox() { return ZELModalLoop_RunUntil([] { return openBox() == nullptr; }); }
+
+    std::deque<Waiting> waiting;
+    juce::Component::SafePointer<juce::Component> watched;
 };
 
 WindowAlerts g_windowAlerts;

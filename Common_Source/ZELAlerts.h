@@ -5,7 +5,8 @@
 #include <functional>
 
 // The one seam through which shared code and the application show message boxes.
-// The application shows real alert windows; tests install a recorder and read the texts.
+// The application shows real alert windows, one at a time: a box asked for while another is
+// open comes once the user has closed that one. Tests install a recorder and read the texts.
 class ZELAlerts
 {
 public:
@@ -22,8 +23,8 @@ public:
     virtual void showMessageAndThen(Icon icon, const juce::String& title, const juce::String& message,
                                     std::function<void()> onDismissed) = 0;
 
-    // Asks a question and waits for the answer (a modal box in the application).
-    // Returns true for the affirmative button.
+    // Asks a question and waits for the answer (a modal box in the application, once no other
+    // box is open). Returns true for the affirmative button.
     virtual bool askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
                              const juce::String& okText, const juce::String& cancelText) = 0;
 

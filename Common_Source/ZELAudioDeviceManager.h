@@ -38,6 +38,10 @@ private:
 };
 
 // Plays an audio processor through a device manager (the Live Mode path).
+//
+// Threading: started, attached and stopped on the message thread; while it runs, the framework's
+// player calls the processor on the audio callback, so the processor keeps its own rules for
+// what that thread shares (CabinetAudioProcessor).
 class ZELLiveAudioPath
 {
 public:

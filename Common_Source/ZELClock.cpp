@@ -15,6 +15,13 @@ SystemClock g_systemClock;
 std::atomic<ZELClock*> g_clock { nullptr };
 } // namespace
 
+void ZELClock::sleep(const juce::Thread& thread, uint32_t since, uint32_t ms) const
+{
+    const auto passed = ZELClock_Elapsed(since, nowMs());
+    if (passed < ms)
+        thread.wait(static_cast<int>(juce::jmin<uint32_t>(ms - passed, 0x7FFFFFFF)));
+}
+
 ZELClock& ZELClock_Get()
 {
     if (auto* c = g_clock.load(std::memory_order_acquire))

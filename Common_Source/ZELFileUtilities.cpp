@@ -3,11 +3,12 @@
 #include <climits>
 #include <cstdlib>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <set>
+#include <vector>
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -314,9 +315,12 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock
     if (size > maxBytes || size >= std::numeric_limits<int>::max())
         return eZELFileLoadTooLarge;
 
+    if (injectedFailure(eZELFileStageOpenRead, file))
+        return eZELFileLoadNotPermitted;
     juce::FileInputStream in(file);
     if (! in.openedOk())
-        return eZELFileLoadUnreadable;
+        return in.getStatus().getErrorMessage().containsIgnoreCase("permission") ? eZELFileLoadNotPermitted
+                                                                                 : eZELFileLoadUnreadable;
 
     // Read one byte more than expected, so that a file that grew since its size was taken
     // is noticed rather than cut.
@@ -342,7 +346,9 @@ ZEL_FILE_LOAD_RESULT loadListed(int folderHandle, const char* path, juce::Memory
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     const int fd = folderHandle >= 0 ? ::openat(folderHandle, path, flags) : ::open(path, flags);
     if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? eZELFileLoadMissing : eZELFileLoadUnreadable;
+        return errno == ENOENT || errno == ENOTDIR           ? eZELFileLoadMissing
+               : errno == EACCES || errno == EPERM ? eZELFileLoadNotPermitted
+                                                   : eZELFileLoadUnreadable;
     struct CLOSER
     {
         int fd;
@@ -412,6 +418,53 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const ZEL_LISTED_FILE& listed, juce:
     return ZELFile_LoadListedFile(listed.file(), block, maxBytes);
 }
 
+ZEL_FILE_LOAD_RESULT ZELFile_CheckReadable(const juce::File& file, juce::int64 maxBytes)
+{
+    if (file == juce::File())
+        return eZELFileLoadMissing;
+#if ! JUCE_WINDOWS
+    struct stat info;
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno == EACCES ? eZELFileLoadNotPermitted : eZELFileLoadMissing;
+    if (! S_ISREG(info.st_mode))
+        return eZELFileLoadNotAFile;
+    if (static_cast<juce::int64>(info.st_size) > maxBytes)
+        return eZELFileLoadTooLarge;
+    if (injectedFailure(eZELFileStageOpenRead, file))
+        return eZELFileLoadNotPermitted;
+    // Not blocking: a pipe put in the file's place since the stat opens at once.
+    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR           ? eZELFileLoadMissing
+               : errno == EACCES || errno == EPERM ? eZELFileLoadNotPermitted
+                                                   : eZELFileLoadUnreadable;
+    ::close(fd);
+    return eZELFileLoadOk;
+#else
+    if (! file.exists())
+        return eZELFileLoadMissing;
+    if (! file.existsAsFile())
+        return eZELFileLoadNotAFile;
+    if (file.getSize() > maxBytes)
+        return eZELFileLoadTooLarge;
+    if (injectedFailure(eZELFileStageOpenRead, file))
+        return eZELFileLoadNotPermitted;
+    juce::FileInputStream in(file);
+    return in.openedOk() ? eZELFileLoadOk : eZELFileLoadUnreadable;
+#endif
+}
+
+bool ZELFile_CanWriteInFolder(const juce::File& folder)
+{
+    if (! folder.isDirectory() || injectedFailure(eZELFileStageOpenTemp, folder))
+        return false;
+#if ! JUCE_WINDOWS
+    return ::access(folder.getFullPathName().toRawUTF8(), W_OK | X_OK) == 0;
+#else
+    return folder.hasWriteAccess();
+#endif
+}
+
 juce::File ZELFile_Resolved(const juce::File& file)
 {
 #if ! JUCE_WINDOWS
@@ -465,6 +518,7 @@ juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result)
         case eZELFileLoadNotAFile:   return "This is not a file.";
         case eZELFileLoadTooLarge:   return "The file is too large.";
         case eZELFileLoadUnreadable: return "The file could not be read.";
+        case eZELFileLoadNotPermitted: return "You do not have permission to read the file.";
     }
     return "The file could not be read.";
 }
@@ -477,23 +531,55 @@ void ZELFile_SetFaultInjector(ZELFileFaultInjector* injector)
 #if ! JUCE_WINDOWS
 namespace
 {
-// One folder of ZELFile_WalkFiles; false once visit asked to stop.
-bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
-                const std::function<bool(const ZEL_LISTED_FILE&)>& visit)
+// The folder whose path is given with the separator at its end.
+juce::File folderAt(const juce::String& path)
 {
-    entered.insert(folder);
-    const auto path = juce::File::addTrailingSeparator(folder.getFullPathName());
-    DIR* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    return juce::File::createFileWithoutCheckingPath(path.length() > 1 ? path.dropLastCharacters(1) : path);
+}
+
+// One folder of ZELFile_WalkFiles, given by its path with the separator at its end: the string
+// its files share. False once visit asked to stop. entered holds the paths of the folders
+// entered so far, sorted.
+//
+// The names of a long listing are made here one after the other and kept, so nothing else the
+// walk makes may outlive the few names after it: a small block freed once many names were made
+// after it is a gap among them that the next listing's names fill, one here and one there,
+// and those few then hold on to the pages of the whole listing before them once it is freed.
+// So a folder costs one string, its path, which its files keep and entered shares; a
+// sub-folder's name is never made as a string of its own.
+bool walkFolder(const juce::String& path, std::vector<juce::String>& entered,
+                const std::function<bool(const ZEL_LISTED_FILE&)>& visit, const ZELFolderNotRead& notRead)
+{
+    entered.insert(std::upper_bound(entered.begin(), entered.end(), path), path);
+    DIR* dir = nullptr;
+    if (g_fileFaultInjector.load(std::memory_order_acquire) != nullptr
+        && injectedFailure(eZELFileStageOpenFolder, folderAt(path)))
+        errno = EACCES;
+    else
+        dir = ::opendir(path.toRawUTF8());
     if (dir == nullptr)
+    {
+        if (notRead)
+            notRead(folderAt(path), errno);
         return true;
+    }
     bool go = true;
     while (go)
     {
+        errno = 0;
         const struct dirent* entry = ::readdir(dir);
         if (entry == nullptr)
+        {
+            // The end of the listing, or a folder that failed in the middle of it.
+            if (errno != 0 && notRead)
+                notRead(folderAt(path), errno);
             break;
-        const juce::String name = juce::CharPointer_UTF8(entry->d_name);
-        if (name.containsOnly("."))
+        }
+        // Names made only of dots ("." and ".." among them) are skipped before a string is made.
+        const char* afterDots = entry->d_name;
+        while (*afterDots == '.')
+            ++afterDots;
+        if (*afterDots == 0)
             continue;
 
         bool isFolder = false, regular = false;
@@ -510,7 +596,7 @@ bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
             {
                 // Only here does the type come from the file itself, links followed.
                 struct stat info;
-                if (::stat((path + name).toRawUTF8(), &info) == 0)
+                if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0)
                 {
                     isFolder = S_ISDIR(info.st_mode);
                     regular = S_ISREG(info.st_mode);
@@ -523,14 +609,27 @@ bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
 
         if (! isFolder)
         {
+            const juce::String name = juce::CharPointer_UTF8(entry->d_name);
             go = visit(ZEL_LISTED_FILE { path, name, regular, ::dirfd(dir) });
             continue;
         }
-        const auto full = juce::File::createFileWithoutCheckingPath(path + name);
+        juce::String folderPath;
+        folderPath.preallocateBytes(path.getNumBytesAsUTF8() + std::strlen(entry->d_name) + 2);
+        // Appended, not assigned: an empty string given another would share it and drop the
+        // room made for the whole path.
+        folderPath.appendCharPointer(path.getCharPointer());
+        folderPath.appendCharPointer(juce::CharPointer_UTF8(entry->d_name));
+        folderPath << juce::File::getSeparatorChar();
         // A link to a folder already entered would walk it again, or forever.
-        if (entry->d_type != DT_DIR && full.isSymbolicLink() && entered.count(full.getLinkedTarget()) != 0)
-            continue;
-        go = walkFolder(full, entered, visit);
+        if (entry->d_type != DT_DIR)
+        {
+            const auto full = folderAt(folderPath);
+            if (full.isSymbolicLink()
+                && std::binary_search(entered.begin(), entered.end(),
+                                      juce::File::addTrailingSeparator(full.getLinkedTarget().getFullPathName())))
+                continue;
+        }
+        go = walkFolder(folderPath, entered, visit, notRead);
     }
     ::closedir(dir);
     return go;
@@ -538,14 +637,17 @@ bool walkFolder(const juce::File& folder, std::set<juce::File>& entered,
 } // namespace
 #endif
 
-void ZELFile_WalkListedFiles(const juce::File& folder, const std::function<bool(const ZEL_LISTED_FILE& listed)>& visit)
+void ZELFile_WalkListedFiles(const juce::File& folder, const std::function<bool(const ZEL_LISTED_FILE& listed)>& visit,
+                             const ZELFolderNotRead& notRead)
 {
     if (! visit)
         return;
 #if ! JUCE_WINDOWS
-    std::set<juce::File> entered;
-    walkFolder(folder, entered, visit);
+    std::vector<juce::String> entered;
+    entered.reserve(256);
+    walkFolder(juce::File::addTrailingSeparator(folder.getFullPathName()), entered, visit, notRead);
 #else
+    juce::ignoreUnused(notRead);
     for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,
                                                            juce::File::FollowSymlinks::noCycles))
     {
@@ -558,9 +660,11 @@ void ZELFile_WalkListedFiles(const juce::File& folder, const std::function<bool(
 #endif
 }
 
-void ZELFile_WalkFiles(const juce::File& folder, const std::function<bool(const juce::File& file, bool regularFile)>& visit)
+void ZELFile_WalkFiles(const juce::File& folder, const std::function<bool(const juce::File& file, bool regularFile)>& visit,
+                       const ZELFolderNotRead& notRead)
 {
     if (! visit)
         return;
-    ZELFile_WalkListedFiles(folder, [&visit](const ZEL_LISTED_FILE& listed) { return visit(listed.file(), listed.regularFile); });
+    ZELFile_WalkListedFiles(folder, [&visit](const ZEL_LISTED_FILE& listed) { return visit(listed.file(), listed.regularFile); },
+                            notRead);
 }

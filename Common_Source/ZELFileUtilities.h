@@ -38,6 +38,7 @@ enum ZEL_FILE_LOAD_RESULT
     eZELFileLoadNotAFile,           // a folder or another non-regular file
     eZELFileLoadTooLarge,           // larger than the caller's limit; nothing was read
     eZELFileLoadUnreadable,         // it could not be opened or read whole
+    eZELFileLoadNotPermitted,       // the user may not read it
 };
 
 // Replaces (or creates) the target with exactly numBytes bytes of data. Creates the
@@ -78,6 +79,13 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadWhole(const juce::File& file, juce::MemoryBlock
 // Paths from anywhere else go through ZELFile_LoadWhole, which opens nothing but regular files.
 ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const juce::File& file, juce::MemoryBlock& block, juce::int64 maxBytes);
 
+// Whether ZELFile_LoadWhole would load the file, without reading it: the file is there, is a
+// regular file of at most maxBytes bytes and opens for reading (eZELFileLoadOk), or why not.
+ZEL_FILE_LOAD_RESULT ZELFile_CheckReadable(const juce::File& file, juce::int64 maxBytes);
+
+// True when the folder exists and the user may create files in it.
+bool ZELFile_CanWriteInFolder(const juce::File& folder);
+
 // A file as a folder walk meets it (ZELFile_WalkListedFiles), valid while it is visited: its
 // folder's path (one string for all the folder's files), its name in the folder, whether it
 // is a regular file (as ZELFile_WalkFiles says), and the walk's open folder, which lets a load
@@ -104,11 +112,16 @@ ZEL_FILE_LOAD_RESULT ZELFile_LoadListedFile(const ZEL_LISTED_FILE& listed, juce:
 // folder the walk has already entered. visit gets the file and whether it is a regular file
 // (after following links: false for a pipe, a device or a broken link) and returns false to
 // end the walk. Where the system names an entry's type, nothing is asked of the file itself,
-// so a walk of ordinary files and folders costs no call per file beyond the listing.
+// so a walk of ordinary files and folders costs no call per file beyond the listing. A folder
+// that cannot be opened or listed (the walked folder too) is handed to notRead, when given, with
+// the system's error number; the walk goes on with the others.
+using ZELFolderNotRead = std::function<void(const juce::File& folder, int error)>;
 void ZELFile_WalkFiles(const juce::File& folder,
-                       const std::function<bool(const juce::File& file, bool regularFile)>& visit);
+                       const std::function<bool(const juce::File& file, bool regularFile)>& visit,
+                       const ZELFolderNotRead& notRead = {});
 // The same walk, each file handed over with its name and its open folder.
-void ZELFile_WalkListedFiles(const juce::File& folder, const std::function<bool(const ZEL_LISTED_FILE& listed)>& visit);
+void ZELFile_WalkListedFiles(const juce::File& folder, const std::function<bool(const ZEL_LISTED_FILE& listed)>& visit,
+                             const ZELFolderNotRead& notRead = {});
 
 // The file's path with every symbolic link and "." or ".." resolved, so that two names of one file
 // give one path; a file that does not exist yet keeps its name in its folder so resolved. Paths
@@ -130,12 +143,17 @@ juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result);
 juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result);
 
 // Test seam: the stages of a replacement at which a test can make the operation fail as
-// if the file system had refused, to check that nothing is lost. Null removes it.
+// if the file system had refused, to check that nothing is lost. Null removes it. The last two
+// stand for a user without rights where the tests run with every right: a file that may not be
+// read (ZELFile_CheckReadable, the loads), a folder that may not be listed (the walks). A folder
+// is asked about with eZELFileStageOpenTemp by ZELFile_CanWriteInFolder.
 enum ZEL_FILE_WRITE_STAGE
 {
     eZELFileStageOpenTemp,
     eZELFileStageWrite,
     eZELFileStageReplace,
+    eZELFileStageOpenRead,
+    eZELFileStageOpenFolder,
 };
 
 class ZELFileFaultInjector

@@ -27,10 +27,11 @@ private:
 // The one MIDI input and the one MIDI output through which the system talks to a device,
 // and the collection of what the input receives.
 //
-// Opening, closing, the validity tests, the names and sending are serialised by a port lock
-// of their own, so the message thread (port set-up, shutdown) and the MIDI processing thread
-// (port recovery, sending) may call them at the same time. The received-message buffer has
-// its own lock, which is all the MIDI input thread ever takes.
+// Threading: opening, closing, the validity tests, the names and sending are serialised by a
+// port lock of their own, so the message thread (port set-up, shutdown) and the MIDI processing
+// thread (port recovery, sending) may call them at the same time. The received-message buffer
+// has its own lock, which is all the MIDI input thread ever takes (EnqueueIncomingMessage); the
+// processing thread drains it (GetAllRcvdMessages).
 class ZELMidiCommunicator
 {
 public:

@@ -15,10 +15,13 @@ enum eZELMsgState
 };
 
 // One device request: the message sent, the replies received so far and how many are
-// expected. The owner (communicator or streamer) creates it, hands it to the MIDI
-// processing thread, polls GetMessageState and deletes it once it is no longer locked.
-// Every field is guarded so that both threads may touch the request at the same time.
-// Lock order: replies before time or state; time before state.
+// expected.
+//
+// Threading: the owner (communicator or streamer, on the message thread) creates it, hands it
+// to the MIDI processing thread, polls GetMessageState and lets go of it once it is no longer
+// locked; the processing thread sends it, counts its replies and times it out. Every field is
+// guarded (by one of four locks, or atomic) so that both threads may touch the request at the
+// same time. Lock order: replies before time or state; time before state.
 class ZELMidiMessage
 {
 public:

@@ -28,6 +28,9 @@ public:
     virtual void sendMessageNow(const juce::MidiMessage& message) = 0;
 };
 
+// Threading: the port layer asks for ports and sends on the message thread and the MIDI
+// processing thread, one at a time under its port lock; input arrives on the port's own thread.
+// The provider in force is held in an atomic pointer.
 class ZELMidiPorts
 {
 public:

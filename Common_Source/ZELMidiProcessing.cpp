@@ -281,7 +281,11 @@ void ZELMidiProcessing::run()
         if (busy)
             juce::Thread::sleep(1);
         else
-            wait(static_cast<int>(juce::jmax<uint32_t>(1, millisecondsUntilDue(ZELClock_Get().nowMs()))));
+        {
+            auto& clock = ZELClock_Get();
+            const auto now = clock.nowMs();
+            clock.sleep(*this, now, juce::jmax<uint32_t>(1, millisecondsUntilDue(now)));
+        }
     }
 }
 

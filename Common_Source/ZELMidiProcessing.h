@@ -24,10 +24,18 @@
 //
 // The thread sleeps while there is nothing to do: it wakes when a message arrives, when a
 // request is queued, when the request in flight is due to time out and when the next port
-// check is due, so a request still goes out within a pass of being queued or answered.
+// check is due (times of the clock, ZELClock, which the sleep is measured on), so a request
+// still goes out within a pass of being queued or answered.
 // Whoever needs to know of a change in the connection flags sets a listener; it is called on
 // the thread after the check that changed them.
-class ZELMidiProcessing : public juce::Thread
+//
+// Threading: the message thread opens and closes the ports, starts and stops the thread and
+// queues requests (the communicator and the streamer); the processing thread runs run(), which
+// sends, matches replies, times out and checks the ports; the MIDI input thread only stores what
+// arrives in the port layer (ZELMidiCommunicator) and wakes this thread. outgoingLock guards the
+// queue, flightLock the request in flight, connectionLock the connection flags and port names,
+// linkListenerLock the listener; a request guards its own fields (ZELMidiMessage).
+class ZELMidiProcessing : public juce::Thread, public ZELMidiRequestQueue
 {
 public:
     using Request = std::shared_ptr<ZELMidiMessage>;
@@ -66,12 +74,12 @@ public:
     // True when both ports are connected (the two flags read together).
     bool QueryMidiConnections() const;
     bool QueryInputMidiConnection() const;
-    bool QueryOutputMidiConnection() const;
+    bool QueryOutputMidiConnection() const override;
     void SetInputConnectionState(bool connected);
     void SetOutputConnectionState(bool connected);
 
     // Locks the request and queues it; false for none.
-    bool EnqueueOutgoingMessage(Request request);
+    bool EnqueueOutgoingMessage(Request request) override;
     bool IsOutgoingPaused() const { return outgoingPaused; }
 
     void run() override;

@@ -31,6 +31,11 @@ enum IR_DUMP_RESULT
 
 // The device protocol's message catalogue: the connected model, the payload records and
 // (further down) the static builders and parsers of every message the system uses.
+//
+// Threading: the builders, parsers and tables keep no state and run on any thread (the message
+// thread, the MIDI processing thread, the workers). The one shared value is g_deviceId, changed
+// on the message thread (the model the user asks for, none once the link is closed) and read
+// anywhere, hence atomic.
 class ZELSysexMsg
 {
 public:

@@ -178,14 +178,43 @@ private:
         char target[48] = "";
         if (g.target > 0)
             std::snprintf(target, sizeof target, "<= %.4g%s %s", g.target, unit.c_str(),
-                          figure <= g.target ? "met" : "NOT MET");
+                          figure <= g.target ? "met" : "not met");
         char line[512];
         std::snprintf(line, sizeof line, "%-50s %12s   %-34s %12s %10.4g %-17s  %s", g.what.c_str(), oursText.c_str(),
                       g.kind == GOAL::counter ? (g.reference + " (" + g.referenceName + ")").c_str()
                       : g.kind == GOAL::time  ? "(time alone)"
                                               : g.referenceName.c_str(),
                       refText.c_str(), figure, spread, target);
-        return line;
+        return line + notes(g);
+    }
+
+    // The row's notes: "  | label: figure unit, figure unit; label: ...".
+    std::string notes(const GOAL& g) const
+    {
+        std::string text;
+        for (const auto& note : g.notes)
+        {
+            const auto r = rounds.find(note.run);
+            if (r == rounds.end())
+                continue;
+            std::string figures;
+            for (const auto& [counter, unit] : note.counters)
+            {
+                const auto c = r->second.counters.find(counter);
+                if (c == r->second.counters.end())
+                    continue;
+                std::vector<double> values;
+                for (const auto& [k, value] : c->second)
+                    values.push_back(value);
+                char figure[64];
+                std::snprintf(figure, sizeof figure, "%s%.4g %s", figures.empty() ? "" : ", ", bench::median(values),
+                              unit.c_str());
+                figures += figure;
+            }
+            if (!figures.empty())
+                text += (text.empty() ? "  | " : "; ") + note.label + ": " + figures;
+        }
+        return text;
     }
 
     static std::string time(double seconds)

@@ -20,6 +20,7 @@
 #include <TonmiraProcessing.h>
 #include <UI/SkinManager.h>
 #include <UI/ZelScrollableListCtrl.h>
+#include <ZELHugePageAllocator.h>
 #include <ZELSysexMsg.h>
 
 #include <benchmark/benchmark.h>
@@ -153,6 +154,16 @@ struct Services
         services.processing = &engine;
         services.skin = &skin;
     }
+    // The measure of names in the browser's list, as a Browse hands it to the worker: a search
+    // run apart from the browser does the same work as the one a Browse starts.
+    std::shared_ptr<const ZELAsciiWidths> browserNameWidths()
+    {
+        BrowseDialog browser(&services);
+        browser.initializeClassVariables(skin.getImageByEntryName("main/browser-box.png"));
+        browser.initializeSkin();
+        return browser.getList() != nullptr ? browser.getList()->GetNameWidths() : nullptr;
+    }
+
     RecordingAlerts alerts;
     SkinManager skin;
     FakeServices services;
@@ -167,15 +178,16 @@ void paintInto(juce::Image& image, juce::Component& c)
     benchmark::DoNotOptimize(image.getPixelAt(100, 200));
 }
 
-// The worker's search of the tree, as a Browse starts it.
+// The worker's search of the tree, as a Browse starts it (the names measured for the list).
 void BM_Browser_Search(benchmark::State& state)
 {
     auto& t = tree();
     Services s;
+    const auto widths = s.browserNameWidths();
     for (auto _ : state)
     {
         BrowseDialogThread worker(&s.services);
-        worker.setSearchData(t.tmp.get());
+        worker.setSearchData(t.tmp.get(), widths);
         worker.run();
         // Taken as the browser takes them, then freed.
         std::vector<SLC_FILE_ITEM> files;
@@ -235,16 +247,18 @@ void BM_Browser_TakeShowAndSearch(benchmark::State& state)
 }
 BENCHMARK(BM_Browser_TakeShowAndSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The worker's search of the tree of 10,000 or 100,000 listed files, as a Browse starts it.
+// The worker's search of the tree of 10,000 or 100,000 listed files, as a Browse starts it: the
+// names measured for the browser's list as in a Browse.
 void BM_Browser_SearchOf(benchmark::State& state)
 {
     int listed = 0;
     const auto folder = treeOf((int) state.range(0), listed);
     Services s;
+    const auto widths = s.browserNameWidths();
     for (auto _ : state)
     {
         BrowseDialogThread worker(&s.services);
-        worker.setSearchData(folder);
+        worker.setSearchData(folder, widths);
         worker.run();
         // Taken as the browser takes them, then freed.
         std::vector<SLC_FILE_ITEM> files;
@@ -263,10 +277,11 @@ void BM_Browser_SearchOnItsThread(benchmark::State& state)
     int listed = 0;
     const auto folder = treeOf((int) state.range(0), listed);
     Services s;
+    const auto widths = s.browserNameWidths();
     BrowseDialogThread worker(&s.services);
     for (auto _ : state)
     {
-        worker.setSearchData(folder);
+        worker.setSearchData(folder, widths);
         worker.startWorker();
         worker.waitForThreadToExit(-1);
         std::vector<SLC_FILE_ITEM> files;
@@ -278,11 +293,12 @@ void BM_Browser_SearchOnItsThread(benchmark::State& state)
 }
 BENCHMARK(BM_Browser_SearchOnItsThread)->ArgName("files")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Bytes in use on the heap: the small blocks and the large ones the allocator maps on their own.
+// Bytes in use on the heap: the small blocks and the large ones the allocator maps on their own,
+// and the blocks the listing's huge-page allocator maps beside the heap.
 size_t heapInUse()
 {
     const auto m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    return m.uordblks + m.hblkhd + ZELHugePageAllocatorCount::mappedBytes();
 }
 
 size_t residentBytes()
@@ -391,4 +407,49 @@ void BM_Browser_BrowseToList(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * listed);
 }
 BENCHMARK(BM_Browser_BrowseToList)->ArgName("files")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+namespace
+{
+// What the process holds of the system's memory across Browses, as a user browses: the same
+// folder of 100,000 files four times, then a folder of 10,000 files, whose listing replaces the
+// long one. Each figure is the process's resident memory (/proc/self/statm) once the listing it
+// replaced has been freed, less what the empty browser held; nothing is trimmed in between. The
+// 10,000 files' own figure, browsed first from the empty browser, stands beside the last one.
+void BM_Browser_ListingMemory(benchmark::State& state)
+{
+    int listed = 0;
+    const auto huge = treeOf(HugeTree::kFiles, listed);
+    const auto small = treeOf(kItems, listed);
+    for (auto _ : state)
+    {
+        Services s;
+        BrowserWindow window(s);
+        // The empty browser, once it has painted a list (fonts and glyphs made).
+        window.browseTo(small);
+        window.browser.getSearchWorker().setSearchData({});
+        window.browseTo(juce::File());
+        window.browser.finishReleasingListings();
+        malloc_trim(0);
+        const double empty = (double) residentBytes();
+        const auto held = [&](const juce::File& folder) {
+            window.browseTo(folder);
+            window.browser.finishReleasingListings();
+            return ((double) residentBytes() - empty) / 1e6;
+        };
+        state.counters["resident_10000_alone_MB"] = held(small);
+        window.browseTo(juce::File());
+        window.browser.finishReleasingListings();
+        double most = 0.0;
+        for (int k = 1; k <= 4; ++k)
+        {
+            const double mb = held(huge);
+            state.counters["resident_100000_browse" + std::to_string(k) + "_MB"] = mb;
+            most = std::max(most, mb);
+        }
+        state.counters["resident_100000_most_MB"] = most;
+        state.counters["resident_10000_after_MB"] = held(small);
+    }
+}
+BENCHMARK(BM_Browser_ListingMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -13,6 +13,7 @@
 #include "BenchSupport.h"
 #include "FFT/fft_double.h"
 #include "FakeServices.h"
+#include "IRConversions.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
 
@@ -162,7 +163,7 @@ void BM_Export_QuelvarConversion(benchmark::State& state)
     for (auto _ : state)
     {
         x = ir;
-        b.engine.calcQuelvarData(x.data());
+        IRConversions::calcQuelvarData(x.data());
         benchmark::DoNotOptimize(x.data());
     }
     state.SetLabel("kept decimated outputs only");
@@ -177,7 +178,7 @@ void BM_Export_QuelvarFullConvolution(benchmark::State& state)
         in[(size_t) i] = d(rng) * std::exp(-i / 800.0);
     for (auto _ : state)
     {
-        TonmiraProcessing::directConvolve(in.data(), kN, out.data());
+        IRConversions::directConvolve(in.data(), kN, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetLabel("every output of the low-pass, as a whole-buffer convolution would");

@@ -7,7 +7,9 @@
 // The ratio fft_double / FFTW for the same placement and direction is the figure. FFTW runs in
 // two layouts: split (real and imaginary parts in separate arrays, as fft_double takes them) and
 // interleaved (one array of complex numbers, FFTW's own and usually its fastest); the
-// interleaved arrays are two arrays of 2 x 16384 doubles placed as above.
+// interleaved arrays are two arrays of 2 x 16384 doubles placed as above. For real input FFTW
+// runs its real-input transform (r2c), in both layouts: it writes the 8193 bins a real signal's
+// spectrum is made of (the others are their mirror images), where fft_double writes all 16384.
 
 #include "BenchSupport.h"
 #include "FFT/fft_double.h"
@@ -59,16 +61,19 @@ void runOurs(benchmark::State& state, bench::Placement placement, Kind kind)
     state.SetLabel(bench::placementName(placement));
 }
 
-// FFTW's split-array complex transform (its guru interface), planned with FFTW_MEASURE on the
-// same arrays. Real input is the complex transform with a zero imaginary part, as fft_double
-// computes it; the inverse is unscaled (fft_double's scaling pass is part of its time).
+// FFTW's split-array transform (its guru interface), planned with FFTW_MEASURE on the same
+// arrays: complex, or for real input the real-input one (r2c) into the first 8193 places of the
+// output arrays. The inverse is unscaled (fft_double's scaling pass is part of its time).
 void runFftw(benchmark::State& state, bench::Placement placement, Kind kind)
 {
     bench::PlacedArrays a(4, kSize, placement);
     fftw_iodim dim { kSize, 1, 1 };
     // The inverse of the system's sign convention is FFTW's forward direction: swapping the
-    // real and imaginary parts of input and output turns one direction into the other.
-    fftw_plan plan = kind == eComplexInverse
+    // real and imaginary parts of input and output turns one direction into the other. For a
+    // real input the two conventions differ only in the sign of the imaginary parts.
+    fftw_plan plan = kind == eRealInputForward
+                         ? fftw_plan_guru_split_dft_r2c(1, &dim, 0, nullptr, a[0], a[2], a[3], FFTW_MEASURE)
+                     : kind == eComplexInverse
                          ? fftw_plan_guru_split_dft(1, &dim, 0, nullptr, a[0], a[1], a[2], a[3], FFTW_MEASURE)
                          : fftw_plan_guru_split_dft(1, &dim, 0, nullptr, a[1], a[0], a[3], a[2], FFTW_MEASURE);
     fillInputs(a, kind == eRealInputForward);
@@ -82,19 +87,28 @@ void runFftw(benchmark::State& state, bench::Placement placement, Kind kind)
     state.SetLabel(bench::placementName(placement));
 }
 
-// FFTW's interleaved complex transform on arrays of fftw_complex, planned with FFTW_MEASURE on
-// the same arrays; real input as a zero imaginary part, the inverse unscaled.
+// FFTW's interleaved transform on arrays of fftw_complex, planned with FFTW_MEASURE on the same
+// arrays: complex, the inverse unscaled; for real input the real-input transform (r2c) from
+// the first array, read as 16384 doubles, into 8193 complex values of the second.
 void runFftwInterleaved(benchmark::State& state, bench::Placement placement, Kind kind)
 {
     bench::PlacedArrays a(2, 2 * kSize, placement);
     auto* in = reinterpret_cast<fftw_complex*>(a[0]);
     auto* out = reinterpret_cast<fftw_complex*>(a[1]);
-    fftw_plan plan = fftw_plan_dft_1d(kSize, in, out, kind == eComplexInverse ? FFTW_BACKWARD : FFTW_FORWARD,
-                                      FFTW_MEASURE);
+    fftw_plan plan = kind == eRealInputForward
+                         ? fftw_plan_dft_r2c_1d(kSize, a[0], out, FFTW_MEASURE)
+                         : fftw_plan_dft_1d(kSize, in, out, kind == eComplexInverse ? FFTW_BACKWARD : FFTW_FORWARD,
+                                            FFTW_MEASURE);
     for (int i = 0; i < kSize; ++i)
     {
-        in[i][0] = std::sin(0.001 * i * i) * std::exp(-i / 3000.0);
-        in[i][1] = kind == eRealInputForward ? 0.0 : std::sin(0.001 * i * i + 1.0) * std::exp(-i / 3000.0);
+        const double re = std::sin(0.001 * i * i) * std::exp(-i / 3000.0);
+        if (kind == eRealInputForward)
+        {
+            a[0][i] = re;
+            continue;
+        }
+        in[i][0] = re;
+        in[i][1] = std::sin(0.001 * i * i + 1.0) * std::exp(-i / 3000.0);
     }
     for (auto _ : state)
     {

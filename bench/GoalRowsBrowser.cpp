@@ -9,37 +9,58 @@ using bench::GOAL;
 std::vector<GOAL> rows()
 {
     std::vector<GOAL> g;
+    // Against juce::ListBox over the same entries, the list a JUCE program would use; the plain
+    // components of the earlier reference beside it.
     for (const char* items : { "1000", "10000" })
         for (const char* paint : { "1", "0" })
-            g.push_back({ std::string(paint == std::string("1") ? "6  " : "   ") + "grid list, " + items + " items: DisplayItems"
-                              + (paint == std::string("1") ? " + first paint" : " alone"),
-                          std::string("BM_GridList_DisplayItemsAndPaint/items:") + items + "/paint:" + paint,
-                          std::string("BM_GridList_ReferencePlainComponents/items:") + items + "/paint:" + paint,
-                          "plain juce::Component children", paint == std::string("1") ? 5.0 : 0.0 });
+        {
+            const bool painted = paint == std::string("1");
+            const std::string what = std::string("grid list, ") + items + " items: DisplayItems"
+                                     + (painted ? " + first paint" : " alone");
+            const std::string run = std::string("/items:") + items + "/paint:" + paint;
+            g.push_back({ (painted ? "6  " : "   ") + what, "BM_GridList_DisplayItemsAndPaint" + run,
+                          "BM_GridList_ReferenceListBox" + run, "juce::ListBox, same entries", painted ? 5.0 : 0.0 });
+            g.push_back({ "   " + what, "BM_GridList_DisplayItemsAndPaint" + run,
+                          "BM_GridList_ReferencePlainComponents" + run, "plain juce::Component children", 0 });
+        }
+    g.push_back({ "   grid list, 100000 items: DisplayItems + first paint", "BM_GridList_DisplayItemsAndPaint/items:100000/paint:1",
+                  "BM_GridList_ReferenceListBox/items:100000/paint:1", "juce::ListBox, same entries", 0 });
     g.push_back({ "   grid list, 100000 items: DisplayItems + first paint", "BM_GridList_DisplayItemsAndPaint/items:100000/paint:1",
                   "BM_GridList_ReferencePlainComponents/items:100000/paint:1", "plain juce::Component children", 0 });
     g.push_back({ "7  browser list: 10000 files shown, 1 search", "BM_Browser_TakeShowAndSearch/real_time",
                   "BM_Browser_Search/real_time", "the search that found them", 1.0 });
-    // What the browser adds to its worker's search, taken in each Browse: from the worker's end
-    // to the list painted.
+    // What the browser adds to its worker's search: a Browse against the same search run apart,
+    // which measures the names for the list as a Browse's search does (goal: one 60 Hz frame).
+    for (const char* files : { "10000", "100000" })
+        g.push_back({ std::string("12 Browse to list shown, ") + files + " files, less a separate search",
+                      std::string("BM_Browser_BrowseToList/files:") + files + "/real_time",
+                      std::string("BM_Browser_SearchOf/files:") + files + "/real_time",
+                      "the worker's search alone, names measured", 1000.0 / 60.0, GOAL::excess, true });
+    // The same taken in each Browse: from the worker's end to the list painted.
     for (const char* files : { "10000", "100000" })
         g.push_back({ std::string("12 Browse to list shown, ") + files + " files, beyond the search",
                       std::string("BM_Browser_BrowseToList/files:") + files + "/real_time", "beyond_search_ms",
                       "ms, same Browse", 1000.0 / 60.0, GOAL::counter });
-    // The same against the search run on its own: the difference of two separate runs.
-    for (const char* files : { "10000", "100000" })
-        g.push_back({ std::string("   Browse to list shown, ") + files + " files, less a separate search",
-                      std::string("BM_Browser_BrowseToList/files:") + files + "/real_time",
-                      std::string("BM_Browser_SearchOf/files:") + files + "/real_time", "the worker's search alone",
-                      0, GOAL::excess, true });
     for (const char* files : { "10000", "100000" })
         g.push_back({ std::string("   of which the worker's own thread, ") + files + " files",
                       std::string("BM_Browser_SearchOnItsThread/files:") + files + "/real_time",
-                      std::string("BM_Browser_SearchOf/files:") + files + "/real_time", "the worker's search alone", 0,
+                      std::string("BM_Browser_SearchOf/files:") + files + "/real_time", "the worker's search alone, names measured", 0,
                       GOAL::excess, true });
     g.push_back({ "13 Browse to list shown, 100000 files", "BM_Browser_BrowseToList/files:100000/real_time", "", "", 1000.0,
                   GOAL::time, true });
-    g.push_back({ "14 memory kept by a listing of 100000 files", "BM_Browser_BrowseToList/files:100000/real_time",
+    // Memory: what the process holds of the system (resident) across repeated Browses of one
+    // folder, and once a short listing replaced the long one; the heap in use beside it.
+    const std::string memory = "BM_Browser_ListingMemory/iterations:1/real_time";
+    g.push_back({ "14 resident memory of a 100000-file listing, 4 Browses", memory, "resident_100000_most_MB",
+                  "MB, the most of 4", 20.0, GOAL::counter });
+    for (const char* k : { "1", "2", "3", "4" })
+        g.push_back({ std::string("   the same, after Browse ") + k, memory,
+                      std::string("resident_100000_browse") + k + "_MB", "MB", 0, GOAL::counter });
+    g.push_back({ "   resident, 10000 files replacing the 100000", memory, "resident_10000_after_MB", "MB", 0,
+                  GOAL::counter });
+    g.push_back({ "   resident, 10000 files from the empty browser", memory, "resident_10000_alone_MB", "MB", 0,
+                  GOAL::counter });
+    g.push_back({ "   heap in use kept by a listing of 100000 files", "BM_Browser_BrowseToList/files:100000/real_time",
                   "heap_growth_MB", "MB", 20.0, GOAL::counter });
     g.push_back({ "   the same, resident", "BM_Browser_BrowseToList/files:100000/real_time", "resident_growth_MB", "MB", 0,
                   GOAL::counter });

@@ -6,10 +6,20 @@
 // places it in the table.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench
 {
+// Figures printed after a row, beside its own: counters of a benchmark of the same run (their
+// median over the rounds), e.g. the quality of the converters a speed row compares.
+struct NOTE
+{
+    std::string label;                                       // what the figures are of
+    std::string run;                                         // the benchmark's run name
+    std::vector<std::pair<std::string, std::string>> counters; // counter name, unit
+};
+
 struct GOAL
 {
     enum Kind
@@ -35,6 +45,7 @@ struct GOAL
     // Wall-clock time instead of the main thread's processor time, for rows where other
     // threads, or waiting for them, are part of what is measured.
     bool realTime = false;
+    std::vector<NOTE> notes;
 };
 
 // Registers a section: its rows stand in the table in the order of `order`, then of the rows

@@ -1,16 +1,20 @@
 // Grid list: rebuilding the list for a folder of 1,000 and 10,000 files (DisplayItems with the
-// old cells taken down, then the first paint of a 720 x 480 view), beside building the same
-// number of plain juce::Component children in a viewport of the same size in the same run: the
-// ratio of the two times with paint=1 is the figure. The paint goes into an image kept from one
-// paint to the next, as a window's is. paint=0 times the rebuild alone on both
-// sides. Each also reports the heap it keeps per entry or child (bytes_per_cell), measured from
-// the allocator's count of bytes in use, and the list the cell components it made.
+// old cells taken down, then the first paint of a 720 x 480 view), beside juce::ListBox over the
+// same entries in the same run: the list a JUCE program would use for them, which also builds
+// only the rows in view. Its rebuild is updateContent() after the model's entries changed, and
+// its rows paint the entry's name in the same font, colour and place as the grid list's cells.
+// The ratio of the two times with paint=1 is the figure. The paint goes into an image kept from
+// one paint to the next, as a window's is. paint=0 times the rebuild alone on both sides. Each
+// also reports the heap it keeps per entry (bytes_per_cell), measured from the allocator's count
+// of bytes in use, and the list the cell components it made. The earlier reference, one plain
+// juce::Component per entry, is measured too.
 //
 // Scrolling: a list of 100,000 entries moved by one view's width (the browser's layout, rows
 // fixed, columns flowing sideways) or height (one column) and painted, per frame.
 
 #include <UI/SLCItem.h>
 #include <UI/ZelScrollableListCtrl.h>
+#include <ZELHugePageAllocator.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,11 +47,12 @@ struct Items
     juce::Array<SLC_ITEM*> pointers;
 };
 
-// Bytes in use on the heap: the small blocks and the large ones the allocator maps on their own.
+// Bytes in use on the heap: the small blocks and the large ones the allocator maps on their own,
+// and the blocks the entries' huge-page allocator maps beside the heap.
 size_t heapInUse()
 {
     const auto m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    return m.uordblks + m.hblkhd + ZELHugePageAllocatorCount::mappedBytes();
 }
 
 // The first paint of the view as a window does it: into the window's image, kept from paint to
@@ -109,7 +114,7 @@ BENCHMARK(BM_GridList_DisplayItemsAndPaint)
     ->ArgNames({ "items", "paint" })
     ->Unit(benchmark::kMillisecond);
 
-// The reference: the same number of plain components, one per item at its row, in a viewport
+// The earlier reference: the same number of plain components, one per item at its row, in a viewport
 // of the same size; the old ones are deleted first, then the view is painted.
 struct PlainList : juce::Component
 {
@@ -160,6 +165,72 @@ void BM_GridList_ReferencePlainComponents(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_GridList_ReferencePlainComponents)
+    ->ArgsProduct({ { 1000, 10000, 100000 }, { 1, 0 } })
+    ->ArgNames({ "items", "paint" })
+    ->Unit(benchmark::kMillisecond);
+
+// The reference a JUCE program would pick: juce::ListBox of the same size and row height over the
+// same entries, its rows painting the name as the grid list's cells do (the name font, its colour,
+// the selection's background, the text fitted at the left, one line). The model reads the
+// caller's entries where they are; a new listing is taken in with updateContent().
+struct ListBoxReference : juce::ListBoxModel
+{
+    explicit ListBoxReference(const Items& i) : items(&i)
+    {
+        box.setBounds(0, 0, kWidth, kHeight);
+        box.setRowHeight(kRowHeight);
+        box.setMultipleSelectionEnabled(true);
+        box.getViewport()->setScrollBarThickness(12);
+        box.setColour(juce::ListBox::backgroundColourId, juce::Colour(0xFFE6EAEE));
+    }
+
+    void show(const Items* shown)
+    {
+        items = shown;
+        box.updateContent();
+    }
+
+    int getNumRows() override { return items != nullptr ? items->pointers.size() : 0; }
+
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override
+    {
+        if (items == nullptr || row < 0 || row >= items->pointers.size())
+            return;
+        if (selected)
+            g.fillAll(juce::Colour(0xFFB9D9FA));
+        g.setFont(font);
+        g.setColour(juce::Colour(0xFF111418));
+        g.drawFittedText(items->pointers.getUnchecked(row)->name, 0, 0, width, height,
+                         juce::Justification::centredLeft, 1, 1.0f);
+    }
+
+    const Items* items;
+    juce::Font font { 13.0f };
+    juce::ListBox box { "reference", this };
+};
+
+void BM_GridList_ReferenceListBox(benchmark::State& state)
+{
+    const Items items(static_cast<int>(state.range(0)));
+    ListBoxReference reference(items);
+    reference.show(&items);
+    const bool paint = state.range(1) != 0;
+    WindowImage window;
+    for (auto _ : state)
+    {
+        reference.show(&items);
+        if (paint)
+            window.paint(reference.box);
+    }
+
+    reference.show(nullptr);
+    const auto before = heapInUse();
+    reference.show(&items);
+    const auto after = heapInUse();
+    state.counters["bytes_per_cell"] = static_cast<double>(after - before) / static_cast<double>(items.pointers.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GridList_ReferenceListBox)
     ->ArgsProduct({ { 1000, 10000, 100000 }, { 1, 0 } })
     ->ArgNames({ "items", "paint" })
     ->Unit(benchmark::kMillisecond);

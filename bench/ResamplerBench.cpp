@@ -14,6 +14,17 @@
 //   alias_dB             from rates above 48 kHz: the loudest output left of sines the output
 //                        cannot carry (25, 30 and 40 kHz, and 60 and 90 kHz from 192 kHz),
 //                        against full scale: everything there is aliasing.
+//
+// The goal table prints two figures of each converter beside its speed, measured the same way for
+// ours, soxr VHQ and soxr HQ, from swept full-scale sines (256 steps across the band) converted
+// as the timed IR is, each fitted at the output over the outputs clear of both ends:
+//   passband_edge_kHz    where the level of a sine first falls 3 dB below full scale, refined
+//                        by bisection; the band's end when it never does below the input's or
+//                        the output's Nyquist frequency, whichever is lower;
+//   alias_rejection_dB   across sines up to the input's Nyquist frequency, the loudest output
+//                        that is not the sine itself (all of the output for a sine the output
+//                        cannot carry: aliases; the rest of it after a least-squares fit of the
+//                        sine otherwise: images, aliases and distortion), below full scale.
 
 #include "IRResampler.h"
 
@@ -24,6 +35,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -47,35 +61,6 @@ int inputFrames(double rate)
     return resample_inputFramesNeeded(resample_shiftForRate(rate), kOut);
 }
 
-double fittedSnrDb(const std::vector<double>& out, double frequency)
-{
-    // Least squares over a, b in a sin + b cos; the residual is noise and distortion.
-    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
-    const int from = 512, to = kOut - 512;
-    for (int i = from; i < to; ++i)
-    {
-        const double ph = 2.0 * kPi * frequency * i / 48000.0;
-        const double s = std::sin(ph), c = std::cos(ph), y = out[static_cast<size_t>(i)];
-        ss += s * s;
-        cc += c * c;
-        sc += s * c;
-        ys += y * s;
-        yc += y * c;
-    }
-    const double det = ss * cc - sc * sc;
-    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
-    double sig = 0, err = 0;
-    for (int i = from; i < to; ++i)
-    {
-        const double ph = 2.0 * kPi * frequency * i / 48000.0;
-        const double fit = a * std::sin(ph) + b * std::cos(ph);
-        const double d = out[static_cast<size_t>(i)] - fit;
-        sig += fit * fit;
-        err += d * d;
-    }
-    return 10.0 * std::log10(sig / err);
-}
-
 // RMS level of the outputs clear of both ends, in dB against a full-scale sine.
 double levelDb(const std::vector<double>& out)
 {
@@ -85,7 +70,122 @@ double levelDb(const std::vector<double>& out)
     return 10.0 * std::log10(std::max(p / (kOut - 1024) / 0.5, 1e-30));
 }
 
-void run(benchmark::State& state, double rate, const Converter& convert)
+// The swept-sine figures of one converter at one rate (see the top of this file).
+struct QUALITY
+{
+    double passbandEdgeHz = 0, aliasRejectionDb = 0;
+};
+
+// The least-squares fit of a sine of the frequency (a sin + b cos) to the outputs [from, to): its
+// amplitude, and the mean power of the outputs, of the fitted sine and of what the fit leaves
+// (noise, distortion, aliases and images).
+struct FIT
+{
+    double amplitude = 0, power = 0, fitPower = 0, residualPower = 0;
+};
+
+FIT fitSine(const std::vector<double>& out, double frequency, int from, int to)
+{
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0, yy = 0;
+    for (int i = from; i < to; ++i)
+    {
+        const double ph = 2.0 * kPi * frequency * i / RESAMPLER_OUTPUT_RATE;
+        const double s = std::sin(ph), c = std::cos(ph), y = out[static_cast<size_t>(i)];
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        ys += y * s;
+        yc += y * c;
+        yy += y * y;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    double sig = 0, err = 0;
+    for (int i = from; i < to; ++i)
+    {
+        const double ph = 2.0 * kPi * frequency * i / RESAMPLER_OUTPUT_RATE;
+        const double fit = a * std::sin(ph) + b * std::cos(ph);
+        const double d = out[static_cast<size_t>(i)] - fit;
+        sig += fit * fit;
+        err += d * d;
+    }
+    FIT f;
+    f.amplitude = std::sqrt(a * a + b * b);
+    f.power = yy / (to - from);
+    f.fitPower = sig / (to - from);
+    f.residualPower = err / (to - from);
+    return f;
+}
+
+// Signal to noise and distortion of the outputs clear of both ends.
+double fittedSnrDb(const std::vector<double>& out, double frequency)
+{
+    const auto fit = fitSine(out, frequency, 512, kOut - 512);
+    return 10.0 * std::log10(fit.fitPower / fit.residualPower);
+}
+
+// The sweep's fit, further from both ends (soxr's filters are longer than ours).
+FIT fitSine(const std::vector<double>& out, double frequency) { return fitSine(out, frequency, 1024, kOut - 1024); }
+
+QUALITY sweptQuality(double rate, const Converter& convert)
+{
+    constexpr int kSteps = 256;
+    const int frames = inputFrames(rate);
+    std::vector<double> out(kOut);
+    const auto gainDb = [&](double f) {
+        convert(sine(f, rate, frames), rate, out);
+        return 20.0 * std::log10(std::max(fitSine(out, f).amplitude, 1e-30));
+    };
+
+    QUALITY q;
+    // The passband: the first step below -3 dB, then bisection between it and the step before.
+    const double band = 0.999 * std::min(rate, RESAMPLER_OUTPUT_RATE) / 2.0;
+    q.passbandEdgeHz = band;
+    double below = 0.0;
+    for (int k = 1; k <= kSteps; ++k)
+    {
+        const double f = band * k / kSteps;
+        if (gainDb(f) < -3.0)
+        {
+            double lo = below, hi = f;
+            for (int i = 0; i < 16; ++i)
+            {
+                const double mid = 0.5 * (lo + hi);
+                (gainDb(mid) < -3.0 ? hi : lo) = mid;
+            }
+            q.passbandEdgeHz = 0.5 * (lo + hi);
+            break;
+        }
+        below = f;
+    }
+
+    // Aliases and images: the loudest unwanted output over sines across the input's band,
+    // against a full-scale sine's power of 1/2.
+    double worst = 1e-40;
+    const double inputBand = 0.99 * rate / 2.0;
+    for (int k = 1; k <= kSteps; ++k)
+    {
+        const double f = inputBand * k / kSteps;
+        convert(sine(f, rate, frames), rate, out);
+        const auto fit = fitSine(out, f);
+        worst = std::max(worst, f < 0.999 * RESAMPLER_OUTPUT_RATE / 2.0 ? fit.residualPower : fit.power);
+    }
+    q.aliasRejectionDb = -10.0 * std::log10(worst / 0.5);
+    return q;
+}
+
+// The sweep takes hundreds of conversions: made once per converter and rate in a run.
+QUALITY qualityOf(const std::string& converter, double rate, const Converter& convert)
+{
+    static std::map<std::pair<std::string, double>, QUALITY> made;
+    const auto key = std::make_pair(converter, rate);
+    const auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    return made[key] = sweptQuality(rate, convert);
+}
+
+void run(benchmark::State& state, double rate, const Converter& convert, const std::string& converter)
 {
     const int frames = inputFrames(rate);
     const auto ir = [&] {
@@ -123,6 +223,9 @@ void run(benchmark::State& state, double rate, const Converter& convert)
         }
         state.counters["alias_dB"] = worst;
     }
+    const auto q = qualityOf(converter, rate, convert);
+    state.counters["passband_edge_kHz"] = q.passbandEdgeHz / 1000.0;
+    state.counters["alias_rejection_dB"] = q.aliasRejectionDb;
 }
 
 const INTERP_TABLE& table()
@@ -176,20 +279,20 @@ void BM_Resample_TableBuild(benchmark::State& state)
 void BM_Resample_Tonmira(benchmark::State& state)
 {
     table(); // built once per process, outside the timing
-    run(state, static_cast<double>(state.range(0)), tonmira);
+    run(state, static_cast<double>(state.range(0)), tonmira, "tonmira");
     state.SetLabel("table built once per process, outside the timing");
 }
-void BM_Resample_SrcSincBest(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_BEST_QUALITY)); }
-void BM_Resample_SrcSincMedium(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_MEDIUM_QUALITY)); }
-void BM_Resample_SrcSincFastest(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_FASTEST)); }
+void BM_Resample_SrcSincBest(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_BEST_QUALITY), "src best"); }
+void BM_Resample_SrcSincMedium(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_MEDIUM_QUALITY), "src medium"); }
+void BM_Resample_SrcSincFastest(benchmark::State& state) { run(state, static_cast<double>(state.range(0)), libsamplerate(SRC_SINC_FASTEST), "src fastest"); }
 void BM_Resample_SoxrHQ(benchmark::State& state)
 {
-    run(state, static_cast<double>(state.range(0)), soxr(SOXR_HQ));
+    run(state, static_cast<double>(state.range(0)), soxr(SOXR_HQ), "soxr hq");
     state.SetLabel("one-shot, filter design inside the timing");
 }
 void BM_Resample_SoxrVHQ(benchmark::State& state)
 {
-    run(state, static_cast<double>(state.range(0)), soxr(SOXR_VHQ));
+    run(state, static_cast<double>(state.range(0)), soxr(SOXR_VHQ), "soxr vhq");
     state.SetLabel("one-shot, filter design inside the timing");
 }
 } // namespace

@@ -6,6 +6,8 @@
 //    the listing (BenchSupport.h); the ratio of the two is the figure. The same reading on
 //    juce::RangedDirectoryIterator (which asks the file system about every entry) and on the
 //    scan's own walk, and a bare iterator walk that reads nothing, are shown too;
+//  - the scan of a tree of WAV files alone against the same readdir walk: the scan's own cost
+//    per file, with no reading on either side;
 //  - Viv2Uza against importing the same files alone (the parser's share of a batch).
 
 #include "BenchSupport.h"
@@ -109,30 +111,28 @@ struct Engine
     TonmiraProcessing engine;
 };
 
-void BM_ScanTree(benchmark::State& state)
+// The browser's scan of a tree, as a Browse starts it; `listed` files are kept.
+void scanOf(benchmark::State& state, const juce::File& folder, int listed)
 {
-    auto& tree = scanTree();
     Engine e;
     for (auto _ : state)
     {
         BrowseDialogThread worker(&e.services);
-        worker.setSearchData(tree.tmp.get());
+        worker.setSearchData(folder);
         worker.run();
         // Taken as the browser takes them, then freed.
         std::vector<SLC_FILE_ITEM> files;
         worker.takeFiles(files);
-        if (static_cast<int>(files.size()) != kTreeFiles * 18 / 20)
+        if (static_cast<int>(files.size()) != listed)
             state.SkipWithError("unexpected item count");
     }
     state.SetItemsProcessed(state.iterations() * kTreeFiles);
 }
-BENCHMARK(BM_ScanTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor: a readdir walk reading every file the scan must read.
-void BM_ScanTreeReferenceReaddirWalk(benchmark::State& state)
+// A readdir walk of a tree of kTreeFiles entries reading every file the scan must read.
+void readdirWalkOf(benchmark::State& state, const juce::File& folder)
 {
-    auto& tree = scanTree();
-    const auto root = tree.tmp.get().getFullPathName().toStdString();
+    const auto root = folder.getFullPathName().toStdString();
     auto walk = std::make_unique<bench::ReaddirWalk>();
     for (auto _ : state)
     {
@@ -143,6 +143,12 @@ void BM_ScanTreeReferenceReaddirWalk(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kTreeFiles);
 }
+
+void BM_ScanTree(benchmark::State& state) { scanOf(state, scanTree().tmp.get(), kTreeFiles * 18 / 20); }
+BENCHMARK(BM_ScanTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: a readdir walk reading every file the scan must read.
+void BM_ScanTreeReferenceReaddirWalk(benchmark::State& state) { readdirWalkOf(state, scanTree().tmp.get()); }
 BENCHMARK(BM_ScanTreeReferenceReaddirWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The framework's iterator, reading every file the scan must read.
@@ -210,6 +216,35 @@ void BM_ScanTreeReferenceBareWalk(benchmark::State& state)
 }
 BENCHMARK(BM_ScanTreeReferenceBareWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// 10,000 WAV files in 100 folders of two levels and nothing else, as a folder of WAV IRs is:
+// the scan lists them all without reading any, so its cost per file is all there is beside the
+// walk. Their contents do not matter to either side; they are a few bytes each.
+struct WavOnlyTree
+{
+    WavOnlyTree()
+    {
+        for (int i = 0; i < kTreeFiles; ++i)
+        {
+            const auto folder = tmp.child("Brand " + juce::String(i % 10) + "/Cab " + juce::String((i / 10) % 10));
+            folder.createDirectory();
+            folder.getChildFile("4x12 V30 SM57 cap edge " + juce::String(i) + ".wav").replaceWithText("RIFF");
+        }
+    }
+    ScopedTempFolder tmp;
+};
+
+WavOnlyTree& wavOnlyTree()
+{
+    static WavOnlyTree tree;
+    return tree;
+}
+
+void BM_ScanWavTree(benchmark::State& state) { scanOf(state, wavOnlyTree().tmp.get(), kTreeFiles); }
+BENCHMARK(BM_ScanWavTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScanWavTreeReferenceReaddirWalk(benchmark::State& state) { readdirWalkOf(state, wavOnlyTree().tmp.get()); }
+BENCHMARK(BM_ScanWavTreeReferenceReaddirWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 constexpr int kBatchFiles = 8;
 
 struct WavBatch
@@ -250,7 +285,7 @@ void BM_Viv2Uza(benchmark::State& state)
     const int format = static_cast<int>(state.range(0));
     for (auto _ : state)
     {
-        Viv2UzaThread worker(&e.services, batch.files, batch.files.size(), batch.tmp.child("in"), batch.tmp.child("out"),
+        Viv2UzaThread worker(batch.files, batch.files.size(), batch.tmp.child("in"), batch.tmp.child("out"),
                              &progress, eIrModeNone,
                              static_cast<TONMIRA_OUTPUT_FORMAT_ID>(format));
         worker.setErrorLogFolder(batch.tmp.child("logs"));

@@ -33,7 +33,8 @@ tonmira_install() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
 }
 
-tonmira_jobs() { nproc 2>/dev/null || echo 2; }
+# TONMIRA_JOBS caps the builds' and test runs' parallelism (the machine's cores when not set).
+tonmira_jobs() { echo "${TONMIRA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # Configures a build folder if it is not configured yet: tonmira_configure DIR [cmake args...]
 tonmira_configure() {

@@ -12,9 +12,9 @@ import numpy as np
 from scipy import signal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("make_dsp_golden", os.path.join(HERE, "make_dsp_golden.py"))
-dsp = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(dsp)
+_found = importlib.util.spec_from_file_location("make_dsp_golden", os.path.join(HERE, "make_dsp_golden.py"))
+dsp = importlib.util.module_from_spec(_found)
+_found.loader.exec_module(dsp)
 
 N = 16384
 FS = 48000.0

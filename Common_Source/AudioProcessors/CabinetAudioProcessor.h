@@ -13,6 +13,13 @@
 //
 // Taps arrive at 48 kHz. When the device runs at another rate the processor converts the
 // taps to that rate (same duration, same gain), so the cab keeps its pitch.
+//
+// Threading: the audio callback calls processBlock, which reads the mute flag and runs the
+// filter and the gain stage without waiting (each has its own threading rules). The engine thread
+// loads the mix (LoadCabIr) and sets the parameters; the message thread sets the mute (Live Mode
+// on and off) and the parameters; prepareToPlay comes from the thread that starts the audio
+// device. tapLock guards the kept taps, their rate and the converter; the parameters,
+// the mute and the prepared rate and block size are atomics.
 class CabinetAudioProcessor : public juce::AudioProcessor
 {
 public:

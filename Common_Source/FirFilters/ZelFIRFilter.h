@@ -21,7 +21,7 @@
 // give directly, sample by sample, as they come in: output i of a chunk needs only the first
 // i + 1 taps. Either way each output is the direct convolution's to rounding.
 //
-// Threads: the engine (or any non-audio thread) loads coefficients; the audio callback
+// Threading: the engine (or any non-audio thread) loads coefficients; the audio callback
 // filters. The audio side never allocates and never waits: taps and their spectra live in two
 // preallocated sets, the writer fills the set the audio thread is not reading and publishes it
 // with one atomic store; the audio thread picks up the published set at its next call. Writers

@@ -5,7 +5,10 @@
 #include <atomic>
 
 // The output gain stage of Live Mode: a gain taken from one of six taper tables.
-// The level and the enabled flag are single values the audio thread reads at each block.
+//
+// Threading: the message thread and the engine set the level, the taper and the enabled flag
+// (through the Live Mode processor); the audio callback reads them at each block (process). Each
+// is a single atomic value: the audio side never waits.
 class ZelVolume
 {
 public:

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#if defined(__GLIBC__)
+  #include <malloc.h>
+#endif
+
 #include <cstdint>
 #include <vector>
 
@@ -87,4 +91,16 @@ inline void SLC_ReleaseFiles(std::vector<SLC_FILE_ITEM>& files)
         files[i].name = juce::String();
     }
     std::vector<SLC_FILE_ITEM>().swap(files);
+}
+
+// The same for a long listing that another has replaced, away from the message thread: then the
+// pages its names leave free on the heap go back to the system. The heap keeps the pages it has
+// freed, so a listing of 100,000 files would otherwise be held on to, and another made beside
+// it before it went, for as long as the program runs.
+inline void SLC_ReleaseFilesToTheSystem(std::vector<SLC_FILE_ITEM>& files)
+{
+    SLC_ReleaseFiles(files);
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

@@ -1,6 +1,5 @@
 #include "ScrollableListCell.h"
 
-#include "ZelScrollableListCtrl.h"
 
 namespace
 {
@@ -60,8 +59,8 @@ void AutoVisibleLabel::editorAboutToBeHidden(juce::TextEditor* textEditor)
     juce::Label::editorAboutToBeHidden(textEditor);
     if (self == nullptr || m_abandoning)
         return;
-    if (auto* list = findParentComponentOfClass<ZelScrollableListCtrl>(); list != nullptr && list->isShowing())
-        list->grabKeyboardFocus();
+    if (auto* list = findParentComponentOfClass<ScrollableListCellHost>())
+        list->CellEditorClosed();
 }
 
 //==============================================================================
@@ -321,9 +320,9 @@ void ScrollableListCell::ScalingFactorChanged(bool apply)
 }
 
 //==============================================================================
-ZelScrollableListCtrl* ScrollableListCell::findList() const
+ScrollableListCellHost* ScrollableListCell::findList() const
 {
-    return findParentComponentOfClass<ZelScrollableListCtrl>();
+    return findParentComponentOfClass<ScrollableListCellHost>();
 }
 
 bool ScrollableListCell::isInIconStrip(juce::Point<int> position) const
@@ -338,7 +337,7 @@ void ScrollableListCell::mouseEnter(const juce::MouseEvent&)
     SetMouseOver(true);
     if (auto* list = findList())
     {
-        const ZelScrollableListCtrl::CellCallScope scope(*list);
+        const ScrollableListCellHost::CellCall call(*list);
         list->CellMouseEnter(this);
     }
 }
@@ -348,7 +347,7 @@ void ScrollableListCell::mouseExit(const juce::MouseEvent&)
     SetMouseOver(false);
     if (auto* list = findList())
     {
-        const ZelScrollableListCtrl::CellCallScope scope(*list);
+        const ScrollableListCellHost::CellCall call(*list);
         list->CellMouseExit(this);
     }
 }
@@ -374,7 +373,7 @@ void ScrollableListCell::mouseDrag(const juce::MouseEvent& e)
     if (list == nullptr)
         return;
 
-    const ZelScrollableListCtrl::CellCallScope scope(*list);
+    const ScrollableListCellHost::CellCall call(*list);
     if (!m_dragging)
     {
         m_dragging = list->DragNDrop_InitiateDrag(this);
@@ -582,7 +581,7 @@ void ScrollableListCell::itemDragMove(const SourceDetails& details)
         if (auto* sourceList = sourceCell->findList())
             count = sourceList->GetSelectedCellCount();
 
-    const ZelScrollableListCtrl::CellCallScope scope(*list);
+    const ScrollableListCellHost::CellCall call(*list);
     list->DragNDrop_UpdateTargets(this, count, true);
     list->AutoScroll(this, details.localPosition, juce::ModifierKeys::getCurrentModifiers().isCommandDown());
 }
@@ -593,7 +592,7 @@ void ScrollableListCell::itemDragExit(const SourceDetails& details)
     UpdateDragInsertionMarker(details.localPosition);
     if (auto* list = findList())
     {
-        const ZelScrollableListCtrl::CellCallScope scope(*list);
+        const ScrollableListCellHost::CellCall call(*list);
         list->DragNDrop_UpdateTargets(this, 0, false);
     }
 }
@@ -604,7 +603,7 @@ void ScrollableListCell::itemDropped(const SourceDetails& details)
     auto* source = details.sourceComponent.get();
     if (auto* list = findList(); list != nullptr && source != nullptr)
     {
-        const ZelScrollableListCtrl::CellCallScope scope(*list);
+        const ScrollableListCellHost::CellCall call(*list);
         list->DragNDrop_InitiateDrop(this, source, action, m_insertion);
     }
     SetDragOver(false);
@@ -629,7 +628,7 @@ void ScrollableListCell::fileDragMove(const juce::StringArray& files, int x, int
         SetDragOver(true);
     if (auto* list = findList())
     {
-        const ZelScrollableListCtrl::CellCallScope scope(*list);
+        const ScrollableListCellHost::CellCall call(*list);
         list->DragNDrop_UpdateTargets(this, files.size(), true);
         list->AutoScroll(this, { x, y }, juce::ModifierKeys::getCurrentModifiers().isCommandDown());
     }
@@ -641,7 +640,7 @@ void ScrollableListCell::fileDragExit(const juce::StringArray&)
         SetDragOver(false);
     if (auto* list = findList())
     {
-        const ZelScrollableListCtrl::CellCallScope scope(*list);
+        const ScrollableListCellHost::CellCall call(*list);
         list->DragNDrop_UpdateTargets(this, 0, false);
     }
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class ZelScrollableListCtrl;
+class ScrollableListCell;
 
 // What happened to a cell; the list reads it back in its change callback, with the icon-hit
 // flag (the press or release lay inside the icon strip).
@@ -85,6 +85,52 @@ struct SLC_CELL_STATE
             tooltipFolder = {};
         }
     }
+};
+
+// The grid list a cell lies in, as the cell sees it: the nearest of the cell's parents that is
+// one (ZelScrollableListCtrl), told of the cell's mouse, drag and drop and rename. A cell with no
+// such parent makes none of these calls. Message thread.
+class ScrollableListCellHost
+{
+public:
+    // Marks a call from a cell into its list while it is on the stack: meanwhile the list keeps
+    // alive the cells a rebuild takes out, the calling cell among them.
+    class CellCall
+    {
+    public:
+        explicit CellCall(ScrollableListCellHost& h) : host(h) { host.cellCallBegins(); }
+        ~CellCall() { host.cellCallEnds(); }
+
+    private:
+        ScrollableListCellHost& host;
+        JUCE_DECLARE_NON_COPYABLE(CellCall)
+    };
+
+    // Each made inside a CellCall.
+    virtual void CellMouseEnter(ScrollableListCell* cell) = 0;
+    virtual void CellMouseExit(ScrollableListCell* cell) = 0;
+    virtual void AutoScroll(ScrollableListCell* cell, juce::Point<int> position, bool fast) = 0;
+    virtual void DragNDrop_UpdateTargets(ScrollableListCell* cell, int count, bool on) = 0;
+    virtual bool DragNDrop_InitiateDrag(ScrollableListCell* cell) = 0;
+    virtual void DragNDrop_InitiateDrop(ScrollableListCell* target, juce::Component* source,
+                                        LIST_CELL_DRAG_ACTION action, LIST_CELL_DRAG_INSERT insertion) = 0;
+
+    // The name the list's cell drags carry, the container they run in, and the cells a drag from
+    // the list carries (its selection).
+    virtual void GetLocalDragName(juce::String& name) const = 0;
+    virtual juce::DragAndDropContainer* GetDragContainer() = 0;
+    virtual int GetSelectedCellCount() const = 0;
+
+    // A cell's rename editor has closed (not abandoned): the keyboard focus goes back to the
+    // list while it shows.
+    virtual void CellEditorClosed() = 0;
+
+protected:
+    ~ScrollableListCellHost() = default;
+
+private:
+    virtual void cellCallBegins() = 0;
+    virtual void cellCallEnds() = 0;
 };
 
 // The rename editor of a cell: a label that shows itself while its editor is open, gives the
@@ -250,7 +296,7 @@ protected:
 private:
     void broadcastChangeCode(LISTCELL_CHANGE_CODE code, bool iconHit);
     bool isInIconStrip(juce::Point<int> position) const;
-    ZelScrollableListCtrl* findList() const;
+    ScrollableListCellHost* findList() const;
     void UpdateDragInsertionMarker(juce::Point<int> position);
     const std::optional<juce::Font>* chooseNameFont() const;
     juce::Font nameFontForEditor() const;

@@ -1,16 +1,15 @@
 #include "SkinBubbleStyle.h"
 
-#include "SkinManager.h"
-#include "SkinWidgetFactories.h"
+#include "SkinModel.h"
 
-void BUBBLE_MSG::readFromSkin(const SkinManager* skin, const juce::XmlElement& widget)
+void BUBBLE_MSG::readFromSkin(const SkinValues& widget)
 {
-    const auto style = widget.getIntAttribute("fontBold", 0) != 0 ? juce::Font::bold : juce::Font::plain;
-    fontHeight = (float) widget.getDoubleAttribute("fontSize", 0.0);
-    font = SkinManager::fontInStyle(skin, widget.getStringAttribute("font"), fontHeight, style);
-    textColour = SkinColour(widget, "fontColor");
-    backgroundColour = SkinColour(widget, "backgroundColor");
-    popTimeMs = widget.getIntAttribute("bubblePopTime", 0);
+    const auto style = widget.integer("fontBold") != 0 ? juce::Font::bold : juce::Font::plain;
+    fontHeight = widget.decimal("fontSize");
+    font = widget.font("font", fontHeight, style);
+    textColour = widget.colour("fontColor");
+    backgroundColour = widget.colour("backgroundColor");
+    popTimeMs = widget.integer("bubblePopTime");
 }
 
 void BUBBLE_MSG::show(juce::BubbleMessageComponent& bubble, juce::Component* target, const juce::String& text,

@@ -2,7 +2,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-class SkinManager;
+class SkinValues;
 
 // The style of a bubble message. Each panel that shows bubbles holds its own, set from the
 // "bubbleMessage" widget of its skin section by readFromSkin.
@@ -17,7 +17,7 @@ struct BUBBLE_MSG
     // Replaces every field from a "bubbleMessage" widget: font (an entry of the skin, bold when
     // fontBold is not 0) at fontSize, fontColor, backgroundColor and bubblePopTime, each 0 when
     // absent.
-    void readFromSkin(const SkinManager* skin, const juce::XmlElement& widget);
+    void readFromSkin(const SkinValues& widget);
 
     // How a bubble is drawn.
     enum class Look

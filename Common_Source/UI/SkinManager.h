@@ -25,6 +25,13 @@ extern const char* const missingFontFileName;  // "_missing_font.stf"
 // well-formed UTF-8, a package above kMaxPackageBytes, and (skipped one by one, as if they
 // could not be decoded) entries above kMaxEntryBytes, images above kMaxImageSide pixels on a
 // side and typeface streams that do not hold together.
+//
+// Threading: the skin is read (the document parsed, the package unpacked, its images decoded on
+// up to kMaxDecodeThreads threads) either by loadSkin itself or ahead of it on a thread of its
+// own (preloadSkin, as the application starts); the reading touches no manager. The preload is
+// kept in one slot guarded by a mutex; loadSkin, on the message thread, takes it and waits for
+// what is left of it. Everything else (the tree, images, typefaces, drawables) belongs to the
+// message thread.
 class SkinManager : public juce::FileBasedDocument
 {
 public:

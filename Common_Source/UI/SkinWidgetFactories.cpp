@@ -1,97 +1,31 @@
 #include "SkinWidgetFactories.h"
 
-#include "SkinManager.h"
+#include "SkinModel.h"
 #include "ZELControlSupport.h"
 
 namespace
 {
-// An attribute is present when its value is not empty.
-bool present(const juce::XmlElement& e, const char* name) { return e.getStringAttribute(name).isNotEmpty(); }
-
-juce::String text(const juce::XmlElement& e, const char* name) { return e.getStringAttribute(name); }
-
-int integer(const juce::XmlElement& e, const char* name, int absent = 0) { return e.getIntAttribute(name, absent); }
-
-float decimal(const juce::XmlElement& e, const char* name, double absent = 0.0)
+// An image of the entry the attribute names for a DrawableButton, or null when it names none.
+std::unique_ptr<juce::Drawable> drawable(const SkinValues& e, const char* name)
 {
-    return static_cast<float>(e.getDoubleAttribute(name, absent));
-}
-
-bool boolean(const juce::XmlElement& e, const char* name, bool absent) { return e.getBoolAttribute(name, absent); }
-
-uint32_t colour(const juce::XmlElement& e, const char* name) { return SkinColour(e, name).getARGB(); }
-
-uint32_t colourOr(const juce::XmlElement& e, const char* name, uint32_t fallback)
-{
-    return SkinColour(e, name, juce::Colour(fallback)).getARGB();
-}
-
-juce::Rectangle<int> rectangle(const juce::XmlElement& e, const char* name)
-{
-    return juce::Rectangle<int>::fromString(e.getStringAttribute(name));
-}
-
-// The skin's image of the entry the attribute names (with the missing-image fallback), or an
-// invalid image when the attribute is absent.
-juce::Image image(const SkinManager& skin, const juce::XmlElement& e, const char* name)
-{
-    if (!present(e, name))
-        return {};
-    return skin.getImageFromHashcodeAndTest(text(e, name).hashCode64());
-}
-
-std::unique_ptr<juce::Drawable> drawable(const SkinManager& skin, const juce::XmlElement& e, const char* name)
-{
-    if (!present(e, name))
+    if (!e.given(name))
         return nullptr;
     auto d = std::make_unique<juce::DrawableImage>();
-    d->setImage(image(skin, e, name));
+    d->setImage(e.image(name));
     return d;
-}
-
-// The skin font of the entry the attribute names, looked up even when the attribute is absent
-// (the missing-font typeface then).
-juce::Font skinFont(const SkinManager& skin, const juce::XmlElement& e, const char* name, float height)
-{
-    return SkinManager::fontInStyle(&skin, text(e, name), height, SkinManager::kStyleOfEntry);
 }
 } // namespace
 
-void ReadSkinWidgets(juce::XmlElement& section, const std::vector<SkinWidgetRow>& rows)
-{
-    for (auto* widget : section.getChildWithTagNameIterator("Widget"))
-    {
-        const auto name = widget->getStringAttribute("name");
-        for (const auto& row : rows)
-            if (row.name == name)
-            {
-                row.build(*widget);
-                break;
-            }
-    }
-}
-
-juce::Colour SkinColour(const juce::XmlElement& element, const char* name)
-{
-    return juce::Colour(static_cast<juce::uint32>(element.getStringAttribute(name).getHexValue64()));
-}
-
-juce::Colour SkinColour(const juce::XmlElement& element, const char* name, juce::Colour fallback)
-{
-    return present(element, name) ? SkinColour(element, name) : fallback;
-}
-
-PLOT_ATTRIBUTES ReadPlotAttributes(SkinManager* skin, const juce::XmlElement& e, const char* backgroundAttribute)
+PLOT_ATTRIBUTES ReadPlotAttributes(const SkinValues& e, const char* backgroundAttribute)
 {
     PLOT_ATTRIBUTES out;
-    if (skin != nullptr)
-        out.background = skin->getImageFromHashcodeAndTest(e.getStringAttribute(backgroundAttribute).hashCode64());
-    out.positionX = e.getIntAttribute("positionX", 0);
-    out.positionY = e.getIntAttribute("positionY", 0);
-    out.drawableBounds = juce::Rectangle<int>::fromString(e.getStringAttribute("drawableBounds"));
-    out.lineColor = SkinColour(e, "lineColor").getARGB();
-    out.lineThickness = (float) e.getDoubleAttribute("lineThickness", 0.0);
-    out.centerYZero = e.getBoolAttribute("centerYZero", false);
+    out.background = e.image(backgroundAttribute);
+    out.positionX = e.integer("positionX");
+    out.positionY = e.integer("positionY");
+    out.drawableBounds = e.rectangle("drawableBounds");
+    out.lineColor = e.colour("lineColor").getARGB();
+    out.lineThickness = e.decimal("lineThickness");
+    out.centerYZero = e.flag("centerYZero");
     return out;
 }
 
@@ -104,22 +38,22 @@ ZELGraphComponent* CreatePlot(const PLOT_ATTRIBUTES& a, const juce::String& name
     return plot;
 }
 
-ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
+ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, const juce::XmlElement* element, const juce::String& name,
                                            juce::Button::Listener* listener, bool rightClickToo)
 {
     if (skin == nullptr || element == nullptr)
         return nullptr;
-    const auto& e = *element;
+    const SkinValues e(skin, *element);
 
-    const auto upImage = image(*skin, e, "upImage");
-    auto up = drawable(*skin, e, "upImage");
-    auto over = drawable(*skin, e, "overImage");
-    auto down = drawable(*skin, e, "downImage");
-    auto disabled = drawable(*skin, e, "disabledImage");
-    auto upOn = drawable(*skin, e, "upImageOn");
-    auto overOn = drawable(*skin, e, "overImageOn");
-    auto downOn = drawable(*skin, e, "downImageOn");
-    auto disabledOn = drawable(*skin, e, "disabledImageOn");
+    const auto upImage = e.givenImage("upImage");
+    auto up = drawable(e, "upImage");
+    auto over = drawable(e, "overImage");
+    auto down = drawable(e, "downImage");
+    auto disabled = drawable(e, "disabledImage");
+    auto upOn = drawable(e, "upImageOn");
+    auto overOn = drawable(e, "overImageOn");
+    auto downOn = drawable(e, "downImageOn");
+    auto disabledOn = drawable(e, "disabledImageOn");
 
     // The off images stand in for the on ones, the down image for the disabled one.
     const juce::Drawable* slots[8] = { up.get(),
@@ -133,85 +67,85 @@ ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, juce::XmlElement* 
 
     auto* button = new ZELDrawableButton(name, juce::DrawableButton::ImageStretched);
     button->setImages(slots[0], slots[1], slots[2], slots[3], slots[4], slots[5], slots[6], slots[7]);
-    if (present(e, "toolTip"))
-        button->setTooltip(text(e, "toolTip"));
+    if (e.given("toolTip"))
+        button->setTooltip(e.text("toolTip"));
 
-    int width = integer(e, "width"), height = integer(e, "height");
+    int width = e.integer("width"), height = e.integer("height");
     if (width == 0)
         width = upImage.isValid() ? upImage.getWidth() : 0;
     if (height == 0)
         height = upImage.isValid() ? upImage.getHeight() : 0;
-    button->setBounds(integer(e, "positionX"), integer(e, "positionY"), width, height);
+    button->setBounds(e.integer("positionX"), e.integer("positionY"), width, height);
 
     if (listener != nullptr)
         button->addListener(listener);
 
-    if (present(e, "labelTextRect"))
+    if (e.given("labelTextRect"))
     {
-        const auto rect = rectangle(e, "labelTextRect");
-        const int justification = integer(e, "labelTextJustify");
-        const float size = decimal(e, "labelFontSize");
-        const auto font = skinFont(*skin, e, "labelFont", size);
-        const auto normal = colour(e, "labelFontColor");
+        const auto rect = e.rectangle("labelTextRect");
+        const int justification = e.integer("labelTextJustify");
+        const float size = e.decimal("labelFontSize");
+        const auto font = e.font("labelFont", size);
+        const auto normal = e.colour("labelFontColor").getARGB();
         button->SetLabelInfo(rect, justification, &font, normal, size);
-        button->SetTextColours(normal, colourOr(e, "labelFontColorOver", normal),
-                               colourOr(e, "labelFontColorDown", normal));
+        button->SetTextColours(normal, e.colour("labelFontColorOver", juce::Colour(normal)).getARGB(),
+                               e.colour("labelFontColorDown", juce::Colour(normal)).getARGB());
     }
     button->SetMouseButtonButtonClick(true, rightClickToo);
     return button;
 }
 
-VantorReadout* CreateReadOut(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
+VantorReadout* CreateReadOut(SkinManager* skin, const juce::XmlElement* element, const juce::String& name,
                              juce::ChangeListener* listener)
 {
     if (skin == nullptr || element == nullptr)
         return nullptr;
-    const auto& e = *element;
+    const SkinValues e(skin, *element);
 
-    const auto background = image(*skin, e, "background");
-    const auto overlay = image(*skin, e, "overlay");
-    const auto overlayBounds = rectangle(e, "overlayBounds");
-    const float fontSize = decimal(e, "fontSize");
-    const auto font = skinFont(*skin, e, "font", fontSize);
-    auto* readout = new VantorReadout(integer(e, "positionX"), integer(e, "positionY"), integer(e, "width"),
-                                      integer(e, "height"), name, background, &font, fontSize, colour(e, "fontColor"),
-                                      integer(e, "textJustify"), rectangle(e, "textRect"));
+    const auto background = e.givenImage("background");
+    const auto overlay = e.givenImage("overlay");
+    const auto overlayBounds = e.rectangle("overlayBounds");
+    const float fontSize = e.decimal("fontSize");
+    const auto font = e.font("font", fontSize);
+    auto* readout = new VantorReadout(e.integer("positionX"), e.integer("positionY"), e.integer("width"),
+                                      e.integer("height"), name, background, &font, fontSize, e.colour("fontColor").getARGB(),
+                                      e.integer("textJustify"), e.rectangle("textRect"));
     if (listener != nullptr)
         readout->addChangeListener(listener);
-    if (present(e, "toolTip"))
-        readout->setTooltip(text(e, "toolTip"));
+    if (e.given("toolTip"))
+        readout->setTooltip(e.text("toolTip"));
     if (overlay.isValid())
         readout->SetOverlayImage(overlay, overlayBounds);
-    readout->SetMinHorizontalScaling(decimal(e, "minHorzScaling", 1.0));
+    readout->SetMinHorizontalScaling(e.decimal("minHorzScaling", 1.0));
     return readout;
 }
 
-void ReadRotaryKnob(SkinManager* skin, juce::XmlElement* element, CONTROL_LAYOUT_KNOB& layout)
+void ReadRotaryKnob(SkinManager* skin, const juce::XmlElement* element, CONTROL_LAYOUT_KNOB& layout)
 {
     layout.valid = false;
     if (skin == nullptr || element == nullptr)
         return;
-    const auto& e = *element;
+    const SkinValues e(skin, *element);
 
-    layout.control = { 0, 0, integer(e, "controlWidth"), integer(e, "controlHeight") };
-    layout.background = image(*skin, e, "background");
-    layout.knobTop = image(*skin, e, "knobTop");
-    layout.knobPlacementX = integer(e, "knobPlacementX");
-    layout.knobPlacementY = integer(e, "knobPlacementY");
-    layout.knobTopOffsetX = integer(e, "knobTopOffsetX");
-    layout.knobTopOffsetY = integer(e, "knobTopOffsetY");
-    layout.fieldBackground = image(*skin, e, "fieldBackground");
-    layout.field = { integer(e, "fieldPositionX"), integer(e, "fieldPositionY"), 0, 0 };
-    layout.fieldFont = text(e, "fieldFont");
-    layout.fieldFontColor = colour(e, "fieldFontColor");
-    layout.fieldFontSize = decimal(e, "fieldFontSize");
-    layout.fieldTextJustify = integer(e, "fieldTextJustify");
-    layout.fieldTextRect = rectangle(e, "fieldTextRect");
-    layout.labelFont = text(e, "labelFont");
-    layout.labelFontColor = colour(e, "labelFontColor");
-    layout.labelFontSize = decimal(e, "labelFontSize");
-    layout.labelTextJustify = integer(e, "labelTextJustify");
-    layout.labelTextRect = rectangle(e, "labelTextRect");
+    layout.control = { 0, 0, e.integer("controlWidth"), e.integer("controlHeight") };
+    layout.background = e.givenImage("background");
+    layout.knobTop = e.givenImage("knobTop");
+    layout.knobPlacementX = e.integer("knobPlacementX");
+    layout.knobPlacementY = e.integer("knobPlacementY");
+    layout.knobTopOffsetX = e.integer("knobTopOffsetX");
+    layout.knobTopOffsetY = e.integer("knobTopOffsetY");
+    layout.fieldBackground = e.givenImage("fieldBackground");
+    layout.field = { e.integer("fieldPositionX"), e.integer("fieldPositionY"), 0, 0 };
+    layout.fieldFont = e.text("fieldFont");
+    layout.fieldFontColor = e.colour("fieldFontColor").getARGB();
+    layout.fieldFontSize = e.decimal("fieldFontSize");
+    layout.fieldTextJustify = e.integer("fieldTextJustify");
+    layout.fieldTextRect = e.rectangle("fieldTextRect");
+    layout.labelFont = e.text("labelFont");
+    layout.labelFontColor = e.colour("labelFontColor").getARGB();
+    layout.labelFontSize = e.decimal("labelFontSize");
+    layout.labelTextJustify = e.integer("labelTextJustify");
+    layout.labelTextRect = e.rectangle("labelTextRect");
     layout.valid = true;
 }
 
@@ -231,122 +165,122 @@ TonmiraRotaryKnob* createRotaryKnob(SkinManager* skin, const CONTROL_LAYOUT_KNOB
     return knob;
 }
 
-ZELLedComponent* CreateSkinLED(SkinManager* skin, juce::XmlElement* element, const juce::String& name)
+ZELLedComponent* CreateSkinLED(SkinManager* skin, const juce::XmlElement* element, const juce::String& name)
 {
     if (skin == nullptr || element == nullptr)
         return nullptr;
-    const auto& e = *element;
+    const SkinValues e(skin, *element);
 
-    const auto on = image(*skin, e, "imageOn");
-    const auto off = image(*skin, e, "imageOff");
-    auto* led = new ZELLedComponent(integer(e, "positionX"), integer(e, "positionY"), name, on, off);
-    if (present(e, "toolTip"))
-        led->setTooltip(text(e, "toolTip"));
+    const auto on = e.givenImage("imageOn");
+    const auto off = e.givenImage("imageOff");
+    auto* led = new ZELLedComponent(e.integer("positionX"), e.integer("positionY"), name, on, off);
+    if (e.given("toolTip"))
+        led->setTooltip(e.text("toolTip"));
     return led;
 }
 
-ZELOverlay* CreateOverlay(SkinManager* skin, juce::XmlElement* element, const juce::String& name)
+ZELOverlay* CreateOverlay(SkinManager* skin, const juce::XmlElement* element, const juce::String& name)
 {
     if (skin == nullptr || element == nullptr)
         return nullptr;
-    const auto& e = *element;
+    const SkinValues e(skin, *element);
 
-    if (!present(e, "image"))
-        return new ZELOverlay(colour(e, "color"), integer(e, "height"), integer(e, "width"));
-    return new ZELOverlay(skin, name, image(*skin, e, "image"), integer(e, "positionX"), integer(e, "positionY"),
-                          text(e, "font"), colour(e, "fontColor"), decimal(e, "fontSize"), integer(e, "textPositionX"),
-                          integer(e, "textPositionY"), integer(e, "textWidth"), integer(e, "textHeight"),
-                          integer(e, "textJustify"));
+    if (!e.given("image"))
+        return new ZELOverlay(e.colour("color").getARGB(), e.integer("height"), e.integer("width"));
+    return new ZELOverlay(skin, name, e.givenImage("image"), e.integer("positionX"), e.integer("positionY"),
+                          e.text("font"), e.colour("fontColor").getARGB(), e.decimal("fontSize"), e.integer("textPositionX"),
+                          e.integer("textPositionY"), e.integer("textWidth"), e.integer("textHeight"),
+                          e.integer("textJustify"));
 }
 
-ZELLabelComponent* CreateLabel(SkinManager* skin, juce::XmlElement* element, const juce::String& name)
+ZELLabelComponent* CreateLabel(SkinManager* skin, const juce::XmlElement* element, const juce::String& name)
 {
     if (skin == nullptr || element == nullptr)
         return nullptr;
-    const auto& e = *element;
+    const SkinValues e(skin, *element);
 
-    const auto textColour = present(e, "normalTextColor") ? colour(e, "normalTextColor") : colour(e, "fontColor");
-    auto* label = new ZELLabelComponent(skin, integer(e, "positionX"), integer(e, "positionY"), integer(e, "width"),
-                                        integer(e, "height"), name, {}, text(e, "font"), decimal(e, "fontSize"),
-                                        textColour, integer(e, "textJustify"));
-    if (present(e, "backgroundColor"))
-        label->setColour(juce::Label::backgroundColourId, juce::Colour(colour(e, "backgroundColor")));
-    label->setText(text(e, "text"), juce::dontSendNotification);
-    label->setMinimumHorizontalScale(decimal(e, "minHorzScale", 0.7));
-    label->UseAlpha(boolean(e, "useAlpha", true));
-    label->setAlpha(decimal(e, "alpha", 1.0));
+    const auto textColour = e.given("normalTextColor") ? e.colour("normalTextColor").getARGB() : e.colour("fontColor").getARGB();
+    auto* label = new ZELLabelComponent(skin, e.integer("positionX"), e.integer("positionY"), e.integer("width"),
+                                        e.integer("height"), name, {}, e.text("font"), e.decimal("fontSize"),
+                                        textColour, e.integer("textJustify"));
+    if (e.given("backgroundColor"))
+        label->setColour(juce::Label::backgroundColourId, juce::Colour(e.colour("backgroundColor").getARGB()));
+    label->setText(e.text("text"), juce::dontSendNotification);
+    label->setMinimumHorizontalScale(e.decimal("minHorzScale", 0.7));
+    label->UseAlpha(e.flag("useAlpha", true));
+    label->setAlpha(e.decimal("alpha", 1.0));
 
     const char* extended[] = { "normalTextColor", "selectedTextColor", "mouseOverTextColor",
                                "normalBgColor",   "selectedBgColor",   "mouseOverBgColor" };
     bool anyExtended = false;
     for (auto* attribute : extended)
-        anyExtended = anyExtended || present(e, attribute);
+        anyExtended = anyExtended || e.given(attribute);
     if (anyExtended)
     {
-        const auto normalText = colour(e, "normalTextColor");
-        const auto normalBackground = colour(e, "normalBgColor");
-        label->SetExtendedColors(normalText, normalBackground, colourOr(e, "selectedTextColor", normalText),
-                                 colourOr(e, "selectedBgColor", normalBackground),
-                                 colourOr(e, "mouseOverTextColor", normalText),
-                                 colourOr(e, "mouseOverBgColor", normalBackground));
+        const auto normalText = e.colour("normalTextColor").getARGB();
+        const auto normalBackground = e.colour("normalBgColor").getARGB();
+        label->SetExtendedColors(normalText, normalBackground, e.colour("selectedTextColor", juce::Colour(normalText)).getARGB(),
+                                 e.colour("selectedBgColor", juce::Colour(normalBackground)).getARGB(),
+                                 e.colour("mouseOverTextColor", juce::Colour(normalText)).getARGB(),
+                                 e.colour("mouseOverBgColor", juce::Colour(normalBackground)).getARGB());
     }
     return label;
 }
 
-ZELToggleButton* CreateToggleButton(SkinManager* skin, juce::XmlElement* element, bool wantsKeyboardFocus)
+ZELToggleButton* CreateToggleButton(SkinManager* skin, const juce::XmlElement* element, bool wantsKeyboardFocus)
 {
     if (skin == nullptr || element == nullptr)
         return nullptr;
-    const auto& e = *element;
+    const SkinValues e(skin, *element);
 
-    const int x = integer(e, "positionX"), y = integer(e, "positionY");
-    const auto on = image(*skin, e, "imageOn");
-    const auto off = image(*skin, e, "imageOff");
+    const int x = e.integer("positionX"), y = e.integer("positionY");
+    const auto on = e.givenImage("imageOn");
+    const auto off = e.givenImage("imageOff");
     auto control = off.getBounds().withPosition(x, y);
     auto* button = new ZELToggleButton(control, 0, 0, off, on);
     button->setWantsKeyboardFocus(wantsKeyboardFocus);
     return button;
 }
 
-ZELToggleButton* CreateToggleButtonWithLabel(SkinManager* skin, juce::XmlElement* element, bool wantsKeyboardFocus)
+ZELToggleButton* CreateToggleButtonWithLabel(SkinManager* skin, const juce::XmlElement* element, bool wantsKeyboardFocus)
 {
     if (skin == nullptr || element == nullptr)
         return nullptr;
-    const auto& e = *element;
+    const SkinValues e(skin, *element);
 
-    auto control = rectangle(e, "ctrlBounds");
-    const int imageX = integer(e, "positionBtnX"), imageY = integer(e, "positionBtnY");
-    const auto on = image(*skin, e, "imageOn");
-    const auto off = image(*skin, e, "imageOff");
+    auto control = e.rectangle("ctrlBounds");
+    const int imageX = e.integer("positionBtnX"), imageY = e.integer("positionBtnY");
+    const auto on = e.givenImage("imageOn");
+    const auto off = e.givenImage("imageOff");
     auto* button = new ZELToggleButton(control, imageX, imageY, off, on);
 
-    if (present(e, "labelFont"))
+    if (e.given("labelFont"))
     {
-        const auto colourValue = colour(e, "labelFontColor");
-        const float size = decimal(e, "labelFontSize");
-        const auto rect = rectangle(e, "labelTextRect");
-        const int justification = integer(e, "labelTextJustify");
-        const auto caption = text(e, "text");
-        const auto font = skinFont(*skin, e, "labelFont", size);
+        const auto colourValue = e.colour("labelFontColor").getARGB();
+        const float size = e.decimal("labelFontSize");
+        const auto rect = e.rectangle("labelTextRect");
+        const int justification = e.integer("labelTextJustify");
+        const auto caption = e.text("text");
+        const auto font = e.font("labelFont", size);
         button->SetLabelInfo(rect, justification, &font, colourValue, size, caption);
     }
 
-    if (present(e, "labelFontColorOn") || present(e, "labelFontColorOff") || present(e, "labelFontColorOver")
-        || present(e, "labelFontColorDown"))
+    if (e.given("labelFontColorOn") || e.given("labelFontColorOff") || e.given("labelFontColorOver")
+        || e.given("labelFontColorDown"))
     {
-        const auto onColour = colour(e, "labelFontColorOn");
-        button->SetTextColours(colourOr(e, "labelFontColorOff", onColour), colourOr(e, "labelFontColorOver", onColour),
-                               colourOr(e, "labelFontColorDown", onColour), onColour);
+        const auto onColour = e.colour("labelFontColorOn").getARGB();
+        button->SetTextColours(e.colour("labelFontColorOff", juce::Colour(onColour)).getARGB(), e.colour("labelFontColorOver", juce::Colour(onColour)).getARGB(),
+                               e.colour("labelFontColorDown", juce::Colour(onColour)).getARGB(), onColour);
     }
     button->setWantsKeyboardFocus(wantsKeyboardFocus);
     return button;
 }
 
-ZELPaintedButton* CreatePaintedButton(SkinManager* skin, juce::XmlElement* element, bool wantsKeyboardFocus)
+ZELPaintedButton* CreatePaintedButton(SkinManager* skin, const juce::XmlElement* element, bool wantsKeyboardFocus)
 {
     if (skin == nullptr || element == nullptr)
         return nullptr;
-    const auto& e = *element;
+    const SkinValues e(skin, *element);
 
     // Each over or down colour defaults to its normal colour when that is present; any over
     // colour present turns the over look on.
@@ -356,36 +290,36 @@ ZELPaintedButton* CreatePaintedButton(SkinManager* skin, juce::XmlElement* eleme
     };
     bool overLook = false;
     auto triple = [&](const char* normalName, const char* overName, const char* downName) {
-        const auto normal = colour(e, normalName);
-        overLook = overLook || present(e, overName);
-        return Triple { normal, colourOr(e, overName, normal), colourOr(e, downName, normal) };
+        const auto normal = e.colour(normalName).getARGB();
+        overLook = overLook || e.given(overName);
+        return Triple { normal, e.colour(overName, juce::Colour(normal)).getARGB(), e.colour(downName, juce::Colour(normal)).getARGB() };
     };
 
-    const auto toolTip = text(e, "toolTip");
-    const int x = integer(e, "positionX"), y = integer(e, "positionY");
-    const int width = integer(e, "width"), height = integer(e, "height");
-    const bool toggleMode = boolean(e, "toggleMode", false);
-    const float cornerSize = decimal(e, "buttonCornerSize");
-    const float borderThickness = decimal(e, "borderThickness");
+    const auto toolTip = e.text("toolTip");
+    const int x = e.integer("positionX"), y = e.integer("positionY");
+    const int width = e.integer("width"), height = e.integer("height");
+    const bool toggleMode = e.flag("toggleMode", false);
+    const float cornerSize = e.decimal("buttonCornerSize");
+    const float borderThickness = e.decimal("borderThickness");
     const auto border = triple("borderNormalColor", "borderOverColor", "borderDownColor");
-    const bool normalGradient = boolean(e, "fillNormalGradient", false);
-    const bool downGradient = boolean(e, "fillDownGradient", false);
-    const bool overGradient = boolean(e, "fillOverGradient", false);
+    const bool normalGradient = e.flag("fillNormalGradient", false);
+    const bool downGradient = e.flag("fillDownGradient", false);
+    const bool overGradient = e.flag("fillOverGradient", false);
     const auto fill1 = triple("fillNormalColor1", "fillOverColor1", "fillDownColor1");
     const auto fill2 = triple("fillNormalColor2", "fillOverColor2", "fillDownColor2");
     const auto label = triple("labelNormalColor", "labelOverColor", "labelDownColor");
-    const auto labelText = text(e, "labelText");
-    const float fontSize = decimal(e, "labelFontSize");
-    const auto primary = present(e, "labelFont") ? skinFont(*skin, e, "labelFont", fontSize) : juce::Font(fontSize);
-    const auto secondary = present(e, "labelFontSecondary") ? skinFont(*skin, e, "labelFontSecondary", fontSize)
+    const auto labelText = e.text("labelText");
+    const float fontSize = e.decimal("labelFontSize");
+    const auto primary = e.given("labelFont") ? e.font("labelFont", fontSize) : juce::Font(fontSize);
+    const auto secondary = e.given("labelFontSecondary") ? e.font("labelFontSecondary", fontSize)
                                                             : juce::Font(fontSize);
-    const int justification = present(e, "labelJustify") ? text(e, "labelJustify").getIntValue()
+    const int justification = e.given("labelJustify") ? e.text("labelJustify").getIntValue()
                                                          : int(juce::Justification::centred);
-    const bool useOpacity = boolean(e, "useOpacity", false);
-    const float opacityNormal = decimal(e, "opacityNormal"), opacityDown = decimal(e, "opacityDown");
-    const bool useAlpha = boolean(e, "useAlpha", false);
-    const float alphaEnabled = decimal(e, "alphaEnabled"), alphaDisabled = decimal(e, "alphaDisabled");
-    const bool focusRect = boolean(e, "useFocusRect", false);
+    const bool useOpacity = e.flag("useOpacity", false);
+    const float opacityNormal = e.decimal("opacityNormal"), opacityDown = e.decimal("opacityDown");
+    const bool useAlpha = e.flag("useAlpha", false);
+    const float alphaEnabled = e.decimal("alphaEnabled"), alphaDisabled = e.decimal("alphaDisabled");
+    const bool focusRect = e.flag("useFocusRect", false);
 
     // The order matters: the plain-fill setters switch off gradients that the gradient setters
     // switch on again.

@@ -1,16 +1,17 @@
 #pragma once
 
 // The widget factories: each turns one skin Widget element into one configured control. The
-// caller finds its section and the Widget of the wanted name, hands the element to the factory
-// for that kind of control, owns what comes back, adds it to its panel and, where the factory
-// does not, connects its listeners. Every factory returns null, reading nothing, when the
+// caller reads its section as a table (SkinSection::read), hands the element of a row's values
+// (SkinValues::element) to the factory for that kind of control, owns what comes back, adds it to
+// its panel and, where the factory does not, connects its listeners. Every factory returns null, reading nothing, when the
 // element or the skin is null; the caller skips that control. No factory adds the control to a
 // parent or makes it visible.
 //
-// The attribute names below are the widget schema of the skin. Absent values take the
-// defaults noted; a missing image gives the skin's missing-image picture, a missing font the
-// skin's missing-font typeface, a malformed number 0.
+// The attribute names below are the widget schema of the skin, read through the skin model
+// (SkinModel.h). Absent values take the defaults noted; a missing image gives the skin's
+// missing-image picture, a missing font the skin's missing-font typeface, a malformed number 0.
 
+#include "SkinModel.h"
 #include "ZELDrawableButton.h"
 #include "ZELGraphComponent.h"
 #include "ZELLabelComponent.h"
@@ -24,30 +25,11 @@
 #include <functional>
 #include <vector>
 
-class SkinManager;
-
-// One row of a panel's skin reader: a Widget's skin name and what the panel builds from that
-// element (the member it fills and the factory that fills it).
-struct SkinWidgetRow
-{
-    juce::String name;
-    std::function<void(juce::XmlElement& widget)> build;
-};
-
-// The loop every skin reader shares: each Widget element of the section, in document order,
-// goes to the first row of its name; a Widget without a row is skipped.
-void ReadSkinWidgets(juce::XmlElement& section, const std::vector<SkinWidgetRow>& rows);
-
-// A colour attribute of the skin: hexadecimal ARGB ("FF4CC38A"). Absent or empty it is 0,
-// transparent black; the second form gives the fallback instead.
-juce::Colour SkinColour(const juce::XmlElement& element, const char* name);
-juce::Colour SkinColour(const juce::XmlElement& element, const char* name, juce::Colour fallback);
-
 // An IR plot's description (the export panel's, the capture dialog's): the background image
 // the attribute of the given name names (each panel names its own), positionX, positionY,
 // drawableBounds, lineColor, lineThickness, centerYZero. Without a skin the background stays
 // empty.
-PLOT_ATTRIBUTES ReadPlotAttributes(SkinManager* skin, const juce::XmlElement& element, const char* backgroundAttribute);
+PLOT_ATTRIBUTES ReadPlotAttributes(const SkinValues& e, const char* backgroundAttribute);
 
 // The plot a description gives: named, at its place, at unit scale.
 ZELGraphComponent* CreatePlot(const PLOT_ATTRIBUTES& attributes, const juce::String& name);
@@ -84,22 +66,22 @@ struct CONTROL_LAYOUT_KNOB
 // labelTextRect: labelTextJustify, labelFont, labelFontSize, labelFontColor, labelFontColorOver,
 // labelFontColorDown. The listener is added when given; the right button presses it only with
 // rightClickToo.
-ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
+ZELDrawableButton* CreateZelDrawableButton(SkinManager* skin, const juce::XmlElement* element, const juce::String& name,
                                            juce::Button::Listener* listener, bool rightClickToo);
 
 // A two-image LED: imageOn (shown while enabled), imageOff (while disabled), positionX,
 // positionY, toolTip. The name is kept by the LED.
-ZELLedComponent* CreateSkinLED(SkinManager* skin, juce::XmlElement* element, const juce::String& name);
+ZELLedComponent* CreateSkinLED(SkinManager* skin, const juce::XmlElement* element, const juce::String& name);
 
 // An overlay. With image: the image at positionX, positionY and a text in font, fontColor,
 // fontSize within textPositionX, textPositionY, textWidth, textHeight, textJustify. Without it:
 // a plain rectangle of width x height in color, unnamed, at (0, 0) until its owner places it.
-ZELOverlay* CreateOverlay(SkinManager* skin, juce::XmlElement* element, const juce::String& name);
+ZELOverlay* CreateOverlay(SkinManager* skin, const juce::XmlElement* element, const juce::String& name);
 
 // A value readout: background, overlay and overlayBounds, font, fontColor, textRect, fontSize,
 // width and height (0: the background's), positionX, positionY, textJustify, minHorzScaling
 // (1.0), toolTip. The listener, when given, hears its change codes.
-VantorReadout* CreateReadOut(SkinManager* skin, juce::XmlElement* element, const juce::String& name,
+VantorReadout* CreateReadOut(SkinManager* skin, const juce::XmlElement* element, const juce::String& name,
                              juce::ChangeListener* listener);
 
 // Fills the layout from the element: controlWidth, controlHeight, background, knobTop,
@@ -107,7 +89,7 @@ VantorReadout* CreateReadOut(SkinManager* skin, juce::XmlElement* element, const
 // fieldPositionX, fieldPositionY, fieldFont, fieldFontColor, fieldFontSize, fieldTextJustify,
 // fieldTextRect, labelFont, labelFontColor, labelFontSize, labelTextJustify, labelTextRect.
 // Without a skin or an element the layout is only marked invalid.
-void ReadRotaryKnob(SkinManager* skin, juce::XmlElement* element, CONTROL_LAYOUT_KNOB& layout);
+void ReadRotaryKnob(SkinManager* skin, const juce::XmlElement* element, CONTROL_LAYOUT_KNOB& layout);
 
 // A knob from a valid layout, with its caption and readout styled; null for an invalid layout
 // or no skin.
@@ -117,17 +99,17 @@ TonmiraRotaryKnob* createRotaryKnob(SkinManager* skin, const CONTROL_LAYOUT_KNOB
 // textJustify, text, minHorzScale (0.7), the extended colours normalTextColor,
 // selectedTextColor, mouseOverTextColor, normalBgColor, selectedBgColor, mouseOverBgColor,
 // useAlpha (true), alpha (1.0).
-ZELLabelComponent* CreateLabel(SkinManager* skin, juce::XmlElement* element, const juce::String& name);
+ZELLabelComponent* CreateLabel(SkinManager* skin, const juce::XmlElement* element, const juce::String& name);
 
 // A two-image on/off button at positionX, positionY with imageOn and imageOff; its size is the
 // off image's.
-ZELToggleButton* CreateToggleButton(SkinManager* skin, juce::XmlElement* element, bool wantsKeyboardFocus);
+ZELToggleButton* CreateToggleButton(SkinManager* skin, const juce::XmlElement* element, bool wantsKeyboardFocus);
 
 // A two-image on/off button with a caption: ctrlBounds, positionBtnX, positionBtnY, imageOn,
 // imageOff; a caption only with labelFont: labelFontColor, labelFontSize, labelTextRect,
 // labelTextJustify, text; state colours labelFontColorOn (also the default of the next three),
 // labelFontColorOff, labelFontColorOver, labelFontColorDown.
-ZELToggleButton* CreateToggleButtonWithLabel(SkinManager* skin, juce::XmlElement* element, bool wantsKeyboardFocus);
+ZELToggleButton* CreateToggleButtonWithLabel(SkinManager* skin, const juce::XmlElement* element, bool wantsKeyboardFocus);
 
 // A painted button: toolTip, positionX, positionY, width, height, toggleMode, buttonCornerSize,
 // borderThickness, border, fill and label colours of the normal, over and down looks
@@ -135,7 +117,7 @@ ZELToggleButton* CreateToggleButtonWithLabel(SkinManager* skin, juce::XmlElement
 // normal one; any over colour turns the over look on), fillNormalGradient, fillDownGradient,
 // fillOverGradient, labelText, labelFont, labelFontSecondary, labelJustify (36), labelFontSize,
 // useOpacity, opacityNormal, opacityDown, useAlpha, alphaEnabled, alphaDisabled, useFocusRect.
-ZELPaintedButton* CreatePaintedButton(SkinManager* skin, juce::XmlElement* element, bool wantsKeyboardFocus);
+ZELPaintedButton* CreatePaintedButton(SkinManager* skin, const juce::XmlElement* element, bool wantsKeyboardFocus);
 
 // Enables or disables the button, then sets its toggle state. The button must not be null.
 void setEnabledZELPaintedButton(ZELPaintedButton* button, bool enabled, ZELPaintedButton::ToggleState state);

@@ -5,6 +5,8 @@
 namespace
 {
 constexpr float kDimmedAlpha = 0.3f;
+// The look of every disabled control: drawn at this opacity over what lies behind it.
+constexpr float kDisabledOpacity = 0.4f;
 enum
 {
     kNormal = 0,
@@ -37,9 +39,13 @@ bool ZELDrawableButton::AllowMouseButton(int rawFlags) const
 
 void ZELDrawableButton::setEnabled(bool enabled, bool dim)
 {
+    const float alphaBefore = getAlpha();
     if (dim)
         setAlpha(enabled ? 1.0f : kDimmedAlpha);
     juce::DrawableButton::setEnabled(enabled);
+    // The image's own dimming follows the alpha, also when only the alpha changed.
+    if (getAlpha() != alphaBefore)
+        buttonStateChanged();
 }
 
 void ZELDrawableButton::SetLabelInfo(const juce::Rectangle<int>& rect, int justification, const juce::Font* font,
@@ -125,6 +131,17 @@ void ZELDrawableButton::focusGained(FocusChangeType cause)
         return;
     }
     juce::DrawableButton::focusGained(cause);
+}
+
+void ZELDrawableButton::buttonStateChanged()
+{
+    juce::DrawableButton::buttonStateChanged();
+    // Disabled, the button shows its disabled image dimmed as every disabled control is, also
+    // when a parent disabled it; one its owner dims already (setEnabled with dim) is left so.
+    const float opacity = !isEnabled() && getAlpha() == 1.0f ? kDisabledOpacity : 1.0f;
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::Drawable*>(child) != nullptr || child == m_label.get())
+            child->setAlpha(opacity);
 }
 
 void ZELDrawableButton::UpdateControl(uint16_t first, uint16_t, const juce::String&)

@@ -7,7 +7,9 @@
 
 // The toolkit's image button: a framework drawable button with the skin's eight state images
 // (up, over, down and disabled, each off and on), a filter of the mouse buttons that may press
-// it, a dimmed look while disabled and an optional caption whose colour follows the mouse.
+// it, a dimmed look while disabled (its disabled image at the opacity of every disabled control,
+// or the whole button at 0.3 when its owner asks for that) and an optional caption whose colour
+// follows the mouse.
 // Clicks reach the owner through the framework's button listener; it sends no change codes.
 class ZELDrawableButton : public juce::DrawableButton, public ZELResizableComponent, public ZELEffectParam
 {
@@ -48,6 +50,7 @@ public:
     void mouseDrag(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
     void focusGained(FocusChangeType cause) override;
+    void buttonStateChanged() override;
 
     // ZELEffectParam
     uint16_t GetValue() override { return getState() != juce::Button::buttonNormal ? 1 : 0; }

@@ -34,7 +34,10 @@ void ZELGraphDisplay::paint(juce::Graphics& g)
     const auto w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
     const float half = h / 2.0f;
     const float step = w / static_cast<float>(m_count - 1);
-    g.setColour(m_lineColour);
+    // Every step's line goes into one path, filled once: the lines of a few hundred steps are
+    // drawn in one pass over the area rather than one pass each.
+    juce::Path lines;
+    lines.preallocateSpace(m_count * 16);
     juce::Point<float> previous;
     for (int i = 0; i < m_count; ++i)
     {
@@ -42,9 +45,11 @@ void ZELGraphDisplay::paint(juce::Graphics& g)
         const float y = juce::jlimit(0.0f, h, m_centredZero ? half - v * half : h - v * h);
         const juce::Point<float> point(static_cast<float>(i) * step, y);
         if (i > 0)
-            g.drawLine(juce::Line<float>(previous, point), m_lineThickness);
+            lines.addLineSegment(juce::Line<float>(previous, point), m_lineThickness);
         previous = point;
     }
+    g.setColour(m_lineColour);
+    g.fillPath(lines);
 }
 
 ZELGraphComponent::ZELGraphComponent(const juce::Image& background, const juce::Rectangle<int>& graphRect,

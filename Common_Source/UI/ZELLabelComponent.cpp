@@ -77,9 +77,40 @@ void ZELLabelComponent::setInputRestrictions(int maxLength, const juce::String& 
     m_inputRestrictions.allowedCharacters = allowedCharacters;
 }
 
+// The in-place editor of a label with limits: it knows a paste (its key or its menu's item) from
+// typing, so that a paste cut to the limit is told whatever its length.
+class ZELLabelComponent::Editor : public juce::TextEditor
+{
+public:
+    using juce::TextEditor::TextEditor;
+
+    bool isPasting() const { return pasting; }
+
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        const juce::ScopedValueSetter<bool> paste(pasting, isPasteKey(key));
+        return juce::TextEditor::keyPressed(key);
+    }
+
+    void performPopupMenuAction(int item) override
+    {
+        const juce::ScopedValueSetter<bool> paste(pasting, item == juce::StandardApplicationCommandIDs::paste);
+        juce::TextEditor::performPopupMenuAction(item);
+    }
+
+private:
+    // The editor's own paste keys.
+    static bool isPasteKey(const juce::KeyPress& key)
+    {
+        return key == juce::KeyPress('v', juce::ModifierKeys::commandModifier, 0)
+               || key == juce::KeyPress(juce::KeyPress::insertKey, juce::ModifierKeys::shiftModifier, 0);
+    }
+
+    bool pasting = false;
+};
+
 // The label's limits as the editor applies them: characters outside the set are left out, and
-// what goes past the length is cut; a paste (more than one character at a time) that was cut is
-// told to the label.
+// what goes past the length is cut; a paste that was cut is told to the label.
 class ZELLabelComponent::InputFilter : public juce::TextEditor::InputFilter
 {
 public:
@@ -96,7 +127,7 @@ public:
         const int room = juce::jmax(0, maxLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength()));
         if (kept.length() <= room)
             return kept;
-        if (newInput.length() > 1)
+        if (auto* field = dynamic_cast<Editor*>(&editor); field != nullptr && field->isPasting())
             label.tellPasteCut(editor);
         return kept.substring(0, room);
     }
@@ -115,11 +146,20 @@ ZELLabelComponent::~ZELLabelComponent()
 
 juce::TextEditor* ZELLabelComponent::createEditorComponent()
 {
-    auto* newEditor = juce::Label::createEditorComponent();
-    if (m_inputRestrictions.enabled)
-        newEditor->setInputFilter(new InputFilter(*this, m_inputRestrictions.maxLength,
-                                                  m_inputRestrictions.allowedCharacters),
-                                  true);
+    if (!m_inputRestrictions.enabled)
+        return juce::Label::createEditorComponent();
+    // Set up as the framework's label sets up its own editor.
+    auto* newEditor = new Editor(getName());
+    newEditor->applyFontToAllText(getLookAndFeel().getLabelFont(*this));
+    copyAllExplicitColoursTo(*newEditor);
+    const std::pair<int, int> whileEditing[] = { { textWhenEditingColourId, juce::TextEditor::textColourId },
+                                                 { backgroundWhenEditingColourId, juce::TextEditor::backgroundColourId },
+                                                 { outlineWhenEditingColourId, juce::TextEditor::focusedOutlineColourId } };
+    for (const auto& [labelColour, editorColour] : whileEditing)
+        if (isColourSpecified(labelColour) || getLookAndFeel().isColourSpecified(labelColour))
+            newEditor->setColour(editorColour, findColour(labelColour));
+    newEditor->setInputFilter(new InputFilter(*this, m_inputRestrictions.maxLength, m_inputRestrictions.allowedCharacters),
+                              true);
     return newEditor;
 }
 

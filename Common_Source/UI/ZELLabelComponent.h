@@ -37,8 +37,9 @@ public:
 
     // Limits editors created afterwards to maxLength characters of the set (empty: any
     // character); 0 switches the limit off. An editor already open keeps its limits. Typing
-    // stops at the limit; a paste that does not fit is cut to it, and a bubble at the editor
-    // says so (kPasteCutText with the limit).
+    // stops at the limit; a paste (the editor's paste key or menu item) that does not fit is cut
+    // to it, and a bubble at the editor says so (kPasteCutText with the limit), however little
+    // was cut.
     void setInputRestrictions(int maxLength, const juce::String& allowedCharacters);
     int getInputLengthLimit() const { return m_inputRestrictions.enabled ? m_inputRestrictions.maxLength : 0; }
     static constexpr const char* kPasteCutText = "The pasted text was cut to %d characters.";
@@ -93,6 +94,7 @@ private:
         int maxLength = 0;
         juce::String allowedCharacters;
     };
+    class Editor;
     class InputFilter;
     void tellPasteCut(juce::TextEditor& field);
 

@@ -14,7 +14,8 @@ class ZELAsciiWidths;
 // character instead of a search of the typeface's kerning pairs; a text with any other
 // character, or a typeface of another kind, is measured by the font itself.
 //
-// For the message thread: it asks the typeface and the font as it goes.
+// Threading: message thread only, since it asks the typeface and the font as it goes; what
+// complete() gives is for any thread.
 class ZELTextWidths
 {
 public:
@@ -42,8 +43,11 @@ private:
 };
 
 // The widths of texts of printable ASCII characters in one font, from the advances of every
-// pair of them (ZELTextWidths::complete), as ZELTextWidths gives them. It never changes, and
-// asks neither the typeface nor the font: any thread may measure with it.
+// pair of them (ZELTextWidths::complete), as ZELTextWidths gives them.
+//
+// Threading: it never changes and asks neither the typeface nor the font, so any thread may
+// measure with it: the grid list makes it on the message thread and the browser's scan measures
+// the names it finds with it.
 class ZELAsciiWidths
 {
 public:

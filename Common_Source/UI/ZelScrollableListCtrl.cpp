@@ -762,7 +762,7 @@ void ZelScrollableListCtrl::changeListenerCallback(juce::ChangeBroadcaster* sour
     if (cell == nullptr)
         return;
 
-    const CellCallScope scope(*this);
+    const CellCall call(*this);
     // Every code since the last callback, in order: a press must not be lost behind its release.
     for (const auto& pending : cell->TakePendingCodes())
     {
@@ -913,6 +913,12 @@ void ZelScrollableListCtrl::CellMouseEnter(ScrollableListCell*) {}
 void ZelScrollableListCtrl::CellMouseExit(ScrollableListCell*) {}
 
 void ZelScrollableListCtrl::AutoScroll(ScrollableListCell*, juce::Point<int>, bool) {}
+
+void ZelScrollableListCtrl::CellEditorClosed()
+{
+    if (isShowing())
+        grabKeyboardFocus();
+}
 
 //==============================================================================
 juce::DragAndDropContainer* ZelScrollableListCtrl::GetDragContainer()

@@ -49,12 +49,16 @@ enum LISTCTRL_CHANGE_CODE : uint32_t
 // The owner sets fonts, colours, cell size and layout before the first DisplayItems. A rebuild
 // never deletes a cell while one of that cell's own callbacks is running: an owner may rebuild
 // from any change callback, including the synchronous code 9.
+//
+// Threading: message thread only. The one thing it hands to another thread is the measure of
+// names that GetNameWidths gives, which never changes (ZELAsciiWidths).
 class ZelScrollableListCtrl : public juce::Component,
                               public ZELResizableComponent,
                               public juce::ChangeListener,
                               public juce::ChangeBroadcaster,
                               public juce::DragAndDropContainer,
                               public ZELFileDropTarget,
+                              public ScrollableListCellHost,
                               private juce::AsyncUpdater
 {
 public:
@@ -110,7 +114,7 @@ public:
     // Selection.
     void GetSelectedCells(juce::Array<ScrollableListCell*>& cells) const; // appends, in list order
     ScrollableListCell* GetFirstSelectedCell() const;
-    int GetSelectedCellCount() const;
+    int GetSelectedCellCount() const override;
     // Index -1 sets every cell; an index outside the list changes only the others (when
     // exclusive). With broadcast, code 11 goes out whether or not anything changed.
     void SetCellSelectionState(int index, bool select, bool exclusive, bool broadcast);
@@ -140,7 +144,7 @@ public:
     // Drag and drop: the record of the last drag and drop, as it holds now. The readers check
     // the record against the cells the list has now: an index that a rebuild made stale reads
     // as -1 or is left out, and a source cell that has gone reads as null.
-    void GetLocalDragName(juce::String& name) const { name = m_dragName; }
+    void GetLocalDragName(juce::String& name) const override { name = m_dragName; }
     bool IsDragAndDropEnabled() const { return m_dragAndDropOn; }
     bool IsInternalDrop() const { return m_dropInternal; }
     juce::Array<int> GetDraggedIndices() const;
@@ -151,7 +155,7 @@ public:
     const juce::StringArray& GetDroppedFiles() const { return m_droppedFiles; }
     void SetCellDragOverState(int index, bool on, bool exclusive);
     // The container a drag of this list runs in.
-    juce::DragAndDropContainer* GetDragContainer();
+    juce::DragAndDropContainer* GetDragContainer() override;
 
     // juce::Component
     void enablementChanged() override;
@@ -160,14 +164,15 @@ public:
     void resized() override;
     void moved() override;
 
-    // Hooks the cells call.
-    virtual void AutoScroll(ScrollableListCell* cell, juce::Point<int> position, bool fast);
-    virtual void DragNDrop_UpdateTargets(ScrollableListCell* cell, int count, bool on);
-    virtual bool DragNDrop_InitiateDrag(ScrollableListCell* cell);
-    virtual void DragNDrop_InitiateDrop(ScrollableListCell* target, juce::Component* source,
-                                        LIST_CELL_DRAG_ACTION action, LIST_CELL_DRAG_INSERT insertion);
-    virtual void CellMouseEnter(ScrollableListCell* cell);
-    virtual void CellMouseExit(ScrollableListCell* cell);
+    // ScrollableListCellHost: the hooks the cells call.
+    void AutoScroll(ScrollableListCell* cell, juce::Point<int> position, bool fast) override;
+    void DragNDrop_UpdateTargets(ScrollableListCell* cell, int count, bool on) override;
+    bool DragNDrop_InitiateDrag(ScrollableListCell* cell) override;
+    void DragNDrop_InitiateDrop(ScrollableListCell* target, juce::Component* source, LIST_CELL_DRAG_ACTION action,
+                                LIST_CELL_DRAG_INSERT insertion) override;
+    void CellMouseEnter(ScrollableListCell* cell) override;
+    void CellMouseExit(ScrollableListCell* cell) override;
+    void CellEditorClosed() override;
 
     // juce::ChangeListener: the cells' codes.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
@@ -207,14 +212,10 @@ private:
         ZelScrollableListCtrl& list;
     };
 
-    // Counts the calls from a cell into the list that are still on the stack; a rebuild
+    // The calls from a cell into the list that are still on the stack (CellCall); a rebuild
     // during one keeps the old cells alive until the call has returned.
-    struct CellCallScope
-    {
-        explicit CellCallScope(ZelScrollableListCtrl& l) : list(l) { ++list.m_cellCallDepth; }
-        ~CellCallScope() { --list.m_cellCallDepth; }
-        ZelScrollableListCtrl& list;
-    };
+    void cellCallBegins() override { ++m_cellCallDepth; }
+    void cellCallEnds() override { --m_cellCallDepth; }
 
     // Takes out every cell and entry; keepBlock keeps the entries' memory for a rebuild.
     void removeAllCells(bool keepBlock = false);
@@ -300,6 +301,5 @@ private:
     // meanwhile are deleted only after they have returned.
     int m_cellCallDepth = 0;
 
-    friend class ScrollableListCell;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZelScrollableListCtrl)
 };

@@ -5,7 +5,9 @@
 #include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
+#include "ZELAlerts.h"
 #include "ZELUtilities.h"
+#include "ZELWebBrowser.h"
 
 AboutDialog::AboutDialog(SkinManager* skin, bool show) : skinManager(skin)
 {
@@ -26,7 +28,12 @@ void AboutDialog::initializeClassVariables()
     linkLabel.reset();
     width = height = 0;
     modalResult = 0;
-    openLink = [](const juce::File& file) { file.startAsProcess(); };
+    openLink = [](const juce::File& file) {
+        ZELWebBrowser_Get().open(file, [path = file.getFullPathName()](bool opened) {
+            if (!opened)
+                ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kNoBrowserForReadme + path);
+        });
+    };
 }
 
 juce::String AboutDialog::createVersionString(int buildNumber)
@@ -45,48 +52,42 @@ juce::File AboutDialog::getLinkTarget() const { return juce::File(getDocumentPat
 
 void AboutDialog::initializeSkin()
 {
-    auto* root = skinManager != nullptr && skinManager->isSkinLoaded() ? skinManager->getSkinXML() : nullptr;
-    auto* section = root != nullptr ? root->getChildByName("AboutSkin") : nullptr;
-    if (section == nullptr)
+    const SkinSection section(skinManager, "AboutSkin");
+    if (!section)
     {
         initializePlainBox();
         return;
     }
-    width = section->getIntAttribute("width", 0);
-    height = section->getIntAttribute("height", 0);
+    width = section.values().integer("width");
+    height = section.values().integer("height");
 
-    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
-    {
-        const auto name = widget->getStringAttribute("name");
-        if (name == "okButton")
-        {
-            okButton.reset(CreatePaintedButton(skinManager, widget, false));
-            okButton->setName(name);
-            okButton->addChangeListener(this);
-            addAndMakeVisible(*okButton);
-        }
-        else if (name == "OrvaneLogo")
-        {
-            logo = skinManager->getImageFromHashcodeAndTest(widget->getStringAttribute("icon").hashCode64());
-            logoPosition = { widget->getIntAttribute("positionX", 0), widget->getIntAttribute("positionY", 0) };
-        }
-        else if (name == "verionLabel" || name == "linkLabel")
-        {
-            auto& label = name == "linkLabel" ? linkLabel : versionLabel;
-            label.reset(CreateLabel(skinManager, widget, name));
-            label->setEditable(false, false, false);
-            label->setMinimumHorizontalScale(1.0f);
-            if (name == "linkLabel")
-            {
-                label->setText("Open the README: what Tonmira 3 does", juce::dontSendNotification);
-                label->setMouseCursor(juce::MouseCursor::PointingHandCursor);
-                label->addMouseListener(this, false);
-            }
-            else
-                label->setText(createVersionString(), juce::dontSendNotification);
-            addAndMakeVisible(*label);
-        }
-    }
+    auto label = [this](std::unique_ptr<ZELLabelComponent>& l, std::function<void()> then) {
+        return [this, &l, then](const SkinValues& w) {
+            l.reset(CreateLabel(skinManager, w.element(), w.name()));
+            l->setEditable(false, false, false);
+            l->setMinimumHorizontalScale(1.0f);
+            then();
+            addAndMakeVisible(*l);
+        };
+    };
+    section.read({
+        { "okButton",
+          [this](const SkinValues& w) {
+              okButton.reset(CreatePaintedButton(skinManager, w.element(), false));
+              okButton->setName(w.name());
+              okButton->addChangeListener(this);
+              addAndMakeVisible(*okButton);
+          } },
+        { "OrvaneLogo", SkinPictureRow(logo, &logoPosition) },
+        { "verionLabel",
+          label(versionLabel, [this] { versionLabel->setText(createVersionString(), juce::dontSendNotification); }) },
+        { "linkLabel", label(linkLabel,
+                             [this] {
+                                 linkLabel->setText("Open the README: what Tonmira 3 does", juce::dontSendNotification);
+                                 linkLabel->setMouseCursor(juce::MouseCursor::PointingHandCursor);
+                                 linkLabel->addMouseListener(this, false);
+                             }) },
+    });
     // A section that gives no size still gets a box one can read and close.
     width = juce::jmax(width, kMinimumWidth);
     height = juce::jmax(height, kMinimumHeight);
@@ -118,13 +119,9 @@ void AboutDialog::showAboutBox()
     juce::DialogWindow::LaunchOptions options;
     ToolDialogs::fillLaunchOptions(options, "About Tonmira", *this, getParentComponent());
    #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::Component::SafePointer<juce::Component> before(juce::TopLevelWindow::getActiveTopLevelWindow());
-    {
-        ToolDialogs::ToolWindow window(options);
-        window.setVisible(true);
-        modalResult = ZELModalLoop_Run(window);
-    }
-    ToolDialogs::reactivate(before.getComponent());
+    ToolDialogs::ToolWindow window(options);
+    window.setVisible(true);
+    modalResult = ZELModalLoop_Run(window);
    #endif
 }
 

@@ -34,8 +34,11 @@ public:
 
     // What the link opens: the README beside the application.
     juce::File getLinkTarget() const;
-    // How the link is opened (the system's handler for the file unless replaced, e.g. by a test).
+    // How the link is opened: in the web browser, a box naming the README when none could open
+    // it (unless replaced, e.g. by a test).
     std::function<void(const juce::File&)> openLink;
+
+    static constexpr const char* kNoBrowserForReadme = "No web browser could open the README:\n\n";
 
     int getModalResult() const { return modalResult; }
     ZELPaintedButton* getOkButton() const { return okButton.get(); }

@@ -7,6 +7,7 @@
 #include "ZELNameUtilities.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <numeric>
@@ -81,6 +82,8 @@ void BrowseDialogThread::getCurrentFilename(juce::String& out) const
 {
     const juce::ScopedLock sl(fileNameLock);
     out = currentFileName;
+    // The scan puts the name of the file it examines next here for the next call.
+    fileNameWanted.store(true, std::memory_order_relaxed);
 }
 
 bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
@@ -90,49 +93,61 @@ bool BrowseDialogThread::isUsableIrFile(const juce::File& file) const
 
 namespace
 {
-// Whether a file of the given extension is one the browser can use; load reads it whole into
-// the block it is given. Only regular files: a pipe or a device named like an IR is no IR
-// file. The files that are read are opened only when known to be regular, and checked again
-// once open.
-template <typename Load>
-bool usableIrFile(const TonmiraProcessing* processing, const juce::String& extension, bool regularFile, Load&& load)
+// The kinds of file the browser lists, by their extension compared with its letter case, as
+// the file system compares names; any other file (".WAV", ".Syx" and the like) is none.
+enum IR_FILE_KIND
 {
-    if (processing == nullptr)
+    eNotAnIrFile,
+    eWavFile,
+    eSysexFile,
+    eIrFile,
+};
+
+bool endsWith(const char* name, size_t length, const char* suffix, size_t suffixLength)
+{
+    return length >= suffixLength && std::memcmp(name + length - suffixLength, suffix, suffixLength) == 0;
+}
+
+IR_FILE_KIND kindOfName(const juce::String& name)
+{
+    // One pass over the name's bytes for its length; each extension is then compared in place.
+    const char* bytes = name.toRawUTF8();
+    const size_t length = name.getNumBytesAsUTF8();
+    return endsWith(bytes, length, ".wav", 4)   ? eWavFile
+           : endsWith(bytes, length, ".syx", 4) ? eSysexFile
+           : endsWith(bytes, length, ".ir", 3)  ? eIrFile
+                                                : eNotAnIrFile;
+}
+
+// Whether a file of the given kind is one the browser can use; load reads it whole into the
+// block it is given. Only regular files: a pipe or a device named like an IR is no IR file.
+// The files that are read are opened only when known to be regular, and checked again once
+// open.
+template <typename Load>
+bool usableIrFile(const TonmiraProcessing* processing, IR_FILE_KIND kind, bool regularFile, Load&& load)
+{
+    if (processing == nullptr || kind == eNotAnIrFile)
         return false;
-    if (extension == ".wav")
+    if (kind == eWavFile)
         return regularFile;
     juce::MemoryBlock data;
-    const auto loaded = [&] { return regularFile && load(data) == eZELFileLoadOk; };
-
-    if (extension == ".syx")
+    if (!regularFile || load(data) != eZELFileLoadOk)
+        return false;
+    if (kind == eSysexFile)
     {
         // A Standard device IR dump of a known model, or a raw dump; not a Quelvar dump,
         // which the browser cannot audition.
-        return loaded() && TonmiraIrFiles::verifySysexFile(data) == TonmiraIrFiles::eSysexFileUsable;
+        return TonmiraIrFiles::verifySysexFile(data) == TonmiraIrFiles::eSysexFileUsable;
     }
-
-    if (extension == ".ir")
-    {
-        // The banner ends in word 27 of the header: the check refuses a shorter file.
-        return loaded() && TonmiraIrFiles::verifyIrFile(data);
-    }
-
-    // Any other extension, including ".WAV", ".Syx" and the like.
-    return false;
+    // The banner ends in word 27 of the header: the check refuses a shorter file.
+    return TonmiraIrFiles::verifyIrFile(data);
 }
 } // namespace
 
 bool BrowseDialogThread::isUsableIrFile(const juce::File& file, bool regularFile) const
 {
-    return usableIrFile(processing, file.getFileExtension(), regularFile, [&](juce::MemoryBlock& data) {
+    return usableIrFile(processing, kindOfName(file.getFileName()), regularFile, [&](juce::MemoryBlock& data) {
         return ZELFile_LoadListedFile(file, data, kMaxScannedFileBytes);
-    });
-}
-
-bool BrowseDialogThread::isUsableIrFile(const ZEL_LISTED_FILE& listed, const juce::String& extension) const
-{
-    return usableIrFile(processing, extension, listed.regularFile, [&](juce::MemoryBlock& data) {
-        return ZELFile_LoadListedFile(listed, data, kMaxScannedFileBytes);
     });
 }
 
@@ -156,34 +171,51 @@ void BrowseDialogThread::scan()
     uint32_t kept = 0;
     std::vector<SLC_FILE_ITEM> found;
 
+    // The first file examined shows its name; the later ones when asked for it. The last file
+    // examined, for the name a scan shows once it has ended: the listing's last one, or a copy
+    // of a name that was not kept.
+    fileNameWanted.store(true, std::memory_order_relaxed);
+    bool lastKept = false;
+    juce::String lastLeftOut;
     ZELFile_WalkListedFiles(searchFolder, [&](const ZEL_LISTED_FILE& listed) {
         if (!shouldContinue())
             return false;
-        // The extensions compared with their letter case, as the file system does.
         const auto& name = listed.name;
-        static const juce::String syx(".syx"), wav(".wav"), ir(".ir");
-        const juce::String* extension = name.endsWith(syx) ? &syx : name.endsWith(wav) ? &wav
-                                        : name.endsWith(ir)                            ? &ir
-                                                                                       : nullptr;
-        if (extension == nullptr)
+        const auto kind = kindOfName(name);
+        if (kind == eNotAnIrFile)
             return true;
-        {
-            const juce::ScopedLock sl(fileNameLock);
-            currentFileName = name;
-        }
+        // The progress text asks for the name now and then: it is handed over only then.
+        if (fileNameWanted.load(std::memory_order_relaxed))
+            showCurrentFileName(name);
 
         // The path is the folder's followed by the name; the walk's one string of the folder
         // is shared by all its files.
-        if (isUsableIrFile(listed, *extension))
+        lastKept = usableIrFile(processing, kind, listed.regularFile, [&](juce::MemoryBlock& data) {
+            return ZELFile_LoadListedFile(listed, data, kMaxScannedFileBytes);
+        });
+        if (lastKept)
             found.emplace_back(SLC_FILE_ITEM { name, listed.folderPath, kept++ });
+        else
+            lastLeftOut = name;
 
         if (fileExamined)
             fileExamined(listed.file());
         return true;
     });
+    if (lastKept)
+        showCurrentFileName(found.back().name);
+    else if (lastLeftOut.isNotEmpty())
+        showCurrentFileName(lastLeftOut);
 
     // Files not yet taken from an earlier scan stand before the new ones of an equal name.
     holdSorted(found);
+}
+
+void BrowseDialogThread::showCurrentFileName(const juce::String& name)
+{
+    const juce::ScopedLock sl(fileNameLock);
+    currentFileName = name;
+    fileNameWanted.store(false, std::memory_order_relaxed);
 }
 
 void BrowseDialogThread::holdSorted(std::vector<SLC_FILE_ITEM>& found)

@@ -4,6 +4,7 @@
 #include "UI/SLCItem.h"
 #include "UI/ZELTextWidths.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +12,6 @@
 
 class TonmiraServices;
 class TonmiraProcessing;
-struct ZEL_LISTED_FILE;
 
 // The IR browser's folder scan: walks one folder and its sub-folders for IR files, keeps
 // the ones the program can use and holds them sorted by name until the browser takes them,
@@ -21,6 +21,12 @@ struct ZEL_LISTED_FILE;
 // Each scan: setSearchData, startWorker, poll isThreadRunning and getCurrentFilename,
 // then getSLCItems or takeFiles once the thread has stopped. Files accumulate across scans
 // until taken.
+//
+// Threading: the browser calls everything on the message thread; run() scans on the worker.
+// searchDataLock guards the folder and the measure of the next scan, itemLock the files held,
+// fileNameLock the name handed to getCurrentFilename (the atomic fileNameWanted asks for one).
+// The scan holds both locks while it runs. The finished callback and the file-examined callback
+// run on the worker. The file checks it uses (TonmiraIrFiles) keep no state.
 class BrowseDialogThread : public TonmiraWorkerThread
 {
 public:
@@ -52,7 +58,9 @@ public:
     // The same as a file listing, handed over without a copy when out is empty.
     void takeFiles(std::vector<SLC_FILE_ITEM>& out);
 
-    // The name of the file being examined, for the progress text.
+    // The name of a file the scan has examined since the last call (the first file it examined
+    // after it), for the progress text; once a scan has ended, the last file it examined. The
+    // scan hands a name over only when asked for one, so that a file costs it no lock.
     void getCurrentFilename(juce::String& out) const;
 
     // Whether a file of the walk is one the browser can use (the extension is compared
@@ -74,14 +82,15 @@ public:
 
 private:
     void scan();
-    // The same for a file the walk is visiting, with its extension (as getFileExtension gives
-    // it) already known.
-    bool isUsableIrFile(const ZEL_LISTED_FILE& listed, const juce::String& extension) const;
+    // Hands the name to getCurrentFilename.
+    void showCurrentFileName(const juce::String& name);
 
     juce::File searchFolder;
     std::shared_ptr<const ZELAsciiWidths> nameWidths;
     std::vector<SLC_FILE_ITEM> files;
     juce::String currentFileName;
+    // Set by getCurrentFilename: the next file examined hands its name over.
+    mutable std::atomic<bool> fileNameWanted { true };
     juce::CriticalSection itemLock, searchDataLock;
     mutable juce::CriticalSection fileNameLock;
     // Puts the held files, followed by the found ones, in natural order of their names (names

@@ -12,6 +12,10 @@
 // .ir files, another extension, ".SYX" or ".IR" in capitals) is left untouched and listed in getSkippedFiles(); the
 // batch goes on. A file that cannot be written ends the batch with a message for the user
 // (showPendingAlerts, on the message thread) and leaves that file as it was.
+//
+// Threading: made and started by its dialog on the message thread, run on its own thread; the
+// dialog polls the progress (an atomic it owns) and the count, and reads the skipped files once
+// the thread has stopped.
 class CopyFilenameToIRNameThread : public TonmiraWorkerThread
 {
 public:

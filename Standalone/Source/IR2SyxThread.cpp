@@ -1,12 +1,12 @@
 #include "IR2SyxThread.h"
 
 #include "IRCipher.h"
+#include "IRConversions.h"
 #include "IRFileParser.h"
 #include "IRUtilities.h"
-#include "TonmiraServices.h"
 #include "ZELNameUtilities.h"
 
-IR2SyxThread::IR2SyxThread(TonmiraServices* services, juce::Array<juce::File> fileList, const juce::File& inRoot,
+IR2SyxThread::IR2SyxThread(juce::Array<juce::File> fileList, const juce::File& inRoot,
                            const juce::File& outRoot, std::atomic<double>* progressValue,
                            TONMIRA_OUTPUT_FORMAT_ID outputFormat, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& device,
                            const ZELSysexMsg::PAYLOAD_GET_SYSINFO& system)
@@ -15,8 +15,6 @@ IR2SyxThread::IR2SyxThread(TonmiraServices* services, juce::Array<juce::File> fi
       version(device),
       sysinfo(system)
 {
-    if (services != nullptr)
-        processing = services->getTonmiraProcessing();
 }
 
 IR2SyxThread::~IR2SyxThread()
@@ -39,7 +37,39 @@ juce::String IR2SyxThread::deviceIrName(const juce::String& inner, const juce::F
 
 bool IR2SyxThread::beginBatch()
 {
-    return processing != nullptr && (format == eOutputFormatStandard || format == eOutputFormatQuelvar);
+    if (format != eOutputFormatStandard && format != eOutputFormatQuelvar)
+        return false;
+
+    // The sources of each output, in the order of the list; a dump goes before an .ir file of
+    // its name, in the places the two hold in the list.
+    std::map<juce::String, juce::Array<int>> byOutput;
+    for (int i = 0; i < fileCount; ++i)
+        byOutput[keyOf(outputFileFor(inputRoot, outputRoot, files.getReference(i)))].add(i);
+    twinned.clear();
+    pendingLines.clear();
+    for (const auto& [output, places] : byOutput)
+    {
+        if (places.size() < 2)
+            continue;
+        juce::Array<juce::File> sources;
+        for (const int at : places)
+            sources.add(files.getReference(at));
+        std::stable_sort(sources.begin(), sources.end(), [](const juce::File& a, const juce::File& b)
+                         { return a.hasFileExtension("syx") && !b.hasFileExtension("syx"); });
+        for (int k = 0; k < places.size(); ++k)
+            files.set(places[k], sources[k]);
+        if (sources.getFirst().hasFileExtension("syx") && sources.getLast().hasFileExtension("ir"))
+            twinned.insert(output);
+    }
+    return true;
+}
+
+void IR2SyxThread::endBatch()
+{
+    // Dumps whose .ir file was not reached (a cancel) are listed after all.
+    for (const auto& [output, line] : pendingLines)
+        notConverted(line);
+    pendingLines.clear();
 }
 
 void IR2SyxThread::notConverted(const juce::String& line)
@@ -66,6 +96,10 @@ void IR2SyxThread::processFile(int, const juce::File& file)
 {
     const auto path = file.getFullPathName();
     const auto target = outputFileFor(inputRoot, outputRoot, file);
+    const auto twin = hasTwin(target) ? keyOf(target) : juce::String();
+    // The .ir file of a dump already converted: the same IR, written once.
+    if (writtenByTwin(target, file))
+        return;
     if (skipOutputWrittenBefore(target, file))
     {
         countFileNotConverted();
@@ -80,13 +114,23 @@ void IR2SyxThread::processFile(int, const juce::File& file)
     if (parsed && data->valid && data->fileType != eIrFileWav)
     {
         const auto name = padIrName(deviceIrName(data->rawDump ? juce::String() : data->name, file), false);
-        if (!processing->exportIr(data->left, static_cast<int>(format), eIRExportNone, version, sysinfo, name, dump))
+        if (!IRConversions::exportIr(data->left, static_cast<int>(format), eIRExportNone, 0, version, sysinfo, name,
+                                     dump))
             return notConverted("Error converting IR: " + path);
     }
     else if (parsed && data->error == eIrErrorQuelvarSyx)
     {
         if (format != eOutputFormatQuelvar)
-            return notConverted("A Quelvar dump cannot be converted to Standard: " + path);
+        {
+            const auto line = kQuelvarDumpText + path;
+            // Its .ir file, still to come, gives the output.
+            if (twin.isNotEmpty() && file.hasFileExtension("syx"))
+            {
+                pendingLines[twin] = line;
+                return;
+            }
+            return notConverted(line);
+        }
         if (!repackQuelvarDump(file, dump))
             return notConverted("Error converting IR: " + path);
     }
@@ -97,7 +141,10 @@ void IR2SyxThread::processFile(int, const juce::File& file)
 
     const auto size = (size_t) IR_GetDumpSize(version.model);
     if (writeOutput(target, dump.data(), size, file, "Error writing .syx file to disk.") == WriteResult::written)
+    {
         countIrWritten();
+        pendingLines.erase(twin);
+    }
     else
         countFileNotConverted();
 }

@@ -55,7 +55,11 @@ struct IR_DATA
 };
 
 // Turns IR files (WAV, device dumps, the program's own .ir files) into IR_DATA records at
-// 48000 Hz. A parser and its records belong to the thread that built them.
+// 48000 Hz.
+//
+// Threading: a parser and its records belong to the thread that built them (the message thread
+// for the slots and the browser's audition, a worker for a batch); parsers on several threads
+// share only read-only tables built once per process.
 class IRFileParser
 {
 public:

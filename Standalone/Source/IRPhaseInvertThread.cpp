@@ -30,7 +30,24 @@ void negateInteger(uint8_t* p, int bytes)
         p[i] = (uint8_t) (v >> (8 * i));
 }
 
+uint64_t readSize(const juce::MemoryBlock& data, juce::int64 at, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= (uint64_t) (uint8_t) data[(size_t) (at + i)] << (8 * i);
+    return v;
+}
+
+void writeSize(juce::MemoryBlock& data, juce::int64 at, int bytes, uint64_t value)
+{
+    for (int i = 0; i < bytes; ++i)
+        data[(size_t) (at + i)] = (char) (uint8_t) (value >> (8 * i));
+}
+
 // The samples of a WAV file's data chunk, in place. 8-bit samples are unsigned around 128.
+// The copy's header says what the copy holds: the sizes the importer corrects when it reads
+// the file (a recorder that was not finalised) are corrected in it too, and a recording cut
+// short keeps the whole frames it holds.
 bool invertWav(juce::MemoryBlock& data)
 {
     juce::MemoryInputStream in(data, false);
@@ -41,6 +58,29 @@ bool invertWav(juce::MemoryBlock& data)
     const auto length = (juce::int64) layout.frames * layout.bytesPerFrame;
     if (layout.dataStart < 0 || layout.dataStart + length > (juce::int64) data.getSize())
         return false;
+
+    for (const auto& patch : layout.patches)
+    {
+        if (patch.offset < 0 || patch.offset + patch.size > (juce::int64) data.getSize())
+            return false;
+        std::memcpy(static_cast<uint8_t*>(data.getData()) + patch.offset, patch.bytes, (size_t) patch.size);
+    }
+    if (layout.dataCut)
+    {
+        if (layout.dataSizeAt < 0 || layout.dataSizeAt + layout.sizeBytes > layout.dataStart)
+            return false;
+        // A chunk of an odd size is followed by a pad byte.
+        data.setSize((size_t) (layout.dataStart + length + (length & 1)), true);
+        if ((length & 1) != 0)
+            data[(size_t) (layout.dataStart + length)] = 0;
+        writeSize(data, layout.dataSizeAt, layout.sizeBytes, (uint64_t) length);
+    }
+    if (layout.riffSizeAt >= 0 && layout.riffSizeAt + layout.sizeBytes <= layout.dataStart)
+    {
+        const auto fileSize = (uint64_t) data.getSize();
+        if (layout.dataCut || readSize(data, layout.riffSizeAt, layout.sizeBytes) + 8 > fileSize)
+            writeSize(data, layout.riffSizeAt, layout.sizeBytes, fileSize - 8);
+    }
 
     auto* p = static_cast<uint8_t*>(data.getData()) + layout.dataStart;
     for (juce::int64 i = 0; i < length; i += bytes, p += bytes)
@@ -196,7 +236,13 @@ void IRPhaseInvertThread::processFile(int, const juce::File& file)
         countFileNotConverted();
         return;
     }
-    if (ZELFile_LoadWhole(file, data, sizeCapFor(file)) != eZELFileLoadOk || !invertImage(file, data))
+    if (const auto load = ZELFile_LoadWhole(file, data, sizeCapFor(file)); load != eZELFileLoadOk)
+    {
+        refuseFile(file, reasonOf(load, file));
+        countFileNotConverted();
+        return;
+    }
+    if (!invertImage(file, data))
     {
         LogErrorMessage("Invalid IR file: " + path);
         countFileNotConverted();

@@ -12,6 +12,9 @@
 // read.
 //
 // Files that cannot be read or written are listed in "Tonmira-IRPhaseInvert-Batch-Errors.log".
+//
+// Threading: as every batch worker (ToolBatchThread): made and read by its dialog on the message
+// thread, run on its own thread; it uses nothing of the engine.
 class IRPhaseInvertThread : public ToolBatchThread
 {
 public:
@@ -24,6 +27,11 @@ public:
 
     // Where the copy of a source goes: outputRoot/<the source's path under inputRoot>.
     static juce::File outputFileFor(const juce::File& inputRoot, const juce::File& outputRoot, const juce::File& source);
+
+    juce::Array<juce::File> outputsOf(const juce::File& source) const override
+    {
+        return { outputFileFor(inputRoot, outputRoot, source) };
+    }
 
     // The file's bytes with its samples negated, by its extension (.wav, .syx or .ir, in any
     // case); false when the file is not one that this tool can invert (data unchanged then).

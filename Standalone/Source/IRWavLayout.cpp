@@ -92,6 +92,9 @@ IR_WAV_LAYOUT IR_ReadWavLayout(juce::InputStream& in, juce::int64 fileSize)
 
     bool haveFormat = false;
     juce::int64 ds64Data = -1, ds64DataOffset = -1;
+    if (! rf64)
+        layout.riffSizeAt = 4;
+    layout.sizeBytes = rf64 ? 8 : 4;
     juce::int64 pos = 12;
     for (int chunk = 0; chunk < kMaxChunks && pos + 8 <= fileSize; ++chunk)
     {
@@ -109,6 +112,7 @@ IR_WAV_LAYOUT IR_ReadWavLayout(juce::InputStream& in, juce::int64 fileSize)
                 break;
             ds64Data = le64(d);
             ds64DataOffset = body + 8;
+            layout.riffSizeAt = body;
         }
         else if (isTag(h, "fmt "))
         {
@@ -125,6 +129,8 @@ IR_WAV_LAYOUT IR_ReadWavLayout(juce::InputStream& in, juce::int64 fileSize)
             const juce::int64 available = fileSize - body;
             layout.dataStart = body;
             layout.frames = std::min(declared, available) / layout.bytesPerFrame;
+            layout.dataCut = declared > available;
+            layout.dataSizeAt = rf64 ? ds64DataOffset : pos + 4;
 
             // A recorder that was not finalised leaves the size larger than the file (often
             // 0xFFFFFFFF): the frames that are there are the recording.

@@ -32,6 +32,13 @@ struct IR_WAV_LAYOUT
     int bytesPerFrame = 0;          // channels x bits / 8, as the framework's reader counts it
     juce::int64 dataStart = 0;      // file offset of the first sample
     juce::int64 frames = 0;         // whole frames the file holds, at most what the header says
+    // The data chunk's size claims more bytes than the file holds: the recording was cut.
+    bool dataCut = false;
+    // Where the sizes that count sit, little-endian: the RIFF size (4 bytes at 4; RF64: 8 bytes
+    // in its ds64 chunk) and the data size (4 bytes in the data chunk's header; RF64: 8 bytes
+    // in ds64). An offset of -1: the file has no such field.
+    juce::int64 riffSizeAt = -1, dataSizeAt = -1;
+    int sizeBytes = 4;
 
     // Header fields as the framework's reader must see them: byte offset and the
     // little-endian bytes to read there instead of the file's own.

@@ -194,15 +194,17 @@ void MainAppWindow::timerCallback()
 {
     // A modal box opened by this tick lets the framework call the timer (or a wake) again
     // inside it, and while the quit asks its questions the device link waits for the answer:
-    // the tick after it comes soon.
+    // the tick after it comes soon, and one comes after a tick whose box it waited for.
     if (inTick || quitAsking)
     {
+        wokenDuringTick = true;
         if (!heartbeatHeld)
             startTimer(kTickMs);
         return;
     }
     {
         const juce::ScopedValueSetter<bool> ticking(inTick, true);
+        wokenDuringTick = false; // this tick answers the wakes before it
         ++tickCount;
         const auto now = ZELClock_Get().nowMs();
         if (closeRequested)
@@ -221,7 +223,7 @@ void MainAppWindow::timerCallback()
     // The quit may have stopped the heartbeat for good; a test may be its heartbeat.
     if (quitting || heartbeatHeld)
         return;
-    const int next = millisecondsToNextTick(ZELClock_Get().nowMs());
+    const int next = wokenDuringTick ? kTickMs : millisecondsToNextTick(ZELClock_Get().nowMs());
     if (next <= 0)
         stopTimer();
     else if (!isTimerRunning() || getTimerInterval() != next)

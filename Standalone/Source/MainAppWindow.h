@@ -29,6 +29,11 @@ class ZELMidiProcessing;
 //
 // The window is exactly 1026 wide and (title bar + 648) high, without a border, and cannot
 // be resized.
+//
+// Threading: message thread only, but for wakeHeartbeat, which any thread may call (it triggers
+// an async update): the MIDI processing thread does, through the link listener, when a port
+// check finds the link changed. The engine's end of a pass reaches it through the central
+// component, which hears the engine's change message on the message thread.
 class MainAppWindow : public juce::DocumentWindow,
                       public juce::Button::Listener,
                       public juce::Timer,
@@ -173,6 +178,9 @@ private:
     bool closeRequested = false;
     bool skinLoaded = false;
     bool inTick = false;
+    // A wake came while a box that a tick opened (the quit's question among them) was open: the
+    // tick after that one comes within a tick period.
+    bool wokenDuringTick = false;
     bool quitting = false; // the quit has been let through: no more ticks
     bool heartbeatHeld = false;
     int tickCount = 0;

@@ -1,17 +1,17 @@
 #include "RefIrBatchThread.h"
 
+#include "IRConversions.h"
 #include "IRFileParser.h"
+#include "IRUtilitiesDsp.h"
 #include "TonmiraSession.h"
 
 #include <algorithm>
 
-RefIrBatchThread::ReferenceResult RefIrBatchThread::makeReference(TonmiraProcessing* engine, const juce::File& file,
-                                                                  int channel, REFERENCE& out, bool* stereo)
+RefIrBatchThread::ReferenceResult RefIrBatchThread::makeReference(const juce::File& file, int channel, REFERENCE& out,
+                                                                  bool* stereo)
 {
     if (stereo != nullptr)
         *stereo = false;
-    if (engine == nullptr)
-        return ReferenceResult::noEngine;
     if (whyNotReadable(file).isNotEmpty())
         return ReferenceResult::unreadable;
 
@@ -31,21 +31,18 @@ RefIrBatchThread::ReferenceResult RefIrBatchThread::makeReference(TonmiraProcess
     out.re.assign((size_t) IR_DATA::kBufferSize, 0.0);
     out.im.assign((size_t) IR_DATA::kBufferSize, 0.0);
     // Already faded as the session fades slot 8: the transform takes the whole buffer.
-    engine->refIrFFT(x.data(), IR_DATA::kBufferSize, out.re.data(), out.im.data());
+    refIrFFT(x.data(), IR_DATA::kBufferSize, out.re.data(), out.im.data());
     return ReferenceResult::ok;
 }
 
-RefIrBatchThread::RefIrBatchThread(TonmiraServices* services, juce::Array<juce::File> fileList,
-                                   const juce::File& inRoot, const juce::File& outRoot,
-                                   std::atomic<double>* progressValue, TONMIRA_OUTPUT_FORMAT_ID outputFormat,
-                                   REFERENCE ref)
-    : Viv2UzaThread("Ref IR Batch Thread", kLogFileName, services, fileList, fileList.size(), inRoot, outRoot,
-                    progressValue, outputFormat),
-      reference(std::move(ref))
+RefIrBatchThread::RefIrBatchThread(juce::Array<juce::File> fileList, const juce::File& inRoot,
+                                   const juce::File& outRoot, std::atomic<double>* progressValue,
+                                   TONMIRA_OUTPUT_FORMAT_ID outputFormat, REFERENCE ref)
+    : ToolBatchThread("Ref IR Batch Thread", kLogFileName, fileList, fileList.size(), inRoot, outRoot, progressValue),
+      reference(std::move(ref)),
+      channels(*this, outputFormat, "Invalid IR file: ",
+               [this](double* x, const IR_DATA& data, int) { return prepareChannel(x, data); })
 {
-    // Without a reference spectrum there is nothing to correct by.
-    if (reference.re.size() != (size_t) IR_DATA::kBufferSize || reference.im.size() != (size_t) IR_DATA::kBufferSize)
-        processing = nullptr;
 }
 
 RefIrBatchThread::~RefIrBatchThread()
@@ -53,8 +50,19 @@ RefIrBatchThread::~RefIrBatchThread()
     stopWorker();
 }
 
-bool RefIrBatchThread::prepareChannel(double* x, const IR_DATA& data, int)
+bool RefIrBatchThread::beginBatch()
+{
+    // Without a reference spectrum there is nothing to correct by.
+    return reference.re.size() == (size_t) IR_DATA::kBufferSize && reference.im.size() == (size_t) IR_DATA::kBufferSize;
+}
+
+void RefIrBatchThread::processFile(int, const juce::File& file)
+{
+    channels.convertFile(file);
+}
+
+bool RefIrBatchThread::prepareChannel(double* x, const IR_DATA& data)
 {
     TonmiraSession::prepareChainInput(x, data.sampleCount);
-    return processing->correctByReference(x, reference.re.data(), reference.im.data());
+    return IRConversions::correctByReference(x, reference.re.data(), reference.im.data());
 }

@@ -2,6 +2,7 @@
 
 #include "MainAppWindow.h"
 #include "TestDevice.h"
+#include "TonmiraKeyboardFocus.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraQuitSignals.h"
 #include "TonmiraSingleInstance.h"
@@ -77,6 +78,8 @@ void TonmiraApplication::initialise(const juce::String& commandLine)
             xEventWake->takeWaitingEvents();
     });
     mainWindow = std::make_unique<MainAppWindow>();
+    // Without a window manager nobody else gives the keyboard focus back when a box goes.
+    keyboardFocus = std::make_unique<TonmiraKeyboardFocus>(*mainWindow);
     // Without its skin the application ends once the skin's failure box has been read.
     if (!mainWindow->getSkinFileStatus())
         setApplicationReturnValue(1);
@@ -84,7 +87,7 @@ void TonmiraApplication::initialise(const juce::String& commandLine)
 
 void TonmiraApplication::applyTestOptions()
 {
-    // Test-only start options (the README's testing section lists them).
+    // Test-only start options (docs/testing.md lists them).
     auto absolutePath = [](const char* variable) {
         const char* value = std::getenv(variable);
         const auto path = value != nullptr ? juce::String::fromUTF8(value) : juce::String();
@@ -101,7 +104,7 @@ void TonmiraApplication::applyTestOptions()
 
 bool TonmiraApplication::startTestDevice()
 {
-    // Test-only (the README's testing section): the device emulator answers in place of a
+    // Test-only (docs/testing.md): the device emulator answers in place of a
     // device. Without the variable no emulator code runs.
     const char* options = std::getenv(TestDevice::kVariable);
     if (options == nullptr)
@@ -116,6 +119,7 @@ bool TonmiraApplication::startTestDevice()
 void TonmiraApplication::shutdown()
 {
     testLayout.reset();
+    keyboardFocus.reset();
     mainWindow.reset();
     windowFrames.reset();
     xEventWake.reset();

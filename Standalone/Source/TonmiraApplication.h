@@ -6,6 +6,7 @@
 
 class MainAppWindow;
 class TestDevice;
+class TonmiraKeyboardFocus;
 class TonmiraQuitSignals;
 class TonmiraSingleInstance;
 class TonmiraTestLayout;
@@ -21,7 +22,7 @@ public:
     static constexpr const char* kApplicationName = "Orvane Audio Systems - Tonmira 3";
     static constexpr const char* kProjectName = "Tonmira 3";
     static constexpr const char* kVersionText = "3.3.2";
-    // Test-only: the file the choosers take their answers from (README, testing section).
+    // Test-only: the file the choosers take their answers from (docs/testing.md).
     static constexpr const char* kTestChooserVariable = "TONMIRA_TEST_CHOOSER";
 
     TonmiraApplication();
@@ -45,7 +46,7 @@ private:
     void applyTestOptions();
     bool startTestDevice();
 
-    // A test's device emulator behind the MIDI ports (README, testing section). Declared first,
+    // A test's device emulator behind the MIDI ports (docs/testing.md). Declared first,
     // so that it goes last: after the MIDI processing that holds its ports.
     std::unique_ptr<TestDevice> testDevice;
     std::unique_ptr<TonmiraSingleInstance> instance;
@@ -55,5 +56,6 @@ private:
     std::unique_ptr<TonmiraXEventWake> xEventWake;
     std::unique_ptr<TonmiraWindowFrames> windowFrames;
     std::unique_ptr<MainAppWindow> mainWindow;
+    std::unique_ptr<TonmiraKeyboardFocus> keyboardFocus;
     std::unique_ptr<TonmiraTestLayout> testLayout;
 };

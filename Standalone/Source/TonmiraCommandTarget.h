@@ -14,6 +14,11 @@ class TonmiraDialog;
 // parts run the same commands by id (1000 to 1105): the menus and keys through the command
 // manager, everyone else through ExecuteCommand. The target keeps no state of its own: what a
 // tick shows lives in the central component, the preferences or the device model byte.
+//
+// Threading: commands run on the message thread only. ExecuteCommand may be called from any
+// thread: off the message thread it posts the command (MessageManager::callAsync) through a
+// shared handle to the target that the destructor clears, so a post that arrives after the
+// target has gone does nothing.
 class TonmiraCommandTarget : public juce::ApplicationCommandTarget, public TonmiraCommandBus
 {
 public:

@@ -254,12 +254,13 @@ bool TonmiraCommunicator::queryDevice()
     return true;
 }
 
-bool TonmiraCommunicator::appDisconnect()
+bool TonmiraCommunicator::appDisconnect(bool releaseMute)
 {
     if (m_appDisconnect.IsEnabled())
         return false;
     m_appDisconnect.Trigger();
-    m_appDisconnect.m_commandArgument = ZELSysexMsg::PAYLOAD_MUTE::MUTE_OFF;
+    // Without a mute value the mute step has nothing to send and is passed.
+    m_appDisconnect.m_commandArgument = releaseMute ? ZELSysexMsg::PAYLOAD_MUTE::MUTE_OFF : 0;
     m_appDisconnect.m_retryLimit = 0;
     return true;
 }
@@ -722,6 +723,8 @@ void TonmiraCommunicator::showTimeOutAlert(const TonmiraStateMachine& op) const
             commandText = juce::String(static_cast<int>(last)) + " <no user-readable text>";
         text << kAppName << " was unable to complete the following communication request: " << name << " : "
              << commandText << paramsNotSet(op);
+        if (&op == &m_saveIRCaptureToUserCab && last == eSMIRCaptureSaveToUserCabSlot)
+            text << "\n\n" << kCaptureSaveUnconfirmedText;
     }
     ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Communication time-out", text);
 }

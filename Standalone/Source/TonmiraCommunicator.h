@@ -36,6 +36,11 @@ enum SEND_IR_OUTCOME
 // and reports start and end codes through the change broadcaster. An operation ends with
 // its end code only when the device did what each of its steps asked; a refusal, a reply
 // that cannot be used or too many time-outs end it with code 1 and an alert.
+//
+// Threading: message thread only; the main window's heartbeat runs processLoop, the panels start
+// operations and read the device records. What crosses to the MIDI processing thread is the
+// requests (queued on ZELMidiProcessing, shared with it, each guarding its own fields) and the IR
+// stream (SysExMultiMsgTimer); the communicator polls their state on its tick and never waits.
 class TonmiraCommunicator : public juce::ChangeBroadcaster
 {
 public:
@@ -74,7 +79,9 @@ public:
     // Starting operations; each is false while the operation it would start runs.
     bool whoAmI();
     bool queryDevice();
-    bool appDisconnect();
+    // Releases the device's output mute first unless told not to (a device that has not said
+    // who it is has nothing to release), then signs the editor off.
+    bool appDisconnect(bool releaseMute = true);
     bool sendSysexIR(const uint8_t* data, int size);
     // The capture is saved to the user cab slot with the given number.
     bool controlIRCapture(int operation, uint8_t mode, uint8_t method, const juce::String& name, CAB_NUMBER cabSlot);
@@ -125,6 +132,10 @@ public:
         "The device did not confirm the last part of the transfer; the IR may have been stored.";
     // True when the last Send IR failed that way.
     bool wasSendIRLastPartUnconfirmed() const { return m_sendIRLastPartUnconfirmed; }
+    // What the time-out of a capture's save to a user cab adds: the save itself went to the
+    // device, only its acknowledgement never came or could not be read.
+    static constexpr const char* kCaptureSaveUnconfirmedText =
+        "The device did not confirm the save to the user cab; the IR may have been stored.";
 
     // Connection state.
     void closeMidiPorts();

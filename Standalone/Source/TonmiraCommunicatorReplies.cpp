@@ -116,7 +116,7 @@ TonmiraCommunicator::SENT TonmiraCommunicator::sendRequest(TonmiraStateMachine& 
               payload.value = running.m_commandArgument;
               juce::MidiMessage m;
               return framed(r, M::Create_Sysex_Mute(&m, &payload, model), m);
-          } },
+          }, [](const C&, const Op& running, uint8_t) { return running.m_commandArgument != 0; } },
         { eSMGetAllCabNames, [](C&, Op&, R& r, uint8_t m) {
               M::PAYLOAD_GET_CABNAME payload;
               payload.cabIndex = CAB_INDEX(M::PAYLOAD_GET_CABNAME::ALL_CABS);

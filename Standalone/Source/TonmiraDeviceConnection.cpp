@@ -125,10 +125,12 @@ void TonmiraDeviceConnection::disconnect()
 
 void TonmiraDeviceConnection::startDisconnect()
 {
-    // A device still on the line is told; without ports there is no one to tell.
+    // A device still on the line is told; without ports there is no one to tell. Its output
+    // mute is released only once it has said who it is and given its version: one still being
+    // identified has nothing to release.
     auto* midi = communicator->getMidiProc();
     if (communicator->isDeviceConnected() && midi != nullptr && midi->IsProccessRunning())
-        communicator->appDisconnect();
+        communicator->appDisconnect(communicator->isModelSet());
     else
         handleDisconnectComplete();
 }

@@ -24,6 +24,9 @@ public:
     class Host
     {
     public:
+        Host() = default;
+        Host(const Host&) = default;
+        Host& operator=(const Host&) = default;
         virtual ~Host() = default;
         // The title bar's icon.
         virtual void showConnectionState(CONNECTION_STATE state) = 0;

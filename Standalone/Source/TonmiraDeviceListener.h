@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 // What a panel or a tool dialog hears of the device link, through the central component
-// (TonmiraDialog::addDeviceListener). Both calls come on the message thread.
+// (TonmiraDeviceListeners). Both calls come on the message thread.
 class TonmiraDeviceListener
 {
 public:
@@ -18,4 +18,14 @@ public:
     // On every tick of the main window's heartbeat (10 ms): whether the MIDI link is up (both
     // ports and the MIDI thread running, and the device's version known).
     virtual void midiLinkUpdate(bool up) { juce::ignoreUnused(up); }
+};
+
+// Where the listeners register: the central component keeps the list and the panels reach it
+// through their hosts. Not owned: a listener removes itself before it goes.
+class TonmiraDeviceListeners
+{
+public:
+    virtual ~TonmiraDeviceListeners() = default;
+    virtual void addDeviceListener(TonmiraDeviceListener* listener) = 0;
+    virtual void removeDeviceListener(TonmiraDeviceListener* listener) = 0;
 };

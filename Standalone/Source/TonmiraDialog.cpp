@@ -24,6 +24,7 @@
 #include "Tools/QuelvarDialog.h"
 #include "Tools/Viv2UzaDialog.h"
 #include "Tools/IRCaptureDialog.h"
+#include "UI/Screens/CabListContent.h"
 #include "UI/SkinManager.h"
 #include "UI/ZELDrawableButton.h"
 #include "UI/ZELLabelComponent.h"
@@ -31,6 +32,7 @@
 #include "ZELAlerts.h"
 #include "ZELFileChoosers.h"
 #include "ZELFileUtilities.h"
+#include "ZELMidiProcessing.h"
 
 TonmiraDialog::TonmiraDialog()
 {
@@ -63,6 +65,10 @@ void TonmiraDialog::initializeClassVariables()
     lookAndFeel = new TonmiraLookAndFeel(skinManager);
     processing->addChangeListener(this);
     deviceConnection = std::make_unique<TonmiraDeviceConnection>(static_cast<TonmiraDeviceConnection::Host&>(*this), communicator);
+    // The progress bar follows the transfer as the device acknowledges it, also while the
+    // heartbeat waits (a question of the quit open over a running transfer).
+    if (auto* midi = communicator->getMidiProc())
+        midi->streamer.setProgressListener([this] { updateCommProgress(); });
     // The EZ-setup dialog may show by itself until the user ticks its box.
     easyCabData.dontShow = false;
 
@@ -85,6 +91,8 @@ TonmiraDialog::~TonmiraDialog()
     {
         communicator->removeAllChangeListeners();
         communicator->setChangeCodeObserver(nullptr);
+        if (auto* midi = communicator->getMidiProc())
+            midi->streamer.setProgressListener(nullptr);
     }
     processing->removeChangeListener(this);
 
@@ -171,7 +179,7 @@ void TonmiraDialog::initializeUIElements()
     }
     menuBarModel.setCommandManager(commandManager);
     menuBarModel.setTonmiraLookAndFeel(lookAndFeel);
-    cabPicker = std::make_unique<CabPicker>(this);
+    cabPicker = std::make_unique<CabPicker>(this, static_cast<CabPicker::Host*>(this));
     // The export panel learns that its mix is on its way.
     cabPicker->onMixSent = [this] {
         if (saveExportDialog != nullptr)
@@ -197,7 +205,27 @@ void TonmiraDialog::initializeUIElements()
         browseDialog->initializeSkin();
     cabPicker->addContentComponents();
     initializeEasyCabSetup();
+    for (juce::Component* overlay :
+         std::initializer_list<juce::Component*> { cabPicker->getCabList(), easyCabSetupDlg.get() })
+        if (overlay != nullptr)
+            overlayCover.watch(*overlay);
     updateSessionName(false);
+}
+
+void TonmiraDialog::coverUnderOverlay(bool covered)
+{
+    // The panels and the controls of the window take no click under an overlay: they are
+    // disabled, and so drawn as disabled controls are. The panels' own rules go on deciding
+    // their controls, which come back as those left them. The mixer/browser and
+    // parallel/series pairs are never dimmed, and the overlay takes their clicks.
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             menuBar.get(), viewport.get(), saveExportDialog.get(), browseDialog.get(), aboutButton.get(),
+             liveModeButton.get(), liveModeHelp.get(), mixModeLabel.get(), mixModeHelp.get(), xAll.get(),
+             quelvarIcon.get(), quelvarLabel.get() })
+        if (c != nullptr)
+            c->setEnabled(!covered);
+    if (liveModeBypassButton != nullptr)
+        liveModeBypassButton->setEnabled(!covered && processing != nullptr && processing->getLiveModeEnabled());
 }
 
 void TonmiraDialog::initializeChangeListeners()
@@ -217,7 +245,7 @@ void TonmiraDialog::initializeMenus()
     menuBarModel.UpdateAllMenus();
     juce::Rectangle<int> bounds;
     menuBarModel.GetMenuComponentBounds(bounds);
-    menuBar = std::make_unique<juce::MenuBarComponent>(&menuBarModel);
+    menuBar = std::make_unique<TonmiraMenuBar>(&menuBarModel);
     menuBar->setComponentID("menuBar");
     menuBar->setBounds(bounds);
     addAndMakeVisible(*menuBar);
@@ -273,6 +301,24 @@ void TonmiraDialog::loadPrefs()
 bool TonmiraDialog::savePrefs() { return preferences != nullptr && preferences->save(); }
 
 MainAppWindow* TonmiraDialog::getMainWindow() const { return findParentComponentOfClass<MainAppWindow>(); }
+
+void TonmiraDialog::sendToDevice(int slot, const juce::String& irName)
+{
+    if (cabPicker != nullptr)
+        cabPicker->sendIR(slot, irName);
+}
+
+juce::StringArray TonmiraDialog::getBrowserSelection() const
+{
+    return browseDialog != nullptr ? browseDialog->getSelectedPaths() : juce::StringArray();
+}
+
+juce::Component& TonmiraDialog::getToolWindowCentre()
+{
+    if (auto* window = getMainWindow())
+        return *window;
+    return *this;
+}
 
 //==============================================================================
 int TonmiraDialog::getDeviceId() const { return ZELSysexMsg::g_deviceId; }

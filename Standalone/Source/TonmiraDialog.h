@@ -1,14 +1,21 @@
 #pragma once
 
+#include "Panels/BrowseDialog.h"
+#include "Panels/CabPicker.h"
+#include "Panels/MixDialog.h"
+#include "Panels/SaveExportDialog.h"
+#include "Panels/SelectDialog.h"
 #include "TonmiraCommandTarget.h"
 #include "TonmiraConnectionState.h"
 #include "TonmiraDeviceConnection.h"
 #include "TonmiraDeviceListener.h"
 #include "TonmiraDrawers.h"
 #include "TonmiraMenuBarModel.h"
+#include "TonmiraOverlayCover.h"
 #include "TonmiraServices.h"
 #include "TonmiraSessionCommands.h"
 #include "TonmiraToolWindows.h"
+#include "Tools/IRCaptureDialog.h"
 #include "UI/Screens/CabEasySetupDlg.h"
 #include "UI/SkinBubbleStyle.h"
 
@@ -30,11 +37,6 @@ class TonmiraLookAndFeel;
 class TonmiraPreferences;
 class TonmiraProcessing;
 class TonmiraSession;
-class SelectDialog;
-class MixDialog;
-class BrowseDialog;
-class SaveExportDialog;
-class CabPicker;
 class Viv2UzaDialog;
 class IR2SyxDialog;
 class IRPhaseInvertDialog;
@@ -45,15 +47,6 @@ class IRSearchPathDialog;
 class QuelvarDialog;
 class TonmiraSessionOpener;
 class TonmiraTooltipWindow;
-class IRCaptureDialog;
-
-// Which kind of panel holds the selected parameter control.
-enum SELECTED_PARAM_CONTAINER
-{
-    eSelectedParamNone = 0,
-    eSelectedParamSlot = 1,  // an IR slot
-    eSelectedParamStrip = 2, // a mixer strip
-};
 
 // The main window's content: one 1026 x 648 component that owns every long-lived service
 // (command manager and command target, preferences, engine, communicator, skin manager,
@@ -71,7 +64,14 @@ class TonmiraDialog : public juce::Component,
                       public TonmiraServices,
                       private TonmiraDeviceConnection::Host,
                       private TonmiraDrawers::Owner,
-                      private TonmiraSessionCommands::Owner
+                      private TonmiraSessionCommands::Owner,
+                      private TonmiraToolWindows::Host,
+                      private IRCaptureDialog::Host,
+                      private SelectDialog::Host,
+                      private MixDialog::Host,
+                      private BrowseDialog::Host,
+                      private SaveExportDialog::Host,
+                      private CabPicker::Host
 {
 public:
     static constexpr int kWidth = 1026;
@@ -118,7 +118,7 @@ public:
     void setDeviceId(int model);
     int getOutputFormat() const;
     int getDefaultProcessingMode() const;
-    bool isSingleSoloModeEnabled() const;
+    bool isSingleSoloModeEnabled() const override;
     bool hasSessionBeenModified() const;
 
     // Relays, mostly for the command bus; each does nothing without its target.
@@ -131,7 +131,7 @@ public:
     void setDefaultProcessingMode(int mode);
     void toggleSingleSoloMode();
     void setSingleSolo(int strip);
-    void setSelectedSlotAndContainer(int slot, SELECTED_PARAM_CONTAINER container);
+    void setSelectedSlotAndContainer(int slot, SELECTED_PARAM_CONTAINER container) override;
     void clearSelectedParam();
     void updatePlot(bool clear);
     void UpdateEditLED(bool on);
@@ -168,14 +168,14 @@ public:
     // The device menu of a device label (Vantor, Corvane, Stellix), shown at the label; a choice
     // makes the two labels the ones in use and goes through handleMenuBarConnectToDevice, so a
     // connected device is disconnected first. Nothing without a label.
-    void showDeviceMenu(ZELLabelComponent* deviceLabel, ZELLabelComponent* connectionLabel);
+    void showDeviceMenu(ZELLabelComponent* deviceLabel, ZELLabelComponent* connectionLabel) override;
     // Names the model on the device label, shows "connecting" and asks the heartbeat to open
     // the ports of the model requested (getDeviceId).
     void connectToDevice();
     // Nothing is requested any more; App Disconnect runs now, or once the running operation has
     // ended (the user is told so).
     void disconnectFromDevice();
-    juce::String getConnectedDeviceName() const;
+    juce::String getConnectedDeviceName() const override;
     // The link state the main window's heartbeat reports on every tick (the main window's own
     // updateMidiConnection is its reaction to a change of that state): the connection, the
     // panels and the device listeners follow.
@@ -191,7 +191,7 @@ public:
     // The scratchpad menu at the label ("Scratch Pad 1" to "Scratch Pad 4" once a model is
     // chosen); the choice goes to the engine for the requester (the export panel or the IR
     // browser) and onto the label. Nothing without a label or before a model is chosen.
-    void showScratchpadMenu(ZELLabelComponent* label, juce::Component* requester);
+    void showScratchpadMenu(ZELLabelComponent* label, juce::Component* requester) override;
     // The scratchpads of the verified device (four, or one on a Vantor, Corvane or Stellix before
     // firmware 16); four while no device has given its version.
     int getScratchpadCount() const;
@@ -204,20 +204,20 @@ public:
     // EZ setup: the record of the current preset's cabs, filled from the communicator after
     // Load Preset (code 37); the dialog takes it, and after OK modifyPresetCabLocations points
     // each used cab at the scratchpad chosen for it.
-    void updateSmartCabData();
+    void updateSmartCabData() override;
     // Shows the EZ-setup dialog over the window with the record and the scratchpads the device
     // offers (getScratchpadCount); after OK the choices come back into the record and go to the
     // device.
-    void showEasyCabSetup();
+    void showEasyCabSetup() override;
     CabEasySetupDlg* getEasyCabSetupDialog() const { return easyCabSetupDlg.get(); }
     void modifyPresetCabLocations();
-    bool shouldAutoShowEasySetup() const { return !easyCabData.dontShow; }
+    bool shouldAutoShowEasySetup() const override { return !easyCabData.dontShow; }
     EASY_CAB_DATA& getEasyCabData() { return easyCabData; }
 
     // Panels and dialogs hear every communicator code and the link state here (the device
     // connection holds the communicator's code observer). Not owned; remove before going.
-    void addDeviceListener(TonmiraDeviceListener* listener);
-    void removeDeviceListener(TonmiraDeviceListener* listener);
+    void addDeviceListener(TonmiraDeviceListener* listener) override;
+    void removeDeviceListener(TonmiraDeviceListener* listener) override;
     // Acts on the codes the communicator has broadcast since the last call, then tells the
     // listeners; the main window calls it after each step of the communicator.
     void handleCommunicatorCodes();
@@ -225,7 +225,7 @@ public:
     bool isMidiLinkUp() const { return deviceConnection->isMidiLinkUp(); }
     bool isQuerying() const { return deviceConnection->isQuerying(); }
     // The device has answered, its firmware passed the check, and it has not gone since.
-    bool isDeviceVerified() const { return deviceConnection->isDeviceVerified(); }
+    bool isDeviceVerified() const override { return deviceConnection->isDeviceVerified(); }
     bool isDisconnectPending() const { return deviceConnection->isDisconnectPending(); }
     ZELLabelComponent* getDeviceLabel() const { return deviceConnection->getDeviceLabel(); }
     ZELLabelComponent* getConnectionLabel() const { return deviceConnection->getConnectionLabel(); }
@@ -273,7 +273,7 @@ public:
     bool getBtnSeriesState() const;
     // The mixer view or the IR browser view, which shows the IR browser in place of the mixer
     // strips. Without an IR browser the mixer view stays.
-    void toggleMixerBrowser(bool showMixer) { drawers.toggleMixerBrowser(showMixer); }
+    void toggleMixerBrowser(bool showMixer) override { drawers.toggleMixerBrowser(showMixer); }
     bool isBrowserViewShown() const { return drawers.isBrowserViewShown(); }
 
     void showAboutBox();
@@ -342,6 +342,12 @@ private:
     bool stripHoldsAnIr(int strip) const override;
     void animationSwitched(bool on) override;
     MainAppWindow* getMainWindow() const;
+    // What the tool-windows room needs of the owner.
+    juce::Component& getToolWindowCentre() override;
+    // What the panels need of the window beside the services (their Host interfaces).
+    void addOverPanels(juce::Component& child) override { addChildComponent(child); }
+    void sendToDevice(int slot, const juce::String& irName) override;
+    juce::StringArray getBrowserSelection() const override;
 
     // The device connection's host (TonmiraDialogDevice.cpp): the title bar, the menus, the
     // main window and the panels follow the connection.
@@ -390,12 +396,12 @@ private:
     std::unique_ptr<SaveExportDialog> saveExportDialog;
     std::unique_ptr<CabPicker> cabPicker;
     std::unique_ptr<BrowseDialog> browseDialog;
-    TonmiraToolWindows toolWindows { *this };
+    TonmiraToolWindows toolWindows { *this, *this };
     std::unique_ptr<TonmiraSessionCommands> sessionCommands;
     std::unique_ptr<IRCaptureDialog> irCaptureDialog;
 
     TonmiraMenuBarModel menuBarModel;
-    std::unique_ptr<juce::MenuBarComponent> menuBar;
+    std::unique_ptr<TonmiraMenuBar> menuBar;
 
     BUBBLE_MSG bubbleStyle;
     juce::BubbleMessageComponent bubble { 150 };
@@ -413,5 +419,9 @@ private:
     std::unique_ptr<CabEasySetupDlg> easyCabSetupDlg;
 
     std::unique_ptr<TonmiraTooltipWindow> tooltipWindow;
+
+    // What lies under the EZ setup and the cab list is disabled while one is shown.
+    void coverUnderOverlay(bool covered);
+    TonmiraOverlayCover overlayCover { [this](bool covered) { coverUnderOverlay(covered); } };
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraDialog)
 };

@@ -9,7 +9,7 @@ void TonmiraDialog::initializeIRCapture()
 {
     if (irCaptureDialog != nullptr)
         return;
-    irCaptureDialog = std::make_unique<IRCaptureDialog>(irCaptureImage, this);
+    irCaptureDialog = std::make_unique<IRCaptureDialog>(irCaptureImage, this, static_cast<IRCaptureDialog::Host*>(this));
     // Until a device menu is opened elsewhere, the dialog's labels show the device and the link.
     deviceConnection->setLabels(irCaptureDialog->getDeviceLabel(), irCaptureDialog->getConnectionLabel());
     addDeviceListener(irCaptureDialog.get());

@@ -21,11 +21,6 @@
 
 namespace
 {
-juce::Point<int> positionOf(const juce::XmlElement& e)
-{
-    return { e.getIntAttribute("positionX", 0), e.getIntAttribute("positionY", 0) };
-}
-
 const juce::String kLiveModeHelp =
     "LIVE MODE allows you to monitor your mix in real time using your connected Vantor or any other audio "
     "interface.\n\nYou must first make port selections for both \"Output\" and \"Input\" under Settings | Audio "
@@ -43,23 +38,17 @@ const juce::String kNoAudioDevice =
 
 void TonmiraDialog::initializeSkin()
 {
-    if (skinManager == nullptr || !skinManager->isSkinLoaded() || skinManager->getSkinXML() == nullptr)
-        return;
-    auto* mainSkin = skinManager->getSkinXML()->getChildByName("MainSkin");
-    if (mainSkin == nullptr)
+    const SkinSection mainSkin(skinManager, "MainSkin");
+    if (!mainSkin)
         return;
 
     const bool liveMode = processing != nullptr && processing->getLiveModeEnabled();
-    using Xml = juce::XmlElement;
-    auto image = [this](const Xml& e) {
-        return skinManager->getImageFromHashcodeAndTest(e.getStringAttribute("icon").hashCode64());
-    };
     // The builders. Image buttons: listened to for actions and help; the frames are pictures.
     // Those not shown here are shown by the layout.
     auto imageButton = [this](std::unique_ptr<ZELDrawableButton>& button, bool listened, bool shown) {
-        return [this, &button, listened, shown](Xml& w) {
-            const auto name = w.getStringAttribute("name");
-            button.reset(CreateZelDrawableButton(skinManager, &w, name, nullptr, false));
+        return [this, &button, listened, shown](const SkinValues& w) {
+            const auto name = w.name();
+            button.reset(CreateZelDrawableButton(skinManager, w.element(), name, nullptr, false));
             button->setComponentID(name);
             if (listened)
                 button->addListener(this);
@@ -68,9 +57,9 @@ void TonmiraDialog::initializeSkin()
         };
     };
     auto paintedButton = [this](std::unique_ptr<ZELPaintedButton>& button, std::function<void()> then) {
-        return [this, &button, then](Xml& w) {
-            const auto name = w.getStringAttribute("name");
-            button.reset(CreatePaintedButton(skinManager, &w, false));
+        return [this, &button, then](const SkinValues& w) {
+            const auto name = w.name();
+            button.reset(CreatePaintedButton(skinManager, w.element(), false));
             button->setName(name);
             button->setComponentID(name);
             button->addChangeListener(this);
@@ -78,18 +67,17 @@ void TonmiraDialog::initializeSkin()
         };
     };
     auto label = [this](std::unique_ptr<ZELLabelComponent>& l, const juce::String& text) {
-        return [this, &l, text](Xml& w) {
-            const auto name = w.getStringAttribute("name");
-            l.reset(CreateLabel(skinManager, &w, name));
+        return [this, &l, text](const SkinValues& w) {
+            const auto name = w.name();
+            l.reset(CreateLabel(skinManager, w.element(), name));
             l->setComponentID(name);
             l->setEditable(false, false, false);
             l->setMinimumHorizontalScale(1.0f);
             l->setText(text, juce::dontSendNotification);
         };
     };
-    auto picture = [image](juce::Image& member) { return [image, &member](Xml& w) { member = image(w); }; };
 
-    ReadSkinWidgets(*mainSkin, {
+    mainSkin.read({
         { "TonmiraAbout", imageButton(aboutButton, true, true) },
         { "liveModeHelp", imageButton(liveModeHelp, true, true) },
         { "QuelvarIcon", imageButton(quelvarIcon, true, true) },
@@ -125,81 +113,81 @@ void TonmiraDialog::initializeSkin()
           }) },
         { "QuelvarLabel",
           [this, build = label(quelvarLabel, "indicates Quelvar" + juce::String::charToString(kTonmiraQuelvarMark))](
-              Xml& w) {
+              const SkinValues& w) {
               build(w);
               quelvarLabel->addMouseListener(this, false);
               addAndMakeVisible(*quelvarLabel);
           } },
         { "mixModeLabel", label(mixModeLabel, "Mode") },
-        { "TonmiraBackground", picture(backgroundImage) },
+        { "TonmiraBackground", SkinPictureRow(backgroundImage) },
         { "SelectorMixerViewport",
-          [this](Xml& w) {
-              viewportPosition = positionOf(w);
-              viewportHeight = w.getIntAttribute("height", 0);
-              viewportScrollBarPadding = w.getIntAttribute("scrollBarPadding", 0);
+          [this](const SkinValues& w) {
+              viewportPosition = w.position();
+              viewportHeight = w.integer("height");
+              viewportScrollBarPadding = w.integer("scrollBarPadding");
               viewport = std::make_unique<juce::Viewport>("Select & Mix Viewport");
               auto& bar = viewport->getVerticalScrollBar();
-              bar.setColour(juce::ScrollBar::backgroundColourId, SkinColour(w, "scrollBarBackgroundColor"));
-              bar.setColour(juce::ScrollBar::thumbColourId, SkinColour(w, "scrollBarThumbColor"));
-              bar.setColour(juce::ScrollBar::trackColourId, SkinColour(w, "scrollBarTrackColor"));
-              viewport->setScrollBarThickness(w.getIntAttribute("scrollBarThickness", 0));
+              bar.setColour(juce::ScrollBar::backgroundColourId, w.colour("scrollBarBackgroundColor"));
+              bar.setColour(juce::ScrollBar::thumbColourId, w.colour("scrollBarThumbColor"));
+              bar.setColour(juce::ScrollBar::trackColourId, w.colour("scrollBarTrackColor"));
+              viewport->setScrollBarThickness(w.integer("scrollBarThickness"));
               viewportContent = std::make_unique<juce::Component>();
           } },
         { "SelectorBox",
-          [this](Xml& w) {
-              selectorBoxPosition = positionOf(w);
-              selectDialog = std::make_unique<SelectDialog>(this);
-              selectDialog->setComponentID(w.getStringAttribute("name"));
+          [this](const SkinValues& w) {
+              selectorBoxPosition = w.position();
+              selectDialog = std::make_unique<SelectDialog>(this, static_cast<SelectDialog::Host*>(this));
+              selectDialog->setComponentID(w.name());
               if (viewportContent != nullptr)
               {
                   viewportContent->addAndMakeVisible(*selectDialog);
                   selectDialog->initializeClassVariables();
                   selectDialog->setBounds(selectorBoxPosition.x, selectorBoxPosition.y,
-                                          w.getIntAttribute("width", 0), w.getIntAttribute("height", 0));
+                                          w.integer("width"), w.integer("height"));
                   selectDialog->addChangeListener(this);
               }
           } },
         { "MixerBox",
-          [this](Xml& w) {
-              mixerBoxPosition = positionOf(w);
-              mixDialog = std::make_unique<MixDialog>(this);
-              mixDialog->setComponentID(w.getStringAttribute("name"));
+          [this](const SkinValues& w) {
+              mixerBoxPosition = w.position();
+              mixDialog = std::make_unique<MixDialog>(this, static_cast<MixDialog::Host*>(this));
+              mixDialog->setComponentID(w.name());
               if (viewportContent != nullptr)
               {
                   viewportContent->addAndMakeVisible(*mixDialog);
-                  mixDialog->setBounds(mixerBoxPosition.x, mixerBoxPosition.y, w.getIntAttribute("width", 0),
-                                       w.getIntAttribute("height", 0));
+                  mixDialog->setBounds(mixerBoxPosition.x, mixerBoxPosition.y, w.integer("width"),
+                                       w.integer("height"));
               }
           } },
         { "BrowserBox",
-          [this, image](Xml& w) {
-              browserImage = image(w);
-              browserBoxPosition = positionOf(w);
-              browseDialog = std::make_unique<BrowseDialog>(this);
-              browseDialog->setComponentID(w.getStringAttribute("name"));
+          [this](const SkinValues& w) {
+              browserImage = w.image("icon");
+              browserBoxPosition = w.position();
+              browseDialog = std::make_unique<BrowseDialog>(this, static_cast<BrowseDialog::Host*>(this));
+              browseDialog->setComponentID(w.name());
               browseDialog->initializeClassVariables(browserImage);
               browseDialog->setBounds(browserImage.getBounds().withPosition(browserBoxPosition));
           } },
         { "SaveExportBox",
-          [this, image](Xml& w) {
-              saveExportImage = image(w);
-              saveExportBoxPosition = positionOf(w);
-              saveExportDialog = std::make_unique<SaveExportDialog>(this);
-              saveExportDialog->setComponentID(w.getStringAttribute("name"));
+          [this](const SkinValues& w) {
+              saveExportImage = w.image("icon");
+              saveExportBoxPosition = w.position();
+              saveExportDialog = std::make_unique<SaveExportDialog>(this, static_cast<SaveExportDialog::Host*>(this));
+              saveExportDialog->setComponentID(w.name());
               addAndMakeVisible(*saveExportDialog);
               saveExportDialog->initializeClassVariables(saveExportImage);
               saveExportDialog->setBounds(saveExportBoxPosition.x, saveExportBoxPosition.y,
                                           saveExportImage.getWidth(), saveExportImage.getHeight());
           } },
-        { "IRCaptureBackground", picture(irCaptureImage) },
-        { "bubbleMessage", [this](Xml& w) { bubbleStyle.readFromSkin(skinManager, w); } },
+        { "IRCaptureBackground", SkinPictureRow(irCaptureImage) },
+        { "bubbleMessage", [this](const SkinValues& w) { bubbleStyle.readFromSkin(w); } },
         { "progressBar",
-          [this](Xml& w) {
+          [this](const SkinValues& w) {
               progressBar = std::make_unique<ZELProgressBar>(progressValue);
-              progressBar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(w, "foregroundColor"));
-              progressBar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(w, "backgroundColor"));
-              progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
-              if (const auto text = w.getStringAttribute("text"); text.isNotEmpty())
+              progressBar->setColour(juce::ProgressBar::foregroundColourId, w.colour("foregroundColor"));
+              progressBar->setColour(juce::ProgressBar::backgroundColourId, w.colour("backgroundColor"));
+              progressBar->setBounds(w.rectangle("bounds"));
+              if (const auto text = w.text("text"); text.isNotEmpty())
                   progressBar->setTextToDisplay(text);
               addChildComponent(*progressBar);
           } },
@@ -281,11 +269,12 @@ void TonmiraDialog::enableLiveMode(bool on)
             on = false;
         }
     }
+    const bool covered = overlayCover.isCovering();
     if (liveModeButton != nullptr)
-        setEnabledZELPaintedButton(liveModeButton.get(), true,
+        setEnabledZELPaintedButton(liveModeButton.get(), !covered,
                                    on ? ZELPaintedButton::eToggleOn : ZELPaintedButton::eToggleOff);
     if (liveModeBypassButton != nullptr)
-        setEnabledZELPaintedButton(liveModeBypassButton.get(), on, ZELPaintedButton::eToggleOff);
+        setEnabledZELPaintedButton(liveModeBypassButton.get(), on && !covered, ZELPaintedButton::eToggleOff);
     if (processing != nullptr)
     {
         // The bypass button shows off, and so the engine's bypass is off too.

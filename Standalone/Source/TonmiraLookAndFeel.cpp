@@ -3,16 +3,11 @@
 #include "MainAppWindow.h"
 #include "TonmiraPalette.h"
 #include "UI/SkinManager.h"
-#include "UI/SkinWidgetFactories.h"
+#include "UI/SkinModel.h"
 #include "UI/ZELCaretComponent.h"
 
 namespace
 {
-float sizeAttribute(const juce::XmlElement& element, const char* name)
-{
-    return static_cast<float>(element.getDoubleAttribute(name, 0.0));
-}
-
 juce::Font copyOr(const std::unique_ptr<juce::Font>& font, juce::Font fallback)
 {
     return font != nullptr ? *font : fallback;
@@ -55,22 +50,10 @@ void TonmiraLookAndFeel::Initialize()
     }
 }
 
-juce::XmlElement* TonmiraLookAndFeel::section(const char* name) const
-{
-    if (m_skin == nullptr || !m_skin->isSkinLoaded() || m_skin->getSkinXML() == nullptr)
-        return nullptr;
-    return m_skin->getSkinXML()->getChildByName(name);
-}
-
-std::unique_ptr<juce::Font> TonmiraLookAndFeel::makeFont(const juce::XmlElement& element, const char* fontAttribute,
+std::unique_ptr<juce::Font> TonmiraLookAndFeel::makeFont(const SkinValues& element, const char* fontAttribute,
                                                          float height) const
 {
-    return std::make_unique<juce::Font>(SkinManager::fontInStyle(m_skin, element.getStringAttribute(fontAttribute), height));
-}
-
-juce::Image TonmiraLookAndFeel::image(const juce::XmlElement& element, const char* attribute) const
-{
-    return getImageFromHashcodeAndTest(element.getStringAttribute(attribute).hashCode64());
+    return std::make_unique<juce::Font>(element.font(fontAttribute, height, juce::Font::plain));
 }
 
 juce::CustomTypeface* TonmiraLookAndFeel::getTypefaceAssetByFileNameAndTest(const juce::String& fileName) const
@@ -113,56 +96,51 @@ bool TonmiraLookAndFeel::isMainWindow(const juce::Component& window)
     return window.getName() == MainAppWindow::kWindowName;
 }
 
-void TonmiraLookAndFeel::readButton(const juce::XmlElement& widget, DRAWABLEIMAGE_DATA& record,
-                                    bool withDialogPlace) const
+void TonmiraLookAndFeel::readButton(const SkinValues& widget, DRAWABLEIMAGE_DATA& record, bool withDialogPlace) const
 {
-    record.up.setImage(image(widget, "upImage"));
-    record.over.setImage(image(widget, "overImage"));
-    record.down.setImage(image(widget, "downImage"));
-    record.upOn.setImage(image(widget, "upImageOn"));
-    record.overOn.setImage(image(widget, "overImageOn"));
-    record.downOn.setImage(image(widget, "downImageOn"));
-    record.toolTip = widget.getStringAttribute("toolTip");
-    record.positionX = widget.getIntAttribute("positionX");
-    record.positionY = widget.getIntAttribute("positionY");
+    record.up.setImage(widget.image("upImage"));
+    record.over.setImage(widget.image("overImage"));
+    record.down.setImage(widget.image("downImage"));
+    record.upOn.setImage(widget.image("upImageOn"));
+    record.overOn.setImage(widget.image("overImageOn"));
+    record.downOn.setImage(widget.image("downImageOn"));
+    record.toolTip = widget.text("toolTip");
+    record.positionX = widget.integer("positionX");
+    record.positionY = widget.integer("positionY");
     if (withDialogPlace)
     {
-        record.positionXDialog = widget.getIntAttribute("positionXDialog");
-        record.positionYDialog = widget.getIntAttribute("positionYDialog");
+        record.positionXDialog = widget.integer("positionXDialog");
+        record.positionYDialog = widget.integer("positionYDialog");
     }
 }
 
 void TonmiraLookAndFeel::InitializeTitleBar()
 {
-    const auto* skin = section("TitlebarSkin");
-    if (skin == nullptr)
+    const SkinSection section(m_skin, "TitlebarSkin");
+    if (!section)
         return;
-    m_titleGradient = { SkinColour(*skin, "gradientTop"), SkinColour(*skin, "gradientBtm") };
-    m_titleBarHeight = skin->getIntAttribute("height");
-    m_titleFont = makeFont(*skin, "font", sizeAttribute(*skin, "fontSize"));
-    m_titleTextColour = SkinColour(*skin, "fontColor");
-    for (const auto* widget : skin->getChildWithTagNameIterator("Widget"))
-    {
-        const auto name = widget->getStringAttribute("name");
-        if (name == "closeButton")
-            readButton(*widget, m_closeButton, true);
-        else if (name == "maximizeButton")
-            readButton(*widget, m_maximiseButton, false);
-        else if (name == "minimizeButton")
-            readButton(*widget, m_minimiseButton, false);
-        else if (name == "connectionStatusIcon")
-        {
-            m_connectedIcon = image(*widget, "iconConnected");
-            m_disconnectedIcon = image(*widget, "iconDisconnected");
-            m_iconX = widget->getIntAttribute("positionX");
-            m_iconY = widget->getIntAttribute("positionY");
-        }
-        else if (name == "connectionStatus")
-        {
-            m_statusText = "Not Connected";
-            m_statusFontSize = sizeAttribute(*widget, "fontSize");
-        }
-    }
+    const auto skin = section.values();
+    m_titleGradient = { skin.colour("gradientTop"), skin.colour("gradientBtm") };
+    m_titleBarHeight = skin.integer("height");
+    m_titleFont = makeFont(skin, "font", skin.decimal("fontSize"));
+    m_titleTextColour = skin.colour("fontColor");
+    section.read({
+        { "closeButton", [this](const SkinValues& w) { readButton(w, m_closeButton, true); } },
+        { "maximizeButton", [this](const SkinValues& w) { readButton(w, m_maximiseButton, false); } },
+        { "minimizeButton", [this](const SkinValues& w) { readButton(w, m_minimiseButton, false); } },
+        { "connectionStatusIcon",
+          [this](const SkinValues& w) {
+              m_connectedIcon = w.image("iconConnected");
+              m_disconnectedIcon = w.image("iconDisconnected");
+              m_iconX = w.integer("positionX");
+              m_iconY = w.integer("positionY");
+          } },
+        { "connectionStatus",
+          [this](const SkinValues& w) {
+              m_statusText = "Not Connected";
+              m_statusFontSize = w.decimal("fontSize");
+          } },
+    });
 }
 
 void TonmiraLookAndFeel::SetDocumentWindowIcon(juce::DocumentWindow* window, CONNECTION_STATE state)
@@ -268,17 +246,18 @@ void TonmiraLookAndFeel::positionDocumentWindowButtons(juce::DocumentWindow& win
 
 void TonmiraLookAndFeel::InitializePopupMenus()
 {
-    const auto* skin = section("PopupMenuSkin");
-    if (skin == nullptr)
+    const SkinSection section(m_skin, "PopupMenuSkin");
+    if (!section)
         return;
-    setColour(juce::PopupMenu::backgroundColourId, SkinColour(*skin, "menuBackgroundColor"));
-    m_popupMenuBorderColour = SkinColour(*skin, "menuBorderColor").getARGB();
-    setColour(juce::PopupMenu::headerTextColourId, SkinColour(*skin, "fontHeaderColor"));
-    setColour(juce::PopupMenu::textColourId, SkinColour(*skin, "fontColor"));
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, SkinColour(*skin, "itemHighlightedColor"));
-    setColour(juce::PopupMenu::highlightedTextColourId, SkinColour(*skin, "fontHighlightedColor"));
-    m_popupMenuFontSize = sizeAttribute(*skin, "fontSize");
-    m_popupMenuFont = makeFont(*skin, "font", m_popupMenuFontSize);
+    const auto skin = section.values();
+    setColour(juce::PopupMenu::backgroundColourId, skin.colour("menuBackgroundColor"));
+    m_popupMenuBorderColour = skin.colour("menuBorderColor").getARGB();
+    setColour(juce::PopupMenu::headerTextColourId, skin.colour("fontHeaderColor"));
+    setColour(juce::PopupMenu::textColourId, skin.colour("fontColor"));
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, skin.colour("itemHighlightedColor"));
+    setColour(juce::PopupMenu::highlightedTextColourId, skin.colour("fontHighlightedColor"));
+    m_popupMenuFontSize = skin.decimal("fontSize");
+    m_popupMenuFont = makeFont(skin, "font", m_popupMenuFontSize);
 }
 
 void TonmiraLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
@@ -412,14 +391,14 @@ void TonmiraLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
 
 void TonmiraLookAndFeel::InitializeMenuBar()
 {
-    const auto* skin = section("MenuBarSkin");
-    if (skin == nullptr)
+    const SkinSection section(m_skin, "MenuBarSkin");
+    if (!section)
         return;
-    m_menuBarTextColour = SkinColour(*skin, "topLevelTextColor");
-    m_menuBarSelectedTextColour = SkinColour(*skin, "topLevelTextColorSelected");
-    m_menuBarFont = makeFont(*skin, "font", sizeAttribute(*skin, "fontSize"));
-    m_menuBarBounds = { skin->getIntAttribute("positionX"), skin->getIntAttribute("positionY"),
-                        skin->getIntAttribute("width"), skin->getIntAttribute("height") };
+    const auto skin = section.values();
+    m_menuBarTextColour = skin.colour("topLevelTextColor");
+    m_menuBarSelectedTextColour = skin.colour("topLevelTextColorSelected");
+    m_menuBarFont = makeFont(skin, "font", skin.decimal("fontSize"));
+    m_menuBarBounds = juce::Rectangle<int>(skin.integer("width"), skin.integer("height")).withPosition(skin.position());
 }
 
 void TonmiraLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)
@@ -440,7 +419,9 @@ void TonmiraLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int heigh
     {
         g.setColour(menuBar.findColour(juce::PopupMenu::textColourId).withMultipliedAlpha(0.5f));
     }
-    else if (isMenuOpen || isMouseOverItem)
+    // A title lights under the pointer only where the bar can take the click: not while a box
+    // or a tool window blocks it.
+    else if (isMenuOpen || (isMouseOverItem && !menuBar.isCurrentlyBlockedByAnotherModalComponent()))
     {
         g.fillAll(menuBar.findColour(juce::PopupMenu::highlightedBackgroundColourId));
         g.setColour(m_menuBarSelectedTextColour);
@@ -458,26 +439,22 @@ void TonmiraLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int heigh
 
 void TonmiraLookAndFeel::InitializeAlertWindow()
 {
-    const auto* skin = section("AlertWindowSkin");
-    if (skin == nullptr)
+    const SkinSection section(m_skin, "AlertWindowSkin");
+    if (!section)
         return;
-    setColour(juce::AlertWindow::backgroundColourId, SkinColour(*skin, "backgroundColor"));
-    setColour(juce::AlertWindow::textColourId, SkinColour(*skin, "fontColor"));
-    setColour(juce::AlertWindow::outlineColourId, SkinColour(*skin, "borderColor"));
-    m_alertFontSize = sizeAttribute(*skin, "fontSize");
-    m_alertFont = makeFont(*skin, "font", m_alertFontSize);
-    m_alertMessageFontSize = sizeAttribute(*skin, "msgFontSize");
-    m_alertMessageFont = makeFont(*skin, "msgFont", m_alertMessageFontSize);
-    for (const auto* widget : skin->getChildWithTagNameIterator("Widget"))
-    {
-        const auto name = widget->getStringAttribute("name");
-        if (name == "exclamationIcon")
-            m_exclamationIcon = image(*widget, "icon");
-        else if (name == "questionIcon")
-            m_questionIcon = image(*widget, "icon");
-        else if (name == "infoIcon")
-            m_infoIcon = image(*widget, "icon");
-    }
+    const auto skin = section.values();
+    setColour(juce::AlertWindow::backgroundColourId, skin.colour("backgroundColor"));
+    setColour(juce::AlertWindow::textColourId, skin.colour("fontColor"));
+    setColour(juce::AlertWindow::outlineColourId, skin.colour("borderColor"));
+    m_alertFontSize = skin.decimal("fontSize");
+    m_alertFont = makeFont(skin, "font", m_alertFontSize);
+    m_alertMessageFontSize = skin.decimal("msgFontSize");
+    m_alertMessageFont = makeFont(skin, "msgFont", m_alertMessageFontSize);
+    section.read({
+        { "exclamationIcon", SkinPictureRow(m_exclamationIcon) },
+        { "questionIcon", SkinPictureRow(m_questionIcon) },
+        { "infoIcon", SkinPictureRow(m_infoIcon) },
+    });
 }
 
 juce::Font TonmiraLookAndFeel::getAlertWindowMessageFont()
@@ -495,37 +472,6 @@ namespace
 constexpr const char* kAlertMessage = "tonmiraAlertMessage";
 constexpr const char* kUntitledAlert = "Tonmira 3";
 constexpr float kAlertRadius = 6.0f;
-
-// Gives the keyboard focus back to the window that was active when the box came up, once the
-// box has gone: without a window manager nothing else does.
-class FocusReturn final : private juce::ComponentListener
-{
-public:
-    static void attach(juce::Component& box) { new FocusReturn(box); }
-
-private:
-    explicit FocusReturn(juce::Component& box)
-        : before(juce::TopLevelWindow::getActiveTopLevelWindow())
-    {
-        box.addComponentListener(this);
-    }
-
-    void componentBeingDeleted(juce::Component& box) override
-    {
-        box.removeComponentListener(this);
-        juce::Component::SafePointer<juce::Component> window(before);
-        juce::MessageManager::callAsync(
-            [window]
-            {
-                if (auto* w = window.getComponent(); w != nullptr && w->isShowing() && !w->hasKeyboardFocus(true)
-                                                     && juce::Component::getCurrentlyModalComponent() == nullptr)
-                    w->toFront(true);
-            });
-        delete this;
-    }
-
-    juce::Component::SafePointer<juce::Component> before;
-};
 } // namespace
 
 juce::AlertWindow* TonmiraLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
@@ -539,7 +485,6 @@ juce::AlertWindow* TonmiraLookAndFeel::createAlertWindow(const juce::String& tit
                                                           message, button1, button2, button3, iconType, numButtons,
                                                           associatedComponent);
     alert->getProperties().set(kAlertMessage, message);
-    FocusReturn::attach(*alert);
     return alert;
 }
 
@@ -610,12 +555,13 @@ void TonmiraLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& aler
 
 void TonmiraLookAndFeel::InitializeComboBoxes()
 {
-    const auto* skin = section("ComboBoxSkin");
-    if (skin == nullptr)
+    const SkinSection section(m_skin, "ComboBoxSkin");
+    if (!section)
         return;
-    m_comboBoxOutlineColour = SkinColour(*skin, "outlineColourId");
-    m_comboBoxButtonColour = SkinColour(*skin, "buttonColourId");
-    m_comboBoxArrowColour = SkinColour(*skin, "arrowColourId");
+    const auto skin = section.values();
+    m_comboBoxOutlineColour = skin.colour("outlineColourId");
+    m_comboBoxButtonColour = skin.colour("buttonColourId");
+    m_comboBoxArrowColour = skin.colour("arrowColourId");
     setColour(juce::ComboBox::outlineColourId, m_comboBoxOutlineColour);
     setColour(juce::ComboBox::buttonColourId, m_comboBoxButtonColour);
     setColour(juce::ComboBox::arrowColourId, m_comboBoxArrowColour);
@@ -623,28 +569,30 @@ void TonmiraLookAndFeel::InitializeComboBoxes()
 
 void TonmiraLookAndFeel::InitializeButtons()
 {
-    const auto* skin = section("ButtonSkin");
-    if (skin == nullptr)
+    const SkinSection section(m_skin, "ButtonSkin");
+    if (!section)
         return;
-    m_textButtonColour = SkinColour(*skin, "buttonColourId");
+    const auto skin = section.values();
+    m_textButtonColour = skin.colour("buttonColourId");
     setColour(juce::TextButton::buttonColourId, m_textButtonColour);
-    m_buttonCornerSize = sizeAttribute(*skin, "buttonCornerSize");
-    m_buttonBorderThickness = sizeAttribute(*skin, "borderThickness");
-    if (skin->getStringAttribute("borderNormalColor").isNotEmpty())
-        m_buttonBorderColour = SkinColour(*skin, "borderNormalColor").getARGB();
-    if (skin->getStringAttribute("fillNormalColor1").isNotEmpty())
-        m_buttonFillColour = SkinColour(*skin, "fillNormalColor1").getARGB();
+    m_buttonCornerSize = skin.decimal("buttonCornerSize");
+    m_buttonBorderThickness = skin.decimal("borderThickness");
+    if (skin.given("borderNormalColor"))
+        m_buttonBorderColour = skin.colour("borderNormalColor").getARGB();
+    if (skin.given("fillNormalColor1"))
+        m_buttonFillColour = skin.colour("fillNormalColor1").getARGB();
 }
 
 void TonmiraLookAndFeel::InitializeTextEditor()
 {
-    const auto* skin = section("TextEditorSkin");
-    if (skin == nullptr)
+    const SkinSection section(m_skin, "TextEditorSkin");
+    if (!section)
         return;
+    const auto skin = section.values();
     // The skin's highlight when it gives one: light grey under light text is unreadable in a
     // dark skin.
-    setColour(juce::TextEditor::highlightColourId, skin->hasAttribute("highlightColourId")
-                                                       ? SkinColour(*skin, "highlightColourId")
+    setColour(juce::TextEditor::highlightColourId, skin.has("highlightColourId")
+                                                       ? skin.colour("highlightColourId")
                                                        : juce::Colours::lightgrey);
 }
 
@@ -757,12 +705,13 @@ void TonmiraLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& but
 
 void TonmiraLookAndFeel::InitializeInputMeter()
 {
-    const auto* skin = section("InputMeterSkin");
-    if (skin == nullptr)
+    const SkinSection section(m_skin, "InputMeterSkin");
+    if (!section)
         return;
-    m_meterUnlitColour = SkinColour(*skin, "nonClippingColour1");
-    m_meterLitColour = SkinColour(*skin, "nonClippingColour2");
-    m_meterClippingColour = SkinColour(*skin, "clippingColour");
+    const auto skin = section.values();
+    m_meterUnlitColour = skin.colour("nonClippingColour1");
+    m_meterLitColour = skin.colour("nonClippingColour2");
+    m_meterClippingColour = skin.colour("clippingColour");
 }
 
 void TonmiraLookAndFeel::drawLevelMeter(juce::Graphics& g, int width, int height, float level)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class SkinManager;
+class SkinValues;
 
 // The two colours of the title bar's vertical gradient.
 struct COLOR_GRADIENT
@@ -145,12 +146,8 @@ private:
     void InitializeTextEditor();
     void InitializeInputMeter();
 
-    // The skin's section of that name, when a skin is loaded and has one.
-    juce::XmlElement* section(const char* name) const;
-    std::unique_ptr<juce::Font> makeFont(const juce::XmlElement& element, const char* fontAttribute,
-                                         float height) const;
-    juce::Image image(const juce::XmlElement& element, const char* attribute) const;
-    void readButton(const juce::XmlElement& widget, DRAWABLEIMAGE_DATA& record, bool withDialogPlace) const;
+    std::unique_ptr<juce::Font> makeFont(const SkinValues& element, const char* fontAttribute, float height) const;
+    void readButton(const SkinValues& widget, DRAWABLEIMAGE_DATA& record, bool withDialogPlace) const;
     static bool isMainWindow(const juce::Component& window);
 
     std::unique_ptr<juce::Font> m_popupMenuFont;

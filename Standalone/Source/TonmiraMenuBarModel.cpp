@@ -48,3 +48,36 @@ juce::PopupMenu TonmiraMenuBarModel::getMenuForIndex(int index, const juce::Stri
 }
 
 void TonmiraMenuBarModel::menuItemSelected(int, int) {}
+
+//==============================================================================
+TonmiraMenuBar::TonmiraMenuBar(juce::MenuBarModel* barModel) : juce::MenuBarComponent(barModel)
+{
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+}
+
+TonmiraMenuBar::~TonmiraMenuBar() { juce::Desktop::getInstance().removeFocusChangeListener(this); }
+
+void TonmiraMenuBar::globalFocusChanged(juce::Component*) { followPointer(); }
+
+void TonmiraMenuBar::followPointer()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    auto source = desktop.getMainMouseSource();
+    const auto screen = source.getScreenPosition();
+    // The window in front at the pointer decides, not this window alone: a tool window may lie
+    // over the bar.
+    auto* under = desktop.findComponentAt(screen.roundToInt());
+    const bool onBar = under != nullptr && (under == this || isParentOf(under))
+                       && !isCurrentlyBlockedByAnotherModalComponent();
+    // The bar finds the title under a position it is told of as the mouse leaves it; a position
+    // outside the bar lights none.
+    const auto position = onBar ? getLocalPoint(nullptr, screen) : juce::Point<float>(-1.0f, -1.0f);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent moved(source, position, juce::ModifierKeys::currentModifiers,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, this, this, now, position, now, 0, false);
+    juce::MenuBarComponent::mouseExit(moved);
+    // Drawn again whether or not the title changed: the look follows whether the bar is blocked.
+    repaint();
+}

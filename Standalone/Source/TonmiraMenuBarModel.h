@@ -41,3 +41,25 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraMenuBarModel)
 };
+
+// The menu bar itself: the framework's, which lights the title under the pointer. It learns
+// that the pointer has left a title only from the title's own mouse events, and a modal window
+// (a box, a tool window) holds those back: a title under the pointer when such a window opened
+// would stay lit after it closed, the pointer long gone. So whenever the keyboard focus moves,
+// as it does when a box or a window opens or closes, the bar looks again where the pointer is:
+// a title stays lit only while the pointer is really on it and nothing modal stands over the bar
+// (the look lights no title under the pointer while the bar is blocked).
+class TonmiraMenuBar : public juce::MenuBarComponent, private juce::FocusChangeListener
+{
+public:
+    explicit TonmiraMenuBar(juce::MenuBarModel* barModel);
+    ~TonmiraMenuBar() override;
+
+    // Lights the title the pointer is on, if the bar can take its click, and no other.
+    void followPointer();
+
+private:
+    void globalFocusChanged(juce::Component*) override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TonmiraMenuBar)
+};

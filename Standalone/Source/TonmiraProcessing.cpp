@@ -4,7 +4,6 @@
 #include "FFT/fft_double.h"
 #include "FFT/fft_real.h"
 #include "FFT/fft_real_bins.h"
-#include "IRCipher.h"
 #include "IRUtilitiesDsp.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraPreferences.h"
@@ -18,13 +17,6 @@ namespace
 {
 constexpr int kN = TonmiraProcessing::kIrLength;
 constexpr double kSampleRate = 48000.0;
-constexpr int kQuelvarHead = 1024;
-constexpr int kQuelvarDecimation = 8;
-constexpr int kQuelvarKept = 1016;
-
-// Reference bins weaker than this, relative to the strongest, are not boosted further
-// (-60 dB): a reference with nulls in its spectrum gives a bounded correction.
-constexpr double kReferenceFloor = 1e-6;
 
 bool allFinite(const double* x, int n)
 {
@@ -368,7 +360,7 @@ void TonmiraProcessing::irProcess(int slot)
         if (!session->copyIrBuff(slot, eIrBuffNormalised, x, kN))
             return;
         if (reference)
-            correctByReference(x, refRe.data(), refIm.data());
+            IRConversions::correctByReference(x, refRe.data(), refIm.data());
         irApplyProcessingMode(x, mode, dephase);
     }
     if (session->getPhase(slot))
@@ -476,45 +468,6 @@ void TonmiraProcessing::irAddDelay(double* x, double ms)
     }
     std::copy_backward(x, x + kN - d, x + kN);
     std::fill(x, x + d, 0.0);
-}
-
-bool TonmiraProcessing::applyReferenceIr(double* x, const double* rRe, const double* rIm)
-{
-    std::vector<double> xr(kN), xi(kN);
-    if (!fft_double(kN, 0, x, nullptr, xr.data(), xi.data()))
-        return false;
-
-    double peak = 0.0;
-    for (int k = 0; k < kN; ++k)
-        peak = std::max(peak, rRe[k] * rRe[k] + rIm[k] * rIm[k]);
-    if (!(peak > 0.0) || !std::isfinite(peak))
-        return false;
-
-    // Y = X conj(R) / (|R|^2 + floor): 1 / R wherever the reference is well above the floor.
-    const double floor = kReferenceFloor * peak;
-    for (int k = 0; k < kN; ++k)
-    {
-        const double d = rRe[k] * rRe[k] + rIm[k] * rIm[k] + floor;
-        const double invRe = rRe[k] / d, invIm = -rIm[k] / d;
-        const double yr = invRe * xr[(size_t) k] - invIm * xi[(size_t) k];
-        const double yi = invRe * xi[(size_t) k] + invIm * xr[(size_t) k];
-        xr[(size_t) k] = yr;
-        xi[(size_t) k] = yi;
-    }
-
-    std::vector<double> yr(kN), yi(kN);
-    if (!fft_double(kN, 1, xr.data(), xi.data(), yr.data(), yi.data()) || !allFinite(yr.data(), kN))
-        return false;
-    std::copy(yr.begin(), yr.end(), x);
-    return true;
-}
-
-bool TonmiraProcessing::correctByReference(double* x, const double* rRe, const double* rIm)
-{
-    if (!applyReferenceIr(x, rRe, rIm))
-        return false;
-    ir_normalize(x, kN);
-    return true;
 }
 
 void TonmiraProcessing::removeIR(int slot)
@@ -707,26 +660,6 @@ int TonmiraProcessing::getDumpLengthForModel(uint8_t model)
     }
 }
 
-bool TonmiraProcessing::irToSysex(int type, uint32_t* words, uint8_t* out,
-                                  const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
-                                  const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
-{
-    return IR_PackUintToSysex(words, type, userCabIndex.load(), version, sysinfo, out);
-}
-
-bool TonmiraProcessing::packDump(const double* samples, const juce::String& name, int format, int type,
-                                 const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
-                                 const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, std::vector<uint8_t>& dump)
-{
-    uint32_t words[kExportWords] = {};
-    if (!IR_ConvertFloatingPtToUint(samples, name, words))
-        return false;
-    if (format == eOutputFormatQuelvar)
-        IR_Encrypt_Uint_Buffer(words);
-    dump.assign(kDumpBytes, 0);
-    return irToSysex(type, words, dump.data(), version, sysinfo);
-}
-
 bool TonmiraProcessing::createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                                     const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, juce::String name)
 {
@@ -744,31 +677,14 @@ bool TonmiraProcessing::createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_V
 
     std::vector<uint8_t> dump;
     std::vector<double> faded;
-    if (!exportIr(samples.data(), format, type, version, sysinfo, name, dump, &faded))
+    if (!IRConversions::exportIr(samples.data(), format, type, userCabIndex.load(), version, sysinfo, name, dump,
+                                 &faded))
         return false;
 
     const juce::ScopedLock sl(exportLock);
     std::copy(dump.begin(), dump.end(), mixedIrDump.begin());
     mixedIrSamples = std::move(faded);
     return true;
-}
-
-bool TonmiraProcessing::exportIr(const double* ir, int format, int type,
-                                 const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
-                                 const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, const juce::String& name,
-                                 std::vector<uint8_t>& dump, std::vector<double>* faded)
-{
-    if (ir == nullptr)
-        return false;
-    std::vector<double> samples(ir, ir + kN);
-    windowIrData(samples.data(), 8192);
-    if (faded != nullptr)
-        *faded = samples;
-    if (format == eOutputFormatQuelvar)
-        calcQuelvarData(samples.data());
-    else
-        IR_FadeForDeviceIr(samples.data(), kN);
-    return packDump(samples.data(), name, format, type, version, sysinfo, dump);
 }
 
 std::vector<double> TonmiraProcessing::getMixedIrSamples() const
@@ -807,11 +723,12 @@ bool TonmiraProcessing::packUnprocessedIrToSysex(int slot, juce::String name, in
     {
         windowIrData(raw.data(), samples.data(), 8192);
         ir_normalize(samples.data(), 8192);
-        calcQuelvarData(samples.data());
+        IRConversions::calcQuelvarData(samples.data());
     }
 
     std::vector<uint8_t> dump;
-    if (!packDump(samples.data(), padIrName(name, false), format, type, version, sysinfo, dump))
+    if (!IRConversions::packDump(samples.data(), padIrName(name, false), format, type, userCabIndex.load(), version,
+                                 sysinfo, dump))
         return false;
 
     const juce::ScopedLock sl(exportLock);
@@ -840,56 +757,6 @@ TonmiraProcessing::TRANSMIT TonmiraProcessing::transmitSysex(const uint8_t* dump
 }
 
 //==============================================================================
-void TonmiraProcessing::directConvolve(const double* in, int n, double* out)
-{
-    const double* k = kaiser_window();
-    const int outputs = n + KAISER_WINDOW_TAPS - 1;
-    for (int i = 0; i < outputs; ++i)
-    {
-        double acc = 0.0;
-        const int first = std::max(0, i - (KAISER_WINDOW_TAPS - 1));
-        for (int j = first; j <= i; ++j)
-            acc += in[j] * k[i - j];
-        out[i] = acc;
-    }
-}
-
-bool TonmiraProcessing::calcQuelvarData(double* x)
-{
-    if (x == nullptr)
-        return false;
-    const double* k = kaiser_window();
-
-    // The residual after the faded head: 0 before 960, fading in to 1024, then the IR.
-    std::vector<double> residual((size_t) kN + KAISER_WINDOW_TAPS, 0.0);
-    const double* w = IR_getFadeWindow();
-    for (int i = 0; i < IR_FADE_LENGTH; ++i)
-    {
-        const int n = kQuelvarHead - IR_FADE_LENGTH + i;
-        residual[(size_t) n] = x[n] - x[n] * w[i];
-    }
-    std::copy(x + kQuelvarHead, x + kN, residual.begin() + kQuelvarHead);
-
-    // Only the kept outputs of the low-passed residual: centred sample 8j, j = 8..1023,
-    // that is convolution output 8j + 512.
-    double kept[kQuelvarKept];
-    for (int i = 0; i < kQuelvarKept; ++i)
-    {
-        const int c = kQuelvarDecimation * (i + kQuelvarDecimation) + (KAISER_WINDOW_TAPS - 1) / 2;
-        const int first = std::max(0, c - (KAISER_WINDOW_TAPS - 1));
-        const int last = std::min(c, kN - 1);
-        double acc = 0.0;
-        for (int m = first; m <= last; ++m)
-            acc += residual[(size_t) m] * k[c - m];
-        kept[i] = acc;
-    }
-
-    std::fill(x + kQuelvarHead, x + kN, 0.0);
-    std::copy(kept, kept + kQuelvarKept, x + kQuelvarHead);
-    return true;
-}
-
-//==============================================================================
 TonmiraSession* TonmiraProcessing::session_GetSession()
 {
     return services != nullptr ? services->getSession() : nullptr;
@@ -912,6 +779,12 @@ void TonmiraProcessing::session_SetLevel(int slot, double dB)
 {
     if (auto* s = session_GetSession())
         s->setLevel(slot, dB);
+}
+
+double TonmiraProcessing::session_GetLevel(int slot)
+{
+    auto* s = session_GetSession();
+    return s != nullptr ? s->getLevel(slot) : 0.0;
 }
 
 void TonmiraProcessing::session_SetLowCut(int slot, double hz)
@@ -1002,4 +875,10 @@ bool TonmiraProcessing::session_hasMixerIrs()
 {
     auto* s = session_GetSession();
     return s != nullptr && s->hasMixerIrs();
+}
+
+bool TonmiraProcessing::session_IsSerialMix()
+{
+    auto* s = session_GetSession();
+    return s != nullptr && s->isSerialMix();
 }

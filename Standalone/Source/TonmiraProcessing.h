@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IRConversions.h"
 #include "IRUtilities.h"
 #include "IRUtilitiesDsp.h"
 #include "TonmiraServices.h"
@@ -22,20 +23,20 @@ enum TONMIRA_PROCESSING_CHANGE_CODE : uint32_t
     eProcessingNoPlot = 2,    // no valid mix, no live processor, or a plot failed to scale
 };
 
-// Format of every export.
-enum TONMIRA_OUTPUT_FORMAT_ID : uint32_t
-{
-    eOutputFormatStandard = 1, // 2040 float samples, format byte 0x80
-    eOutputFormatQuelvar = 2,  // 1024 samples, then 1016 low-passed samples decimated by 8; enciphered, 0xA0
-};
-
 // The IR engine: runs each slot's processing chain, mixes the eight mixer slots in
 // parallel (gain-weighted average) or in series (convolution), plots the mix, packs it
 // into device IR dumps and, in Live Mode, hands it to the live-monitoring processor.
 //
-// A thread of its own sleeps until a mix is requested, then mixes, plots and auditions. The
-// processing lock guards the mix and its buffers; exports copy the mix out under it and work on
-// their own buffers.
+// Threading: the engine thread (run) sleeps until a mix is requested (requestLiveMix, from any
+// thread), then mixes, plots and auditions, and tells the message thread through the change
+// broadcaster (an asynchronous change message; the listener reads getChangeCode). The message
+// thread calls the rest: slot processing, exports, Live Mode, plot data, the session
+// pass-throughs. Workers need no engine: what they share with it (the fades, the IR
+// conversions) keeps no state. processingLock guards the mix, its buffers and the slot chain;
+// exports copy the mix out under it and work on their own buffers. pendingLock guards the
+// request with the pass count, exportLock the packed dumps, liveLock the hand-over to the live
+// processor; the flags read on every thread are atomics. Lock order: processing, then live, then the live
+// processor's own. The session is read under the session's own lock.
 class TonmiraProcessing : public juce::Component,
                           public juce::ChangeListener,
                           public juce::ChangeBroadcaster,
@@ -46,7 +47,6 @@ public:
     static constexpr int kMixerSlots = 8;
     static constexpr int kPlotPoints = 400;
     static constexpr int kDumpBytes = 10905;
-    static constexpr int kExportWords = 2048;
 
     TonmiraProcessing();
     ~TonmiraProcessing() override;
@@ -95,15 +95,6 @@ public:
     // Scales the first n samples of x to unit energy; false when they are no IR to send: all
     // zero (silence) or not all finite. The mix and the browser's audition go by it.
     static bool normalizeToUsableIr(double* x, int n);
-    // Divides the IR's spectrum by the reference spectrum, regularised where the reference
-    // is weak. False, with x unchanged, when the reference is silent or the result is not
-    // finite.
-    bool applyReferenceIr(double* x, const double* refRe, const double* refIm);
-    // The correction a slot gets while a reference IR is loaded in slot 8 (and the Ref IR Batch
-    // tool gives each of its IRs): divided by the reference spectrum, then brought back to unit
-    // energy. False, with x unchanged, where applyReferenceIr refuses. Any thread: it uses no
-    // state of the engine.
-    bool correctByReference(double* x, const double* refRe, const double* refIm);
     void removeIR(int slot);
 
     // Reference spectrum and fade.
@@ -136,18 +127,11 @@ public:
     // Audition: nothing unless Live Mode is on.
     void auditionMix(bool valid);
 
-    // Export (message thread, or a worker for the conversion). type is an IR_EXPORT_TYPE:
-    // 1 to 4 scratchpad 1 to 4, 5 the user cab slot, other values no slot.
+    // Export (message thread): the mix through IRConversions::exportIr, the slot as loaded through
+    // IRConversions::packDump. type is an IR_EXPORT_TYPE: 1 to 4 scratchpad 1 to 4, 5 the user cab
+    // slot (setUserCabIndex), other values no slot.
     bool createNewIr(int type, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                      const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, juce::String name);
-    // The export of one IR (16384 samples, not changed): faded out at 8192 samples, converted to
-    // the format (1 Standard: the device IR's 2040 samples, ending in a fade when the IR goes on
-    // after them; 2 Quelvar), then packed for the version record's model and the destination
-    // into dump. faded, when given, receives the IR faded at 8192 samples (what an .ir file of it
-    // holds). What the export of the mix does to the mix; any thread.
-    bool exportIr(const double* ir, int format, int type, const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
-                  const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo, const juce::String& name,
-                  std::vector<uint8_t>& dump, std::vector<double>* faded = nullptr);
     bool packUnprocessedIrToSysex(int slot, juce::String name, int type);
     // Copies of the last packed dumps (10905 bytes; a model-3 dump uses the first 10904),
     // taken under the export lock.
@@ -167,8 +151,6 @@ public:
     TRANSMIT transmitSysex(const uint8_t* dump);
     // The dump length for the connected model: 10904 for model 3, 10905 for 6, 7 and 8, else 0.
     static int getDumpLengthForModel(uint8_t model);
-    bool irToSysex(int type, uint32_t* words, uint8_t* out,
-                   const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
 
     // Device IR words and the IR file writers and checks (TonmiraIrFiles). The writers
     // replace their target in one step; renameIr and renameQuelvarIr rebuild an .ir file
@@ -184,12 +166,6 @@ public:
     uint32_t verifySysexFile(juce::MemoryBlock& file);
     bool verifyIrFile(uint32_t* words);
 
-    // The Quelvar conversion of a 16384-sample buffer in place; safe on any thread.
-    bool calcQuelvarData(double* x);
-    // out[i] = sum over j <= i of in[j] * K[i - j] for i < n + 1024; in holds n + 1024
-    // samples (zero from n), out n + 1024.
-    static void directConvolve(const double* in, int n, double* out);
-
     void setScratchPadIndexSaveExport(int t) noexcept { scratchPadSaveExport.store(t); }
     int getScratchPadIndexSaveExport() const noexcept { return scratchPadSaveExport.load(); }
     void setScratchPadIndexBrowser(int t) noexcept { scratchPadBrowser.store(t); }
@@ -203,6 +179,7 @@ public:
     void session_GetPath(int slot, juce::String& out);
     void session_ClearIr(int slot);
     void session_SetLevel(int slot, double dB);
+    double session_GetLevel(int slot);
     void session_SetLowCut(int slot, double hz);
     double session_GetLowCut(int slot);
     void session_SetHighCut(int slot, double hz);
@@ -218,6 +195,8 @@ public:
     void session_SetProcessingMode(int slot, IR_PROCESSING_MODE mode);
     IR_PROCESSING_MODE session_GetProcessingMode(int slot);
     bool session_hasMixerIrs();
+    // Series mixing (else parallel), as the session holds it.
+    bool session_IsSerialMix();
 
     // A copy of the last valid mix (the source of the plot), for readers on any thread.
     void getCurrentMix(std::vector<double>& out);
@@ -231,9 +210,6 @@ private:
     // The series convolver, made here if the engine thread has not made it (under the
     // processing lock).
     TonmiraSeriesConvolver& convolver();
-    bool packDump(const double* samples, const juce::String& name, int format, int type,
-                  const ZELSysexMsg::PAYLOAD_QUERY_VERSION& version, const ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo,
-                  std::vector<uint8_t>& dump);
     int outputFormat() const;
     // Set up the slot's cut filter (under the processing lock); false when it passes the IR
     // through.

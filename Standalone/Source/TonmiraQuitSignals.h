@@ -7,6 +7,10 @@
 // The handlers only write a byte into a pipe that the message loop watches; the callback
 // runs there. Install after the framework has set up its own handlers, which this replaces.
 // One object at a time; destroying it puts the default handlers back.
+//
+// Threading: the handlers run in signal context on whichever thread the signal lands; they touch
+// only the pipe's write end (an atomic descriptor) and write(). Everything else, the callback
+// included, runs on the message thread.
 class TonmiraQuitSignals
 {
 public:

@@ -67,6 +67,14 @@ enum TONMIRA_BUS_COMMAND
     eCmdClearSelectedParam = 1105,
 };
 
+// Which kind of panel holds the selected parameter control.
+enum SELECTED_PARAM_CONTAINER
+{
+    eSelectedParamNone = 0,
+    eSelectedParamSlot = 1,  // an IR slot
+    eSelectedParamStrip = 2, // a mixer strip
+};
+
 // The command bus: runs a command at once on the message thread; called from another
 // thread, the command is posted to the message thread and runs there.
 class TonmiraCommandBus
@@ -76,8 +84,10 @@ public:
     virtual bool ExecuteCommand(int commandId) = 0;
 };
 
-// What the engine, the session and the communicator use of the central component.
-// The central component implements it; tests use a recording fake.
+// What the engine, the session, the communicator, the panels and the tools use of the central
+// component: the long-lived services. The central component implements it; tests use a
+// recording fake. Panels and tools reach the rest of the central component through a small
+// Host interface each, declared beside them.
 class TonmiraServices
 {
 public:

@@ -56,6 +56,12 @@ struct SESSION_IR
 
 // The open document: nine IR slots with their mixer settings, guarded by one re-entrant
 // lock, saved to and loaded from ".cls" files. Every change is reported on the command bus.
+//
+// Threading: the message thread changes it (the panels, the commands, New and Open) and runs the
+// slot chain; the engine thread reads it while it mixes. Every accessor takes the lock, and
+// copyIrBuff and writeIrBuff move a slot's samples under it, so a reader never sees a slot half
+// changed; raw buffer pointers (getIrBuff, getSessionIrs) are only safe while getLock() is held.
+// A command it runs from another thread goes to the message thread (the command bus posts it).
 class TonmiraSession : public juce::FileBasedDocument
 {
 public:

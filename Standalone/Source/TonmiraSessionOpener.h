@@ -24,6 +24,10 @@
 //    found elsewhere marks the session changed, so that saving it keeps the new places.
 // The reports are modal without a loop of their own: start() returns at once and the caller
 // hears of the end through its continuation, on the message thread.
+//
+// Threading: message thread, but for the search of step 2, which runs on a worker of its own.
+// The worker hands what it found over under its lock and posts its end as an async update; the
+// opener's destructor stops the worker (waiting for the folder in hand) before anything goes.
 class TonmiraSessionOpener : private juce::AsyncUpdater
 {
 public:

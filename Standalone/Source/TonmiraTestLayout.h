@@ -4,7 +4,7 @@
 
 #include <set>
 
-// Test-only (README, testing section): keeps a text file listing where every named component of
+// Test-only (docs/testing.md): keeps a text file listing where every named component of
 // every window on the desktop is, so that a driver outside the program can click and probe there.
 //
 // One line per component with a component ID or a name (the widgets built from the skin carry

@@ -1,7 +1,6 @@
 #include "TonmiraToolWindows.h"
 
-#include "MainAppWindow.h"
-#include "TonmiraDialog.h"
+#include "TonmiraServices.h"
 #include "Tools/CopyFilenameToIRNameDialog.h"
 #include "Tools/IR2SyxDialog.h"
 #include "Tools/IRCaptureDialog.h"
@@ -14,7 +13,7 @@
 #include "Tools/Viv2UzaDialog.h"
 #include "UI/SkinManager.h"
 
-TonmiraToolWindows::TonmiraToolWindows(TonmiraDialog& c) : central(c) {}
+TonmiraToolWindows::TonmiraToolWindows(TonmiraServices& s, Host& h) : services(s), host(h) {}
 
 TonmiraToolWindows::~TonmiraToolWindows()
 {
@@ -25,7 +24,7 @@ TonmiraToolWindows::~TonmiraToolWindows()
 
 bool TonmiraToolWindows::isSkinLoaded() const
 {
-    auto* skin = central.getTonmiraSkin();
+    auto* skin = services.getTonmiraSkin();
     return skin != nullptr && skin->isSkinLoaded();
 }
 
@@ -34,14 +33,14 @@ void TonmiraToolWindows::initializeToolDialogs()
     if (!isSkinLoaded())
         return;
     if (irRenameDialog == nullptr)
-        irRenameDialog = std::make_unique<IRRenameDialog>(&central);
+        irRenameDialog = std::make_unique<IRRenameDialog>(&services);
     if (irSearchPathDialog == nullptr)
     {
-        irSearchPathDialog = std::make_unique<IRSearchPathDialog>(&central);
+        irSearchPathDialog = std::make_unique<IRSearchPathDialog>(&services);
         irSearchPathDialog->loadPrefs();
     }
     if (copyFilenameDialog == nullptr)
-        copyFilenameDialog = std::make_unique<CopyFilenameToIRNameDialog>(&central);
+        copyFilenameDialog = std::make_unique<CopyFilenameToIRNameDialog>(&services);
 }
 
 void TonmiraToolWindows::presentToolDialog(juce::Component& dialog, const juce::String& title,
@@ -50,11 +49,8 @@ void TonmiraToolWindows::presentToolDialog(juce::Component& dialog, const juce::
     // One tool at a time: the window is modal, so a second request can only come from code.
     if (toolWindow != nullptr)
         return;
-    juce::Component* centreAround = central.findParentComponentOfClass<MainAppWindow>();
-    if (centreAround == nullptr)
-        centreAround = &central;
     juce::DialogWindow::LaunchOptions options;
-    ToolDialogs::fillLaunchOptions(options, title, dialog, centreAround);
+    ToolDialogs::fillLaunchOptions(options, title, dialog, &host.getToolWindowCentre());
     std::weak_ptr<TonmiraToolWindows*> room = self;
     toolWindow = ToolDialogs::launch(options,
                                      [room, afterClosing](int result)
@@ -105,14 +101,15 @@ void TonmiraToolWindows::showBatchTool(std::unique_ptr<Dialog> TonmiraToolWindow
         return;
     auto& dialog = this->*member;
     if (dialog == nullptr)
-        dialog = std::make_unique<Dialog>(&central);
+        dialog = std::make_unique<Dialog>(&services);
     dialog->clear();
     presentToolDialog(*dialog, title,
                       [this, member](int)
                       {
-                          // Closed while converting: the batch stops after the file in hand.
-                          auto& open = this->*member;
-                          if (open != nullptr && open->isProcessing())
+                          // Closed while searching or converting: the batch stops after the file
+                          // in hand. Closed while it waits for the answer to the replace question:
+                          // it does not start, and nothing more is asked.
+                          if (auto& open = this->*member; open != nullptr)
                               open->stopProcessing();
                       });
 }
@@ -170,7 +167,7 @@ void TonmiraToolWindows::showQuelvarInfoBox()
     if (quelvarBox != nullptr)
         return;
     std::weak_ptr<TonmiraToolWindows*> room = self;
-    quelvarBox = std::make_unique<QuelvarDialog>(&central,
+    quelvarBox = std::make_unique<QuelvarDialog>(&services,
                                                  [room](int)
                                                  {
                                                      if (auto r = room.lock())

@@ -13,7 +13,7 @@ class IRRenameDialog;
 class IRSearchPathDialog;
 class QuelvarDialog;
 class RefIrBatchDialog;
-class TonmiraDialog;
+class TonmiraServices;
 class Viv2UzaDialog;
 
 // The tool windows of the central component: it owns the tool dialogs, opens each modally in a
@@ -21,13 +21,22 @@ class Viv2UzaDialog;
 // the Quelvar box, and closes them. Closing a batch tool's window stops its batch after the file in
 // hand.
 //
-// The dialogs are built for the central component, which they read the services through; the room
-// asks it for the skin (the dialogs are built only once it is loaded) and for the main window the
-// tool windows are centred on.
+// The dialogs are built with the services, which they read the preferences, the skin and the
+// engine through; the room reads the skin there too (the dialogs are built only once it is
+// loaded) and asks its host for the component the tool windows are centred on.
 class TonmiraToolWindows
 {
 public:
-    explicit TonmiraToolWindows(TonmiraDialog& central);
+    // What the room needs of the window that owns it.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // What the tool windows are centred on: the main window, or the owner while it has none.
+        virtual juce::Component& getToolWindowCentre() = 0;
+    };
+
+    TonmiraToolWindows(TonmiraServices& services, Host& host);
     ~TonmiraToolWindows();
 
     // The tool dialogs that live as long as the window (after the skin is read).
@@ -75,7 +84,8 @@ private:
     template <typename Dialog>
     void showBatchTool(std::unique_ptr<Dialog> TonmiraToolWindows::*dialog, const juce::String& title);
 
-    TonmiraDialog& central;
+    TonmiraServices& services;
+    Host& host;
     std::unique_ptr<Viv2UzaDialog> viv2UzaDialog;
     std::unique_ptr<IR2SyxDialog> ir2SyxDialog;
     std::unique_ptr<IRPhaseInvertDialog> irPhaseInvertDialog;

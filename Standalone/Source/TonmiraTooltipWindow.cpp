@@ -42,16 +42,31 @@ void TonmiraTooltipWindow::takeInWindows()
     }
 }
 
-void TonmiraTooltipWindow::globalFocusChanged(juce::Component*) { takeInWindows(); }
+void TonmiraTooltipWindow::globalFocusChanged(juce::Component*)
+{
+    takeInWindows();
+    // An editor that opens takes the focus: the tip of what it edits goes.
+    if (isVisible() && tipFor(under.getComponent()) != tipShown)
+        hideTip();
+}
+
+bool TonmiraTooltipWindow::isBeingEdited(juce::Component& component)
+{
+    if (auto* label = dynamic_cast<juce::Label*>(&component))
+        return label->isBeingEdited();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return dynamic_cast<juce::TextEditor*>(focused) != nullptr
+           && (focused == &component || component.isParentOf(focused));
+}
 
 juce::String TonmiraTooltipWindow::tipFor(juce::Component* component)
 {
     // The nearest component with a tooltip, as the framework's tooltips do, unless a modal
-    // window stands over it.
+    // window stands over it or it is being edited (the tip would cover what the user types).
     for (auto* c = component; c != nullptr; c = c->getParentComponent())
         if (auto* client = dynamic_cast<juce::TooltipClient*>(c))
         {
-            if (c->isCurrentlyBlockedByAnotherModalComponent())
+            if (c->isCurrentlyBlockedByAnotherModalComponent() || isBeingEdited(*c))
                 return {};
             const auto tip = client->getTooltip();
             if (tip.isNotEmpty())

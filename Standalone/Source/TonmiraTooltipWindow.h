@@ -7,7 +7,8 @@
 // The application's one tooltip: the tooltip of the component under the mouse, in any of the
 // application's windows, shown once the mouse has rested on it for kDelayMs and drawn by the
 // look-and-feel (the bubbles' chrome). It hides when the mouse moves to another component,
-// leaves, presses or scrolls. It wakes only after the mouse has moved: no polling while the
+// leaves, presses or scrolls, and when its component starts being edited: no tip stands over an
+// editor while the user types. It wakes only after the mouse has moved: no polling while the
 // mouse rests or is elsewhere.
 //
 // It listens to the mouse events of each of the application's windows, not to the desktop's:
@@ -48,6 +49,8 @@ private:
 
     void restAt(const juce::MouseEvent&);
     static juce::String tipFor(juce::Component*);
+    // A label with its editor open, or a text field (or what holds it) with the keyboard focus.
+    static bool isBeingEdited(juce::Component&);
 
     juce::Component::SafePointer<juce::Component> under;
     juce::Point<int> screenPosition;

@@ -23,6 +23,11 @@ TonmiraWindowFrames* g_frames = nullptr; // message thread only
 
 // Milliseconds to the first frame after a quiet spell: the change is painted at once.
 constexpr int kFirstFrameMs = 1;
+// While frames run, a change asked between two frames is painted as soon as this long has passed
+// since the last frame, rather than at the next tick: a change that follows another (a value
+// typed, then the plot it changes) shows at once, and a stream of changes (a drag) paints at
+// most this often.
+constexpr int kMinFrameSpacingMs = 4;
 
 // Once the message thread is done with the frame it runs now (the framework paints right after
 // the frame's listeners): the display's output buffer is flushed when the frame painted, so that
@@ -48,7 +53,11 @@ void flushDisplay()
 struct TonmiraWindowFrames::Hook : juce::CachedComponentImage
 {
     explicit Hook(juce::Component& c) : component(c) {}
-    void paint(juce::Graphics& g) override { component.paintEntireComponent(g, false); }
+    void paint(juce::Graphics& g) override
+    {
+        const juce::ScopedValueSetter<bool> during(painting, true);
+        component.paintEntireComponent(g, false);
+    }
     bool invalidateAll() override { return asked(); }
     bool invalidate(const juce::Rectangle<int>&) override { return asked(); }
     void releaseResources() override {}
@@ -61,6 +70,9 @@ struct TonmiraWindowFrames::Hook : juce::CachedComponentImage
     }
 
     juce::Component& component;
+    // A repaint asked while the window paints (by a component's own paint) waits for the next
+    // tick.
+    bool painting = false;
 };
 
 // One window: its frame timer, and what its frames have painted.
@@ -102,15 +114,30 @@ struct TonmiraWindowFrames::Window : juce::ComponentPeer::VBlankListener
             component->setCachedComponentImage(nullptr);
     }
 
-    // Something changed: the frames run until it has been painted.
+    // Something changed: the frames run until it has been painted. A component's repaint
+    // (firstFrameAtOnce) is painted at once, whether the frames were stopped or run.
     void wake(bool firstFrameAtOnce)
     {
         changed = true;
-        if (!quiet || frames == nullptr)
+        if (frames == nullptr)
             return;
-        quiet = false;
-        fastFrame = firstFrameAtOnce;
-        frames->startTimer(firstFrameAtOnce ? kFirstFrameMs : interval);
+        if (quiet)
+        {
+            quiet = false;
+            fastFrame = firstFrameAtOnce;
+            frames->startTimer(firstFrameAtOnce ? kFirstFrameMs : interval);
+            return;
+        }
+        if (!firstFrameAtOnce || fastFrame || (hook != nullptr && hook->painting))
+            return;
+        // The frames run: the next frame comes as soon as frames may follow each other, unless
+        // the next tick comes sooner.
+        const auto sinceLastFrame = static_cast<int>(juce::Time::getMillisecondCounter() - lastFrameMs);
+        const int wait = juce::jmax(kFirstFrameMs, kMinFrameSpacingMs - sinceLastFrame);
+        if (wait >= frames->getTimerInterval() - sinceLastFrame)
+            return;
+        fastFrame = true;
+        frames->startTimer(wait);
     }
 
     // Called at each frame, right before the framework paints what changed.
@@ -118,6 +145,7 @@ struct TonmiraWindowFrames::Window : juce::ComponentPeer::VBlankListener
     {
         if (frames == nullptr || interval <= 0)
             return;
+        lastFrameMs = juce::Time::getMillisecondCounter();
         if (fastFrame)
         {
             fastFrame = false;
@@ -164,6 +192,7 @@ struct TonmiraWindowFrames::Window : juce::ComponentPeer::VBlankListener
     bool changed = true;
     bool paintsEverything = false;
     bool fastFrame = false;
+    juce::uint32 lastFrameMs = 0;
 };
 
 TonmiraWindowFrames::TonmiraWindowFrames()

@@ -15,7 +15,9 @@
 // painted and nothing new came for a frame, and starts it again when a component of the window
 // asks to be repainted (the first frame after a quiet spell comes at once, not a frame later)
 // or when X traffic arrives, which is how exposes and newly mapped windows are seen (the
-// owner calls wake()). Windows are taken in as they appear.
+// owner calls wake()). A component's repaint asked while the frames run does not wait for the
+// next tick either: the next frame comes at once, a few milliseconds after the last one at the
+// soonest. Windows are taken in as they appear.
 //
 // The frame timer is the framework's own and no interface names it; it is found inside the
 // window's peer by the identity of its class. Where it is not found (another version of the

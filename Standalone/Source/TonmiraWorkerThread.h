@@ -7,9 +7,11 @@
 // Base of the background workers that the browser and the batch tools run (folder scan,
 // Viv2Uza conversion, copying file names into IR names).
 //
-// The owner starts a worker with startWorker(), polls isThreadRunning() on its timer and
-// reads the results once the thread has stopped. Everything the owner polls while the
-// thread runs (run flag, progress, counts) is a single atomic value.
+// Threading: the owner (a panel or tool dialog, on the message thread) starts a worker with
+// startWorker(), polls isThreadRunning() on its timer and reads the results once the thread has
+// stopped. Everything the owner polls while the thread runs (run flag, progress, counts) is a
+// single atomic value; the pending alert is set on the worker and shown by the owner, under
+// alertLock.
 //
 // A worker is never killed: it checks shouldContinue() between files, and stopWorker()
 // (also run by every worker's destructor) waits for run() to return, so a file write that

@@ -22,6 +22,10 @@
 // shared-memory paints looks into the socket for their completion events) tells nobody: whoever
 // makes it calls takeWaitingEvents() afterwards (the windows' frames do, TonmiraWindowFrames).
 // Does nothing while there is no X display.
+//
+// Threading: Xlib calls our function after each request on the thread that made it; it reads the
+// queue's length and writes to the event counter (an atomic descriptor), nothing more. The counter
+// and the connection are read, and the traffic listener called, on the message thread.
 class TonmiraXEventWake
 {
 public:

@@ -1,6 +1,8 @@
 #include "ToolBatchThread.h"
 
-#include "ZELFileUtilities.h"
+#include <cstring>
+#include <map>
+#include <set>
 
 ToolBatchThread::ToolBatchThread(const juce::String& name, const juce::String& log,
                                  juce::Array<juce::File> fileList, int count, const juce::File& inRoot,
@@ -47,16 +49,120 @@ juce::int64 ToolBatchThread::sizeCapFor(const juce::File& file)
     return file.hasFileExtension("wav") ? kMaxWavBytes : kMaxDumpBytes;
 }
 
+juce::String ToolBatchThread::reasonOf(ZEL_FILE_LOAD_RESULT load, const juce::File& file)
+{
+    switch (load)
+    {
+        case eZELFileLoadOk: return {};
+        // A pipe or a device would block the reader or never end.
+        case eZELFileLoadNotAFile: return "not a regular file";
+        case eZELFileLoadTooLarge:
+        {
+            const auto cap = sizeCapFor(file);
+            return "larger than " + (cap >= 1024 * 1024 ? juce::String(cap / (1024 * 1024)) + " MiB"
+                                                        : juce::String(cap / 1024) + " KiB");
+        }
+        case eZELFileLoadNotPermitted: return "cannot be read (permission denied)";
+        case eZELFileLoadMissing: return "cannot be read (the file is gone)";
+        case eZELFileLoadUnreadable: break;
+    }
+    return "cannot be read";
+}
+
 juce::String ToolBatchThread::whyNotReadable(const juce::File& file)
 {
-    // A pipe or a device would block the reader or never end.
-    if (!ZELFile_IsRegularFile(file))
-        return "not a regular file";
-    const auto cap = sizeCapFor(file);
-    if (file.getSize() > cap)
-        return "larger than " + (cap >= 1024 * 1024 ? juce::String(cap / (1024 * 1024)) + " MiB"
-                                                    : juce::String(cap / 1024) + " KiB");
-    return {};
+    return reasonOf(ZELFile_CheckReadable(file, sizeCapFor(file)), file);
+}
+
+juce::Array<juce::File> ToolBatchThread::findFiles(const juce::File& folder, const juce::String& patterns,
+                                                   bool ignoreCase, const std::function<bool()>& keepGoing,
+                                                   const ZELFolderNotRead& notRead)
+{
+    juce::Array<juce::File> found;
+    const auto wildcards = juce::StringArray::fromTokens(patterns, ";", {});
+    const bool caseless = ignoreCase || !juce::File::areFileNamesCaseSensitive();
+    // The walk the browser makes: a link to a folder already walked is not followed again, and
+    // pipes and devices are listed like files, for the batch to skip and name.
+    ZELFile_WalkFiles(
+        folder,
+        [&](const juce::File& file, bool)
+        {
+            if (keepGoing && !keepGoing())
+                return false;
+            const auto name = file.getFileName();
+            for (const auto& wildcard : wildcards)
+                if (name.matchesWildcard(wildcard.trim(), caseless))
+                {
+                    found.add(file);
+                    break;
+                }
+            return true;
+        },
+        notRead);
+    // A folder reached by a link before its own name was walked comes twice: each file is kept once,
+    // by its own name (the one without links) when the walk met it, else by the first of its names.
+    found.sort();
+    std::map<juce::File, int> byFile;
+    juce::Array<juce::File> once;
+    for (const auto& f : found)
+    {
+        const auto resolved = ZELFile_Resolved(f);
+        const auto known = byFile.find(resolved);
+        if (known == byFile.end())
+        {
+            byFile.emplace(resolved, once.size());
+            once.add(f);
+        }
+        else if (f == resolved)
+            once.set(known->second, f);
+    }
+    once.sort();
+    return once;
+}
+
+void ToolBatchThread::setSearch(SEARCH search)
+{
+    searchSettings = std::move(search);
+    searchPending = true;
+    askBeforeReplacing = searchSettings.askBeforeReplacing;
+    // Nothing is replaced that the user was not asked about.
+    replaceExisting = !askBeforeReplacing;
+}
+
+bool ToolBatchThread::search()
+{
+    const auto folderNotRead = [this](const juce::File& folder, int error)
+    {
+        const auto why = error == EACCES || error == EPERM ? juce::String("permission denied")
+                         : error == ENOENT                 ? juce::String("the folder is gone")
+                                                           : juce::String(std::strerror(error)).toLowerCase();
+        LogErrorMessage("Folder skipped, cannot be read (" + why + "): " + folder.getFullPathName());
+        ++numFoldersNotRead;
+    };
+    files = findFiles(searchSettings.folder, searchSettings.patterns, searchSettings.ignoreCase,
+                      [this] { return shouldContinue(); }, folderNotRead);
+    if (!shouldContinue())
+        return false;
+    // What an earlier batch wrote into the source tree is not a source.
+    if (searchSettings.excluded != juce::File())
+    {
+        const auto outputs = ZELFile_Resolved(searchSettings.excluded);
+        files.removeIf([&outputs](const juce::File& f) { return ZELFile_Resolved(f).isAChildOf(outputs); });
+    }
+    fileCount = files.size();
+    return true;
+}
+
+void ToolBatchThread::findOutputs()
+{
+    std::set<juce::String> distinct;
+    existingOutputs.clearQuick();
+    for (int i = 0; i < fileCount; ++i)
+        for (const auto& output : outputsOf(files.getReference(i)))
+            if (distinct.insert(keyOf(output)).second && output.exists())
+                existingOutputs.add(output);
+    numExpected.store((int) distinct.size());
+    outputsFound = true;
 }
 
 juce::File ToolBatchThread::mirroredPath(const juce::File& inRoot, const juce::File& outRoot,
@@ -82,6 +188,19 @@ juce::String ToolBatchThread::keyOf(const juce::File& file)
 void ToolBatchThread::refuseFile(const juce::File& file, const juce::String& reason)
 {
     LogErrorMessage("Skipped, " + reason + ": " + file.getFullPathName());
+}
+
+bool ToolBatchThread::writtenByTwin(const juce::File& target, const juce::File& source) const
+{
+    const auto written = outputsOfBatch.find(keyOf(target));
+    if (written == outputsOfBatch.end())
+        return false;
+    const auto& other = written->second;
+    const auto pair = [](const juce::File& a, const juce::File& b)
+    { return a.hasFileExtension("syx") && b.hasFileExtension("ir"); };
+    return other.getParentDirectory() == source.getParentDirectory()
+           && other.getFileNameWithoutExtension() == source.getFileNameWithoutExtension()
+           && (pair(other, source) || pair(source, other));
 }
 
 bool ToolBatchThread::skipOutputWrittenBefore(const juce::File& target, const juce::File& source)
@@ -117,32 +236,94 @@ ToolBatchThread::WriteResult ToolBatchThread::writeOutput(const juce::File& targ
         return WriteResult::skipped;
     }
 
+    // The destination itself is never made anew: gone, it stops the batch.
+    if (destinationLost())
+        return WriteResult::failed;
     const auto result = ZELFile_ReplaceContents(target, data, size);
     if (result != eZELFileWriteOk)
     {
+        if (destinationLost())
+            return WriteResult::failed;
         LogErrorMessage(failureText + " Source IR: " + source.getFullPathName());
         return WriteResult::failed;
     }
-    outputsOfBatch.insert(key);
+    outputsOfBatch[key] = source;
     return WriteResult::written;
+}
+
+bool ToolBatchThread::destinationLost()
+{
+    if (destinationFailed.load())
+        return true;
+    // A destination that is not there yet is made by the first write.
+    juce::String why;
+    if (outputRoot.isDirectory())
+    {
+        if (!ZELFile_CanWriteInFolder(outputRoot))
+            why = "it is read-only, or you do not have permission to write in it.";
+    }
+    else if (destinationExisted)
+        why = "it no longer exists.";
+    if (why.isEmpty())
+        return false;
+    destinationFailed.store(true);
+    setPendingAlert("Error", "The destination folder \"" + outputRoot.getFullPathName() + "\" cannot be written: "
+                                 + why + " The batch was stopped.");
+    return true;
 }
 
 //==============================================================================
 void ToolBatchThread::run()
 {
+    if (searchPending)
+    {
+        phase.store(Phase::searching);
+        if (progress != nullptr)
+            progress->store(-1.0); // busy, for as long as the walk takes
+        const bool searched = search();
+        if (progress != nullptr)
+            progress->store(0.0);
+        if (!searched)
+        {
+            phase.store(Phase::searchCancelled);
+            return;
+        }
+        searchPending = false;
+        if (fileCount == 0 && numFoldersNotRead.load() == 0)
+        {
+            phase.store(Phase::foundNothing);
+            return;
+        }
+    }
+    if (!outputsFound)
+    {
+        findOutputs();
+        if (askBeforeReplacing && !existingOutputs.isEmpty() && !replaceExisting)
+        {
+            phase.store(Phase::askReplace);
+            return;
+        }
+    }
+
+    phase.store(Phase::converting);
+    bool cancelled = false;
     if (beginBatch())
     {
         numConverted.store(0);
         numNotConverted.store(0);
+        destinationExisted = outputRoot.isDirectory();
         outputsOfBatch.clear();
         sourcesOfBatch.clear();
         for (int i = 0; i < fileCount; ++i)
             sourcesOfBatch.insert(keyOf(files.getReference(i)));
 
-        for (int i = 0; i < fileCount; ++i)
+        for (int i = 0; i < fileCount && !destinationLost(); ++i)
         {
             if (!shouldContinue())
+            {
+                cancelled = true;
                 break;
+            }
 
             fileInHand.store(i);
             const auto& file = files.getReference(i);
@@ -162,9 +343,11 @@ void ToolBatchThread::run()
             if (fileFinished)
                 fileFinished(i);
         }
+        endBatch();
     }
 
     fileInHand.store(-1);
     if (progress != nullptr)
         progress->store(0.0);
+    phase.store(destinationFailed.load() ? Phase::stopped : cancelled ? Phase::cancelled : Phase::finished);
 }

@@ -16,10 +16,15 @@
 //       Return key to the export panel's plot showing the new mix (parallel or series mixing:
 //       in series mixing a level changes the mix only into or out of OFF); or, in series mixing,
 //       eight new IRs loaded into the slots through the first slot's hot key, from the key to
-//       the plot.
+//       the plot. The plot shows the new mix when it shows what it settles on: the time is the
+//       first read of its pixels that equals the picture it then keeps. The IRs are 44.1 kHz
+//       24-bit WAV files of half a second, shaped as measured cabinet IRs are, so that an import
+//       resamples them as it does a user's files.
 //
 // Results are lines "RESULT <name> <value>"; anything else is commentary. Test-only start options
-// of the application (README, testing section) place the files and find the components.
+// of the application (docs/testing.md) place the files and, in a first run of their own,
+// find the components: the measured runs go without the option that lists them, which watches
+// every component of the window.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -144,14 +149,83 @@ void writeIrWav(const std::string& path, unsigned seed)
     out.write(reinterpret_cast<const char*>(samples.data()), data);
 }
 
-// Eight IR files for the slots, joined as the chooser option takes several paths.
-std::string writeIrSet(const std::string& folder, const std::string& tag, unsigned seed)
+// A mono 24-bit WAV at 44.1 kHz of half a second, shaped as a measured guitar cabinet IR: a
+// short delay of air before the first arrival, the speaker's low resonance, cone break-up peaks
+// between 1 and 5 kHz that die away faster the higher they are, a dense decaying part, and the
+// measurement's noise floor about 80 dB down to the end of the file. Peak at -1 dBFS.
+void writeCabinetWav(const std::string& path, unsigned seed)
+{
+    constexpr double rate = 44100.0, pi = 3.14159265358979323846;
+    const int frames = 22050;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> spread(0.0, 1.0);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    struct MODE
+    {
+        double hz, decayMs, level, phase;
+    };
+    std::vector<MODE> modes { { 90.0 + 40.0 * spread(rng), 25.0, 0.5, 0.0 } };
+    for (int k = 0; k < 12; ++k)
+    {
+        const double hz = 700.0 + 4800.0 * spread(rng);
+        modes.push_back({ hz, 1.5 + 6000.0 / hz * spread(rng), 0.3 + 0.7 * spread(rng), 2.0 * pi * spread(rng) });
+    }
+    const int delay = 8 + (int) (seed % 24); // 0.2 to 0.7 ms of air
+    std::vector<double> x((size_t) frames, 0.0);
+    double smooth = 0.0; // the dense part, low-passed a little as a speaker is
+    for (int n = 0; n < frames; ++n)
+    {
+        double v = 1e-4 * noise(rng);
+        if (n >= delay)
+        {
+            const double t = (n - delay) / rate;
+            for (const auto& m : modes)
+                v += m.level * std::exp(-t * 1000.0 / m.decayMs) * std::sin(2.0 * pi * m.hz * t + m.phase);
+            smooth += 0.35 * (noise(rng) - smooth);
+            v += 0.6 * smooth * std::exp(-t * 1000.0 / 6.0);
+        }
+        x[(size_t) n] = v;
+    }
+    double peak = 0.0;
+    for (const double v : x)
+        peak = std::max(peak, std::abs(v));
+    std::vector<uint8_t> data((size_t) frames * 3);
+    for (int n = 0; n < frames; ++n)
+    {
+        const auto q = (int32_t) std::lround(x[(size_t) n] / peak * 0.891 * 8388607.0);
+        for (int b = 0; b < 3; ++b)
+            data[(size_t) n * 3 + (size_t) b] = (uint8_t) ((uint32_t) q >> (8 * b));
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + (uint32_t) data.size());
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(44100 * 3);
+    u16(3);
+    u16(24);
+    out.write("data", 4);
+    u32((uint32_t) data.size());
+    out.write(reinterpret_cast<const char*>(data.data()), (std::streamsize) data.size());
+}
+
+// Eight IR files for the slots, joined as the chooser option takes several paths: the short
+// 48 kHz bursts, or cabinet IRs at 44.1 kHz.
+std::string writeIrSet(const std::string& folder, const std::string& tag, unsigned seed, bool cabinets = false)
 {
     std::string joined;
     for (int k = 0; k < 8; ++k)
     {
         const auto path = folder + "/" + tag + "-cab" + std::to_string(k + 1) + ".wav";
-        writeIrWav(path, seed + (unsigned) k * 101u);
+        if (cabinets)
+            writeCabinetWav(path, seed + (unsigned) k * 101u);
+        else
+            writeIrWav(path, seed + (unsigned) k * 101u);
         joined += (k > 0 ? "|" : "") + path;
     }
     return joined;
@@ -484,6 +558,33 @@ double waitForChange(const X& x, const Rect& r, const std::vector<uint32_t>& bef
     return -1;
 }
 
+// Waits until the pixels of the rectangle differ from `before` and then show the same picture for
+// `quietMs`: the time that picture was first seen, or -1. The picture is left in `settled`.
+double waitForSettled(const X& x, const Rect& r, const std::vector<uint32_t>& before, double quietMs, double timeoutMs,
+                      std::vector<uint32_t>& settled)
+{
+    const double end = nowMs() + timeoutMs;
+    auto last = before;
+    double firstSeen = -1;
+    while (nowMs() < end)
+    {
+        auto now = x.pixels(r.x, r.y, r.w, r.h);
+        const double seen = nowMs();
+        if (!now.empty() && now != last)
+        {
+            firstSeen = now != before ? seen : -1;
+            last = std::move(now);
+        }
+        else if (firstSeen >= 0 && seen - firstSeen >= quietMs)
+        {
+            settled = last;
+            return firstSeen;
+        }
+        pause(0.5);
+    }
+    return -1;
+}
+
 // Waits until the rectangle has shown the same pixels for `quietMs`.
 std::vector<uint32_t> waitForStill(const X& x, const Rect& r, double quietMs, double timeoutMs)
 {
@@ -686,26 +787,63 @@ int idle(const std::string& binary, const std::string& state, double seconds)
     return 0;
 }
 
+// Where the components are, relative to the window's top left corner: found once, in a run of
+// the program of its own with the option that lists them.
+struct Places
+{
+    Rect plot, readout, series;
+};
+
+Rect relativeTo(const X& x, Window w, Rect r)
+{
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    x.geometry(w, wx, wy, ww, wh);
+    r.x -= wx;
+    r.y -= wy;
+    return r;
+}
+
+Rect onScreen(const X& x, Window w, Rect r)
+{
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    x.geometry(w, wx, wy, ww, wh);
+    r.x += wx;
+    r.y += wy;
+    return r;
+}
+
+Places findPlaces(const X& x, const std::string& binary, const std::string& scratch)
+{
+    const auto layout = scratch + "/layout";
+    App app(binary, { { "TONMIRA_TEST_LAYOUT", layout } });
+    const Window w = waitForWindow(x, app, 20000);
+    Places p;
+    p.plot = relativeTo(x, w, waitInLayout(layout, "/SaveExportBox/irPlot"));
+    p.readout = relativeTo(x, w, waitInLayout(layout, "/MixerBox/slider1/slider/readout"));
+    p.series = relativeTo(x, w, waitInLayout(layout, "/seriesButton"));
+    return p;
+}
+
 int latency(const std::string& binary, const std::string& mode, int runs)
 {
     X x;
     const auto scratch = makeTempFolder();
+    const Places places = findPlaces(x, binary, scratch);
     const auto chooser = scratch + "/chooser";
-    const auto layout = scratch + "/layout";
     writeText(chooser, "");
-    App app(binary, { { "TONMIRA_TEST_CHOOSER", chooser }, { "TONMIRA_TEST_LAYOUT", layout } });
+    App app(binary, { { "TONMIRA_TEST_CHOOSER", chooser } });
     const Window w = waitForWindow(x, app, 20000);
     pause(1500);
-    const Rect plot = waitInLayout(layout, "/SaveExportBox/irPlot");
+    const Rect plot = onScreen(x, w, places.plot);
     const auto empty = waitForStill(x, plot, 200, 5000);
-    const auto setA = writeIrSet(scratch, "a", 11), setB = writeIrSet(scratch, "b", 5011);
+    const auto setA = writeIrSet(scratch, "a", 11, true), setB = writeIrSet(scratch, "b", 5011, true);
     loadEight(x, w, chooser, setA);
     if (waitForChange(x, plot, empty, 10000) < 0)
         die("the eight IRs never reached the plot");
     auto shown = waitForStill(x, plot, 300, 10000);
     if (mode != "parallel")
     {
-        const Rect series = waitInLayout(layout, "/seriesButton");
+        const Rect series = onScreen(x, w, places.series);
         x.click(series.cx(), series.cy());
         if (waitForChange(x, plot, shown, 5000) < 0)
             die("series mixing did not change the plot");
@@ -713,7 +851,7 @@ int latency(const std::string& binary, const std::string& mode, int runs)
     }
 
     std::vector<double> times;
-    const Rect readout = waitInLayout(layout, "/MixerBox/slider1/slider/readout");
+    const Rect readout = onScreen(x, w, places.readout);
     for (int run = 0; run < runs; ++run)
     {
         double pressed = 0;
@@ -742,13 +880,14 @@ int latency(const std::string& binary, const std::string& mode, int runs)
             x.key(XK_Return, false);
             XSync(x.display, False);
         }
-        const double changed = waitForChange(x, plot, shown, 5000);
-        if (changed < 0)
+        std::vector<uint32_t> settled;
+        const double shownAt = waitForSettled(x, plot, shown, 250, 10000, settled);
+        if (shownAt < 0)
             die("the plot did not change after run " + std::to_string(run + 1));
-        times.push_back(changed - pressed);
-        std::printf("run %d: %.2f ms\n", run + 1, changed - pressed);
+        times.push_back(shownAt - pressed);
+        std::printf("run %d: %.2f ms\n", run + 1, shownAt - pressed);
         std::fflush(stdout);
-        shown = waitForStill(x, plot, 250, 10000);
+        shown = std::move(settled);
     }
     result("latency_" + mode + "_ms_median", median(times));
     result("latency_" + mode + "_ms_p95", percentile(times, 95));

@@ -1,6 +1,7 @@
 #include "LinkTestSupport.h"
 #include "ZELMidiCommunicator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -318,9 +319,21 @@ TEST_P(DeviceEmulatorTest, RunsTheCaptureStepsAndSendsItsDumps)
     EXPECT_EQ(cab->cabDump.cabNumber.value, slot);
     EXPECT_EQ(std::vector<uint32_t>(cab->cabDump.words, cab->cabDump.words + DeviceEmulator::kDumpWords), cabWords);
 
+    // Saved to the user cab, the capture carries the name it was given (the format byte after
+    // the name stays) and the cab list names the slot so.
     EXPECT_EQ(control(ZELSysexMsg::IRCAP_SAVE)->status.result, 0);
-    ASSERT_TRUE(emu.storedDump(slot).has_value());
-    EXPECT_EQ(emu.storedDump(slot)->words, cabWords);
+    const auto stored = emu.storedDump(slot);
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->words.size(), cabWords.size());
+    EXPECT_EQ(DeviceEmulator::irNameOf(stored->words), "MY CAPTURE");
+    EXPECT_EQ(stored->words[2] >> 16, 0x2020u) << "blank-padded";
+    EXPECT_EQ(stored->words[7] >> 24, cabWords[7] >> 24);
+    EXPECT_TRUE(std::equal(stored->words.begin() + 8, stored->words.end(), cabWords.begin() + 8));
+    const auto cabs = emu.allCabs();
+    // The user cabs come last.
+    const auto listed = cabs.size() - static_cast<size_t>(emu.getUserCabCount()) + slot;
+    ASSERT_LT(listed, cabs.size());
+    EXPECT_EQ(cabs[listed].name, "MY CAPTURE");
     EXPECT_EQ(emu.captureOperations(), (std::vector<int> { 0, 7, 1, 2, 6, 6, 6, 5, 4, 3 }));
 }
 

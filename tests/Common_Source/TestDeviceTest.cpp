@@ -73,7 +73,7 @@ TEST(TestDeviceTest, MalformedOptionsAreRefusedWithOneLineThatSaysWhy)
         { "log=", "log='' is not a folder" },
         { "late=60001", "late='60001' is not a number of milliseconds from 0 to 60000" },
         { "late=1,late=2", "late is given twice" },
-        { "fault=status", "fault='status' is not status@N, drop@N or checksum@N" },
+        { "fault=status", "fault='status' is not status@N, drop@N, checksum@N or hold@N" },
         { "fault=status@0", "fault='status@0' is not status@N" },
         { "fault=status@67", "fault='status@67' is not status@N" },
         { "fault=garble@3", "fault='garble@3' is not status@N" },
@@ -258,6 +258,39 @@ TEST(TestDeviceTest, FaultRulesFailTheChosenDumpMessagesOfTheFirstDumpOnly)
         EXPECT_EQ(link.send(msg).getRawData()[7], 0);
 }
 
+// A held dump message is answered only once the application is sent SIGUSR2: a transfer can be
+// looked at half-way, however slow the machine.
+TEST(TestDeviceTest, AHeldDumpMessageIsAnsweredOnlyAfterTheReleaseSignal)
+{
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGUSR2, nullptr, &before), 0);
+    juce::String reason;
+    auto device = TestDevice::start("fault=hold@3", reason);
+    ASSERT_NE(device, nullptr) << reason;
+    {
+        ThreadedExchange link("VANTOR MIDI");
+        const auto dump = DeviceEmulator::dumpMessages(3, 0, LinkTest_Words(7));
+        EXPECT_EQ(link.send(dump[0]).getRawData()[7], 0);
+        EXPECT_EQ(link.send(dump[1]).getRawData()[7], 0);
+        auto held = std::make_shared<ZELMidiMessage>(dump[2], 60000);
+        link.proc.EnqueueOutgoingMessage(held);
+        ASSERT_TRUE(device->getEmulator().waitForReceived(3));
+        link.proc.waitForLoopPasses(20);
+        EXPECT_EQ(held->GetMessageState(), eZELMsgPending) << "answered before the signal";
+
+        ASSERT_EQ(std::raise(SIGUSR2), 0);
+        EXPECT_TRUE(pumpMessagesUntil([&] { return held->GetMessageState() != eZELMsgPending; }));
+        EXPECT_EQ(held->GetMessageState(), eZELMsgComplete);
+        for (size_t i = 3; i < dump.size(); ++i)
+            EXPECT_EQ(link.send(dump[i]).getRawData()[7], 0) << "message " << i + 1;
+    } // the link closes before the device goes
+
+    device.reset();
+    struct sigaction now = {};
+    ASSERT_EQ(sigaction(SIGUSR2, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, before.sa_handler);
+}
+
 TEST(TestDeviceTest, EachUnplugSignalUnplugsOrPlugsTheDeviceBackIn)
 {
     struct sigaction before = {};
@@ -269,9 +302,7 @@ TEST(TestDeviceTest, EachUnplugSignalUnplugsOrPlugsTheDeviceBackIn)
     ASSERT_TRUE(emulator.isPresent());
     // The signal is counted at once; the device acts on it on the message thread.
     const auto runUntilPresent = [&emulator](bool present) {
-        for (int pass = 0; pass < 200 && emulator.isPresent() != present; ++pass)
-            dispatchMessagesFor(10);
-        return emulator.isPresent() == present;
+        return pumpMessagesUntil([&] { return emulator.isPresent() == present; });
     };
     ASSERT_EQ(std::raise(SIGUSR1), 0);
     EXPECT_TRUE(runUntilPresent(false)) << "unplugged";

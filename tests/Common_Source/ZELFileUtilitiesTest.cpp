@@ -1,3 +1,4 @@
+#include "CountingAllocator.h"
 #include "ScopedTempFolder.h"
 
 #include <ZELFileUtilities.h>
@@ -441,6 +442,40 @@ TEST(ZELFileUtilitiesTest, WalkFilesMeetsWhatTheFrameworksIteratorMeetsInItsOrde
     int visits = 0;
     ZELFile_WalkFiles(tmp.get(), [&](const juce::File&, bool) { return ++visits < 3; });
     EXPECT_EQ(visits, 3);
+}
+
+// What the walk makes on the heap: for a folder, the string of its path (which its files share)
+// and the system's listing of it; for a file, its name. The names of a long listing are made one
+// after the other and kept: anything else made beside them and freed only later would leave gaps
+// among them, which the next listing's names fill one here and one there, holding on to the
+// pages of the whole listing before them once that is freed.
+TEST(ZELFileUtilitiesTest, AWalkMakesEachFolderItsPathAndEachFileItsNameAndNothingElse)
+{
+    if (!AllocationCounter::isActive())
+        GTEST_SKIP() << "the sanitizers own the heap";
+    ScopedTempFolder tmp;
+    constexpr int kPacks = 3, kFoldersEach = 4, kFilesEach = 5;
+    for (int p = 0; p < kPacks; ++p)
+        for (int f = 0; f < kFoldersEach; ++f)
+            for (int k = 0; k < kFilesEach; ++k)
+            {
+                const auto file = tmp.child("Pack " + juce::String(p) + "/Mic " + juce::String(f) + "/Cab "
+                                            + juce::String(k) + ".wav");
+                ASSERT_TRUE(file.getParentDirectory().createDirectory());
+                ASSERT_TRUE(file.replaceWithText("x"));
+            }
+    constexpr int kFolders = 1 + kPacks + kPacks * kFoldersEach, kFiles = kPacks * kFoldersEach * kFilesEach;
+
+    int visited = 0;
+    size_t made = 0;
+    {
+        AllocationCounter counter;
+        ZELFile_WalkListedFiles(tmp.get(), [&](const ZEL_LISTED_FILE&) { return ++visited > 0; });
+        made = counter.count();
+    }
+    EXPECT_EQ(visited, kFiles);
+    // One more: the walk's list of the folders it entered.
+    EXPECT_LE(made, size_t(kFiles + 2 * kFolders + 1));
 }
 
 // A file a walk is visiting loads in the walk's open folder exactly as by its path: the same

@@ -303,3 +303,43 @@ TEST_F(ZELMidiProcessingThreadTest, PortsOpenAndCloseWhileTheLoopSends)
     ASSERT_TRUE(waitDone(last));
     EXPECT_EQ(last->GetMessageState(), eZELMsgComplete);
 }
+
+// The loop sleeps while it has nothing to do, and what comes for it wakes it at once: nothing
+// here wakes the thread for the test (no loop passes are waited for). The test sees the thread
+// asleep on its clock, does one thing, and sees the effect at the device's port or in the
+// connection flags; the clock moves only where the test says so.
+TEST_F(ZELMidiProcessingThreadTest, WhatComesForTheSleepingThreadWakesIt)
+{
+    std::atomic<int> linkChanges { 0 };
+    juce::WaitableEvent linkChanged;
+    proc.setLinkListener([&] {
+        ++linkChanges;
+        linkChanged.signal();
+    });
+    const juce::ScopeGuard forget { [this] { proc.setLinkListener(nullptr); } };
+
+    // A request queued goes out before the clock has moved at all (a request that waited for the
+    // loop's own next duty would wait for the port check, a second later), and is answered.
+    ASSERT_TRUE(clock.waitUntilAsleep(proc));
+    const auto queuedAt = clock.nowMs();
+    auto r = enqueue(0x08);
+    ASSERT_TRUE(emu.waitForReceived(1)) << "the request waits for the sleeping thread";
+    EXPECT_EQ(clock.nowMs(), queuedAt);
+    ASSERT_TRUE(clock.waitUntilAsleep(proc));
+    EXPECT_EQ(r->GetMessageState(), eZELMsgComplete);
+
+    // The port check wakes it when it falls due, and not a millisecond before: a first check
+    // with the device there, which puts the next one a second away, then one that finds it gone.
+    clock.advance(proc.millisecondsUntilDue(clock.nowMs()));
+    ASSERT_TRUE(clock.waitUntilAsleep(proc));
+    const auto due = proc.millisecondsUntilDue(clock.nowMs());
+    ASSERT_EQ(due, ZELMidiProcessing::PORT_CHECK_INTERVAL_MS + 1);
+    EXPECT_EQ(linkChanges.load(), 0);
+    emu.setPresent(false);
+    clock.advance(due - 1);
+    EXPECT_TRUE(clock.waitUntilAsleep(proc, 0)) << "woken before its port check was due";
+    EXPECT_EQ(linkChanges.load(), 0);
+    clock.advance(1);
+    ASSERT_TRUE(linkChanged.wait(5000)) << "the port check did not run";
+    EXPECT_FALSE(proc.QueryOutputMidiConnection());
+}

@@ -3,8 +3,8 @@
 # (TONMIRA_TEST_DEVICE): Ctrl+I opens "IR Capture"; the device label connects a Vantor; Quelvar
 # and Mic + DI are chosen and a name typed; TEST, then CAPTURE while the device answers busy for
 # a while (the overlay, then the plot with "NOT SAVED"); SAVE AS FILE writes the .syx and the .ir;
-# SEND TO USER CAB stores the capture in slot 7; a second capture loses the device (SIGUSR1) and
-# says so once.
+# SEND TO USER CAB stores the capture in slot 7 under the name typed; a second capture loses the
+# device (SIGUSR1) and says so once.
 #   ir_capture.sh <Tonmira3> <x11shot> <snapshot folder> <syx_inspect>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -166,6 +166,12 @@ for _ in $(seq 1 100); do
 done
 [ -f "$LOG/usercab-007.syx" ] || fail "the capture was not stored in user cab 7: $(ls "$LOG")"
 grep -qx "40 03 00" "$LOG/requests.log" || fail "no save to user cab requested"
+# Stored under the name typed in the window, as the device stores it; the words are the capture's.
+"$INSPECT" "$LOG/usercab-007.syx" >"$WORK/stored.txt" || fail "syx_inspect refused the stored capture"
+grep -qx "name E2E Cap" "$WORK/stored.txt" || fail "the stored capture: $(head -n 4 "$WORK/stored.txt")"
+grep -qx "usercab-007 E2E Cap" "$LOG/stored.log" || fail "stored.log: $(cat "$LOG/stored.log")"
+cmp -s <(sed -n '/^words$/,$p' "$WORK/stored.txt" | sed -n '3,$p') <(sed -n '/^words$/,$p' "$WORK/fixture.txt" | sed -n '3,$p') \
+    || fail "the stored words are not the fixture's"
 sleep 0.3
 e2e_shot "$wid" ir-capture-sent >/dev/null
 e2e_no_window '^Error$'

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The main window as a new user meets it: it opens with its exact title and size and no error
-# box, its keys work, the close button quits with status 0 and leaves the settings file at its
-# exact path, and the next start comes back at the stored place.
+# box, its menus open, a menu title lights no longer than the pointer rests on it, the capture
+# guide without a web browser is told, its keys work, the close button quits with status 0 and
+# leaves the settings file at its exact path, and the next start comes back at the stored place.
 #   main_window.sh <Tonmira3> <x11shot> <snapshot folder>
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2" "$3" main-window
 
-# 1. Start.
-e2e_start
+# 1. Start, with no web browser to be found (the guide in 7 is opened with none).
+PATH="$WORK/no-browser" e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 e2e_geometry "$wid"
 [ "$WIDTH" -eq 1026 ] && [ "$HEIGHT" -eq 674 ] || fail "window is ${WIDTH}x${HEIGHT}, not 1026x674"
@@ -49,6 +50,47 @@ for k in 0 1 2 3 4; do
     [ -z "$before" ] || ! echo "$seen" | grep -q "^$before #181B1F\$" || fail "menu $((k - 1)) stayed open"
 done
 xdotool key Escape
+
+menu_open() { [ -n "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null)" ]; }
+shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
+closed() { ! shown "$1"; }
+
+# 6. Tools > Viv2Uza... chosen with the keys while the pointer rests on the title; the pointer
+# goes into the tool window, Escape closes it, and the pointer rests on the window body: no
+# title stays lit (the bar's band at the left end of Tools, not the accent #24405C).
+e2e_until 30 closed '^menu$' || fail "the menus did not close"
+xdotool mousemove --window "$wid" 173 38 click 1
+e2e_until 30 menu_open || fail "the Tools menu did not open"
+xdotool key Down Return
+tool=$(e2e_window '^Viv2Uza$' 50) || fail "Tools > Viv2Uza... opened no window"
+sleep 0.5 # past the flash of the title whose command ran
+xdotool mousemove --window "$tool" 200 100
+sleep 0.3
+xdotool key Escape
+e2e_until 50 closed '^Viv2Uza$' || fail "Viv2Uza did not close with Escape"
+xdotool mousemove --window "$wid" 632 326
+sleep 0.5
+seen=$(e2e_shot "$wid" menu-bar-after-tool-window 150,30)
+echo "$seen" | grep -q "^150,30 #1F2328\$" || fail "a title of the menu bar stays lit after its tool window closed: $seen"
+
+# 7. Help > IR Capture Guide with no web browser: a box says so and names the guide (its text
+# is checked by IRCaptureDialogTest), and the shell that looked for a browser has been reaped.
+# (The framework's own start-up asks gsettings for the desktop's scale and theme, and leaves it
+# unreaped when it answers late: only the shell is looked for.)
+xdotool mousemove --window "$wid" 295 38 click 1
+e2e_until 30 menu_open || fail "the Help menu did not open"
+xdotool key Down Return
+box=$(e2e_window '^Error$' 50) || fail "Help > IR Capture Guide without a browser told nothing"
+e2e_shot "$box" no-browser-for-the-guide >/dev/null
+zombies=$(ps -o pid=,stat=,comm= --ppid "$APP_PID" | awk '$2 ~ /^Z/ && $3 == "sh"')
+[ -z "$zombies" ] || fail "the application leaves the shell unreaped: $zombies"
+for i in $(seq 1 50); do
+    box=$(xdotool search --name '^Error$' 2>/dev/null | tail -n 1)
+    [ -z "$box" ] && break
+    [ $((i % 10)) -eq 1 ] && { xdotool key --window "$box" Return 2>/dev/null || true; }
+    sleep 0.1
+done
+e2e_no_window '^Error$'
 
 # 5. The About box opens from the wordmark and closes with Escape.
 xdotool mousemove --window "$wid" 962 38 click 1

@@ -103,7 +103,9 @@ make_wav "$WORK/irs/surround.wav" 6 256
 make_wav "$WORK/irs/third cab.wav" 1 512
 
 export TONMIRA_TEST_LAYOUT="$LAYOUT" TONMIRA_TEST_CHOOSER="$CHOOSER"
-export TONMIRA_TEST_DEVICE="model=3,firmware=20,usercabs=100,late=20,log=$WORK/device"
+# The dump's message 30 is answered only on SIGUSR2: the transfer waits half-way while Send is
+# looked at.
+export TONMIRA_TEST_DEVICE="model=3,firmware=20,usercabs=100,late=20,fault=hold@30,log=$WORK/device"
 e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 for _ in $(seq 1 50); do [ -s "$LAYOUT" ] && break; sleep 0.1; done
@@ -255,10 +257,13 @@ for _ in $(seq 1 100); do
     sleep 0.05
 done
 [ -n "$busy" ] || fail "no dump reached the device"
+# Message 30 (the start and 29 data messages) has reached the device, which holds its reply:
+# look, then let go before the link's three seconds for a reply run out.
+for _ in $(seq 1 200); do [ "$(grep -c '^7B ' "$WORK/device/requests.log")" -ge 29 ] && break; sleep 0.05; done
+[ "$(grep -c '^7B ' "$WORK/device/requests.log")" -ge 29 ] || fail "the dump did not reach its message 30"
 seen=$(colour_at $((lx + 3)) $((ly + 3)))
-# The colour counts only when the dump was not yet stored once it was read: asked before the
-# screenshot, which on a busy machine may take longer than the whole transfer.
-[ -f "$WORK/device/usercab-005.syx" ] && fail "the transfer ended before Send could be seen off"
+[ -f "$WORK/device/usercab-005.syx" ] && fail "the dump was stored while its message 30 was held"
+kill -USR2 "$APP_PID"
 e2e_shot "$wid" slots-sending >/dev/null
 [ "$seen" != "#272C32" ] || fail "slot 1's Send is on during the transfer"
 for _ in $(seq 1 200); do [ -f "$WORK/device/usercab-005.syx" ] && break; sleep 0.1; done

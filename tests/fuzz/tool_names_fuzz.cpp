@@ -150,7 +150,7 @@ void checkExportName(const juce::String& text)
 
 void checkViv2Uza(const juce::String& text, const juce::String& suffix)
 {
-    const auto irName = Viv2UzaThread::makeIrName(text, suffix);
+    const auto irName = IrChannelDumps::makeIrName(text, suffix);
     const int keep = IR_DEVICE_IR_NAME_CHARS - suffix.length();
     check(irName.substring(0, IR_DEVICE_IR_NAME_CHARS).endsWith(suffix));
     check(irName.startsWith(text.substring(0, keep)));
@@ -158,7 +158,7 @@ void checkViv2Uza(const juce::String& text, const juce::String& suffix)
     // A source path as the folder walk gives it: components of the tree below the input root.
     static const auto input = folder().getChildFile("in");
     static const auto output = folder().getChildFile("out");
-    static Viv2UzaThread batch(nullptr, {}, 0, input, output, nullptr, eIrModeNone, eOutputFormatStandard);
+    static Viv2UzaThread batch({}, 0, input, output, nullptr, eIrModeNone, eOutputFormatStandard);
     juce::StringArray parts;
     for (const auto& part : juce::StringArray::fromTokens(text, "/", ""))
         if (part.isNotEmpty() && part != "." && part != "..")

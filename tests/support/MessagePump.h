@@ -20,8 +20,9 @@ inline void dispatchMessagesFor(int milliseconds)
 
 // Runs the message loop (timers, posted messages, file-descriptor callbacks) until the
 // condition holds, at most timeoutMs of real time. True when it holds. For code that answers
-// on the message thread: a test waits for the answer instead of for a fixed time.
-inline bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+// on the message thread: a test waits for the answer instead of for a fixed time. The bound is
+// far beyond any answer on a loaded machine or under a sanitizer; only a fault reaches it.
+inline bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (!done())

@@ -28,5 +28,8 @@ ShellTestRig::ShellTestRig() : audioDevices(installFakeAudioDevices())
 ShellTestRig::~ShellTestRig()
 {
     ZELFileChoosers_Set(nullptr);
-    audioDevices.setPresent(true);
+    // An application object that ended in the test has deleted the singleton, and with it the
+    // device manager's fake device type.
+    if (ZELMidiProcessing::getInstance() != nullptr)
+        audioDevices.setPresent(true);
 }

@@ -2,24 +2,104 @@
 
 #include "ZELAlerts.h"
 #include "ZELClock.h"
+#include "ZELWebBrowser.h"
 
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 // A clock that moves only when the test says so. Installed for the life of the object.
+//
+// A thread that sleeps on it (ZELClock::sleep) sleeps until the test moves the clock past the
+// end of its sleep or something notifies the thread: nothing wakes by the passing of real time.
+// A test sees through waitUntilAsleep that a thread has gone to sleep, and so that whatever wakes
+// it next is what the test does.
 class ManualClock : public ZELClock
 {
 public:
     explicit ManualClock(uint32_t start = 1000) : now(start) { ZELClock_Set(this); }
-    ~ManualClock() override { ZELClock_Set(nullptr); }
+    // Threads still asleep on the clock are woken, and sleep on the system clock from then on.
+    ~ManualClock() override
+    {
+        ZELClock_Set(nullptr);
+        std::unique_lock<std::mutex> hold(sleepLock);
+        for (auto& s : sleepers)
+            s.thread->notify();
+        changed.wait(hold, [this] { return sleepers.empty(); });
+    }
 
     uint32_t nowMs() const override { return now.load(); }
-    void advance(uint32_t ms) { now.fetch_add(ms); }
-    void set(uint32_t ms) { now.store(ms); }
+    void advance(uint32_t ms)
+    {
+        now.fetch_add(ms);
+        wakeThoseDue();
+    }
+    void set(uint32_t ms)
+    {
+        now.store(ms);
+        wakeThoseDue();
+    }
+
+    void sleep(const juce::Thread& thread, uint32_t since, uint32_t ms) const override
+    {
+        {
+            const std::lock_guard<std::mutex> hold(sleepLock);
+            // A move of the clock before the thread was counted asleep is seen here; one after
+            // it notifies the thread, whose wait below then returns at once.
+            if (ZELClock_Elapsed(since, now.load()) >= ms)
+                return;
+            sleepers.push_back({ &thread, since, ms, false });
+            changed.notify_all();
+        }
+        thread.wait(-1);
+        // The clock is not touched once the thread is off the list: it may be going.
+        const std::lock_guard<std::mutex> hold(sleepLock);
+        sleepers.erase(std::find_if(sleepers.begin(), sleepers.end(),
+                                    [&thread](const Sleeper& s) { return s.thread == &thread; }));
+        changed.notify_all();
+    }
+
+    // Waits (bounded, in real time) until the thread sleeps on this clock; false when it does
+    // not within timeoutMs.
+    bool waitUntilAsleep(const juce::Thread& thread, int timeoutMs = 5000) const
+    {
+        std::unique_lock<std::mutex> hold(sleepLock);
+        return changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] {
+            return std::any_of(sleepers.begin(), sleepers.end(),
+                               [&thread](const Sleeper& s) { return s.thread == &thread && !s.woken; });
+        });
+    }
 
 private:
+    struct Sleeper
+    {
+        const juce::Thread* thread;
+        uint32_t since, ms;
+        bool woken; // by the clock, and not up yet
+    };
+
+    void wakeThoseDue()
+    {
+        const std::lock_guard<std::mutex> hold(sleepLock);
+        for (auto& s : sleepers)
+            if (ZELClock_Elapsed(s.since, now.load()) >= s.ms)
+            {
+                s.woken = true;
+                s.thread->notify();
+            }
+    }
+
     std::atomic<uint32_t> now;
+    mutable std::mutex sleepLock;
+    mutable std::condition_variable changed;
+    mutable std::vector<Sleeper> sleepers;
 };
 
 // Records every alert instead of showing it; questions get the answer the test chose.
@@ -111,4 +191,23 @@ private:
     juce::CriticalSection lock;
     std::vector<Shown> shown;
     std::vector<std::function<void()>> pending;
+};
+
+// A web browser that answers as the test chose, later on the message thread as the system's
+// does, and records the documents it was asked to open. Installed for the life of the object.
+class ScriptedWebBrowser : public ZELWebBrowser
+{
+public:
+    explicit ScriptedWebBrowser(bool opensDocuments) : opens(opensDocuments) { ZELWebBrowser_Set(this); }
+    ~ScriptedWebBrowser() override { ZELWebBrowser_Set(nullptr); }
+
+    void open(const juce::File& document, std::function<void(bool)> finished) override
+    {
+        asked.push_back(document);
+        if (finished)
+            juce::MessageManager::callAsync([finished, answer = opens] { finished(answer); });
+    }
+
+    bool opens;
+    std::vector<juce::File> asked;
 };

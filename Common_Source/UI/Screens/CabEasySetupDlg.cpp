@@ -1,11 +1,9 @@
 #include "CabEasySetupDlg.h"
 
-#include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZELPopupMenu.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -20,17 +18,6 @@ const char* const kLabelNames[] = {
     "swatchCab2R",      "labelCab1L",        "labelCab1R",          "labelCab2L",          "labelCab2R",
     "labelCab1LValue",  "labelCab1RValue",   "labelCab2LValue",     "labelCab2RValue",
 };
-
-// The row of "btnScratchpad1" .. "btnScratchpad4" or "arrowScratchpad1" .. "arrowScratchpad4", else -1.
-int rowOf(const juce::String& name, const char* prefix)
-{
-    if (!name.startsWith(prefix))
-        return -1;
-    const auto rest = name.substring((int) std::strlen(prefix));
-    if (rest.length() != 1 || rest[0] < '1' || rest[0] > '4')
-        return -1;
-    return rest[0] - '1';
-}
 
 const juce::String kNotUsed = "(Not used in this preset)";
 } // namespace
@@ -50,93 +37,84 @@ CabEasySetupDlg::~CabEasySetupDlg() = default;
 
 void CabEasySetupDlg::buildFromSkin(SkinManager* skin)
 {
-    if (skin == nullptr || skin->getSkinXML() == nullptr)
+    const SkinSection section(skin, "CabEasySetupDialog");
+    if (!section)
         return;
-    auto* section = skin->getSkinXML()->getChildByName("CabEasySetupDialog");
-    if (section == nullptr)
-        return;
+    const auto dialog = section.values();
 
     // The attribute is spelled so in every skin of this format.
-    backgroundBounds = juce::Rectangle<int>::fromString(section->getStringAttribute("backgroudBounds"));
-    if (section->hasAttribute("dlgBounds"))
+    backgroundBounds = dialog.rectangle("backgroudBounds");
+    if (dialog.has("dlgBounds"))
     {
-        dialogBounds = juce::Rectangle<int>::fromString(section->getStringAttribute("dlgBounds"));
+        dialogBounds = dialog.rectangle("dlgBounds");
         if (dialogBounds.getX() == 0 && dialogBounds.getY() == 0)
             dialogBounds.setPosition(
                 juce::roundToInt((double) backgroundBounds.getWidth() / 2.0 - (double) dialogBounds.getWidth() / 2.0),
                 juce::roundToInt((double) backgroundBounds.getHeight() / 2.0
                                  - (double) dialogBounds.getHeight() / 2.0));
     }
-    backgroundColour = SkinColour(*section, "backgroundColor").getARGB();
-    dialogColour = SkinColour(*section, "dlgColor").getARGB();
+    backgroundColour = dialog.colour("backgroundColor").getARGB();
+    dialogColour = dialog.colour("dlgColor").getARGB();
 
+    // Each control is placed within the dialog, named by its skin name, listened to and shown.
     const auto origin = dialogBounds.getPosition();
-    auto place = [&](juce::Component& c) {
+    auto place = [origin](juce::Component& c, const SkinValues& w) {
+        c.setName(w.name());
         c.setTopLeftPosition(c.getPosition() + origin);
         if (auto* resizable = dynamic_cast<ZELResizableComponent*>(&c))
             resizable->SetDefaultBounds(c.getBounds());
     };
+    auto button = [this, skin, place](std::unique_ptr<ZELPaintedButton>& b) {
+        return [this, skin, place, &b](const SkinValues& w) {
+            b.reset(CreatePaintedButton(skin, w.element(), true));
+            place(*b, w);
+            b->addChangeListener(this);
+            addAndMakeVisible(*b);
+        };
+    };
 
-    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
+    std::vector<SkinWidgetRow> table;
+    for (int row = 0; row < kRows; ++row)
     {
-        const auto name = widget->getStringAttribute("name");
-        if (const int row = rowOf(name, "btnScratchpad"); row >= 0)
-        {
-            auto& button = scratchpadButtons[(size_t) row];
-            button.reset(CreatePaintedButton(skin, widget, true));
-            button->setName(name);
-            place(*button);
-            button->addChangeListener(this);
-            addAndMakeVisible(*button);
-        }
-        else if (const int arrowRow = rowOf(name, "arrowScratchpad"); arrowRow >= 0)
-        {
-            auto& arrow = arrows[(size_t) arrowRow];
-            arrow.reset(CreateLabel(skin, widget, name));
-            arrow->setText(juce::String::charToString(kArrowMark), juce::dontSendNotification);
-            arrow->ResizeWidthToText();
-            arrow->setAlwaysOnTop(true);
-            arrow->AllowBroadcoast(true);
-            place(*arrow);
-            arrow->addChangeListener(this);
-            addAndMakeVisible(*arrow);
-        }
-        else if (name == "checkDontShow")
-        {
-            checkDontShow.reset(CreateToggleButtonWithLabel(skin, widget, true));
-            checkDontShow->setName(name);
-            place(*checkDontShow);
-            checkDontShow->addChangeListener(this);
-            addAndMakeVisible(*checkDontShow);
-        }
-        else if (name == "btnCancel" || name == "btnOK")
-        {
-            auto& button = name == "btnOK" ? btnOK : btnCancel;
-            button.reset(CreatePaintedButton(skin, widget, true));
-            button->setName(name);
-            place(*button);
-            button->addChangeListener(this);
-            addAndMakeVisible(*button);
-        }
-        else if (std::find_if(std::begin(kLabelNames), std::end(kLabelNames),
-                              [&](const char* n) { return name == n; })
-                 != std::end(kLabelNames))
-        {
-            auto* label = labels.add(CreateLabel(skin, widget, name));
-            place(*label);
-            addAndMakeVisible(*label);
-            if (name == "labelPresetValue")
-                presetValueLabel = label;
-            if (name == "labelReview")
-            {
-                reviewLabel = label;
-                reviewText = label->getText();
-            }
-            for (int r = 0; r < kRows; ++r)
-                if (name == kValueLabelNames[r])
-                    valueLabels[(size_t) r] = label;
-        }
+        const auto number = juce::String(row + 1);
+        table.push_back({ "btnScratchpad" + number, button(scratchpadButtons[(size_t) row]) });
+        table.push_back({ "arrowScratchpad" + number, [this, skin, place, row](const SkinValues& w) {
+                             auto& arrow = arrows[(size_t) row];
+                             arrow.reset(CreateLabel(skin, w.element(), w.name()));
+                             arrow->setText(juce::String::charToString(kArrowMark), juce::dontSendNotification);
+                             arrow->ResizeWidthToText();
+                             arrow->setAlwaysOnTop(true);
+                             arrow->AllowBroadcoast(true);
+                             place(*arrow, w);
+                             arrow->addChangeListener(this);
+                             addAndMakeVisible(*arrow);
+                         } });
     }
+    table.push_back({ "checkDontShow", [this, skin, place](const SkinValues& w) {
+                         checkDontShow.reset(CreateToggleButtonWithLabel(skin, w.element(), true));
+                         place(*checkDontShow, w);
+                         checkDontShow->addChangeListener(this);
+                         addAndMakeVisible(*checkDontShow);
+                     } });
+    table.push_back({ "btnCancel", button(btnCancel) });
+    table.push_back({ "btnOK", button(btnOK) });
+    for (const char* labelName : kLabelNames)
+        table.push_back({ labelName, [this, skin, place](const SkinValues& w) {
+                             auto* label = labels.add(CreateLabel(skin, w.element(), w.name()));
+                             place(*label, w);
+                             addAndMakeVisible(*label);
+                             if (w.name() == "labelPresetValue")
+                                 presetValueLabel = label;
+                             if (w.name() == "labelReview")
+                             {
+                                 reviewLabel = label;
+                                 reviewText = label->getText();
+                             }
+                             for (int r = 0; r < kRows; ++r)
+                                 if (w.name() == kValueLabelNames[r])
+                                     valueLabels[(size_t) r] = label;
+                         } });
+    section.read(table);
 }
 
 //==============================================================================

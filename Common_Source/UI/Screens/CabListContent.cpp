@@ -8,15 +8,6 @@
 #include "ZELClock.h"
 #include "ZELNameUtilities.h"
 
-namespace
-{
-void readRectangle(const juce::XmlElement& e, const char* name, juce::Rectangle<int>& out)
-{
-    if (e.hasAttribute(name))
-        out = juce::Rectangle<int>::fromString(e.getStringAttribute(name));
-}
-} // namespace
-
 const char* const CabListContent::kDefaultLabels[kSelectorCount] = { "All", "User", "Scratchpad" };
 
 CabListContent::CabListContent(SkinManager* skin) : m_skin(skin)
@@ -38,50 +29,52 @@ CabListContent::~CabListContent()
 //==============================================================================
 void CabListContent::initializeSkin()
 {
-    if (m_skin == nullptr || m_skin->getSkinXML() == nullptr)
+    const SkinSection section(m_skin, "CabList");
+    if (!section)
         return;
-    auto* section = m_skin->getSkinXML()->getChildByName("CabList");
-    if (section == nullptr)
-        return;
-    const auto& s = *section;
+    const auto s = section.values();
 
-    auto image = [this, &s](const char* name, juce::Image& out) {
-        if (s.hasAttribute(name))
-            out = m_skin->getImageFromHashcodeAndTest(s.getStringAttribute(name).hashCode64());
+    auto image = [&s](const char* name, juce::Image& out) {
+        if (s.has(name))
+            out = s.image(name);
     };
-    auto font = [this, &s](const char* name, float height, juce::Font& out) {
-        if (!s.hasAttribute(name))
+    auto rectangle = [&s](const char* name, juce::Rectangle<int>& out) {
+        if (s.has(name))
+            out = s.rectangle(name);
+    };
+    auto font = [&s](const char* name, float height, juce::Font& out) {
+        if (!s.has(name))
             return false;
-        out = SkinManager::fontInStyle(m_skin, s.getStringAttribute(name), height, SkinManager::kStyleOfEntry);
+        out = s.font(name, height);
         return true;
     };
 
-    m_content.setPosition(s.getIntAttribute("positionX"), s.getIntAttribute("positionY"));
+    m_content.setPosition(s.integer("positionX"), s.integer("positionY"));
     image("changeToBackground", m_changeToBackground);
     if (m_changeToBackground.isValid())
         m_content.setSize(m_changeToBackground.getWidth(), m_changeToBackground.getHeight());
-    readRectangle(s, "changeToDlgBounds", m_changeToDialog);
+    rectangle("changeToDlgBounds", m_changeToDialog);
     image("saveToBackground", m_saveToBackground);
-    readRectangle(s, "saveToDlgBounds", m_saveToDialog);
-    m_numbersFontSize = (float) s.getDoubleAttribute("numbersFontSize");
-    m_namesFontSize = (float) s.getDoubleAttribute("namesFontSize");
+    rectangle("saveToDlgBounds", m_saveToDialog);
+    m_numbersFontSize = s.decimal("numbersFontSize");
+    m_namesFontSize = s.decimal("namesFontSize");
     font("fontNumber", m_numbersFontSize, m_numberFont);
     font("fontPresetName", m_namesFontSize, m_nameFont);
     font("fontBold", m_namesFontSize, m_boldFont);
     font("fontItalic", m_namesFontSize, m_italicFont);
     font("fontItalicBold", m_namesFontSize, m_italicBoldFont);
-    m_cellHeight = s.getIntAttribute("cellHeight");
-    m_cellWidth = s.getIntAttribute("cellWidth");
-    m_columnWidthSpacer = s.getIntAttribute("columnWidthSpacer");
-    readRectangle(s, "viewportRect", m_viewport);
-    m_mouseOverColour = SkinColour(s, "mouseOverColor", juce::Colour(m_mouseOverColour)).getARGB();
-    m_selectionColour = SkinColour(s, "selectionColor", juce::Colour(m_selectionColour)).getARGB();
-    m_overlappingColour = SkinColour(s, "overlappingColor", juce::Colour(m_overlappingColour)).getARGB();
-    m_numbersColour = SkinColour(s, "numbersColor", juce::Colour(m_numbersColour)).getARGB();
-    readRectangle(s, "titleBarBounds", m_titleBounds);
-    m_titleFontSize = (float) s.getDoubleAttribute("titleFontSize");
+    m_cellHeight = s.integer("cellHeight");
+    m_cellWidth = s.integer("cellWidth");
+    m_columnWidthSpacer = s.integer("columnWidthSpacer");
+    rectangle("viewportRect", m_viewport);
+    m_mouseOverColour = s.colour("mouseOverColor", juce::Colour(m_mouseOverColour)).getARGB();
+    m_selectionColour = s.colour("selectionColor", juce::Colour(m_selectionColour)).getARGB();
+    m_overlappingColour = s.colour("overlappingColor", juce::Colour(m_overlappingColour)).getARGB();
+    m_numbersColour = s.colour("numbersColor", juce::Colour(m_numbersColour)).getARGB();
+    rectangle("titleBarBounds", m_titleBounds);
+    m_titleFontSize = s.decimal("titleFontSize");
     m_hasTitleFont = font("titleFont", m_titleFontSize, m_titleFont);
-    m_titleColour = SkinColour(s, "titleFontColor", juce::Colour(0)).getARGB();
+    m_titleColour = s.colour("titleFontColor", juce::Colour(0)).getARGB();
 
     m_list = std::make_unique<ZelScrollableListCtrl>(m_viewport.getX(), m_viewport.getY(), m_viewport.getWidth(),
                                                      m_viewport.getHeight());
@@ -95,12 +88,11 @@ void CabListContent::initializeSkin()
     m_list->addChangeListener(this);
     addAndMakeVisible(*m_list);
 
-    using Xml = juce::XmlElement;
     // An image button this listens to; the Save and Cancel buttons stay hidden until the list
     // saves to a cab.
     auto imageButton = [this](std::unique_ptr<ZELDrawableButton>& button, bool onTop, bool shown) {
-        return [this, &button, onTop, shown](Xml& w) {
-            button.reset(CreateZelDrawableButton(m_skin, &w, w.getStringAttribute("name"), this, false));
+        return [this, &button, onTop, shown](const SkinValues& w) {
+            button.reset(CreateZelDrawableButton(m_skin, w.element(), w.name(), this, false));
             if (onTop)
                 button->setAlwaysOnTop(true);
             if (shown)
@@ -110,21 +102,21 @@ void CabListContent::initializeSkin()
         };
     };
     // The looks of the three size buttons.
-    auto look = [this](PAINTED_BTN_PROPS& props) { return [this, &props](Xml& w) { Skin_ReadPaintedButton(&w, props); }; };
+    auto look = [this](PAINTED_BTN_PROPS& props) { return [this, &props](const SkinValues& w) { Skin_ReadPaintedButton(w, props); }; };
 
-    ReadSkinWidgets(*section, {
+    section.read({
         { "searchClear", imageButton(m_searchClear, true, true) },
         { "Close", imageButton(m_closeButton, false, true) },
         { "pushpin",
-          [this](Xml& w) {
-              m_pushpin.reset(CreateToggleButton(m_skin, &w, true));
-              m_pushpin->setName(w.getStringAttribute("name"));
+          [this](const SkinValues& w) {
+              m_pushpin.reset(CreateToggleButton(m_skin, w.element(), true));
+              m_pushpin->setName(w.name());
               m_pushpin->addChangeListener(this);
               addAndMakeVisible(*m_pushpin);
           } },
         { "searchField",
-          [this](Xml& w) {
-              m_searchField.reset(CreateReadOut(m_skin, &w, w.getStringAttribute("name"), this));
+          [this](const SkinValues& w) {
+              m_searchField.reset(CreateReadOut(m_skin, w.element(), w.name(), this));
               if (auto* editor = m_searchField->getEditor())
                   editor->setInputRestrictions(kSearchLength, ZELName_PrintableAsciiCharacters());
               juce::Rectangle<int> textRect;
@@ -140,14 +132,13 @@ void CabListContent::initializeSkin()
     });
 }
 
-void CabListContent::Skin_ReadPaintedButton(const juce::XmlElement* element, PAINTED_BTN_PROPS& props) const
+void CabListContent::Skin_ReadPaintedButton(const SkinValues& widget, PAINTED_BTN_PROPS& props) const
 {
     props = {};
-    if (element == nullptr || m_skin == nullptr)
+    if (m_skin == nullptr)
         return;
-    props.bounds = { element->getIntAttribute("positionX"), element->getIntAttribute("positionY"),
-                     element->getIntAttribute("width"), element->getIntAttribute("height") };
-    props.element = std::make_unique<juce::XmlElement>(*element);
+    props.bounds = juce::Rectangle<int>(widget.integer("width"), widget.integer("height")).withPosition(widget.position());
+    props.element = std::make_unique<juce::XmlElement>(*widget.element());
     props.valid = true;
 }
 

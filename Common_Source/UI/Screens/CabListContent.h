@@ -8,6 +8,7 @@
 #include <memory>
 
 class SkinManager;
+class SkinValues;
 class ScrollableListCell;
 class VantorReadout;
 class ZELDrawableButton;
@@ -138,7 +139,7 @@ private:
     };
 
     void initializeSkin();
-    void Skin_ReadPaintedButton(const juce::XmlElement* element, PAINTED_BTN_PROPS& props) const;
+    void Skin_ReadPaintedButton(const SkinValues& widget, PAINTED_BTN_PROPS& props) const;
     std::unique_ptr<ZELPaintedButton> CreatePaintedButton(const PAINTED_BTN_PROPS& props) const;
     void UpdateSelectorButtons();
     void HandleSelectorBtnChange(bool next);

@@ -1,13 +1,14 @@
 #include "BrowseDialog.h"
 
+#include "IRConversions.h"
 #include "IRWavLayout.h"
 #include "Panels/IRImportNotification.h"
 #include "Panels/SaveExportDialog.h"
 #include "TonmiraCommunicator.h"
-#include "TonmiraDialog.h"
 #include "TonmiraLookAndFeel.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
+#include "TonmiraServices.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZelScrollableListCtrl.h"
@@ -15,6 +16,7 @@
 #include "ZELFileChoosers.h"
 #include "ZELNameUtilities.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -33,9 +35,7 @@ bool scratchpadsKnown(const TonmiraCommunicator& communicator)
 }
 } // namespace
 
-BrowseDialog::BrowseDialog(TonmiraDialog* d) : BrowseDialog(static_cast<TonmiraServices*>(d)) { owner = d; }
-
-BrowseDialog::BrowseDialog(TonmiraServices* services) : searchWorker(services)
+BrowseDialog::BrowseDialog(TonmiraServices* services, Host* owner) : host(owner), searchWorker(services)
 {
     searchWorker.setFinishedCallback([this] {
         workerEnded.store(true);
@@ -60,8 +60,8 @@ BrowseDialog::~BrowseDialog()
     // A report still open for an audition writes into the records that go with the parser.
     if (auditionParser != nullptr)
         IRImportNotification::closeAll();
-    if (owner != nullptr)
-        owner->removeDeviceListener(this);
+    if (host != nullptr)
+        host->removeDeviceListener(this);
     else if (communicator != nullptr)
         communicator->removeChangeListener(this);
     if (waitCursorShown)
@@ -88,8 +88,8 @@ void BrowseDialog::initializeClassVariables(juce::Image image)
     std::fill_n(auditionDump.get(), kDumpBytes, (uint8_t) 0);
     setOpaque(false);
     background = image;
-    if (owner != nullptr)
-        owner->addDeviceListener(this);
+    if (host != nullptr)
+        host->addDeviceListener(this);
     else if (communicator != nullptr)
         communicator->addChangeListener(this);
 }
@@ -97,22 +97,19 @@ void BrowseDialog::initializeClassVariables(juce::Image image)
 //==============================================================================
 void BrowseDialog::initializeSkin()
 {
-    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
-        return;
-    auto* section = skin->getSkinXML()->getChildByName("BrowserSkin");
-    if (section == nullptr)
+    const SkinSection section(skin, "BrowserSkin");
+    if (!section)
         return;
 
-    using Xml = juce::XmlElement;
     // The builders; each widget is shown at once unless said otherwise.
     auto label = [this](std::unique_ptr<ZELLabelComponent>& l, const juce::String& text, bool clickable) {
-        return [this, &l, text, clickable](Xml& w) {
-            l.reset(CreateLabel(skin, &w, w.getStringAttribute("name")));
+        return [this, &l, text, clickable](const SkinValues& w) {
+            l.reset(CreateLabel(skin, w.element(), w.name()));
             l->setEditable(false, false, false);
             l->setMinimumHorizontalScale(1.0f);
             // The drop-down captions are in their own colour and open their menus.
             if (clickable)
-                l->setColour(juce::Label::textColourId, SkinColour(w, "fontColor"));
+                l->setColour(juce::Label::textColourId, w.colour("fontColor"));
             l->setText(text, juce::dontSendNotification);
             if (clickable)
                 l->addMouseListener(this, false);
@@ -120,9 +117,9 @@ void BrowseDialog::initializeSkin()
         };
     };
     auto paintedButton = [this](std::unique_ptr<ZELPaintedButton>& b, bool shown) {
-        return [this, &b, shown](Xml& w) {
-            b.reset(CreatePaintedButton(skin, &w, false));
-            b->setName(w.getStringAttribute("name"));
+        return [this, &b, shown](const SkinValues& w) {
+            b.reset(CreatePaintedButton(skin, w.element(), false));
+            b->setName(w.name());
             b->addChangeListener(this);
             if (shown)
                 addAndMakeVisible(*b);
@@ -131,28 +128,28 @@ void BrowseDialog::initializeSkin()
         };
     };
     auto imageButton = [this](std::unique_ptr<ZELDrawableButton>& b, bool listened) {
-        return [this, &b, listened](Xml& w) {
-            b.reset(CreateZelDrawableButton(skin, &w, w.getStringAttribute("name"), nullptr, false));
+        return [this, &b, listened](const SkinValues& w) {
+            b.reset(CreateZelDrawableButton(skin, w.element(), w.name(), nullptr, false));
             if (listened)
                 b->addListener(this);
             addAndMakeVisible(*b);
         };
     };
 
-    auto initializeProgressBar = [this](const juce::XmlElement& w) {
+    auto initializeProgressBar = [this](const SkinValues& w) {
         progressBar = std::make_unique<juce::ProgressBar>(progress);
-        progressBar->setName(w.getStringAttribute("name"));
-        progressBar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(w, "foregroundColor"));
-        progressBar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(w, "backgroundColor"));
-        progressBar->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("bounds")));
+        progressBar->setName(w.name());
+        progressBar->setColour(juce::ProgressBar::foregroundColourId, w.colour("foregroundColor"));
+        progressBar->setColour(juce::ProgressBar::backgroundColourId, w.colour("backgroundColor"));
+        progressBar->setBounds(w.rectangle("bounds"));
         addChildComponent(*progressBar);
         // The search's length is unknown: the full bar draws as busy, with its text and no
         // percentage.
         TonmiraLookAndFeel::setBusyBar(*progressBar, true);
         progressBar->setPercentageDisplay(false);
     };
-    auto initializeSearchField = [this](juce::XmlElement& w) {
-        searchField.reset(CreateReadOut(skin, &w, w.getStringAttribute("name"), this));
+    auto initializeSearchField = [this](const SkinValues& w) {
+        searchField.reset(CreateReadOut(skin, w.element(), w.name(), this));
         if (auto* editor = searchField->getEditor())
             editor->setInputRestrictions(kSearchLength, ZELName_PrintableAsciiCharacters());
         juce::Rectangle<int> textRect;
@@ -161,7 +158,7 @@ void BrowseDialog::initializeSkin()
         addAndMakeVisible(*searchField);
     };
 
-    ReadSkinWidgets(*section, {
+    section.read({
         { "instructionsLabel", label(instructionsLabel, kInstructions, false) },
         { "progressBar", initializeProgressBar },
         { "browse", paintedButton(browse, true) },
@@ -171,7 +168,7 @@ void BrowseDialog::initializeSkin()
         { "autoAudition", paintedButton(autoAudition, true) },
         { "cancel", paintedButton(cancel, false) },
         { "autoAuditionQuestion",
-          [this, build = imageButton(autoAuditionQuestion, true)](Xml& w) {
+          [this, build = imageButton(autoAuditionQuestion, true)](const SkinValues& w) {
               build(w);
               autoAuditionQuestion->setEnabled(true, false);
           } },
@@ -179,9 +176,9 @@ void BrowseDialog::initializeSkin()
         { "searchField", initializeSearchField },
         { "closeBrowser", imageButton(closeBrowser, true) },
         { "scrollableList",
-          [this](Xml& w) {
+          [this](const SkinValues& w) {
               createScrollableList(w);
-              scrollableList->setName(w.getStringAttribute("name"));
+              scrollableList->setName(w.name());
           } },
     });
     // The widgets carry their skin names, where tests find them.
@@ -191,15 +188,14 @@ void BrowseDialog::initializeSkin()
     setAutoAuditionEnabled(deviceLinkUp);
 }
 
-void BrowseDialog::createScrollableList(juce::XmlElement& e)
+void BrowseDialog::createScrollableList(const SkinValues& e)
 {
-    const float numbersSize = (float) e.getDoubleAttribute("numbersFontSize", 0.0);
-    const float namesSize = (float) e.getDoubleAttribute("namesFontSize", 0.0);
-    auto font = [this, &e](const char* attribute, float size) -> std::optional<juce::Font> {
-        const auto file = e.getStringAttribute(attribute);
-        if (file.isEmpty())
+    const float numbersSize = e.decimal("numbersFontSize");
+    const float namesSize = e.decimal("namesFontSize");
+    auto font = [&e](const char* attribute, float size) -> std::optional<juce::Font> {
+        if (!e.given(attribute))
             return std::nullopt;
-        return SkinManager::fontInStyle(skin, file, size);
+        return e.font(attribute, size, juce::Font::plain);
     };
     const auto numberFont = font("fontNumber", numbersSize);
     const auto nameFont = font("fontPresetName", namesSize);
@@ -208,19 +204,19 @@ void BrowseDialog::createScrollableList(juce::XmlElement& e)
     const auto italicBoldFont = font("fontItalicBold", namesSize);
     auto pointer = [](const std::optional<juce::Font>& f) { return f ? &*f : nullptr; };
 
-    const int cellHeight = e.getIntAttribute("cellHeight", 0);
-    const int cellWidth = e.getIntAttribute("cellWidth", 0);
-    const int spacer = e.getIntAttribute("columnWidthSpacer", 0);
-    const auto bounds = juce::Rectangle<int>::fromString(e.getStringAttribute("viewportRect"));
+    const int cellHeight = e.integer("cellHeight");
+    const int cellWidth = e.integer("cellWidth");
+    const int spacer = e.integer("columnWidthSpacer");
+    const auto bounds = e.rectangle("viewportRect");
     const auto blue = juce::Colours::blue.getARGB();
     auto colourOr = [&e](const char* attribute, juce::uint32 fallback) {
-        return SkinColour(e, attribute, juce::Colour(fallback)).getARGB();
+        return e.colour(attribute, juce::Colour(fallback)).getARGB();
     };
     const auto mouseOver = colourOr("mouseOverColor", blue);
     const auto selection = colourOr("selectionColor", blue);
     const auto overlapping = colourOr("overlappingColor", blue);
     const auto numbers = colourOr("numbersColor", juce::Colours::grey.getARGB());
-    const auto icon = skin->getImageFromHashcodeAndTest(e.getStringAttribute("imageLike").hashCode64());
+    const auto icon = e.image("imageLike");
 
     scrollableList = std::make_unique<ZelScrollableListCtrl>(bounds.getX(), bounds.getY(), bounds.getWidth(),
                                                              bounds.getHeight());
@@ -323,7 +319,7 @@ juce::Component* BrowseDialog::getWidget(const juce::String& name) const
 //==============================================================================
 void BrowseDialog::browseForDirectory()
 {
-    if (owner == nullptr || preferences == nullptr)
+    if (host == nullptr || preferences == nullptr)
         return;
     juce::File folder;
     if (!ZELFileChooser_ChooseFolder("Select a folder.", juce::File(preferences->browseDir), folder))
@@ -448,7 +444,7 @@ void BrowseDialog::releaseInBackground(std::vector<SLC_FILE_ITEM>&& listing)
         return;
     finishReleasingListings();
     // The names are shared with the list's entries only through their reference counts.
-    releaser = std::thread([last = std::move(listing)]() mutable { SLC_ReleaseFiles(last); });
+    releaser = std::thread([last = std::move(listing)]() mutable { SLC_ReleaseFilesToTheSystem(last); });
 }
 
 //==============================================================================
@@ -589,8 +585,16 @@ void BrowseDialog::finishAudition(int mode, int format, const ZELSysexMsg::PAYLO
     if (!canAudition())
         return;
 
+    const auto& record = *records.getFirst();
+    const double* samples = record.channel == 2 ? record.right : record.left;
+    if (std::all_of(samples, samples + IR_DATA::kBufferSize, [](double x) { return x == 0.0; }))
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
+                                    silentIrText(juce::File(record.path).getFileName()));
+        return;
+    }
     const int scratchpad = processing != nullptr ? processing->getScratchPadIndexBrowser() : 1;
-    if (!prepareAudition(*records.getFirst(), mode, format, scratchpad, version, sysinfo))
+    if (!prepareAudition(record, mode, format, scratchpad, version, sysinfo))
     {
         SaveExportDialog::showIrNotPrepared();
         return;
@@ -599,6 +603,11 @@ void BrowseDialog::finishAudition(int mode, int format, const ZELSysexMsg::PAYLO
     // selection meanwhile would ask for a second transfer the communicator refuses.
     if (processing != nullptr && SaveExportDialog::transmitToDevice(*processing, auditionDump.get()))
         setSendIRState(true);
+}
+
+juce::String BrowseDialog::silentIrText(const juce::String& fileName)
+{
+    return "The IR \"" + fileName + "\" is silent: all of its samples are zero, so there is nothing to audition.";
 }
 
 int BrowseDialog::fadeLengthOf(const IR_DATA& record)
@@ -647,7 +656,7 @@ bool BrowseDialog::prepareAudition(const IR_DATA& record, int mode, int format, 
         if (ok)
         {
             processing->windowIrData(source, output, IRFileParser::kImportSamples);
-            ok = processing->calcQuelvarData(output);
+            ok = IRConversions::calcQuelvarData(output);
         }
     }
     else
@@ -685,7 +694,7 @@ void BrowseDialog::handleAutoAudition()
     }
     // The preset is read so that the EZ setup can point its cabs at the scratchpads the
     // auditions go to (it opens at the end of the read).
-    if (isAutoAuditionOn() && owner != nullptr && owner->shouldAutoShowEasySetup() && communicator != nullptr)
+    if (isAutoAuditionOn() && host != nullptr && host->shouldAutoShowEasySetup() && communicator != nullptr)
         communicator->loadPresetData();
 }
 
@@ -718,7 +727,7 @@ void BrowseDialog::communicatorCode(int code)
 
 void BrowseDialog::handlePresetLoaded()
 {
-    if (owner == nullptr || communicator == nullptr)
+    if (host == nullptr || communicator == nullptr)
         return;
     // The dialog's OK addresses the scratchpads by the cab numbers after the device's own; until
     // the device has named them those numbers are not known, and OK would be refused.
@@ -730,10 +739,10 @@ void BrowseDialog::handlePresetLoaded()
 
 void BrowseDialog::showEasySetup()
 {
-    if (owner == nullptr)
+    if (host == nullptr)
         return;
-    owner->updateSmartCabData();
-    owner->showEasyCabSetup();
+    host->updateSmartCabData();
+    host->showEasyCabSetup();
 }
 
 //==============================================================================
@@ -766,14 +775,14 @@ void BrowseDialog::buttonClicked(juce::Button* button)
     }
     else if (button == autoAuditionQuestion.get())
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Info, {}, kAutoAuditionHelp);
-    else if (button == closeBrowser.get() && owner != nullptr)
-        owner->toggleMixerBrowser(true);
+    else if (button == closeBrowser.get() && host != nullptr)
+        host->toggleMixerBrowser(true);
 }
 
 void BrowseDialog::mouseDown(const juce::MouseEvent& e)
 {
-    if (scratchpadLabel != nullptr && e.eventComponent == scratchpadLabel.get() && deviceLinkUp && owner != nullptr)
-        owner->showScratchpadMenu(scratchpadLabel.get(), this);
+    if (scratchpadLabel != nullptr && e.eventComponent == scratchpadLabel.get() && deviceLinkUp && host != nullptr)
+        host->showScratchpadMenu(scratchpadLabel.get(), this);
 }
 
 void BrowseDialog::paint(juce::Graphics& g)

@@ -13,8 +13,8 @@
 
 class ScrollableListCell;
 class SkinManager;
+class SkinValues;
 class TonmiraCommunicator;
-class TonmiraDialog;
 class TonmiraPreferences;
 class TonmiraProcessing;
 class TonmiraServices;
@@ -32,6 +32,12 @@ class ZelScrollableListCtrl;
 // processing mode, packed as a device IR dump and sent. Return and a double-click audition
 // the selected entry; with Auto-Audition on, so does every move of the selection. When the
 // device has read its current preset (whoever asked), the browser opens the EZ setup.
+//
+// Threading: message thread, but for two helpers. The search worker (BrowseDialogThread) scans
+// on its own thread; at its end it sets workerEnded (atomic) and posts an async update, and the
+// message thread takes the files once the thread has stopped. A replaced listing is freed on a
+// short-lived thread of its own (releaser) that owns it outright; it is joined before the next one
+// and at the end.
 class BrowseDialog : public juce::Component,
                      public juce::Button::Listener,
                      public juce::ChangeListener,
@@ -51,11 +57,28 @@ public:
         "Enable Auto-Audition to send IRs to one of four Vantor Scratch Pad locations with a single click.\n\n"
         "Note that the Output Format setting does not apply when auditioning IRs from the Browser. IRs are "
         "auditioned 'as-is' with only the Default Processing Mode applied.";
+    // Why a file whose samples are all zero is not auditioned.
+    static juce::String silentIrText(const juce::String& fileName);
 
-    explicit BrowseDialog(TonmiraDialog* owner);
-    // Without a central component (benchmarks and tools): the services alone; no view switch
-    // and no EZ setup.
-    explicit BrowseDialog(TonmiraServices* services);
+    // What the browser needs of the window that holds it, beside the services.
+    class Host : public TonmiraDeviceListeners
+    {
+    public:
+        // Whether EZ setup may open of itself (the user has not asked it not to).
+        virtual bool shouldAutoShowEasySetup() const = 0;
+        // The current preset's cabs from the device's record, then the EZ-setup dialog over the
+        // window.
+        virtual void updateSmartCabData() = 0;
+        virtual void showEasyCabSetup() = 0;
+        // The mixer view (true) or the browser view.
+        virtual void toggleMixerBrowser(bool showMixer) = 0;
+        // The scratchpad menu at the label; the choice goes to the engine for the requester.
+        virtual void showScratchpadMenu(ZELLabelComponent* label, juce::Component* requester) = 0;
+    };
+
+    // Without a host (benchmarks and tools): the services alone, the communicator's change
+    // messages heard directly; no view switch and no EZ setup.
+    explicit BrowseDialog(TonmiraServices* services, Host* host = nullptr);
     ~BrowseDialog() override;
 
     // Start-up, in this order: the constructor, initializeClassVariables, then initializeSkin
@@ -136,7 +159,7 @@ public:
 private:
     // The worker's end, posted from its thread.
     void handleAsyncUpdate() override;
-    void createScrollableList(juce::XmlElement& element);
+    void createScrollableList(const SkinValues& element);
     void toggleProgressBar(bool show);
     void runThread();
     void takeSearchResults();
@@ -156,7 +179,7 @@ private:
     void setProgressText(const juce::String& text);
     void focusList();
 
-    TonmiraDialog* owner = nullptr;
+    Host* host = nullptr;
     TonmiraCommunicator* communicator = nullptr;
     TonmiraProcessing* processing = nullptr;
     SkinManager* skin = nullptr;

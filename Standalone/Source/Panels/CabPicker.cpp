@@ -4,28 +4,28 @@
 #include "Panels/SaveExportDialog.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraDeviceModels.h"
-#include "TonmiraDialog.h"
 #include "TonmiraProcessing.h"
+#include "TonmiraServices.h"
 #include "UI/Screens/CabListContent.h"
 #include "ZELUtilities.h"
 
-CabPicker::CabPicker(TonmiraDialog* owner) : central(owner)
+CabPicker::CabPicker(TonmiraServices* services, Host* owner) : host(owner)
 {
-    if (central != nullptr)
+    if (services != nullptr)
     {
-        communicator = central->getTonmiraCommunicator();
-        processing = central->getTonmiraProcessing();
-        commandTarget = central->getTonmiraCommandTarget();
-        skin = central->getTonmiraSkin();
+        communicator = services->getTonmiraCommunicator();
+        processing = services->getTonmiraProcessing();
+        commandTarget = services->getTonmiraCommandTarget();
+        skin = services->getTonmiraSkin();
     }
-    if (central != nullptr)
-        central->addDeviceListener(this);
+    if (host != nullptr)
+        host->addDeviceListener(this);
 }
 
 CabPicker::~CabPicker()
 {
-    if (central != nullptr)
-        central->removeDeviceListener(this);
+    if (host != nullptr)
+        host->removeDeviceListener(this);
     if (cabList != nullptr)
     {
         cabList->removeChangeListener(this);
@@ -43,8 +43,8 @@ void CabPicker::addContentComponents()
     cabList->GetContentPosition(place);
     cabList->setBounds(place);
     cabList->addChangeListener(this);
-    if (central != nullptr)
-        central->addChildComponent(*cabList);
+    if (host != nullptr)
+        host->addOverPanels(*cabList);
 }
 
 //==============================================================================

@@ -12,8 +12,8 @@ class CabListContent;
 class SkinManager;
 class TonmiraCommandBus;
 class TonmiraCommunicator;
-class TonmiraDialog;
 class TonmiraProcessing;
+class TonmiraServices;
 
 // Lets the user choose where on the connected device one IR goes: a user cab slot or a
 // scratchpad. An IR slot's Send button asks it to send the slot's IR as loaded, the export
@@ -22,9 +22,9 @@ class TonmiraProcessing;
 // for that place and hands it to the communicator's Send IR operation.
 //
 // The central component owns it for the life of the window; the cab list is a hidden child of
-// the central component. Nothing is sent without a verified device: a lost link or a failed
-// refresh closes the list as a cancel, and every failure clears the export panel's bubble anchor
-// (command 1073).
+// the central component, its host. Nothing is sent without a verified device: a lost link or a
+// failed refresh closes the list as a cancel, and every failure clears the export panel's bubble
+// anchor (command 1073).
 class CabPicker : public juce::ChangeListener, public TonmiraDeviceListener
 {
 public:
@@ -33,7 +33,16 @@ public:
     static constexpr const char* kScratchpadLabel = "Scratchpad";
     static constexpr const char* kTitlePrefix = "Please Select a destination for ";
 
-    explicit CabPicker(TonmiraDialog* central);
+    // What the picker needs of the window that owns it, beside the services.
+    class Host : public TonmiraDeviceListeners
+    {
+    public:
+        // A child of the window's content over the panels, hidden until it shows itself.
+        virtual void addOverPanels(juce::Component& child) = 0;
+    };
+
+    // The services and the host may be null (nothing is sent, the list is not placed).
+    CabPicker(TonmiraServices* services, Host* host);
     ~CabPicker() override;
 
     // Builds the cab list from the skin and adds it, hidden, to the central component.
@@ -98,7 +107,7 @@ private:
     int scratchpadCount() const;
 
     std::unique_ptr<CabListContent> cabList;
-    TonmiraDialog* central = nullptr;
+    Host* host = nullptr;
     TonmiraCommunicator* communicator = nullptr;
     TonmiraProcessing* processing = nullptr;
     TonmiraCommandBus* commandTarget = nullptr;

@@ -1,14 +1,14 @@
 #include "MixDialog.h"
 
 #include "TonmiraProcessing.h"
-#include "UI/SkinManager.h"
+#include "UI/SkinModel.h"
 
-MixDialog::MixDialog(TonmiraDialog* dialog) : central(dialog)
+MixDialog::MixDialog(TonmiraServices* s, Host* h) : services(s), host(h)
 {
-    if (central != nullptr)
+    if (services != nullptr)
     {
-        processing = central->getTonmiraProcessing();
-        skin = central->getTonmiraSkin();
+        processing = services->getTonmiraProcessing();
+        skin = services->getTonmiraSkin();
     }
     setOpaque(false);
 }
@@ -17,34 +17,23 @@ MixDialog::~MixDialog() { rows.getAnimator().cancelAllAnimations(false); }
 
 void MixDialog::initializeSkin()
 {
-    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
-        return;
-    auto* section = skin->getSkinXML()->getChildByName("MixerSlotSkin");
-    if (section == nullptr)
-        return;
-    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
-    {
-        const auto name = widget->getStringAttribute("name");
-        for (int n = 1; n <= kStripCount; ++n)
-        {
-            if (name != "slider" + juce::String(n))
-                continue;
-            auto& holder = strips[(size_t) n - 1];
-            holder = std::make_unique<TonmiraMixerSlotComponent>(central, (IR_INDEX) (n - 1));
-            holder->setComponentID(name);
-            addAndMakeVisible(*holder);
-            const juce::Point<int> position(widget->getIntAttribute("positionX", 0),
-                                            widget->getIntAttribute("positionY", 0));
-            holder->setTopLeftPosition(position);
-            rows.setRow(n - 1, holder.get(), position);
-            holder->setEnabled(false);
-        }
-    }
+    std::vector<SkinWidgetRow> table;
+    for (int n = 1; n <= kStripCount; ++n)
+        table.push_back({ "slider" + juce::String(n), [this, n](const SkinValues& w) {
+                             auto& holder = strips[(size_t) n - 1];
+                             holder = std::make_unique<TonmiraMixerSlotComponent>(services, host, (IR_INDEX) (n - 1));
+                             holder->setComponentID(w.name());
+                             addAndMakeVisible(*holder);
+                             holder->setTopLeftPosition(w.position());
+                             rows.setRow(n - 1, holder.get(), w.position());
+                             holder->setEnabled(false);
+                         } });
+    SkinSection(skin, "MixerSlotSkin").read(table);
 }
 
 void MixDialog::initializeSoloMode()
 {
-    if (central != nullptr && central->isSingleSoloModeEnabled())
+    if (host != nullptr && host->isSingleSoloModeEnabled())
         handleSingleSoloMode(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Panels/DrawerRows.h"
 #include "Panels/TonmiraMixerSlotComponent.h"
+#include "TonmiraDrawers.h"
 
 #include <array>
 #include <memory>
@@ -16,7 +17,16 @@ public:
     static constexpr int kStripCount = 8;
     static constexpr int kDrawerHeight = DrawerRows::kDrawerHeight;
 
-    explicit MixDialog(TonmiraDialog* central);
+    // What the panel needs of the window that holds it, beside the services: the solo mode it
+    // starts in, and what its strips need.
+    class Host : public TonmiraMixerSlotComponent::Host
+    {
+    public:
+        virtual bool isSingleSoloModeEnabled() const = 0;
+    };
+
+    // The services and the host may be null (no strip is built).
+    MixDialog(TonmiraServices* services, Host* host);
     ~MixDialog() override;
 
     void initializeSkin();
@@ -55,13 +65,14 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster*) override {}
 
 private:
-    TonmiraDialog* central = nullptr;
+    TonmiraServices* services = nullptr;
+    Host* host = nullptr;
     TonmiraProcessing* processing = nullptr;
     SkinManager* skin = nullptr;
     std::array<std::unique_ptr<TonmiraMixerSlotComponent>, kStripCount> strips;
     bool mixerEnabled = false;
     // After the strips: their moves end before they go.
-    DrawerRows rows { TonmiraDialog::kAnimationLengthMs };
+    DrawerRows rows { TonmiraDrawers::kAnimationLengthMs };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MixDialog)
 };

@@ -3,7 +3,6 @@
 #include "Devices/Vantor/VantorCabNumbers.h"
 #include "IRFileParser.h"
 #include "IRUtilities.h"
-#include "Panels/CabPicker.h"
 #include "Panels/IRImportNotification.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraIrFiles.h"
@@ -71,23 +70,22 @@ void SaveExportDialog::exitModalDialog(juce::Component* component, int result)
 }
 
 //==============================================================================
-SaveExportDialog::SaveExportDialog(TonmiraDialog* owner) : central(owner)
+SaveExportDialog::SaveExportDialog(TonmiraServices* s, Host* h) : services(s), host(h)
 {
-    if (central != nullptr)
+    if (services != nullptr)
     {
-        preferences = central->getPreferencesFile();
-        communicator = central->getTonmiraCommunicator();
-        processing = central->getTonmiraProcessing();
-        commandTarget = central->getTonmiraCommandTarget();
-        skin = central->getTonmiraSkin();
-        cabPicker = central->getCabPicker();
+        preferences = services->getPreferencesFile();
+        communicator = services->getTonmiraCommunicator();
+        processing = services->getTonmiraProcessing();
+        commandTarget = services->getTonmiraCommandTarget();
+        skin = services->getTonmiraSkin();
     }
 }
 
 SaveExportDialog::~SaveExportDialog()
 {
-    if (central != nullptr)
-        central->removeDeviceListener(this);
+    if (host != nullptr)
+        host->removeDeviceListener(this);
     removeAllChildren();
 }
 
@@ -112,8 +110,8 @@ void SaveExportDialog::initializeClassVariables(const juce::Image& backgroundIma
     setOpaque(false);
     background = backgroundImage;
     loadPrefs();
-    if (central != nullptr)
-        central->addDeviceListener(this);
+    if (host != nullptr)
+        host->addDeviceListener(this);
     bubbleStyle = BUBBLE_MSG(); // 12 px, black on white, 2000 ms until the skin says otherwise
     addChildComponent(bubble);
     bubble.setAlwaysOnTop(true);
@@ -134,19 +132,16 @@ void SaveExportDialog::loadPrefs()
 //==============================================================================
 void SaveExportDialog::initializeSkin()
 {
-    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
-        return;
-    auto* section = skin->getSkinXML()->getChildByName("SaveExportSkin");
-    if (section == nullptr)
+    const SkinSection section(skin, "SaveExportSkin");
+    if (!section)
         return;
 
-    using Xml = juce::XmlElement;
     // The builders: each widget is named by its skin name, listened to and shown; a button may
     // start disabled, a label has its text.
     auto painted = [this](std::unique_ptr<ZELPaintedButton>& out, bool enabled) {
-        return [this, &out, enabled](Xml& w) {
-            out.reset(CreatePaintedButton(skin, &w, false));
-            out->setName(w.getStringAttribute("name"));
+        return [this, &out, enabled](const SkinValues& w) {
+            out.reset(CreatePaintedButton(skin, w.element(), false));
+            out->setName(w.name());
             out->addChangeListener(this);
             addAndMakeVisible(*out);
             if (!enabled)
@@ -154,24 +149,24 @@ void SaveExportDialog::initializeSkin()
         };
     };
     auto drawable = [this](std::unique_ptr<ZELDrawableButton>& out) {
-        return [this, &out](Xml& w) {
-            out.reset(CreateZelDrawableButton(skin, &w, w.getStringAttribute("name"), nullptr, false));
-            out->setName(w.getStringAttribute("name"));
+        return [this, &out](const SkinValues& w) {
+            out.reset(CreateZelDrawableButton(skin, w.element(), w.name(), nullptr, false));
+            out->setName(w.name());
             out->addListener(this);
             addAndMakeVisible(*out);
         };
     };
     // The help buttons are enabled at full opacity.
     auto help = [drawable](std::unique_ptr<ZELDrawableButton>& out) {
-        return [&out, build = drawable(out)](Xml& w) {
+        return [&out, build = drawable(out)](const SkinValues& w) {
             build(w);
             out->setEnabled(true, true);
         };
     };
     auto label = [this](std::unique_ptr<ZELLabelComponent>& out, const juce::String& text, bool clickable) {
-        return [this, &out, text, clickable](Xml& w) {
-            out.reset(CreateLabel(skin, &w, w.getStringAttribute("name")));
-            out->setName(w.getStringAttribute("name"));
+        return [this, &out, text, clickable](const SkinValues& w) {
+            out.reset(CreateLabel(skin, w.element(), w.name()));
+            out->setName(w.name());
             out->setEditable(false, false, false);
             out->setMinimumHorizontalScale(1.0f);
             out->setText(text, juce::dontSendNotification);
@@ -181,32 +176,29 @@ void SaveExportDialog::initializeSkin()
         };
     };
 
-    auto initializePlot = [this](juce::XmlElement& w) {
-        auto image = [this, &w](const char* attribute) {
-            return skin->getImageFromHashcodeAndTest(w.getStringAttribute(attribute).hashCode64());
-        };
-        frequencyBackground = image("backgroundFreq");
-        timeBackground = image("backgroundTime");
-        plotAttributes = ReadPlotAttributes(skin, w, "backgroundFreq");
-        irPlot.reset(CreatePlot(plotAttributes, w.getStringAttribute("name")));
+    auto initializePlot = [this](const SkinValues& w) {
+        frequencyBackground = w.image("backgroundFreq");
+        timeBackground = w.image("backgroundTime");
+        plotAttributes = ReadPlotAttributes(w, "backgroundFreq");
+        irPlot.reset(CreatePlot(plotAttributes, w.name()));
         addAndMakeVisible(*irPlot);
     };
-    auto initializeMixNameField = [this](const juce::XmlElement& w) {
+    auto initializeMixNameField = [this](const SkinValues& w) {
         auto& l = *mixedIrNameLabel;
-        const auto paper = SkinColour(w, "backgroundColourId");
+        const auto paper = w.colour("backgroundColourId");
         l.setColour(juce::Label::backgroundColourId, paper);
         l.setColour(juce::Label::backgroundWhenEditingColourId, paper);
-        const auto outline = SkinColour(w, "outlineColourId");
+        const auto outline = w.colour("outlineColourId");
         l.setColour(juce::Label::outlineColourId, outline);
         l.setColour(juce::TextEditor::outlineColourId, outline);
-        const auto text = SkinColour(w, "textColourId");
+        const auto text = w.colour("textColourId");
         l.setColour(juce::Label::textColourId, text);
         l.setColour(juce::Label::textWhenEditingColourId, text);
         l.setColour(juce::TextEditor::textColourId, text);
-        l.setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(w, "focusedOutlineColourId"));
-        l.setColour(juce::TextEditor::highlightColourId, SkinColour(w, "highlightColourId"));
-        l.setColour(juce::TextEditor::highlightedTextColourId, SkinColour(w, "highlightedTextColourId"));
-        l.setColour(juce::CaretComponent::caretColourId, SkinColour(w, "caretColourId"));
+        l.setColour(juce::TextEditor::focusedOutlineColourId, w.colour("focusedOutlineColourId"));
+        l.setColour(juce::TextEditor::highlightColourId, w.colour("highlightColourId"));
+        l.setColour(juce::TextEditor::highlightedTextColourId, w.colour("highlightedTextColourId"));
+        l.setColour(juce::CaretComponent::caretColourId, w.colour("caretColourId"));
         l.setInputRestrictions(kNameLimit, ZELName_PrintableAsciiCharacters());
         // The hint in ink2 until a name stands in the field, so that it never looks like one.
         mixNameInk = text;
@@ -214,16 +206,16 @@ void SaveExportDialog::initializeSkin()
         showMixNameHint();
     };
 
-    ReadSkinWidgets(*section, {
+    section.read({
         { "loadReferenceIR",
-          [this, build = painted(loadReferenceIR, true)](Xml& w) {
+          [this, build = painted(loadReferenceIR, true)](const SkinValues& w) {
               build(w);
               loadReferenceIR->setEnabled(true);
           } },
         { "removeReferenceIR", drawable(removeReferenceIR) },
         { "muteReferenceIR", drawable(muteReferenceIR) },
         { "unmuteReferenceIR",
-          [this, build = drawable(unmuteReferenceIR)](Xml& w) {
+          [this, build = drawable(unmuteReferenceIR)](const SkinValues& w) {
               build(w);
               unmuteReferenceIR->setVisible(false);
           } },
@@ -231,14 +223,14 @@ void SaveExportDialog::initializeSkin()
         { "referenceIRQuestion", drawable(referenceIRQuestion) },
         { "irPlotLabel", label(irPlotLabel, "Mix Output Plot (Hz/db)", false) },
         { "cabProcessingBypassedLabel",
-          [this, build = label(cabProcessingBypassedLabel, "PROCESSING BYPASSED", false)](Xml& w) {
+          [this, build = label(cabProcessingBypassedLabel, "PROCESSING BYPASSED", false)](const SkinValues& w) {
               build(w);
               cabProcessingBypassedLabel->setAlwaysOnTop(true);
               cabProcessingBypassedLabel->setVisible(false);
           } },
         { "irPlot", initializePlot },
         { "freqPlotButton",
-          [this, build = painted(freqPlotButton, true)](Xml& w) {
+          [this, build = painted(freqPlotButton, true)](const SkinValues& w) {
               build(w);
               freqPlotButton->SetToggleState(ZELPaintedButton::eToggleOn);
               freqPlotButton->setEnabled(false);
@@ -255,28 +247,28 @@ void SaveExportDialog::initializeSkin()
         { "sendToUserCabQuestion", help(sendToUserCabQuestion) },
         { "saveAsFileQuestion", help(saveAsFileQuestion) },
         { "mixedIrNameLabel",
-          [build = label(mixedIrNameLabel, kPlaceholderName, false), initializeMixNameField](Xml& w) {
+          [build = label(mixedIrNameLabel, kPlaceholderName, false), initializeMixNameField](const SkinValues& w) {
               build(w);
               initializeMixNameField(w);
           } },
         { "divider",
-          [this](Xml& w) {
-              dividerImage = skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64());
-              dividerX = w.getIntAttribute("positionX", 0);
-              dividerY = w.getIntAttribute("positionY", 0);
+          [this](const SkinValues& w) {
+              dividerImage = w.image("icon");
+              dividerX = w.integer("positionX");
+              dividerY = w.integer("positionY");
           } },
-        { "bubbleMessage", [this](Xml& w) { bubbleStyle.readFromSkin(skin, w); } },
+        { "bubbleMessage", [this](const SkinValues& w) { bubbleStyle.readFromSkin(w); } },
         { "editLed",
-          [this](Xml& w) {
-              editLed.reset(CreateSkinLED(skin, &w, w.getStringAttribute("name")));
-              editLed->setName(w.getStringAttribute("name"));
+          [this](const SkinValues& w) {
+              editLed.reset(CreateSkinLED(skin, w.element(), w.name()));
+              editLed->setName(w.name());
               editLed->setEnabled(false);
               addAndMakeVisible(*editLed);
           } },
         { "editLabel",
-          [this](Xml& w) {
-              editLabel.reset(CreateReadOut(skin, &w, w.getStringAttribute("name"), this));
-              editLabel->setName(w.getStringAttribute("name"));
+          [this](const SkinValues& w) {
+              editLabel.reset(CreateReadOut(skin, w.element(), w.name(), this));
+              editLabel->setName(w.name());
               editLabel->setEditable(false);
               addAndMakeVisible(*editLabel);
           } },
@@ -327,7 +319,7 @@ void SaveExportDialog::updateButtonEnableStatus()
     const bool streaming = activity.streamRunning || activity.sendingIR;
     // Only to a device verified since it was last connected (not while its version and values
     // are being read), and not while its cab names are (however that read ends).
-    const bool verified = central != nullptr && central->isDeviceVerified();
+    const bool verified = host != nullptr && host->isDeviceVerified();
     setEnableStateForSendButtons(verified && midiConnected && HasCabIRs(ZELSysexMsg::ConnectedModel()) && !streaming
                                  && processing->isCurrentIRMixValid() && !activity.refreshingNames);
 }
@@ -379,7 +371,11 @@ void SaveExportDialog::setDefaultIRName(bool reset)
 {
     if (mixedIrNameLabel == nullptr)
         return;
-    auto* session = central != nullptr ? central->getSession() : nullptr;
+    // The name can be typed from the moment the mix has IRs, not only from the heartbeat's tick
+    // after the engine's pass: a double-click right after a load opens the editor.
+    const bool hasIrs = processing != nullptr && processing->session_hasMixerIrs();
+    mixedIrNameLabel->setEditable(hasIrs, hasIrs, false);
+    auto* session = getSession();
     const int count = session != nullptr ? (int) session->getNumLoadedIrs() : 0;
     if (reset || count == 0)
     {
@@ -598,8 +594,8 @@ void SaveExportDialog::handleBtnSendToUserCab()
     // The anchor and the flag wait until the picker has handed the mix over.
     anchor = eAnchorNone;
     sentByThisPanel = false;
-    if (cabPicker != nullptr)
-        cabPicker->sendIR(-1, mixedIrNameLabel->getText());
+    if (host != nullptr)
+        host->sendToDevice(-1, mixedIrNameLabel->getText());
 }
 
 void SaveExportDialog::handleMixAccepted(BUBBLE_ANCHOR at)
@@ -757,9 +753,9 @@ void SaveExportDialog::loadReferenceIr(const juce::String& path)
 {
     juce::Component::SafePointer<SaveExportDialog> self(this);
     IRImportNotification::parseAndReport({ path }, 1, [self](const juce::Array<IR_DATA*>& valid) {
-        if (self == nullptr || self->central == nullptr)
+        if (self == nullptr)
             return;
-        auto* session = self->central->getSession();
+        auto* session = self->getSession();
         if (valid.isEmpty() || session == nullptr)
             return;
         session->loadIrs(valid, eIrIndexReference);
@@ -773,7 +769,7 @@ void SaveExportDialog::loadReferenceIr(const juce::String& path)
 
 void SaveExportDialog::muteReferenceIr(bool mute)
 {
-    auto* session = central != nullptr ? central->getSession() : nullptr;
+    auto* session = getSession();
     juce::String path;
     if (session != nullptr)
         session->getPath(eIrIndexReference, path);
@@ -829,8 +825,8 @@ void SaveExportDialog::filesDropped(const juce::StringArray& files, int, int)
 //==============================================================================
 void SaveExportDialog::showScratchpadMenu()
 {
-    if (central != nullptr && scratchpadLabel != nullptr)
-        central->showScratchpadMenu(scratchpadLabel.get(), this);
+    if (host != nullptr && scratchpadLabel != nullptr)
+        host->showScratchpadMenu(scratchpadLabel.get(), this);
 }
 
 void SaveExportDialog::mouseDown(const juce::MouseEvent& e)

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "TonmiraDeviceListener.h"
-#include "TonmiraDialog.h"
+#include "TonmiraServices.h"
 #include "Tools/ToolDialogSupport.h"
 #include "ZELSysexMsg.h"
+#include "UI/SkinBubbleStyle.h"
 #include "UI/ZELFileDropTarget.h"
 #include "UI/ZELGraphComponent.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
 #include <optional>
 
-class CabPicker;
 class TonmiraCommunicator;
 class TonmiraPreferences;
 class TonmiraProcessing;
@@ -63,7 +63,20 @@ public:
     static constexpr const char* kReferenceChooserTitle = "Select file...";
     static constexpr const char* kIrPatterns = "*.syx;*.wav;*.ir";
 
-    explicit SaveExportDialog(TonmiraDialog* central);
+    // What the panel needs of the window that holds it, beside the services.
+    class Host : public TonmiraDeviceListeners
+    {
+    public:
+        // The device has answered, its firmware passed the check, and it has not gone since.
+        virtual bool isDeviceVerified() const = 0;
+        // The scratchpad menu at the label; the choice goes to the engine for the requester.
+        virtual void showScratchpadMenu(ZELLabelComponent* label, juce::Component* requester) = 0;
+        // The slot's IR (-1 the mix) to a place on the device the user chooses.
+        virtual void sendToDevice(int slot, const juce::String& irName) = 0;
+    };
+
+    // The services and the host may be null (nothing is read, sent or saved).
+    SaveExportDialog(TonmiraServices* services, Host* host);
     ~SaveExportDialog() override;
 
     // Start-up, in this order: initializeClassVariables (with the panel's background image),
@@ -171,13 +184,15 @@ private:
     void showScratchpadMenu();
     ZELPaintedButton* anchorButton() const;
 
-    TonmiraDialog* central = nullptr;
+    TonmiraSession* getSession() const { return services != nullptr ? services->getSession() : nullptr; }
+
+    TonmiraServices* services = nullptr;
+    Host* host = nullptr;
     TonmiraPreferences* preferences = nullptr;
     TonmiraCommunicator* communicator = nullptr;
     TonmiraProcessing* processing = nullptr;
     TonmiraCommandBus* commandTarget = nullptr;
     SkinManager* skin = nullptr;
-    CabPicker* cabPicker = nullptr;
 
     juce::File saveFolder, referenceFolder;
     juce::Image background, dividerImage, frequencyBackground, timeBackground;

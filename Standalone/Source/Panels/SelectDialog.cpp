@@ -1,7 +1,7 @@
 #include "SelectDialog.h"
 
 #include "TonmiraCommunicator.h"
-#include "UI/SkinManager.h"
+#include "UI/SkinModel.h"
 
 namespace
 {
@@ -18,23 +18,23 @@ enum
 };
 } // namespace
 
-SelectDialog::SelectDialog(TonmiraDialog* dialog) : central(dialog)
+SelectDialog::SelectDialog(TonmiraServices* s, Host* h) : services(s), host(h)
 {
-    if (central != nullptr)
+    if (services != nullptr)
     {
-        preferences = central->getPreferencesFile();
-        communicator = central->getTonmiraCommunicator();
-        processing = central->getTonmiraProcessing();
-        commandTarget = central->getTonmiraCommandTarget();
-        skin = central->getTonmiraSkin();
+        preferences = services->getPreferencesFile();
+        communicator = services->getTonmiraCommunicator();
+        processing = services->getTonmiraProcessing();
+        commandTarget = services->getTonmiraCommandTarget();
+        skin = services->getTonmiraSkin();
     }
 }
 
 SelectDialog::~SelectDialog()
 {
     rows.getAnimator().cancelAllAnimations(false);
-    if (central != nullptr)
-        central->removeDeviceListener(this);
+    if (host != nullptr)
+        host->removeDeviceListener(this);
 }
 
 void SelectDialog::initializeClassVariables()
@@ -42,33 +42,24 @@ void SelectDialog::initializeClassVariables()
     holds.fill(false);
     sendingBlocked = transferring = querying = false;
     setOpaque(false);
-    rows.setAnimationLength(TonmiraDialog::kAnimationLengthMs);
+    rows.setAnimationLength(TonmiraDrawers::kAnimationLengthMs);
 }
 
 void SelectDialog::initializeSkin()
 {
-    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+    if (services == nullptr || host == nullptr)
         return;
-    auto* section = skin->getSkinXML()->getChildByName("SelectorSkin");
-    if (section == nullptr)
-        return;
-    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
-    {
-        const auto name = widget->getStringAttribute("name");
-        for (int n = 1; n <= kSlotCount; ++n)
-        {
-            if (name != "slot" + juce::String(n) || central == nullptr)
-                continue;
-            auto& holder = slots[(size_t) n - 1];
-            holder = std::make_unique<TonmiraSlotComponent>(central, (IR_INDEX) (n - 1));
-            holder->setComponentID(name);
-            const juce::Point<int> position(widget->getIntAttribute("positionX", 0),
-                                            widget->getIntAttribute("positionY", 0));
-            holder->setTopLeftPosition(position);
-            rows.setRow(n - 1, holder.get(), position);
-            addAndMakeVisible(*holder);
-        }
-    }
+    std::vector<SkinWidgetRow> table;
+    for (int n = 1; n <= kSlotCount; ++n)
+        table.push_back({ "slot" + juce::String(n), [this, n](const SkinValues& w) {
+                             auto& holder = slots[(size_t) n - 1];
+                             holder = std::make_unique<TonmiraSlotComponent>(services, host, (IR_INDEX) (n - 1));
+                             holder->setComponentID(w.name());
+                             holder->setTopLeftPosition(w.position());
+                             rows.setRow(n - 1, holder.get(), w.position());
+                             addAndMakeVisible(*holder);
+                         } });
+    SkinSection(skin, "SelectorSkin").read(table);
 }
 
 TonmiraSlotComponent* SelectDialog::getSlot(int slot) const

@@ -3,6 +3,7 @@
 #include "Panels/DrawerRows.h"
 #include "Panels/TonmiraSlotComponent.h"
 #include "TonmiraDeviceListener.h"
+#include "TonmiraDrawers.h"
 
 #include <array>
 #include <memory>
@@ -21,7 +22,14 @@ public:
     static constexpr int kSlotCount = 8;
     static constexpr int kDrawerHeight = DrawerRows::kDrawerHeight;
 
-    explicit SelectDialog(TonmiraDialog* central);
+    // What the panel needs of the window that holds it, beside the services: the listeners it
+    // leaves as it goes, and what its slots need.
+    class Host : public TonmiraDeviceListeners, public TonmiraSlotComponent::Host
+    {
+    };
+
+    // The services and the host may be null (no slot is built).
+    SelectDialog(TonmiraServices* services, Host* host);
     ~SelectDialog() override;
 
     void initializeClassVariables();
@@ -68,11 +76,12 @@ private:
     // Whether the device link is busy with an operation that Send must not cut into.
     bool isLinkBusy() const;
 
-    TonmiraDialog* central = nullptr;
+    TonmiraServices* services = nullptr;
+    Host* host = nullptr;
     TonmiraPreferences* preferences = nullptr;
     TonmiraCommunicator* communicator = nullptr;
     TonmiraProcessing* processing = nullptr;
-    TonmiraCommandTarget* commandTarget = nullptr;
+    TonmiraCommandBus* commandTarget = nullptr;
     SkinManager* skin = nullptr;
 
     std::array<std::unique_ptr<TonmiraSlotComponent>, kSlotCount> slots;
@@ -82,7 +91,7 @@ private:
     // A transfer (codes 6 to 7) or a query (codes 4 to 5) under way.
     bool transferring = false, querying = false;
     // After the slots: their moves end before they go.
-    DrawerRows rows { TonmiraDialog::kAnimationLengthMs };
+    DrawerRows rows { TonmiraDrawers::kAnimationLengthMs };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SelectDialog)
 };

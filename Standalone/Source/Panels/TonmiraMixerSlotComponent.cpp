@@ -1,7 +1,6 @@
 #include "TonmiraMixerSlotComponent.h"
 
 #include "Panels/TonmiraSlotComponent.h"
-#include "TonmiraCommandTarget.h"
 #include "TonmiraProcessing.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
@@ -10,11 +9,6 @@
 
 namespace
 {
-juce::Point<int> positionOf(const juce::XmlElement& e)
-{
-    return { e.getIntAttribute("positionX", 0), e.getIntAttribute("positionY", 0) };
-}
-
 // "%.2f" or "%.0f" of the value, without the sign of a value that rounds to zero.
 juce::String format(const char* pattern, double v)
 {
@@ -61,14 +55,14 @@ float TonmiraMixerSlotComponent::levelToPosition(double dB)
 juce::String TonmiraMixerSlotComponent::levelText(float position) { return format("%.2f", positionToLevel(position)); }
 
 //==============================================================================
-TonmiraMixerSlotComponent::TonmiraMixerSlotComponent(TonmiraDialog* dialog, IR_INDEX slot)
-    : central(dialog), slotIndex(slot)
+TonmiraMixerSlotComponent::TonmiraMixerSlotComponent(TonmiraServices* s, Host* h, IR_INDEX slot)
+    : services(s), host(h), slotIndex(slot)
 {
-    if (central != nullptr)
+    if (services != nullptr)
     {
-        processing = central->getTonmiraProcessing();
-        commandTarget = central->getTonmiraCommandTarget();
-        skin = central->getTonmiraSkin();
+        processing = services->getTonmiraProcessing();
+        commandTarget = services->getTonmiraCommandTarget();
+        skin = services->getTonmiraSkin();
     }
     setWantsKeyboardFocus(false);
     initializeSkin();
@@ -80,134 +74,116 @@ TonmiraMixerSlotComponent::~TonmiraMixerSlotComponent() = default;
 
 void TonmiraMixerSlotComponent::initializeSkin()
 {
-    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+    const SkinSection section(skin, "MixerSkin");
+    if (!section)
         return;
-    auto* section = skin->getSkinXML()->getChildByName("MixerSkin");
-    if (section == nullptr)
-        return;
-    for (auto* widget : section->getChildWithTagNameIterator("Widget"))
-        readSkinWidget(*widget);
+    // Known by its skin name, as the tests and the selection outline find it.
+    auto place = [](juce::Component& c, const SkinValues& w) {
+        c.setName(w.name());
+        c.setComponentID(w.name());
+    };
+    auto paintedButton = [this, place](std::unique_ptr<ZELPaintedButton>& button) {
+        return [this, place, &button](const SkinValues& w) {
+            button.reset(CreatePaintedButton(skin, w.element(), false));
+            place(*button, w);
+            addAndMakeVisible(*button);
+            button->addChangeListener(this);
+        };
+    };
+    auto imageButton = [this, place](std::unique_ptr<ZELDrawableButton>& button, bool visible) {
+        return [this, place, &button, visible](const SkinValues& w) {
+            button.reset(CreateZelDrawableButton(skin, w.element(), w.name(), nullptr, false));
+            place(*button, w);
+            addAndMakeVisible(*button);
+            button->setVisible(visible);
+            button->addListener(this);
+        };
+    };
+    auto knob = [this, place](std::unique_ptr<TonmiraRotaryKnob>& k, PARAM_UNITS units, float position,
+                              const char* text) {
+        return [this, place, &k, units, position, text](const SkinValues& w) {
+            ReadRotaryKnob(skin, w.element(), knobLayout);
+            k.reset(createRotaryKnob(skin, knobLayout, false));
+            if (k == nullptr)
+                return;
+            place(*k, w);
+            k->SetKnobRotation(eKnobRotationLinear);
+            k->setTopLeftPosition(w.position());
+            k->SetLabelText(w.text("labelText"));
+            k->SetUnits(units);
+            k->SetKnobPositionPercent(position);
+            k->SetReadoutText(text);
+            k->addChangeListener(this);
+            addAndMakeVisible(*k);
+        };
+    };
+
+    section.read({
+        { "slider",
+          [this, place](const SkinValues& w) {
+              readSliderXML(w);
+              createMixerSlider();
+              if (levelSlider == nullptr)
+                  return;
+              place(*levelSlider, w);
+              changeSliderValueDirect(0.0);
+              levelSlider->setTopLeftPosition(w.position());
+              addAndMakeVisible(*levelSlider);
+          } },
+        { "background",
+          [this, build = SkinPictureRow(backgroundImage, &backgroundPosition)](const SkinValues& w) {
+              build(w);
+              setOpaque(isOpaqueAt(backgroundImage, backgroundPosition));
+          } },
+        { "divider", SkinPictureRow(dividerImage, &dividerPosition) },
+        { "muteButton", paintedButton(muteButton) },
+        { "soloButton", paintedButton(soloButton) },
+        { "toolsButtonOpen", imageButton(toolsOpen, false) },
+        { "toolsButtonClosed", imageButton(toolsClosed, true) },
+        { "phaseInvertButtonOff", imageButton(phaseOff, true) },
+        { "phaseInvertButtonOn", imageButton(phaseOn, false) },
+        { "enableStateOverlay",
+          [this, place](const SkinValues& w) {
+              enableOverlay.reset(CreateOverlay(skin, w.element(), w.name()));
+              if (enableOverlay == nullptr)
+                  return;
+              place(*enableOverlay, w);
+              enableOverlay->setTopLeftPosition(w.position());
+              addAndMakeVisible(*enableOverlay);
+              showOverlay(true);
+          } },
+        { "delayKnob", knob(delayKnob, eUnitsMilliseconds, 0.0f, "0.00") },
+        { "lowCutKnob", knob(lowCutKnob, eUnitsHertz, 0.0f, "20") },
+        { "highCutKnob", knob(highCutKnob, eUnitsHertz, 1.0f, "20000") },
+    });
 }
 
-void TonmiraMixerSlotComponent::readSkinWidget(juce::XmlElement& w)
+void TonmiraMixerSlotComponent::readSliderXML(const SkinValues& e)
 {
-    const auto name = w.getStringAttribute("name");
-    auto image = [this, &w] { return skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64()); };
-    auto place = [&name](juce::Component& c) {
-        c.setName(name);
-        c.setComponentID(name);
-    };
-    auto imageButton = [&](std::unique_ptr<ZELDrawableButton>& button, bool visible) {
-        button.reset(CreateZelDrawableButton(skin, &w, name, nullptr, false));
-        place(*button);
-        addAndMakeVisible(*button);
-        button->setVisible(visible);
-        button->addListener(this);
-    };
-    auto knob = [&](std::unique_ptr<TonmiraRotaryKnob>& k, PARAM_UNITS units, float position, const char* text) {
-        ReadRotaryKnob(skin, &w, knobLayout);
-        k.reset(createRotaryKnob(skin, knobLayout, false));
-        if (k == nullptr)
-            return;
-        place(*k);
-        k->SetKnobRotation(eKnobRotationLinear);
-        k->setTopLeftPosition(positionOf(w));
-        k->SetLabelText(w.getStringAttribute("labelText"));
-        k->SetUnits(units);
-        k->SetKnobPositionPercent(position);
-        k->SetReadoutText(text);
-        k->addChangeListener(this);
-        addAndMakeVisible(*k);
-    };
-
-    if (name == "slider")
-    {
-        readSliderXML(&w);
-        createMixerSlider();
-        if (levelSlider != nullptr)
-        {
-            place(*levelSlider);
-            changeSliderValueDirect(0.0);
-            levelSlider->setTopLeftPosition(positionOf(w));
-            addAndMakeVisible(*levelSlider);
-        }
-    }
-    else if (name == "background")
-    {
-        backgroundImage = image();
-        backgroundPosition = positionOf(w);
-        setOpaque(isOpaqueAt(backgroundImage, backgroundPosition));
-    }
-    else if (name == "divider")
-    {
-        dividerImage = image();
-        dividerPosition = positionOf(w);
-    }
-    else if (name == "muteButton" || name == "soloButton")
-    {
-        auto& button = name == "muteButton" ? muteButton : soloButton;
-        button.reset(CreatePaintedButton(skin, &w, false));
-        place(*button);
-        addAndMakeVisible(*button);
-        button->addChangeListener(this);
-    }
-    else if (name == "toolsButtonOpen")
-        imageButton(toolsOpen, false);
-    else if (name == "toolsButtonClosed")
-        imageButton(toolsClosed, true);
-    else if (name == "phaseInvertButtonOff")
-        imageButton(phaseOff, true);
-    else if (name == "phaseInvertButtonOn")
-        imageButton(phaseOn, false);
-    else if (name == "enableStateOverlay")
-    {
-        enableOverlay.reset(CreateOverlay(skin, &w, name));
-        if (enableOverlay != nullptr)
-        {
-            place(*enableOverlay);
-            enableOverlay->setTopLeftPosition(positionOf(w));
-            addAndMakeVisible(*enableOverlay);
-            showOverlay(true);
-        }
-    }
-    else if (name == "delayKnob")
-        knob(delayKnob, eUnitsMilliseconds, 0.0f, "0.00");
-    else if (name == "lowCutKnob")
-        knob(lowCutKnob, eUnitsHertz, 0.0f, "20");
-    else if (name == "highCutKnob")
-        knob(highCutKnob, eUnitsHertz, 1.0f, "20000");
-}
-
-void TonmiraMixerSlotComponent::readSliderXML(juce::XmlElement* e)
-{
-    if (e == nullptr || skin == nullptr)
-        return;
-    auto image = [this, e](const char* attribute, juce::Image& out) {
-        const auto entry = e->getStringAttribute(attribute);
-        if (entry.isNotEmpty())
-            out = skin->getImageFromHashcodeAndTest(entry.hashCode64());
+    auto image = [&e](const char* attribute, juce::Image& out) {
+        if (e.given(attribute))
+            out = e.image(attribute);
     };
     auto& p = sliderProps;
     image("knob", p.knob);
     image("background", p.background);
     image("fieldBackground", p.fieldBackground);
-    p.positionBackgroundX = e->getIntAttribute("positionBackgroundX", 0);
-    p.positionBackgroundY = e->getIntAttribute("positionBackgroundY", 0);
-    p.fieldPositionX = e->getIntAttribute("fieldPositionX", 0);
-    p.fieldPositionY = e->getIntAttribute("fieldPositionY", 0);
-    p.knobX = e->getIntAttribute("knobX", 0);
-    p.knobY = e->getIntAttribute("knobY", 0);
-    p.knobMinPosition = e->getIntAttribute("knobMinPosition", 0);
-    p.knobMaxPosition = e->getIntAttribute("knobMaxPosition", 0);
-    p.control = { 0, 0, e->getIntAttribute("controlWidth", 0), e->getIntAttribute("controlHeight", 0) };
-    p.controlNoUnits = { 0, 0, e->getIntAttribute("controlWidthNoUnits", 0),
-                         e->getIntAttribute("controlHeightNoUnits", 0) };
+    p.positionBackgroundX = e.integer("positionBackgroundX");
+    p.positionBackgroundY = e.integer("positionBackgroundY");
+    p.fieldPositionX = e.integer("fieldPositionX");
+    p.fieldPositionY = e.integer("fieldPositionY");
+    p.knobX = e.integer("knobX");
+    p.knobY = e.integer("knobY");
+    p.knobMinPosition = e.integer("knobMinPosition");
+    p.knobMaxPosition = e.integer("knobMaxPosition");
+    p.control = { 0, 0, e.integer("controlWidth"), e.integer("controlHeight") };
+    p.controlNoUnits = { 0, 0, e.integer("controlWidthNoUnits"), e.integer("controlHeightNoUnits") };
     p.field = { p.fieldPositionX, p.fieldPositionY, 0, 0 };
-    p.fieldTextRect = juce::Rectangle<int>::fromString(e->getStringAttribute("fieldTextRect"));
-    p.fieldFont = e->getStringAttribute("fieldFont");
-    p.fieldFontColor = SkinColour(*e, "fieldFontColor").getARGB();
-    p.fieldFontSize = (float) e->getDoubleAttribute("fieldFontSize", 0.0);
-    p.fieldTextJustify = e->getIntAttribute("fieldTextJustify", 0);
+    p.fieldTextRect = e.rectangle("fieldTextRect");
+    p.fieldFont = e.text("fieldFont");
+    p.fieldFontColor = e.colour("fieldFontColor").getARGB();
+    p.fieldFontSize = e.decimal("fieldFontSize");
+    p.fieldTextJustify = e.integer("fieldTextJustify");
     p.valid = true;
 }
 
@@ -217,7 +193,7 @@ void TonmiraMixerSlotComponent::createMixerSlider()
     if (!p.valid || skin == nullptr)
         return;
     levelSlider = std::make_unique<TonmiraSliderComponent>(
-        central, p.control, p.controlNoUnits, p.positionBackgroundX, p.positionBackgroundY, p.knobX, p.knobY,
+        services, p.control, p.controlNoUnits, p.positionBackgroundX, p.positionBackgroundY, p.knobX, p.knobY,
         p.knobMinPosition, p.knobMaxPosition, p.text, false, p.background, p.knob, p.knob);
     const auto font = SkinManager::fontInStyle(skin, p.fieldFont, p.fieldFontSize);
     levelSlider->SetReadoutInfo(p.field, p.fieldBackground, &font, p.fieldFontSize, p.fieldFontColor,
@@ -269,8 +245,8 @@ void TonmiraMixerSlotComponent::setSelectedControl(juce::Component* control)
             selectedControl->grabKeyboardFocus();
         repaint();
     }
-    if (central != nullptr)
-        central->setSelectedSlotAndContainer((int) slotIndex, eSelectedParamStrip);
+    if (host != nullptr)
+        host->setSelectedSlotAndContainer((int) slotIndex, eSelectedParamStrip);
 }
 
 //==============================================================================
@@ -329,15 +305,13 @@ void TonmiraMixerSlotComponent::handleLevelChange()
     }
     if (processing == nullptr)
         return;
-    auto* session = central != nullptr ? central->getSession() : nullptr;
-    const double before = session != nullptr ? session->getLevel((int) slotIndex) : 0.0;
+    const double before = processing->session_GetLevel((int) slotIndex);
     // The direct value is the number of a two-decimal text, held as a float: the session
     // takes that number, not the float's binary neighbour.
     const double after = std::round((double) levelSlider->GetValueDirect() * 100.0) / 100.0;
     processing->session_SetLevel((int) slotIndex, after);
     // In series the level does not weigh the mix, but "OFF" leaves the slot out of it.
-    const bool series = central != nullptr && central->getBtnSeriesState();
-    if (central != nullptr && (!series || (before <= kMinLevel) != (after <= kMinLevel)))
+    if (!processing->session_IsSerialMix() || (before <= kMinLevel) != (after <= kMinLevel))
         processing->requestLiveMix();
 }
 
@@ -571,13 +545,12 @@ void TonmiraMixerSlotComponent::showOverlay(bool show)
 
 void TonmiraMixerSlotComponent::setEnabled(bool enabled)
 {
-    // The drawer's controls lie outside the overlay: they follow the strip themselves.
+    // The drawer's knobs lie outside the overlay: they follow the strip themselves. The phase
+    // buttons lie under it, drawn like mute and solo beside them; their clicks are not taken
+    // while the strip is empty (buttonClicked).
     for (auto* knob : { delayKnob.get(), lowCutKnob.get(), highCutKnob.get() })
         if (knob != nullptr)
             knob->setEnabled(enabled);
-    for (auto* button : { phaseOff.get(), phaseOn.get() })
-        if (button != nullptr)
-            button->setEnabled(enabled);
     if (levelSlider != nullptr)
     {
         // An empty strip's field shows "----" alone; the next level shown brings the units back.

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "TonmiraDialog.h"
+#include "TonmiraServices.h"
 #include "TonmiraSession.h"
 #include "TonmiraSliderComponent.h"
 #include "UI/SkinWidgetFactories.h"
 
 #include <memory>
 
-class TonmiraCommandTarget;
+class SkinManager;
+class TonmiraProcessing;
 
 // The level slider's layout, read from the skin Widget named "slider".
 struct SLIDER_PROPS
@@ -41,7 +42,17 @@ public:
     static constexpr double kMinLowCut = 20.0, kMaxLowCut = 200.0, kLowCutStep = 1.0;
     static constexpr double kMinHighCut = 2000.0, kMaxHighCut = 20000.0, kHighCutStep = 100.0;
 
-    TonmiraMixerSlotComponent(TonmiraDialog* central, IR_INDEX slot);
+    // What the strip needs of the window that holds it, beside the services.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // The control the user works with lies in this slot or strip.
+        virtual void setSelectedSlotAndContainer(int slot, SELECTED_PARAM_CONTAINER container) = 0;
+    };
+
+    // The services and the host may be null (the strip changes nothing).
+    TonmiraMixerSlotComponent(TonmiraServices* services, Host* host, IR_INDEX slot);
     ~TonmiraMixerSlotComponent() override;
 
     IR_INDEX getSlotIndex() const { return slotIndex; }
@@ -111,8 +122,7 @@ private:
     static const KnobRange kDelayRange, kLowCutRange, kHighCutRange;
 
     void initializeSkin();
-    void readSkinWidget(juce::XmlElement& widget);
-    void readSliderXML(juce::XmlElement* element);
+    void readSliderXML(const SkinValues& widget);
     void createMixerSlider();
     void setSliderValue(float position);
     void handleLevelChange();
@@ -126,9 +136,10 @@ private:
     void runCommand(int id);
     void showOverlay(bool show);
 
-    TonmiraDialog* central = nullptr;
+    TonmiraServices* services = nullptr;
+    Host* host = nullptr;
     TonmiraProcessing* processing = nullptr;
-    TonmiraCommandTarget* commandTarget = nullptr;
+    TonmiraCommandBus* commandTarget = nullptr;
     SkinManager* skin = nullptr;
 
     juce::Image backgroundImage, dividerImage;

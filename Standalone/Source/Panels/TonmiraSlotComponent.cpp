@@ -1,9 +1,6 @@
 #include "TonmiraSlotComponent.h"
 
 #include "IRImportNotification.h"
-#include "Panels/BrowseDialog.h"
-#include "Panels/CabPicker.h"
-#include "TonmiraCommandTarget.h"
 #include "TonmiraIrFiles.h"
 #include "TonmiraPalette.h"
 #include "TonmiraPreferences.h"
@@ -18,11 +15,6 @@
 namespace
 {
 constexpr int kModeMenuNone = 1, kModeMenuMinPhase = 2, kModeMenuAutoTrim = 3;
-
-juce::Point<int> positionOf(const juce::XmlElement& e)
-{
-    return { e.getIntAttribute("positionX", 0), e.getIntAttribute("positionY", 0) };
-}
 
 // An amount as the dephase knob's readout shows it.
 juce::String formatted(double v) { return juce::String::formatted("%.2f", v); }
@@ -61,14 +53,15 @@ bool isOpaqueAt(const juce::Image& image, juce::Point<int> position)
 }
 
 //==============================================================================
-TonmiraSlotComponent::TonmiraSlotComponent(TonmiraDialog* dialog, IR_INDEX slot) : slotIndex(slot), central(dialog)
+TonmiraSlotComponent::TonmiraSlotComponent(TonmiraServices* s, Host* h, IR_INDEX slot)
+    : slotIndex(slot), services(s), host(h)
 {
-    if (central != nullptr)
+    if (services != nullptr)
     {
-        preferences = central->getPreferencesFile();
-        processing = central->getTonmiraProcessing();
-        commandTarget = central->getTonmiraCommandTarget();
-        skin = central->getTonmiraSkin();
+        preferences = services->getPreferencesFile();
+        processing = services->getTonmiraProcessing();
+        commandTarget = services->getTonmiraCommandTarget();
+        skin = services->getTonmiraSkin();
     }
     setOpaque(false);
     bubbleStyle.fontHeight = 12.0f;
@@ -76,8 +69,8 @@ TonmiraSlotComponent::TonmiraSlotComponent(TonmiraDialog* dialog, IR_INDEX slot)
     bubbleStyle.backgroundColour = juce::Colours::white;
     bubbleStyle.popTimeMs = 2000;
     // Above the panels, so that the rows below do not cover it.
-    if (central != nullptr)
-        central->addChildComponent(bubble);
+    if (host != nullptr)
+        host->addOverPanels(bubble);
     else
         addChildComponent(bubble);
     bubble.setAlwaysOnTop(true);
@@ -94,68 +87,59 @@ TonmiraSlotComponent::~TonmiraSlotComponent()
 
 void TonmiraSlotComponent::initializeSkin()
 {
-    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+    const SkinSection section(skin, "SlotSkin");
+    if (!section)
         return;
-    auto* section = skin->getSkinXML()->getChildByName("SlotSkin");
-    if (section == nullptr)
-        return;
-    using Xml = juce::XmlElement;
     // Known by its skin name, as the tests and the selection outline find it.
-    auto named = [](juce::Component& c, const Xml& w) {
-        c.setName(w.getStringAttribute("name"));
-        c.setComponentID(w.getStringAttribute("name"));
-    };
-    auto picture = [this](juce::Image& image, juce::Point<int>& position) {
-        return [this, &image, &position](Xml& w) {
-            image = skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64());
-            position = positionOf(w);
-        };
+    auto named = [](juce::Component& c, const SkinValues& w) {
+        c.setName(w.name());
+        c.setComponentID(w.name());
     };
     auto paintedButton = [this, named](std::unique_ptr<ZELPaintedButton>& button) {
-        return [this, named, &button](Xml& w) {
-            button.reset(CreatePaintedButton(skin, &w, false));
+        return [this, named, &button](const SkinValues& w) {
+            button.reset(CreatePaintedButton(skin, w.element(), false));
             named(*button, w);
             button->addChangeListener(this);
         };
     };
     auto drawableButton = [this, named](std::unique_ptr<ZELDrawableButton>& button) {
-        return [this, named, &button](Xml& w) {
-            button.reset(CreateZelDrawableButton(skin, &w, w.getStringAttribute("name"), nullptr, false));
+        return [this, named, &button](const SkinValues& w) {
+            button.reset(CreateZelDrawableButton(skin, w.element(), w.name(), nullptr, false));
             named(*button, w);
         };
     };
     auto label = [this, named](std::unique_ptr<ZELLabelComponent>& l) {
-        return [this, named, &l](Xml& w) {
-            l.reset(CreateLabel(skin, &w, w.getStringAttribute("name")));
+        return [this, named, &l](const SkinValues& w) {
+            l.reset(CreateLabel(skin, w.element(), w.name()));
             named(*l, w);
         };
     };
 
-    auto initializeNameLabel = [this](const juce::XmlElement& w) {
+    auto initializeNameLabel = [this](const SkinValues& w) {
         nameLabel->setEditable(false, false, false);
         nameLabel->setInputRestrictions(IR_DEVICE_IR_NAME_CHARS, ZELName_PrintableAsciiCharacters());
         nameLabel->setMinimumHorizontalScale(1.0f);
-        nameLabel->setColour(juce::TextEditor::outlineColourId, SkinColour(w, "outlineColourId"));
-        nameLabel->setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(w, "focusedOutlineColourId"));
-        nameLabel->setColour(juce::TextEditor::textColourId, SkinColour(w, "textColourId"));
-        nameLabel->setColour(juce::TextEditor::highlightColourId, SkinColour(w, "highlightColourId"));
-        nameLabel->setColour(juce::TextEditor::highlightedTextColourId, SkinColour(w, "highlightedTextColourId"));
-        nameLabel->setColour(juce::CaretComponent::caretColourId, SkinColour(w, "caretColourId"));
+        nameLabel->setColour(juce::TextEditor::outlineColourId, w.colour("outlineColourId"));
+        nameLabel->setColour(juce::TextEditor::focusedOutlineColourId, w.colour("focusedOutlineColourId"));
+        nameLabel->setColour(juce::TextEditor::textColourId, w.colour("textColourId"));
+        nameLabel->setColour(juce::TextEditor::highlightColourId, w.colour("highlightColourId"));
+        nameLabel->setColour(juce::TextEditor::highlightedTextColourId, w.colour("highlightedTextColourId"));
+        nameLabel->setColour(juce::CaretComponent::caretColourId, w.colour("caretColourId"));
         // Typing shows on a paper field (ink on the dark row could not be read), outlined in
         // the accent.
         TonmiraPalette::styleTypingLabel(*nameLabel, true);
         nameLabel->addListener(this);
         addAndMakeVisible(*nameLabel);
     };
-    auto initializeDephaseKnob = [this, named](juce::XmlElement& w) {
-        ReadRotaryKnob(skin, &w, dephaseKnobLayout);
+    auto initializeDephaseKnob = [this, named](const SkinValues& w) {
+        ReadRotaryKnob(skin, w.element(), dephaseKnobLayout);
         dephaseKnob.reset(createRotaryKnob(skin, dephaseKnobLayout, false));
         if (dephaseKnob == nullptr)
             return;
         named(*dephaseKnob, w);
         dephaseKnob->SetKnobRotation(eKnobRotationLinear);
-        dephaseKnob->setTopLeftPosition(positionOf(w));
-        dephaseKnob->SetLabelText(w.getStringAttribute("labelText"));
+        dephaseKnob->setTopLeftPosition(w.position());
+        dephaseKnob->SetLabelText(w.text("labelText"));
         dephaseKnob->SetUnits(eUnitsNone);
         dephaseKnob->SetKnobPositionPercent(0.0f);
         dephaseKnob->SetReadoutText(formatted(0.0));
@@ -163,66 +147,66 @@ void TonmiraSlotComponent::initializeSkin()
         addAndMakeVisible(*dephaseKnob);
     };
 
-    ReadSkinWidgets(*section, {
+    section.read({
         { "background",
-          [this, build = picture(backgroundImage, backgroundPosition)](Xml& w) {
+          [this, build = SkinPictureRow(backgroundImage, &backgroundPosition)](const SkinValues& w) {
               build(w);
               setSize(backgroundImage.getWidth(), backgroundImage.getHeight());
               setOpaque(isOpaqueAt(backgroundImage, backgroundPosition));
           } },
-        { "divider", picture(dividerImage, dividerPosition) },
-        { "SlotNumber" + juce::String((int) slotIndex + 1), picture(slotNumberImage, slotNumberPosition) },
+        { "divider", SkinPictureRow(dividerImage, &dividerPosition) },
+        { "SlotNumber" + juce::String((int) slotIndex + 1), SkinPictureRow(slotNumberImage, &slotNumberPosition) },
         { "Browse",
-          [this, build = paintedButton(browseButton)](Xml& w) {
+          [this, build = paintedButton(browseButton)](const SkinValues& w) {
               build(w);
               addAndMakeVisible(*browseButton);
           } },
         { "IRName",
-          [build = label(nameLabel), initializeNameLabel](Xml& w) {
+          [build = label(nameLabel), initializeNameLabel](const SkinValues& w) {
               build(w);
               initializeNameLabel(w);
           } },
         { "RemoveIR",
-          [this, build = drawableButton(removeButton)](Xml& w) {
+          [this, build = drawableButton(removeButton)](const SkinValues& w) {
               build(w);
               removeButton->addListener(this);
               addAndMakeVisible(*removeButton);
           } },
         { "Send",
-          [this, build = paintedButton(sendButton)](Xml& w) {
+          [this, build = paintedButton(sendButton)](const SkinValues& w) {
               build(w);
               sendButton->SetLabelText(juce::String::charToString(199));
               sendButton->setEnabled(false);
               addAndMakeVisible(*sendButton);
           } },
         { "QuelvarIcon",
-          [this, build = drawableButton(quelvarIcon)](Xml& w) {
+          [this, build = drawableButton(quelvarIcon)](const SkinValues& w) {
               build(w);
               quelvarIcon->setEnabled(true, true);
               addChildComponent(*quelvarIcon);
           } },
         { "processingModeLabel",
-          [this, build = label(modeCaption)](Xml& w) {
+          [this, build = label(modeCaption)](const SkinValues& w) {
               build(w);
               modeCaption->setText("Processing Mode", juce::dontSendNotification);
               addAndMakeVisible(*modeCaption);
           } },
         { "processingModeDropdown",
-          [this, build = drawableButton(modeDropdown)](Xml& w) {
+          [this, build = drawableButton(modeDropdown)](const SkinValues& w) {
               build(w);
               addAndMakeVisible(*modeDropdown);
           } },
         { "processingModeDropdownLabel",
-          [this, build = label(modeDropdownLabel)](Xml& w) {
+          [this, build = label(modeDropdownLabel)](const SkinValues& w) {
               build(w);
               modeDropdownLabel->addMouseListener(this, false);
               addAndMakeVisible(*modeDropdownLabel);
           } },
         { "dephaseKnob", initializeDephaseKnob },
         { "bubbleMessage",
-          [this](Xml& w) {
+          [this](const SkinValues& w) {
               // The slot draws its bubble in the font alone; the separate height keeps its 12.
-              bubbleStyle.readFromSkin(skin, w);
+              bubbleStyle.readFromSkin(w);
               bubbleStyle.fontHeight = 12.0f;
           } },
     });
@@ -263,8 +247,8 @@ void TonmiraSlotComponent::setSelectedControl(juce::Component* control)
             selectedControl->grabKeyboardFocus();
         repaint();
     }
-    if (central != nullptr)
-        central->setSelectedSlotAndContainer((int) slotIndex, eSelectedParamSlot);
+    if (host != nullptr)
+        host->setSelectedSlotAndContainer((int) slotIndex, eSelectedParamSlot);
 }
 
 //==============================================================================
@@ -281,7 +265,7 @@ void TonmiraSlotComponent::updateSlotInfo(bool clear)
             quelvarIcon->setVisible(false);
         return;
     }
-    auto* session = central != nullptr ? central->getSession() : nullptr;
+    auto* session = getSession();
     if (session == nullptr)
         return;
     juce::String name, path;
@@ -499,7 +483,7 @@ void TonmiraSlotComponent::buttonClicked(juce::Button* button)
 
 juce::String TonmiraSlotComponent::getNameForSend() const
 {
-    auto* session = central != nullptr ? central->getSession() : nullptr;
+    auto* session = getSession();
     if (session == nullptr)
         return {};
     juce::String path, name;
@@ -514,10 +498,8 @@ juce::String TonmiraSlotComponent::getNameForSend() const
 
 void TonmiraSlotComponent::sendIr()
 {
-    if (central == nullptr || central->getSession() == nullptr)
-        return;
-    if (auto* picker = central->getCabPicker())
-        picker->sendIR((int) slotIndex, getNameForSend());
+    if (host != nullptr && getSession() != nullptr)
+        host->sendToDevice((int) slotIndex, getNameForSend());
 }
 
 void TonmiraSlotComponent::runCommand(int id)
@@ -531,7 +513,7 @@ void TonmiraSlotComponent::labelTextChanged(juce::Label* label)
 {
     if (label == nullptr || label != nameLabel.get())
         return;
-    auto* session = central != nullptr ? central->getSession() : nullptr;
+    auto* session = getSession();
     if (session == nullptr)
         return;
     const auto typed = nameLabel->getText();
@@ -626,10 +608,9 @@ void TonmiraSlotComponent::itemDropped(const SourceDetails& source)
     if (source.sourceComponent == nullptr || !isInterestedInDragSource(source))
         return;
     // A drag from the browser carries the entries selected in it.
-    auto* browser = central != nullptr ? central->getBrowseDialog() : nullptr;
-    if (browser == nullptr)
+    if (host == nullptr)
         return;
-    const auto paths = browser->getSelectedPaths();
+    const auto paths = host->getBrowserSelection();
     if (!paths.isEmpty())
         loadDroppedFiles(paths, source.localPosition.toInt());
 }
@@ -648,7 +629,7 @@ void TonmiraSlotComponent::loadFiles(const juce::StringArray& paths, LoadPath pa
 
 void TonmiraSlotComponent::finishLoading(const juce::Array<IR_DATA*>& valid, LoadPath path)
 {
-    auto* session = central != nullptr ? central->getSession() : nullptr;
+    auto* session = getSession();
     if (session == nullptr)
         return;
     // A chooser that brought nothing valid runs no command; a drop always refreshes.

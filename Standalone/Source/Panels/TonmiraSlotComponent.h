@@ -1,23 +1,26 @@
 #pragma once
 
-#include "TonmiraDialog.h"
+#include "TonmiraServices.h"
 #include "TonmiraSession.h"
+#include "UI/SkinBubbleStyle.h"
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZELFileDropTarget.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
 
-class CabPicker;
-class TonmiraCommandTarget;
+class SkinManager;
+class TonmiraPreferences;
+class TonmiraProcessing;
 
 // One of the eight IR slots of the select panel, bound for its life to one mixer slot of the
 // session. It shows what the session holds there (the IR name, the Quelvar badge, the processing
 // mode and the dephase amount) and is the user's way into that slot: IR files chosen with Browse
 // or its hot key, dropped from the desktop or dragged from the IR browser load from this slot on;
 // the name label renames the IR inside the slot's .syx or .ir file; the drawer band sets the
-// processing mode and the dephase; Remove empties the slot and Send hands it to the cab picker.
+// processing mode and the dephase; Remove empties the slot and Send hands it to the cab picker
+// (through its host, the central component).
 //
 // The slot keeps no IR data of its own: every display comes from the session, and every change
 // goes into the session followed by the commands that reprocess and remix.
@@ -35,7 +38,23 @@ public:
     static constexpr int kDropAreaWidth = 268, kDropAreaHeight = 64;
     static constexpr double kMaxDephase = 10.0;
 
-    TonmiraSlotComponent(TonmiraDialog* central, IR_INDEX slot);
+    // What the slot needs of the window that holds it, beside the services.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // A child of the window's content over the panels, hidden until it shows itself.
+        virtual void addOverPanels(juce::Component& child) = 0;
+        // The control the user works with lies in this slot or strip.
+        virtual void setSelectedSlotAndContainer(int slot, SELECTED_PARAM_CONTAINER container) = 0;
+        // The slot's IR (-1 the mix) to a place on the device the user chooses.
+        virtual void sendToDevice(int slot, const juce::String& irName) = 0;
+        // The files selected in the IR browser, which a drag from it carries.
+        virtual juce::StringArray getBrowserSelection() const = 0;
+    };
+
+    // The services and the host may be null (the slot shows nothing and loads nothing).
+    TonmiraSlotComponent(TonmiraServices* services, Host* host, IR_INDEX slot);
     ~TonmiraSlotComponent() override;
 
     IR_INDEX getSlotIndex() const { return slotIndex; }
@@ -126,11 +145,14 @@ private:
     // (a raw capture dump holds none).
     bool canRename(TonmiraSession& session) const;
 
+    TonmiraSession* getSession() const { return services != nullptr ? services->getSession() : nullptr; }
+
     const IR_INDEX slotIndex;
-    TonmiraDialog* central = nullptr;
+    TonmiraServices* services = nullptr;
+    Host* host = nullptr;
     TonmiraPreferences* preferences = nullptr;
     TonmiraProcessing* processing = nullptr;
-    TonmiraCommandTarget* commandTarget = nullptr;
+    TonmiraCommandBus* commandTarget = nullptr;
     SkinManager* skin = nullptr;
 
     juce::Image backgroundImage, slotNumberImage, dividerImage;

@@ -52,65 +52,54 @@ BatchToolForm::FIELD BatchToolForm::destField(const juce::String& patterns, juce
              patterns, preference, dropZone };
 }
 
-void BatchToolForm::build(const std::function<juce::Component*(juce::XmlElement&, const juce::String&)>& makeOwn,
+void BatchToolForm::build(const std::vector<ToolDialogs::WidgetRow>& own,
                           std::unique_ptr<ZELDrawableButton>& background)
 {
-    if (auto* section = ToolDialogs::findSkinSection(skin, layout.section))
-        ToolDialogs::buildFromSkin(dialog, skin, *section, background,
-                                   [this, &makeOwn](juce::XmlElement& w, const juce::String& name)
-                                   {
-                                       if (auto* own = makeOwn != nullptr ? makeOwn(w, name) : nullptr)
-                                           return own;
-                                       return makeWidget(w, name);
-                                   });
+    // The dialog's own rows first: a widget the dialog makes is not the form's.
+    auto rows = own;
+    for (auto& row : widgetRows())
+        rows.push_back(std::move(row));
+    ToolDialogs::buildFromSkin(dialog, SkinSection(skin, layout.section), background, rows);
     if (!layout.hasFormat)
         updateButtonEnabledStatus(false);
 }
 
-juce::Component* BatchToolForm::makeWidget(juce::XmlElement& w, const juce::String& name)
+std::vector<ToolDialogs::WidgetRow> BatchToolForm::widgetRows()
 {
-    if (layout.hasFormat && name == "IRFormatSelect")
+    using namespace ToolDialogs;
+    // The action, Cancel and Browse buttons start disabled.
+    auto disabledButton = [this](std::unique_ptr<ZELDrawableButton>& member) -> MakeWidget {
+        return [this, &member](const SkinValues& w) {
+            member = makeButton(w, &listener);
+            setButtonEnabled(member.get(), false);
+            return member.get();
+        };
+    };
+    std::vector<WidgetRow> rows;
+    if (layout.hasFormat)
     {
         // The drop-down's picture: the label over it takes the clicks.
-        formatSelect = ToolDialogs::makeButton(skin, w, name, nullptr);
-        return formatSelect.get();
+        rows.push_back({ "IRFormatSelect", buttonRow(formatSelect, nullptr) });
+        rows.push_back({ "IRFormatSelectLabel", [this](const SkinValues& w) {
+                            formatSelectLabel = makeLabel(w, kSelectFormatText);
+                            formatSelectLabel->addMouseListener(&dialog, false);
+                            return formatSelectLabel.get();
+                        } });
     }
-    if (layout.hasFormat && name == "IRFormatSelectLabel")
-    {
-        formatSelectLabel = ToolDialogs::makeLabel(skin, w, name, kSelectFormatText);
-        formatSelectLabel->addMouseListener(&dialog, false);
-        return formatSelectLabel.get();
-    }
-    if (name == layout.action || name == "cancel")
-    {
-        auto& button = name == "cancel" ? cancel : action;
-        button = ToolDialogs::makeButton(skin, w, name, &listener);
-        setButtonEnabled(button.get(), false);
-        return button.get();
-    }
-    if (name == "descriptionLabel")
-        return (descriptionLabel = ToolDialogs::makeLabel(skin, w, name, layout.description)).get();
-    if (name == layout.count)
-        return (countLabel = ToolDialogs::makeLabel(skin, w, name, {})).get();
-    if (name == "progressBar")
-        return (progressBar = ToolDialogs::makeProgressBar(w, progress)).get();
-
+    rows.push_back({ layout.action, disabledButton(action) });
+    rows.push_back({ "cancel", disabledButton(cancel) });
+    rows.push_back({ "descriptionLabel", labelRow(descriptionLabel, layout.description) });
+    rows.push_back({ layout.count, labelRow(countLabel, {}) });
+    rows.push_back({ "progressBar", progressBarRow(progressBar, progress) });
     for (size_t i = 0; i < layout.fields.size(); ++i)
     {
         const auto& field = layout.fields[i];
         auto& choice = choices[i];
-        if (name == field.label)
-            return (choice.label = ToolDialogs::makeLabel(skin, w, name, field.caption)).get();
-        if (name == field.box)
-            return (choice.box = ToolDialogs::makePathBox(w, name)).get();
-        if (name == field.browse)
-        {
-            choice.browse = ToolDialogs::makeButton(skin, w, name, &listener);
-            setButtonEnabled(choice.browse.get(), false);
-            return choice.browse.get();
-        }
+        rows.push_back({ field.label, labelRow(choice.label, field.caption) });
+        rows.push_back({ field.box, pathBoxRow(choice.box, field.file ? kNoFileChosen : kNoFolderChosen) });
+        rows.push_back({ field.browse, disabledButton(choice.browse) });
     }
-    return nullptr;
+    return rows;
 }
 
 void BatchToolForm::setButtonEnabled(ZELDrawableButton* button, bool enabled)
@@ -299,14 +288,33 @@ void BatchToolForm::filesDropped(const juce::StringArray& files, int x, int y)
 }
 
 //==============================================================================
-void BatchToolForm::showCount(int count, const juce::String& verb, int filesNotDone, const juce::File& log)
+juce::String BatchToolForm::countText(const OUTCOME& outcome, const juce::String& verb)
 {
-    juce::String text = juce::String(count) + " IRs " + verb + ".";
-    // The files that failed are named in the log only: say where it is.
-    if (filesNotDone > 0)
-        text << " Some files were not " << verb << "; see " << log.getFullPathName() << ".";
+    juce::String text;
+    if (outcome.ending == Ending::finished)
+        text << outcome.written << " IRs " << verb << ".";
+    else
+        text << (outcome.ending == Ending::cancelled ? "Cancelled: " : "Stopped: ") << outcome.written << " of "
+             << outcome.expected << " IRs " << verb << ".";
+    // What failed is named in the log only: say where it is.
+    if (outcome.foldersNotRead > 0)
+        text << " Some files or folders were not " << verb << "; see " << outcome.log.getFullPathName() << ".";
+    else if (outcome.filesNotDone > 0)
+        text << " Some files were not " << verb << "; see " << outcome.log.getFullPathName() << ".";
+    return text;
+}
+
+void BatchToolForm::showCount(const OUTCOME& outcome, const juce::String& verb)
+{
     if (countLabel != nullptr)
-        countLabel->setText(text, juce::dontSendNotification);
+        countLabel->setText(countText(outcome, verb), juce::dontSendNotification);
+}
+
+void BatchToolForm::setDescription(const juce::String& text)
+{
+    layout.description = text;
+    if (descriptionLabel != nullptr)
+        descriptionLabel->setText(text, juce::dontSendNotification);
 }
 
 void BatchToolForm::clearCount()
@@ -339,7 +347,7 @@ bool BatchToolForm::askToReplace(const juce::String& tool, const juce::Array<juc
     juce::Array<juce::File> existing;
     for (const auto& f : outputs)
         if (f.exists())
-            existing.add(f);
+            existing.addIfNotAlreadyThere(f);
     replace = false;
     if (existing.isEmpty())
         return true;

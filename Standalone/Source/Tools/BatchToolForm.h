@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TonmiraPreferences.h"
+#include "Tools/ToolDialogSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,11 +71,9 @@ public:
                   TonmiraPreferences* preferences, SkinManager* skin, double& progress);
     ~BatchToolForm();
 
-    // Builds the widgets of the section; makeOwn is asked first for each name (the dialog's own
-    // widgets) and returns null for the names it leaves to the form. background takes the
-    // dialog's picture.
-    void build(const std::function<juce::Component*(juce::XmlElement&, const juce::String&)>& makeOwn,
-               std::unique_ptr<ZELDrawableButton>& background);
+    // Builds the widgets of the section: the dialog's own rows (own) first, then the form's.
+    // background takes the dialog's picture.
+    void build(const std::vector<ToolDialogs::WidgetRow>& own, std::unique_ptr<ZELDrawableButton>& background);
 
     // What a click was: the action button, Cancel, or something the form has dealt with itself.
     enum class Click
@@ -93,6 +92,10 @@ public:
     // Asked before a field takes a file or folder; false keeps the field as it was (the dialog has
     // told the user why).
     std::function<bool(int field, const juce::File& chosen)> acceptChoice;
+
+    // The header's text.
+    void setDescription(const juce::String& text);
+    juce::String getDescription() const { return layout.description; }
 
     void showFormatMenu();
     // The choice of the format menu (1 Standard, 2 Quelvar); 0 changes nothing.
@@ -117,19 +120,37 @@ public:
     // The zone a drop at the point would land in (its field's Browse enabled), or nothing.
     juce::Rectangle<int> dropZoneAt(juce::Point<int> at) const;
 
-    // The count line: "<count> IRs <verb>.", then, when files failed, where the log is.
-    void showCount(int count, const juce::String& verb, int filesNotDone, const juce::File& log);
+    // How a batch ended: every file taken, cancelled by the user, or stopped by a destination
+    // that could not be written.
+    enum class Ending
+    {
+        finished,
+        cancelled,
+        stopped
+    };
+    struct OUTCOME
+    {
+        int written = 0, expected = 0;
+        Ending ending = Ending::finished;
+        int filesNotDone = 0, foldersNotRead = 0;
+        juce::File log;
+    };
+    // The count line: "<written> IRs <verb>." ("Cancelled: <written> of <expected> IRs <verb>.",
+    // "Stopped: ..."), then, when files failed or folders could not be read, where the log is.
+    void showCount(const OUTCOME& outcome, const juce::String& verb);
+    static juce::String countText(const OUTCOME& outcome, const juce::String& verb);
     void clearCount();
     juce::String getCountText() const;
     // The file in hand on the progress bar, with its place in the batch; none shows the share done.
     void showFileInHand(int index, const juce::Array<juce::File>& files);
 
     // Asks once before a batch replaces files: none of the outputs exists (replace false), or the
-    // user agreed (true); false when the user would rather not start the batch.
+    // user agreed (true); false when the user would rather not start the batch. A file named
+    // more than once among the outputs counts once.
     static bool askToReplace(const juce::String& tool, const juce::Array<juce::File>& outputs, bool& replace);
 
 private:
-    juce::Component* makeWidget(juce::XmlElement& widget, const juce::String& name);
+    std::vector<ToolDialogs::WidgetRow> widgetRows();
     void chooseFor(int field);
     static void setButtonEnabled(ZELDrawableButton* button, bool enabled);
 

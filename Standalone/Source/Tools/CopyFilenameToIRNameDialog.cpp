@@ -1,8 +1,8 @@
 #include "CopyFilenameToIRNameDialog.h"
 
 #include "CopyFilenameToIRNameThread.h"
-#include "TonmiraDialog.h"
 #include "TonmiraPreferences.h"
+#include "TonmiraServices.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "ZELAlerts.h"
@@ -17,19 +17,35 @@ const char* const kHelpText = "Copy Filename To IR Name is a batch renaming util
                               "filename as the new IR name.";
 } // namespace
 
-CopyFilenameToIRNameDialog::CopyFilenameToIRNameDialog(TonmiraDialog* owner) : central(owner)
+CopyFilenameToIRNameDialog::CopyFilenameToIRNameDialog(TonmiraServices* services)
 {
-    if (central != nullptr)
+    if (services != nullptr)
     {
-        preferences = central->getPreferencesFile();
-        skin = central->getTonmiraSkin();
+        preferences = services->getPreferencesFile();
+        skin = services->getTonmiraSkin();
     }
     setOpaque(false);
     loadPrefs();
-    if (auto* section = ToolDialogs::findSkinSection(skin, "CopyFileNameToIRNameSkin"))
-        ToolDialogs::buildFromSkin(*this, skin, *section, background,
-                                   [this](juce::XmlElement& w, const juce::String& name)
-                                   { return makeWidget(w, name); });
+    // The Browse and help buttons start enabled, the others once a folder is chosen.
+    auto button = [this](std::unique_ptr<ZELDrawableButton>& member, bool enabled) -> ToolDialogs::MakeWidget {
+        return [this, &member, enabled](const SkinValues& w) {
+            member = ToolDialogs::makeButton(w, this);
+            member->setEnabled(enabled, true);
+            return member.get();
+        };
+    };
+    using namespace ToolDialogs;
+    buildFromSkin(*this, SkinSection(skin, "CopyFileNameToIRNameSkin"), background, {
+        { "sourceBrowse", button(sourceBrowse, true) },
+        { "rename", button(renameButton, false) },
+        { "cancel", button(cancelButton, false) },
+        { "question", button(helpButton, true) },
+        { "descriptionLabel", labelRow(descriptionLabel, "Copy Filename to IR Name") },
+        { "sourceLabel", labelRow(sourceLabel, "Source Folder:") },
+        { "numRenamedLabel", labelRow(numRenamedLabel, {}) },
+        { "sourceDirTextBox", pathBoxRow(sourceDirTextBox, kNoFolderChosen) },
+        { "progressBar", progressBarRow(progressBar, progress.shown) },
+    });
     setSize(kWidth, kHeight);
 }
 
@@ -45,31 +61,6 @@ void CopyFilenameToIRNameDialog::loadPrefs()
 {
     const auto path = preferences != nullptr ? preferences->copyFilenameToIrNameSourceDir : juce::String();
     sourceFolder = TonmiraPreferences::rememberedFolder(path, {});
-}
-
-juce::Component* CopyFilenameToIRNameDialog::makeWidget(juce::XmlElement& w, const juce::String& name)
-{
-    if (name == "sourceBrowse" || name == "rename" || name == "cancel" || name == "question")
-    {
-        auto& button = name == "sourceBrowse" ? sourceBrowse
-                       : name == "rename"     ? renameButton
-                       : name == "cancel"     ? cancelButton
-                                              : helpButton;
-        button = ToolDialogs::makeButton(skin, w, name, this);
-        button->setEnabled(name == "sourceBrowse" || name == "question", true);
-        return button.get();
-    }
-    if (name == "descriptionLabel")
-        return (descriptionLabel = ToolDialogs::makeLabel(skin, w, name, "Copy Filename to IR Name")).get();
-    if (name == "sourceLabel")
-        return (sourceLabel = ToolDialogs::makeLabel(skin, w, name, "Source Folder:")).get();
-    if (name == "numRenamedLabel")
-        return (numRenamedLabel = ToolDialogs::makeLabel(skin, w, name, {})).get();
-    if (name == "sourceDirTextBox")
-        return (sourceDirTextBox = ToolDialogs::makePathBox(w, name)).get();
-    if (name == "progressBar")
-        return (progressBar = ToolDialogs::makeProgressBar(w, progress.shown)).get();
-    return nullptr;
 }
 
 juce::String CopyFilenameToIRNameDialog::getRenamedText() const

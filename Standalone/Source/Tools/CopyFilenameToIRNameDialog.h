@@ -1,13 +1,13 @@
 #pragma once
 
 #include "CopyFilenameToIRNameThread.h"
-#include "Tools/ToolBatchDialog.h"
+#include "Tools/WorkerToolDialog.h"
 
 #include <memory>
 
 class SkinManager;
-class TonmiraDialog;
 class TonmiraPreferences;
+class TonmiraServices;
 class ZELDrawableButton;
 class ZELLabelComponent;
 
@@ -18,13 +18,13 @@ class ZELLabelComponent;
 //
 // Built from the skin section "CopyFileNameToIRNameSkin", once, at start-up; the folder stays
 // from one showing to the next. Closing the window stops a running batch.
-class CopyFilenameToIRNameDialog : public ToolBatchDialog<CopyFilenameToIRNameThread>
+class CopyFilenameToIRNameDialog : public WorkerToolDialog<CopyFilenameToIRNameThread>
 {
 public:
     static constexpr int kWidth = 700, kHeight = 200;
     static constexpr const char* kPatterns = "*.syx;*.ir";
 
-    explicit CopyFilenameToIRNameDialog(TonmiraDialog* central);
+    explicit CopyFilenameToIRNameDialog(TonmiraServices* services);
     ~CopyFilenameToIRNameDialog() override;
 
     void loadPrefs();
@@ -43,12 +43,10 @@ public:
     juce::Rectangle<int> dropZoneAt(juce::Point<int> at) const override;
 
 private:
-    juce::Component* makeWidget(juce::XmlElement& widget, const juce::String& name);
     void takeFolder(const juce::File& folder);
     void updateButtonEnabledStatus(bool busy);
     void batchEnded(CopyFilenameToIRNameThread& ended, bool tellUser) override;
 
-    TonmiraDialog* central = nullptr;
     TonmiraPreferences* preferences = nullptr;
     SkinManager* skin = nullptr;
 

@@ -4,6 +4,7 @@
 #include "TonmiraCommunicator.h"
 #include "TonmiraMarks.h"
 #include "TonmiraPalette.h"
+#include "TonmiraServices.h"
 #include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
@@ -12,6 +13,7 @@
 #include "UI/ZELSpinControl.h"
 #include "ZELAlerts.h"
 #include "ZELNameUtilities.h"
+#include "ZELWebBrowser.h"
 
 namespace
 {
@@ -74,17 +76,17 @@ const juce::String kPlotHelp =
 } // namespace
 
 //==============================================================================
-IRCaptureDialog::IRCaptureDialog(juce::Image background, TonmiraDialog* mainDialog)
-    : central(mainDialog), backgroundImage(std::move(background))
+IRCaptureDialog::IRCaptureDialog(juce::Image background, TonmiraServices* services, Host* owner)
+    : host(owner), backgroundImage(std::move(background))
 {
     setName("IRCaptureDialog");
     setOpaque(false);
-    if (central != nullptr)
+    if (services != nullptr)
     {
-        preferences = central->getPreferencesFile();
-        communicator = central->getTonmiraCommunicator();
-        processing = central->getTonmiraProcessing();
-        skin = central->getTonmiraSkin();
+        preferences = services->getPreferencesFile();
+        communicator = services->getTonmiraCommunicator();
+        processing = services->getTonmiraProcessing();
+        skin = services->getTonmiraSkin();
     }
     loadPrefs();
     addChildComponent(bubble);
@@ -108,25 +110,23 @@ IRCaptureDialog::~IRCaptureDialog()
 
 void IRCaptureDialog::initializeSkin()
 {
-    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
+    const SkinSection section(skin, "IRCaptureSkin");
+    if (!section)
         return;
-    auto* section = skin->getSkinXML()->getChildByName("IRCaptureSkin");
-    if (section == nullptr)
-        return;
-    setSize(section->getIntAttribute("width", 0), section->getIntAttribute("height", 0));
+    setSize(section.values().integer("width"), section.values().integer("height"));
 
     // The builders: a label with its text; an image button, listened to for actions and help
     // (the drop-down pictures are decoration), disabled until its step is reached.
     using Label = std::unique_ptr<ZELLabelComponent>;
     using Button = std::unique_ptr<ZELDrawableButton>;
     auto label = [this](Label& member, const juce::String& text) {
-        return [this, &member, text](juce::XmlElement& w) {
-            member = ToolDialogs::makeLabel(skin, w, w.getStringAttribute("name"), text);
+        return [this, &member, text](const SkinValues& w) {
+            member = ToolDialogs::makeLabel(w, text);
             addAndMakeVisible(*member);
         };
     };
     auto clickableLabel = [this, label](Label& member, const juce::String& text, bool enabled) {
-        return [this, &member, build = label(member, text), enabled](juce::XmlElement& w) {
+        return [this, &member, build = label(member, text), enabled](const SkinValues& w) {
             build(w);
             member->addMouseListener(this, false);
             if (!enabled)
@@ -134,28 +134,22 @@ void IRCaptureDialog::initializeSkin()
         };
     };
     auto imageButton = [this](Button& member, bool listened, bool enabled) {
-        return [this, &member, listened, enabled](juce::XmlElement& w) {
-            member = ToolDialogs::makeButton(skin, w, w.getStringAttribute("name"), listened ? this : nullptr);
+        return [this, &member, listened, enabled](const SkinValues& w) {
+            member = ToolDialogs::makeButton(w, listened ? this : nullptr);
             if (!enabled)
                 member->setEnabled(false, true);
             addAndMakeVisible(*member);
         };
     };
     auto help = [imageButton](Button& member) { return imageButton(member, true, true); };
-    auto diagram = [this](juce::Image& member) {
-        return [this, &member](juce::XmlElement& w) {
-            member = skin->getImageFromHashcodeAndTest(w.getStringAttribute("icon").hashCode64());
-            diagramPosition = { w.getIntAttribute("positionX", 0), w.getIntAttribute("positionY", 0) };
-        };
-    };
 
-    ReadSkinWidgets(*section, {
-        { "irCaptureOverlay", [this](juce::XmlElement& w) { initializeOverlay(w); } },
+    section.read({
+        { "irCaptureOverlay", [this](const SkinValues& w) { initializeOverlay(w); } },
         { "infoLabel1", label(infoLabel1, "This utility allows you to capture User Cab Impulse Repsonses (IRs).") },
         { "infoLabel2", label(infoLabel2, "See the") },
         { "infoLabel3", label(infoLabel3, "for a fully detailed guide to this process.") },
         { "IRCaptureGuideLinkLabel",
-          [this, build = clickableLabel(guideLinkLabel, "IR CAPTURE GUIDE", true)](juce::XmlElement& w) {
+          [this, build = clickableLabel(guideLinkLabel, "IR CAPTURE GUIDE", true)](const SkinValues& w) {
               build(w);
               guideLinkLabel->setMouseCursor(juce::MouseCursor::PointingHandCursor);
           } },
@@ -176,7 +170,7 @@ void IRCaptureDialog::initializeSkin()
         { "testQuestion", help(testQuestion) },
         { "captureQuestion", help(captureQuestion) },
         { "capturedIRNameLabel",
-          [this, build = label(capturedIRNameLabel, "Enter a NAME for the captured IR")](juce::XmlElement& w) {
+          [this, build = label(capturedIRNameLabel, "Enter a NAME for the captured IR")](const SkinValues& w) {
               build(w);
               initializeNameField(w);
           } },
@@ -184,40 +178,39 @@ void IRCaptureDialog::initializeSkin()
         { "sendToUserCabQuestion", help(sendToUserCabQuestion) },
         { "saveAsFileQuestion", help(saveAsFileQuestion) },
         { "unsavedIRLabel",
-          [this, build = label(unsavedIRLabel, kNotSaved)](juce::XmlElement& w) {
+          [this, build = label(unsavedIRLabel, kNotSaved)](const SkinValues& w) {
               build(w);
               unsavedIRLabel->setVisible(false);
           } },
-        { "sampleSetupDiagramMethod1", diagram(diagramMicOnly) },
-        { "sampleSetupDiagramMethod2", diagram(diagramMicDI) },
+        { "sampleSetupDiagramMethod1", SkinPictureRow(diagramMicOnly, &diagramPosition) },
+        { "sampleSetupDiagramMethod2", SkinPictureRow(diagramMicDI, &diagramPosition) },
         { "sampleSetupDiagramQuestion", help(diagramQuestion) },
         { "frequencyPlotLabel", label(frequencyPlotLabel, "Plot of the Captured IR") },
         { "frequencyPlotQuestion", help(frequencyPlotQuestion) },
-        { "bubbleMessage", [this](juce::XmlElement& w) { bubbleStyle.readFromSkin(skin, w); } },
-        { "frequencyPlot", [this](juce::XmlElement& w) { initializePlot(w); } },
+        { "bubbleMessage", [this](const SkinValues& w) { bubbleStyle.readFromSkin(w); } },
+        { "frequencyPlot", [this](const SkinValues& w) { initializePlot(w); } },
     });
     if (overlay != nullptr)
         overlay->toFront(false);
     bubble.toFront(false);
 
-    if (auto* slotSection = skin->getSkinXML()->getChildByName("IRCaptureModalCabSlotSelectSkin"))
-        initializeSlotBox(*slotSection);
+    initializeSlotBox(SkinSection(skin, "IRCaptureModalCabSlotSelectSkin"));
 }
 
-void IRCaptureDialog::initializeOverlay(juce::XmlElement& w)
+void IRCaptureDialog::initializeOverlay(const SkinValues& w)
 {
-    const auto name = w.getStringAttribute("name");
-    overlay.reset(CreateOverlay(skin, &w, name));
+    const auto name = w.name();
+    overlay.reset(CreateOverlay(skin, w.element(), name));
     overlay->setComponentID(name);
     overlay->setText(kOverlayText);
     addAndMakeVisible(*overlay);
     showOverlay(false);
 }
 
-void IRCaptureDialog::initializeNameField(const juce::XmlElement& w)
+void IRCaptureDialog::initializeNameField(const SkinValues& w)
 {
     // A paper field: the hint in ink2 until a name is typed, the name in ink.
-    capturedIRNameLabel->setColour(juce::Label::backgroundColourId, SkinColour(w, "backgroundColor"));
+    capturedIRNameLabel->setColour(juce::Label::backgroundColourId, w.colour("backgroundColor"));
     TonmiraPalette::styleTypingLabel(*capturedIRNameLabel, true);
     showNameHint(true);
     capturedIRNameLabel->setInputRestrictions(kNameLimit, ZELName_PrintableAsciiCharacters());
@@ -225,10 +218,10 @@ void IRCaptureDialog::initializeNameField(const juce::XmlElement& w)
     capturedIRNameLabel->setEnabled(false);
 }
 
-void IRCaptureDialog::initializePlot(juce::XmlElement& w)
+void IRCaptureDialog::initializePlot(const SkinValues& w)
 {
-    const auto name = w.getStringAttribute("name");
-    plotAttributes = ReadPlotAttributes(skin, w, "background");
+    const auto name = w.name();
+    plotAttributes = ReadPlotAttributes(w, "background");
     plot.reset(CreatePlot(plotAttributes, name));
     plot->setComponentID(name);
     addAndMakeVisible(*plot);
@@ -258,8 +251,8 @@ void IRCaptureDialog::mouseDown(const juce::MouseEvent& e)
         launchGuide();
     else if (clicked == deviceSelectLabel.get())
     {
-        if (deviceSelectLabel->isEnabled() && central != nullptr)
-            central->showDeviceMenu(deviceSelectLabel.get(), connectionStatusLabel.get());
+        if (deviceSelectLabel->isEnabled() && host != nullptr)
+            host->showDeviceMenu(deviceSelectLabel.get(), connectionStatusLabel.get());
     }
     else if (clicked == modeLabel.get())
     {
@@ -273,16 +266,23 @@ void IRCaptureDialog::mouseDown(const juce::MouseEvent& e)
     }
 }
 
-juce::URL IRCaptureDialog::guideUrl()
+juce::File IRCaptureDialog::guideFile()
 {
-    return juce::URL(juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-                         .getSiblingFile(kGuideFileName));
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile(kGuideFileName);
 }
 
-void IRCaptureDialog::launchGuide()
+void IRCaptureDialog::launchGuide(const juce::File& guide)
 {
-    // Without a browser there is nothing more to do.
-    guideUrl().launchInDefaultBrowser();
+    const auto path = guide.getFullPathName();
+    if (!guide.existsAsFile())
+    {
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kGuideMissing + path);
+        return;
+    }
+    ZELWebBrowser_Get().open(guide, [path](bool opened) {
+        if (!opened)
+            ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kNoBrowserForGuide + path);
+    });
 }
 
 void IRCaptureDialog::showIRCaptureModeMenu()
@@ -606,9 +606,9 @@ void IRCaptureDialog::setNameEditable(bool editable)
 
 void IRCaptureDialog::updateDeviceConnectionStatus()
 {
-    if (central != nullptr)
+    if (host != nullptr)
     {
-        connectedDeviceName = central->getConnectedDeviceName();
+        connectedDeviceName = host->getConnectedDeviceName();
         if (deviceSelectLabel != nullptr)
             deviceSelectLabel->setText(connectedDeviceName, juce::dontSendNotification);
     }

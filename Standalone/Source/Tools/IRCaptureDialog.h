@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TonmiraDeviceListener.h"
-#include "TonmiraDialog.h"
+#include "UI/SkinBubbleStyle.h"
 #include "UI/ZELGraphComponent.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -10,9 +10,12 @@
 #include <memory>
 
 class SkinManager;
+class SkinSection;
+class SkinValues;
 class TonmiraCommunicator;
 class TonmiraPreferences;
 class TonmiraProcessing;
+class TonmiraServices;
 class ZELDrawableButton;
 class ZELGraphComponent;
 class ZELLabelComponent;
@@ -21,7 +24,7 @@ class ZELSpinControl;
 
 // The IR capture dialog: leads the user through capturing a user-cab IR with the connected
 // device's own capture function, on one skinned panel (IRCaptureSkin):
-//   1. connect a device (the central component's device menu at the device label);
+//   1. connect a device (the host's device menu at the device label);
 //   2. choose the capture mode (Quelvar or Standard) and the method (Mic Only, or Mic + DI on
 //      firmware 18 and later);
 //   3. name the IR;
@@ -66,8 +69,23 @@ public:
     static constexpr const char* kUntitled = "Untitled";
     // The guide beside the executable.
     static constexpr const char* kGuideFileName = "Tonmira3-IR-Capture-Guide.html";
+    // Told when the guide cannot be shown, each followed by the guide's full path.
+    static constexpr const char* kNoBrowserForGuide = "No web browser could open the IR Capture Guide:\n\n";
+    static constexpr const char* kGuideMissing = "The IR Capture Guide could not be found:\n\n";
 
-    IRCaptureDialog(juce::Image background, TonmiraDialog* mainDialog);
+    // What the dialog needs of the window that owns it, beside the services.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // The device menu at the device label; a choice connects, and the two labels show it.
+        virtual void showDeviceMenu(ZELLabelComponent* deviceLabel, ZELLabelComponent* connectionLabel) = 0;
+        // The name of the device connected, as the device label shows it.
+        virtual juce::String getConnectedDeviceName() const = 0;
+    };
+
+    // The services and the host may be null (nothing is read, the labels stay as built).
+    IRCaptureDialog(juce::Image background, TonmiraServices* services, Host* host);
     ~IRCaptureDialog() override;
 
     // The labels into which the central component writes the device and the connection state.
@@ -82,9 +100,11 @@ public:
     // A change code of the communicator (TONMIRA_CODE).
     void handleCommunicatorCode(int code);
 
-    // The IR capture guide (an HTML page beside the executable), in the default web browser.
-    static juce::URL guideUrl();
-    static void launchGuide();
+    // The IR capture guide (an HTML page beside the executable), in the default web browser;
+    // a box names the guide's path when it is missing or no browser could open it.
+    static juce::File guideFile();
+    static void launchGuide() { launchGuide(guideFile()); }
+    static void launchGuide(const juce::File& guide);
 
     // For the central component and for tests.
     juce::Component* getControl(const juce::String& skinName) const;
@@ -131,10 +151,10 @@ public:
 
 private:
     void initializeSkin();
-    void initializeOverlay(juce::XmlElement& widget);
-    void initializeNameField(const juce::XmlElement& widget);
-    void initializePlot(juce::XmlElement& widget);
-    void initializeSlotBox(const juce::XmlElement& section);
+    void initializeOverlay(const SkinValues& widget);
+    void initializeNameField(const SkinValues& widget);
+    void initializePlot(const SkinValues& widget);
+    void initializeSlotBox(const SkinSection& section);
 
     void showOverlay(bool show);
     void showIRCaptureModeMenu();
@@ -167,7 +187,7 @@ private:
     void loadPrefs();
     void setMRUSaveDir(const juce::File& file);
 
-    TonmiraDialog* central = nullptr;
+    Host* host = nullptr;
     TonmiraPreferences* preferences = nullptr;
     TonmiraCommunicator* communicator = nullptr;
     TonmiraProcessing* processing = nullptr;

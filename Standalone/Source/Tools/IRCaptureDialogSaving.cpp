@@ -21,85 +21,95 @@
 //==============================================================================
 // The slot box
 
-void IRCaptureDialog::initializeSlotBox(const juce::XmlElement& section)
+void IRCaptureDialog::initializeSlotBox(const SkinSection& section)
 {
-    for (auto* widget : section.getChildWithTagNameIterator("Widget"))
-    {
-        auto& w = *widget;
-        const auto name = w.getStringAttribute("name");
-        if (name == "CabSlotSelectComponent")
-        {
-            slotBox = std::make_unique<juce::Component>(name);
-            slotBox->setComponentID(name);
-            slotBox->setSize(w.getIntAttribute("width", 0), w.getIntAttribute("height", 0));
-            continue;
-        }
-        // The others are the box's children.
-        if (slotBox == nullptr)
-            continue;
-        if (name == "SendButton" || name == "CancelButton")
-        {
-            auto& b = name == "SendButton" ? slotSendButton : slotCancelButton;
-            b.reset(CreateZelDrawableButton(skin, &w, name, nullptr, false));
-            b->setComponentID(name);
+    // The box's children, read once the box itself has been.
+    auto child = [this](std::function<void(const SkinValues&)> build) {
+        return [this, build](const SkinValues& w) {
+            if (slotBox != nullptr)
+                build(w);
+        };
+    };
+    auto button = [this, child](std::unique_ptr<ZELDrawableButton>& b) {
+        return child([this, &b](const SkinValues& w) {
+            b.reset(CreateZelDrawableButton(skin, w.element(), w.name(), nullptr, false));
+            b->setComponentID(w.name());
             b->addListener(this);
             // A click on Send leaves the slot field as typed, so that what is checked is what the
             // user sees.
             b->setWantsKeyboardFocus(false);
             b->setMouseClickGrabsKeyboardFocus(false);
             slotBox->addAndMakeVisible(*b);
-        }
-        else if (name == "nameLabel" || name == "infoLabel" || name == "overwriteWarningLabel" || name == "footerLabel")
-        {
-            auto& l = name == "nameLabel"   ? slotNameLabel
-                      : name == "infoLabel" ? slotInfoLabel
-                      : name == "footerLabel" ? slotFooterLabel
-                                              : slotWarningLabel;
-            l.reset(CreateLabel(skin, &w, name));
-            l->setComponentID(name);
+        });
+    };
+    // A label, then what is its own.
+    auto label = [this, child](std::unique_ptr<ZELLabelComponent>& l,
+                               std::function<void(ZELLabelComponent&, const SkinValues&)> then) {
+        return child([this, &l, then](const SkinValues& w) {
+            l.reset(CreateLabel(skin, w.element(), w.name()));
+            l->setComponentID(w.name());
             l->setEditable(false, false, false);
-            if (name != "footerLabel")
-                l->setMinimumHorizontalScale(1.0f);
-            if (name == "nameLabel" || name == "footerLabel")
-                l->setColour(juce::Label::backgroundColourId, SkinColour(w, "backgroundColor"));
-            if (name == "nameLabel")
-                l->setText("Name label", juce::dontSendNotification);
-            else if (name != "footerLabel")
-                l->setText(w.getStringAttribute("text"), juce::dontSendNotification);
+            then(*l, w);
             slotBox->addAndMakeVisible(*l);
-        }
-        else if (name == "spinControlToggle")
-        {
-            spinControlToggle = std::make_unique<juce::ToggleButton>(juce::String());
-            spinControlToggle->setComponentID(name);
-            spinControlToggle->setName(name);
-            spinControlToggle->setColour(juce::ToggleButton::tickColourId,
-                                         SkinColour(w, w.hasAttribute("tickColor") ? "tickColor" : "buttonColor"));
-            spinControlToggle->setColour(juce::TextButton::buttonColourId, SkinColour(w, "buttonColor"));
-            spinControlToggle->setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(w, "focusedOutlineColor"));
-            spinControlToggle->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("toggleRect")));
-            // Alone in its radio group: a click cannot switch it off.
-            spinControlToggle->setRadioGroupId(1);
-            spinControlToggle->setMouseClickGrabsKeyboardFocus(false);
-            spinControlToggle->setToggleState(true, juce::dontSendNotification);
-            spinControlToggle->addListener(this);
-            slotBox->addAndMakeVisible(*spinControlToggle);
-        }
-        else if (name == "spinControl")
-        {
-            spinControl = std::make_unique<ZELSpinControl>(skin, w.getIntAttribute("width", 0),
-                                                           w.getIntAttribute("minVal", 0), w.getIntAttribute("maxVal", 0),
-                                                           w.getIntAttribute("interval", 0),
-                                                           w.getStringAttribute("initialValue"));
-            spinControl->setComponentID(name);
-            spinControl->setName(name);
-            spinControl->setBounds(juce::Rectangle<int>::fromString(w.getStringAttribute("spinControlRect")));
-            spinControl->setEnabled(true);
-            TonmiraPalette::styleTypingField(spinControl->getField(), false);
-            spinControl->addChangeListener(this);
-            slotBox->addAndMakeVisible(*spinControl);
-        }
-    }
+        });
+    };
+    auto skinText = [](ZELLabelComponent& l, const SkinValues& w) {
+        l.setMinimumHorizontalScale(1.0f);
+        l.setText(w.text("text"), juce::dontSendNotification);
+    };
+
+    section.read({
+        { "CabSlotSelectComponent",
+          [this](const SkinValues& w) {
+              slotBox = std::make_unique<juce::Component>(w.name());
+              slotBox->setComponentID(w.name());
+              slotBox->setSize(w.integer("width"), w.integer("height"));
+          } },
+        { "SendButton", button(slotSendButton) },
+        { "CancelButton", button(slotCancelButton) },
+        { "nameLabel", label(slotNameLabel,
+                             [](ZELLabelComponent& l, const SkinValues& w) {
+                                 l.setMinimumHorizontalScale(1.0f);
+                                 l.setColour(juce::Label::backgroundColourId, w.colour("backgroundColor"));
+                                 l.setText("Name label", juce::dontSendNotification);
+                             }) },
+        { "infoLabel", label(slotInfoLabel, skinText) },
+        { "overwriteWarningLabel", label(slotWarningLabel, skinText) },
+        { "footerLabel", label(slotFooterLabel,
+                               [](ZELLabelComponent& l, const SkinValues& w) {
+                                   l.setColour(juce::Label::backgroundColourId, w.colour("backgroundColor"));
+                               }) },
+        { "spinControlToggle",
+          child([this](const SkinValues& w) {
+              spinControlToggle = std::make_unique<juce::ToggleButton>(juce::String());
+              spinControlToggle->setComponentID(w.name());
+              spinControlToggle->setName(w.name());
+              spinControlToggle->setColour(juce::ToggleButton::tickColourId,
+                                           w.colour(w.has("tickColor") ? "tickColor" : "buttonColor"));
+              spinControlToggle->setColour(juce::TextButton::buttonColourId, w.colour("buttonColor"));
+              spinControlToggle->setColour(juce::TextEditor::focusedOutlineColourId, w.colour("focusedOutlineColor"));
+              spinControlToggle->setBounds(w.rectangle("toggleRect"));
+              // Alone in its radio group: a click cannot switch it off.
+              spinControlToggle->setRadioGroupId(1);
+              spinControlToggle->setMouseClickGrabsKeyboardFocus(false);
+              spinControlToggle->setToggleState(true, juce::dontSendNotification);
+              spinControlToggle->addListener(this);
+              slotBox->addAndMakeVisible(*spinControlToggle);
+          }) },
+        { "spinControl",
+          child([this](const SkinValues& w) {
+              spinControl = std::make_unique<ZELSpinControl>(skin, w.integer("width"), w.integer("minVal"),
+                                                             w.integer("maxVal"), w.integer("interval"),
+                                                             w.text("initialValue"));
+              spinControl->setComponentID(w.name());
+              spinControl->setName(w.name());
+              spinControl->setBounds(w.rectangle("spinControlRect"));
+              spinControl->setEnabled(true);
+              TonmiraPalette::styleTypingField(spinControl->getField(), false);
+              spinControl->addChangeListener(this);
+              slotBox->addAndMakeVisible(*spinControl);
+          }) },
+    });
 }
 
 int IRCaptureDialog::userCabCount() const

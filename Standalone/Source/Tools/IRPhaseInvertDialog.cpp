@@ -18,7 +18,7 @@ BatchToolForm::LAYOUT phaseInvertLayout()
 }
 } // namespace
 
-IRPhaseInvertDialog::IRPhaseInvertDialog(TonmiraDialog* owner) : BatchToolDialog(owner, phaseInvertLayout(), "inverted")
+IRPhaseInvertDialog::IRPhaseInvertDialog(TonmiraServices* owner) : FolderBatchDialog(owner, phaseInvertLayout(), "inverted")
 {
     buildForm(kWidth, kHeight);
 }
@@ -38,13 +38,7 @@ void IRPhaseInvertDialog::startTool()
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", kSameFolderText);
         return;
     }
-    if (!collectFiles(IRPhaseInvertThread::kPatterns, true,
-                      "The SOURCE directory does not contain any .wav, .syx or .ir files.", dest))
-        return;
-    bool replace = false;
-    const auto outputsOf = [](const juce::File& in, const juce::File& out, const juce::File& f)
-    { return juce::Array<juce::File> { IRPhaseInvertThread::outputFileFor(in, out, f) }; };
-    if (!askToReplaceOutputs(kTitle, outputsOf, source, dest, replace))
-        return;
-    launch(std::make_unique<IRPhaseInvertThread>(fileList, source, dest, &progress.shared), replace);
+    launch(std::make_unique<IRPhaseInvertThread>(juce::Array<juce::File>(), source, dest, &progress.shared),
+           { {}, IRPhaseInvertThread::kPatterns, true, dest },
+           "The SOURCE directory does not contain any .wav, .syx or .ir files.", kTitle);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IRPhaseInvertThread.h"
-#include "Tools/BatchToolDialog.h"
+#include "Tools/FolderBatchDialog.h"
 
 // The IR Phase Invert window: the user picks a source folder and a destination folder and presses
 // Invert; every WAV file, device dump and .ir file under the source folder gets a copy with its
@@ -11,7 +11,7 @@
 //
 // Built from the skin section "IRPhaseInvertSkin" with the form of the batch tools; the central
 // component keeps it from its first use on, so the folders stay between showings.
-class IRPhaseInvertDialog : public BatchToolDialog<IRPhaseInvertThread>
+class IRPhaseInvertDialog : public FolderBatchDialog<IRPhaseInvertThread>
 {
 public:
     static constexpr int kWidth = 700, kHeight = 260;
@@ -20,7 +20,7 @@ public:
         "The source and destination folders are the same. IR Phase Invert writes a copy of each IR and never "
         "changes the files it reads: please choose another destination folder.";
 
-    explicit IRPhaseInvertDialog(TonmiraDialog* central);
+    explicit IRPhaseInvertDialog(TonmiraServices* services);
     ~IRPhaseInvertDialog() override;
 
     juce::File getErrorLogFile() const { return errorLogFolder.getChildFile(IRPhaseInvertThread::kLogFileName); }

@@ -4,6 +4,7 @@
 #include "TonmiraIrFiles.h"
 #include "TonmiraPalette.h"
 #include "TonmiraPreferences.h"
+#include "TonmiraServices.h"
 #include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
@@ -24,12 +25,12 @@ const char* const kIrRenameFailed = "An error was encountered while renaming the
 const char* const kFileRenameFailed = "An error was encountered while renaming the file.";
 } // namespace
 
-IRRenameDialog::IRRenameDialog(TonmiraDialog* owner) : central(owner)
+IRRenameDialog::IRRenameDialog(TonmiraServices* services)
 {
-    if (central != nullptr)
+    if (services != nullptr)
     {
-        preferences = central->getPreferencesFile();
-        skin = central->getTonmiraSkin();
+        preferences = services->getPreferencesFile();
+        skin = services->getTonmiraSkin();
     }
     addChildComponent(bubble);
     bubble.setAlwaysOnTop(true);
@@ -43,55 +44,50 @@ IRRenameDialog::~IRRenameDialog() = default;
 
 void IRRenameDialog::initializeSkin()
 {
-    auto* section = ToolDialogs::findSkinSection(skin, "IRRenameSkin");
-    if (section == nullptr)
+    const SkinSection section(skin, "IRRenameSkin");
+    if (!section)
         return;
-    width = section->getIntAttribute("width", 0);
-    height = section->getIntAttribute("height", 0);
+    width = section.values().integer("width");
+    height = section.values().integer("height");
 
-    ToolDialogs::buildFromSkin(*this, skin, *section, background,
-                               [this](juce::XmlElement& w, const juce::String& name)
-                               { return makeWidget(w, name); });
+    using namespace ToolDialogs;
+    buildFromSkin(*this, section, background, {
+        { "descriptionLabel", labelRow(descriptionLabel, "Rename an IR") },
+        { "irNameInfoLabel", labelRow(irNameInfoLabel, "IR name:") },
+        { "irNameLabel",
+          [this](const SkinValues& w) {
+              irNameLabel = makeLabel(w, {});
+              // The editor is a paper field with ink text, whatever the label's own colours.
+              TonmiraPalette::styleTypingLabel(*irNameLabel, true);
+              irNameLabel->addListener(this);
+              return irNameLabel.get();
+          } },
+        { "browse", buttonRow(browseButton, this) },
+        { "fileTextBox",
+          [this](const SkinValues& w) {
+              fileTextBox = makePathBox(w);
+              dropZone = fileTextBox->getBounds();
+              return fileTextBox.get();
+          } },
+        { "renameFileToggle",
+          [this](const SkinValues& w) {
+              renameFileToggle = makeToggle(w, "Rename file");
+              renameFileToggle->addListener(this);
+              return renameFileToggle.get();
+          } },
+        { "OkayButton",
+          [this](const SkinValues& w) {
+              okButton = makeButton(w, this);
+              okButton->setEnabled(false, true);
+              return okButton.get();
+          } },
+        { "bubbleMessage",
+          [this](const SkinValues& w) -> juce::Component* {
+              bubbleStyle.readFromSkin(w);
+              return nullptr;
+          } },
+    });
     setSize(width, height);
-}
-
-juce::Component* IRRenameDialog::makeWidget(juce::XmlElement& w, const juce::String& name)
-{
-    if (name == "descriptionLabel")
-        return (descriptionLabel = ToolDialogs::makeLabel(skin, w, name, "Rename an IR")).get();
-    if (name == "irNameInfoLabel")
-        return (irNameInfoLabel = ToolDialogs::makeLabel(skin, w, name, "IR name:")).get();
-    if (name == "irNameLabel")
-    {
-        irNameLabel = ToolDialogs::makeLabel(skin, w, name, {});
-        // The editor is a paper field with ink text, whatever the label's own colours.
-        TonmiraPalette::styleTypingLabel(*irNameLabel, true);
-        irNameLabel->addListener(this);
-        return irNameLabel.get();
-    }
-    if (name == "browse")
-        return (browseButton = ToolDialogs::makeButton(skin, w, name, this)).get();
-    if (name == "fileTextBox")
-    {
-        fileTextBox = ToolDialogs::makePathBox(w, name);
-        dropZone = fileTextBox->getBounds();
-        return fileTextBox.get();
-    }
-    if (name == "renameFileToggle")
-    {
-        renameFileToggle = ToolDialogs::makeToggle(w, name, "Rename file");
-        renameFileToggle->addListener(this);
-        return renameFileToggle.get();
-    }
-    if (name == "OkayButton")
-    {
-        okButton = ToolDialogs::makeButton(skin, w, name, this);
-        okButton->setEnabled(false, true);
-        return okButton.get();
-    }
-    if (name == "bubbleMessage")
-        bubbleStyle.readFromSkin(skin, w);
-    return nullptr;
 }
 
 //==============================================================================

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "TonmiraDialog.h"
-#include "Tools/ToolBatchDialog.h"
+#include "Tools/WorkerToolDialog.h"
+#include "UI/SkinBubbleStyle.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
 
 class SkinManager;
 class TonmiraPreferences;
+class TonmiraServices;
 class ZELDrawableButton;
 class ZELLabelComponent;
 
@@ -23,7 +24,7 @@ class ZELLabelComponent;
 class IRRenameDialog : public ToolDialogComponent, public juce::Button::Listener, public juce::Label::Listener
 {
 public:
-    explicit IRRenameDialog(TonmiraDialog* central);
+    explicit IRRenameDialog(TonmiraServices* services);
     ~IRRenameDialog() override;
 
     // Loads an IR file as the current one (the text box, the name and its editor follow): false,
@@ -54,7 +55,6 @@ public:
 
 private:
     void initializeSkin();
-    juce::Component* makeWidget(juce::XmlElement& widget, const juce::String& name);
     void chooseFile();
     void showLoadedFile();
     // Reads the current file again when it changed since it was loaded; false when it no longer
@@ -67,7 +67,6 @@ private:
     bool moveFileTo(const juce::File& target);
     static bool readIrFile(const juce::File& file, juce::MemoryBlock& content, juce::String& name);
 
-    TonmiraDialog* central = nullptr;
     TonmiraPreferences* preferences = nullptr;
     SkinManager* skin = nullptr;
 

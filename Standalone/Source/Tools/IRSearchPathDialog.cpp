@@ -1,7 +1,7 @@
 #include "IRSearchPathDialog.h"
 
-#include "TonmiraDialog.h"
 #include "TonmiraPreferences.h"
+#include "TonmiraServices.h"
 #include "Tools/ToolDialogSupport.h"
 #include "UI/SLCItem.h"
 #include "UI/SkinManager.h"
@@ -27,12 +27,12 @@ const char* const kHelpText =
 const char* const kSeparatorRefused = "A folder whose path contains ';' cannot be used as a search path.";
 } // namespace
 
-IRSearchPathDialog::IRSearchPathDialog(TonmiraDialog* owner) : central(owner)
+IRSearchPathDialog::IRSearchPathDialog(TonmiraServices* services)
 {
-    if (central == nullptr)
+    if (services == nullptr)
         return;
-    preferences = central->getPreferencesFile();
-    skin = central->getTonmiraSkin();
+    preferences = services->getPreferencesFile();
+    skin = services->getTonmiraSkin();
     initializeSkin();
 }
 
@@ -81,65 +81,58 @@ void IRSearchPathDialog::exitModalDialog(juce::Component* component, int result)
 //==============================================================================
 void IRSearchPathDialog::initializeSkin()
 {
-    auto* section = ToolDialogs::findSkinSection(skin, "IRSearchPathSkin");
-    if (section == nullptr)
+    const SkinSection section(skin, "IRSearchPathSkin");
+    if (!section)
         return;
-    width = section->getIntAttribute("width", 0);
-    height = section->getIntAttribute("height", 0);
+    width = section.values().integer("width");
+    height = section.values().integer("height");
 
-    ToolDialogs::buildFromSkin(*this, skin, *section, background,
-                               [this](juce::XmlElement& w, const juce::String& name)
-                               { return makeWidget(w, name); });
+    using namespace ToolDialogs;
+    // The OK and Cancel buttons are enabled at full opacity.
+    auto enabledButton = [this](std::unique_ptr<ZELDrawableButton>& member) -> MakeWidget {
+        return [this, &member](const SkinValues& w) {
+            member = makeButton(w, this);
+            member->setEnabled(true, true);
+            return member.get();
+        };
+    };
+    buildFromSkin(*this, section, background, {
+        { "descriptionLabel", labelRow(descriptionLabel, "IR Search Paths") },
+        { "helpLabel",
+          [this](const SkinValues& w) {
+              helpLabel = std::make_unique<ZELMultiLineLabelComponent>(
+                  skin, w.integer("positionX"), w.integer("positionY"), w.integer("width"), w.integer("height"),
+                  w.name(), w.text("text"), w.colour("backgroundColor"), w.colour("fontColor"), juce::String());
+              helpLabel->setText(kHelpText, false);
+              return helpLabel.get();
+          } },
+        { "scrollableList",
+          [this](const SkinValues& w) {
+              initializeList(w);
+              return list.get();
+          } },
+        { "addPath", buttonRow(addButton, this) },
+        { "removePath", buttonRow(removeButton, this) },
+        { "movePathUp", buttonRow(upButton, this) },
+        { "movePathDown", buttonRow(downButton, this) },
+        { "editPath", buttonRow(editButton, this) },
+        { "OkayButton", enabledButton(okButton) },
+        { "CancelButton", enabledButton(cancelButton) },
+    });
     setSize(width, height);
 }
 
-juce::Component* IRSearchPathDialog::makeWidget(juce::XmlElement& w, const juce::String& name)
+void IRSearchPathDialog::initializeList(const SkinValues& w)
 {
-    if (name == "descriptionLabel")
-        return (descriptionLabel = ToolDialogs::makeLabel(skin, w, name, "IR Search Paths")).get();
-    if (name == "helpLabel")
-    {
-        helpLabel = std::make_unique<ZELMultiLineLabelComponent>(
-            skin, w.getIntAttribute("positionX", 0), w.getIntAttribute("positionY", 0),
-            w.getIntAttribute("width", 0), w.getIntAttribute("height", 0), name, w.getStringAttribute("text"),
-            SkinColour(w, "backgroundColor"), SkinColour(w, "fontColor"),
-            juce::String());
-        helpLabel->setText(kHelpText, false);
-        return helpLabel.get();
-    }
-    if (name == "scrollableList")
-    {
-        initializeList(w);
-        return list.get();
-    }
-    const std::pair<const char*, std::unique_ptr<ZELDrawableButton>*> buttons[] = {
-        {"addPath", &addButton},         {"removePath", &removeButton}, {"movePathUp", &upButton},
-        {"movePathDown", &downButton},   {"editPath", &editButton},     {"OkayButton", &okButton},
-        {"CancelButton", &cancelButton},
-    };
-    for (const auto& [buttonName, button] : buttons)
-        if (name == buttonName)
-        {
-            *button = ToolDialogs::makeButton(skin, w, name, this);
-            if (button == &okButton || button == &cancelButton)
-                (*button)->setEnabled(true, true);
-            return button->get();
-        }
-    return nullptr;
-}
-
-void IRSearchPathDialog::initializeList(juce::XmlElement& w)
-{
-    const auto bounds = ToolDialogs::rectangleAttribute(w, "bounds");
+    const auto bounds = w.rectangle("bounds");
     dropZone = bounds;
-    numbersFontSize = (float)w.getDoubleAttribute("numbersFontSize", 0.0);
-    namesFontSize = (float)w.getDoubleAttribute("namesFontSize", 0.0);
-    auto font = [this, &w](const char* attribute, float size) -> std::unique_ptr<juce::Font>
+    numbersFontSize = w.decimal("numbersFontSize");
+    namesFontSize = w.decimal("namesFontSize");
+    auto font = [&w](const char* attribute, float size) -> std::unique_ptr<juce::Font>
     {
-        const auto file = w.getStringAttribute(attribute);
-        if (file.isEmpty())
+        if (!w.given(attribute))
             return nullptr;
-        return std::make_unique<juce::Font>(SkinManager::fontInStyle(skin, file, size));
+        return std::make_unique<juce::Font>(w.font(attribute, size, juce::Font::plain));
     };
     numberFont = font("fontNumber", numbersFontSize);
     nameFont = font("fontPresetName", namesFontSize);
@@ -147,20 +140,20 @@ void IRSearchPathDialog::initializeList(juce::XmlElement& w)
     nameFontItalic = font("fontItalic", namesFontSize);
     nameFontItalicBold = font("fontItalicBold", namesFontSize);
     auto colour = [&w](const char* attribute)
-    { return SkinColour(w, attribute).getARGB(); };
+    { return w.colour(attribute).getARGB(); };
 
     list = std::make_unique<ZelScrollableListCtrl>(bounds.getX(), bounds.getY(), bounds.getWidth(),
                                                    bounds.getHeight());
     list->setComponentID("scrollableList");
     list->SetLayoutMode(ZelScrollableListCtrl::eLayoutFixedColumns, 1);
-    list->SetCellSize(w.getIntAttribute("cellWidth", 0), w.getIntAttribute("cellHeight", 0));
-    list->SetColumnWidthSpacer(w.getIntAttribute("columnWidthSpacer", 0));
+    list->SetCellSize(w.integer("cellWidth"), w.integer("cellHeight"));
+    list->SetColumnWidthSpacer(w.integer("columnWidthSpacer"));
     list->SetNumberFont(numberFont.get(), numbersFontSize, colour("numbersColor"));
     list->SetNameFont(nameFont.get(), nameFontBold.get(), nameFontItalic.get(), nameFontItalicBold.get(),
                       namesFontSize, 0xff000000u);
     list->SetColours(colour("mouseOverColor"), colour("selectionColor"), colour("overlappingColor"));
     // The sheet's paper from the skin; white when the skin gives none.
-    list->SetBackgroundColor(true, w.hasAttribute("backgroundColor") ? colour("backgroundColor") : 0xffffffffu);
+    list->SetBackgroundColor(true, w.has("backgroundColor") ? colour("backgroundColor") : 0xffffffffu);
     list->setSelectedCellOutlineColor(colour("outlineColor"));
     list->EnableMultipleSelection(true);
     list->EnableInplaceEditing(true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ToolBatchDialog.h"
+#include "Tools/WorkerToolDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,8 +8,9 @@
 #include <optional>
 
 class SkinManager;
-class TonmiraDialog;
+class SkinValues;
 class TonmiraPreferences;
+class TonmiraServices;
 class ZELDrawableButton;
 class ZELLabelComponent;
 class ZELMultiLineLabelComponent;
@@ -31,7 +32,7 @@ class IRSearchPathDialog : public ToolDialogComponent,
 public:
     static constexpr const char* kDragName = "Tonmira 3 Search Paths";
 
-    explicit IRSearchPathDialog(TonmiraDialog* central);
+    explicit IRSearchPathDialog(TonmiraServices* services);
     ~IRSearchPathDialog() override;
 
     // Replaces the rows with the folders stored in IR_SEARCH_PATHS.
@@ -63,8 +64,7 @@ public:
 
 private:
     void initializeSkin();
-    juce::Component* makeWidget(juce::XmlElement& widget, const juce::String& name);
-    void initializeList(juce::XmlElement& widget);
+    void initializeList(const SkinValues& widget);
     // Rebuilds the rows from the paths, then selects the rows given.
     void showList(const juce::Array<int>& selectRows = {});
     juce::Array<int> selectedRows() const;
@@ -75,7 +75,6 @@ private:
     void renameFinished();
     void moveDraggedRows(int code);
 
-    TonmiraDialog* central = nullptr;
     TonmiraPreferences* preferences = nullptr;
     SkinManager* skin = nullptr;
 

@@ -1,18 +1,18 @@
 #include "QuelvarDialog.h"
 
-#include "TonmiraDialog.h"
 #include "TonmiraMarks.h"
+#include "TonmiraServices.h"
 #include "Tools/ToolDialogSupport.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZELMultiLineLabelComponent.h"
 
-QuelvarDialog::QuelvarDialog(TonmiraDialog* main, std::function<void(int)> onClosed)
-    : mainDialog(main), closed(std::move(onClosed))
+QuelvarDialog::QuelvarDialog(TonmiraServices* services, std::function<void(int)> onClosed)
+    : closed(std::move(onClosed))
 {
     modalResult = 0;
-    if (mainDialog != nullptr)
-        skin = mainDialog->getTonmiraSkin();
+    if (services != nullptr)
+        skin = services->getTonmiraSkin();
     initializeSkin();
     showQuelvarDialog();
 }
@@ -36,46 +36,38 @@ juce::String QuelvarDialog::getInfoText()
 
 void QuelvarDialog::initializeSkin()
 {
-    auto* section = ToolDialogs::findSkinSection(skin, "QuelvarInfoSkin");
-    if (section == nullptr)
+    const SkinSection section(skin, "QuelvarInfoSkin");
+    if (!section)
     {
         initializePlainBox();
         return;
     }
-    width = section->getIntAttribute("width", 0);
-    height = section->getIntAttribute("height", 0);
+    width = section.values().integer("width");
+    height = section.values().integer("height");
 
-    ToolDialogs::buildFromSkin(*this, skin, *section, background,
-                               [this](juce::XmlElement& w, const juce::String& name)
-                               { return makeWidget(w, name); });
+    ToolDialogs::buildFromSkin(*this, section, background, {
+        { "OkayButton",
+          [this](const SkinValues& w) {
+              okButton.reset(CreatePaintedButton(skin, w.element(), false));
+              okButton->setName(w.name());
+              okButton->setComponentID(w.name());
+              okButton->addChangeListener(this);
+              return okButton.get();
+          } },
+        { "QuelvarInfoLabel",
+          [this](const SkinValues& w) {
+              infoText = std::make_unique<ZELMultiLineLabelComponent>(
+                  skin, w.integer("positionX"), w.integer("positionY"), w.integer("width"), w.integer("height"),
+                  w.name(), getInfoText(), w.colour("backgroundColor"), w.colour("fontColor"), w.text("font"));
+              return infoText.get();
+          } },
+    });
     // A section that gives no size (or no way to close it) still gives a box one can read and close.
     width = juce::jmax(width, kMinimumWidth);
     height = juce::jmax(height, kMinimumHeight);
     if (okButton == nullptr || infoText == nullptr)
         initializePlainBox();
     setSize(width, height);
-}
-
-juce::Component* QuelvarDialog::makeWidget(juce::XmlElement& w, const juce::String& name)
-{
-    if (name == "OkayButton")
-    {
-        okButton.reset(CreatePaintedButton(skin, &w, false));
-        okButton->setName(name);
-        okButton->setComponentID(name);
-        okButton->addChangeListener(this);
-        return okButton.get();
-    }
-    if (name == "QuelvarInfoLabel")
-    {
-        infoText = std::make_unique<ZELMultiLineLabelComponent>(
-            skin, w.getIntAttribute("positionX", 0), w.getIntAttribute("positionY", 0),
-            w.getIntAttribute("width", 0), w.getIntAttribute("height", 0), name, getInfoText(),
-            SkinColour(w, "backgroundColor"), SkinColour(w, "fontColor"),
-            w.getStringAttribute("font"));
-        return infoText.get();
-    }
-    return nullptr;
 }
 
 void QuelvarDialog::initializePlainBox()

@@ -6,7 +6,7 @@
 #include <memory>
 
 class SkinManager;
-class TonmiraDialog;
+class TonmiraServices;
 class ZELDrawableButton;
 class ZELLabelComponent;
 class ZELMultiLineLabelComponent;
@@ -26,7 +26,7 @@ public:
     static constexpr int kMinimumWidth = 360, kMinimumHeight = 120;
     static constexpr int kOkResult = 2;
 
-    explicit QuelvarDialog(TonmiraDialog* mainDialog, std::function<void(int)> onClosed = nullptr);
+    explicit QuelvarDialog(TonmiraServices* services, std::function<void(int)> onClosed = nullptr);
     ~QuelvarDialog() override;
 
     void initializeSkin();
@@ -48,7 +48,6 @@ public:
 
 private:
     void buttonClicked(juce::Button* button) override;
-    juce::Component* makeWidget(juce::XmlElement& widget, const juce::String& name);
     void initializePlainBox();
 
     std::unique_ptr<ZELDrawableButton> background;
@@ -56,7 +55,6 @@ private:
     std::unique_ptr<ZELMultiLineLabelComponent> infoText;
     std::unique_ptr<juce::TextButton> plainOkButton;
     juce::DialogWindow::LaunchOptions boxOptions;
-    TonmiraDialog* mainDialog = nullptr;
     SkinManager* skin = nullptr;
     int modalResult = 0;
     int width = 0, height = 0;

@@ -6,7 +6,7 @@ BatchToolForm::LAYOUT refIrBatchLayout()
 {
     BatchToolForm::LAYOUT layout;
     layout.section = "RefIRBatchSkin";
-    layout.description = "Correct IRs with a reference IR and convert them to Vantor Sysex IRs.";
+    layout.description = "Correct IRs with a reference IR and convert them to Stellix Sysex IRs.";
     layout.fields = {
         BatchToolForm::sourceField(RefIrBatchThread::kPatterns, &TonmiraPreferences::batchCompSourceDir),
         { "refIrLabel", "refIrTextBox", "refIrBrowse", "Reference IR:", true, "Select a reference IR.",
@@ -15,14 +15,9 @@ BatchToolForm::LAYOUT refIrBatchLayout()
     };
     return layout;
 }
-
-TonmiraProcessing* engineOf(TonmiraDialog* central)
-{
-    return central != nullptr ? central->getTonmiraProcessing() : nullptr;
-}
 } // namespace
 
-RefIrBatchDialog::RefIrBatchDialog(TonmiraDialog* owner) : BatchToolDialog(owner, refIrBatchLayout(), "converted")
+RefIrBatchDialog::RefIrBatchDialog(TonmiraServices* owner) : FolderBatchDialog(owner, refIrBatchLayout(), "converted")
 {
     form.acceptChoice = [this](int field, const juce::File& chosen)
     { return field != eFieldReference || acceptReference(chosen); };
@@ -49,8 +44,7 @@ juce::String RefIrBatchDialog::referenceRefusal(RefIrBatchThread::ReferenceResul
             return "The reference IR \"" + file.getFileName()
                    + "\" is silent: all of its samples are zero, so there is nothing to correct the IRs by. "
                      "Please choose another reference IR.";
-        case R::unreadable:
-        case R::noEngine: break;
+        case R::unreadable: break;
     }
     return "The reference IR \"" + file.getFileName()
            + "\" cannot be read. Please choose a WAV, .syx or .ir IR file that Tonmira can load.";
@@ -60,7 +54,7 @@ bool RefIrBatchDialog::acceptReference(const juce::File& file)
 {
     RefIrBatchThread::REFERENCE spectrum;
     bool stereo = false;
-    auto result = RefIrBatchThread::makeReference(engineOf(central), file, 1, spectrum, &stereo);
+    auto result = RefIrBatchThread::makeReference(file, 1, spectrum, &stereo);
     int channel = 1;
     if (stereo && result != RefIrBatchThread::ReferenceResult::unreadable)
     {
@@ -71,7 +65,7 @@ bool RefIrBatchDialog::acceptReference(const juce::File& file)
         if (answer == ZELAlerts::Answer::Cancel)
             return false;
         channel = answer == ZELAlerts::Answer::Yes ? 1 : 2;
-        result = RefIrBatchThread::makeReference(engineOf(central), file, channel, spectrum);
+        result = RefIrBatchThread::makeReference(file, channel, spectrum);
     }
     if (const auto refusal = referenceRefusal(result, file); refusal.isNotEmpty())
     {
@@ -88,21 +82,15 @@ void RefIrBatchDialog::startTool()
     // The reference is read again: it may have changed on disk since it was chosen.
     const auto referenceFile = form.getChoice(eFieldReference);
     RefIrBatchThread::REFERENCE spectrum;
-    const auto result = RefIrBatchThread::makeReference(engineOf(central), referenceFile, referenceChannel, spectrum);
+    const auto result = RefIrBatchThread::makeReference(referenceFile, referenceChannel, spectrum);
     if (const auto refusal = referenceRefusal(result, referenceFile); refusal.isNotEmpty())
     {
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error", refusal);
         return;
     }
     const auto source = form.getChoice(eFieldSource), dest = form.getChoice(eFieldDest);
-    if (!collectFiles(RefIrBatchThread::kPatterns, true,
-                      "The SOURCE directory does not contain any .wav, .syx or .ir files.",
-                      dest.getChildFile(ToolBatchThread::kDumpFolder)))
-        return;
-    bool replace = false;
-    if (!askToReplaceOutputs(kTitle, &Viv2UzaThread::outputFilesFor, source, dest, replace))
-        return;
-    launch(std::make_unique<RefIrBatchThread>(central, fileList, source, dest, &progress.shared,
+    launch(std::make_unique<RefIrBatchThread>(juce::Array<juce::File>(), source, dest, &progress.shared,
                                               (TONMIRA_OUTPUT_FORMAT_ID) form.getOutputFormat(), std::move(spectrum)),
-           replace);
+           { {}, RefIrBatchThread::kPatterns, true, dest.getChildFile(ToolBatchThread::kDumpFolder) },
+           "The SOURCE directory does not contain any .wav, .syx or .ir files.", kTitle);
 }

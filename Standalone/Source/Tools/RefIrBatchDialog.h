@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RefIrBatchThread.h"
-#include "Tools/BatchToolDialog.h"
+#include "Tools/FolderBatchDialog.h"
 
 // The Ref IR Batch window: the user picks an output format, a source folder, one reference IR
 // file (WAV, .syx or .ir; the channel of a stereo file is asked) and a destination folder, and
@@ -12,7 +12,7 @@
 //
 // Built from the skin section "RefIRBatchSkin" with the form of the batch tools; the central
 // component keeps it from its first use on, so the folders, the reference and the format stay.
-class RefIrBatchDialog : public BatchToolDialog<RefIrBatchThread>
+class RefIrBatchDialog : public FolderBatchDialog<RefIrBatchThread>
 {
 public:
     static constexpr int kWidth = 700, kHeight = 360;
@@ -24,7 +24,7 @@ public:
         eFieldDest = 2
     };
 
-    explicit RefIrBatchDialog(TonmiraDialog* central);
+    explicit RefIrBatchDialog(TonmiraServices* services);
     ~RefIrBatchDialog() override;
 
     juce::File getErrorLogFile() const { return errorLogFolder.getChildFile(RefIrBatchThread::kLogFileName); }

@@ -1,32 +1,20 @@
 #include "ToolDialogSupport.h"
 
-#include "UI/SkinManager.h"
+#include "ToolBatchThread.h"
+
 #include "UI/SkinWidgetFactories.h"
 #include "TonmiraPalette.h"
 #include "UI/ZELProgressBar.h"
 #include "ZELAlerts.h"
 #include "ZELFileUtilities.h"
 
-#include <map>
 
 namespace ToolDialogs
 {
-juce::XmlElement* findSkinSection(SkinManager* skin, const char* tag)
-{
-    if (skin == nullptr || !skin->isSkinLoaded() || skin->getSkinXML() == nullptr)
-        return nullptr;
-    return skin->getSkinXML()->getChildByName(tag);
-}
-
-juce::Rectangle<int> rectangleAttribute(const juce::XmlElement& widget, const char* name)
-{
-    return juce::Rectangle<int>::fromString(widget.getStringAttribute(name));
-}
-
-std::unique_ptr<ZELDrawableButton> makeBackground(SkinManager* skin, juce::XmlElement& widget)
+std::unique_ptr<ZELDrawableButton> makeBackground(const SkinValues& widget)
 {
     std::unique_ptr<ZELDrawableButton> background(
-        CreateZelDrawableButton(skin, &widget, "dialogBackground", nullptr, false));
+        CreateZelDrawableButton(widget.skin(), widget.element(), "dialogBackground", nullptr, false));
     if (background != nullptr)
     {
         background->setInterceptsMouseClicks(false, false);
@@ -35,37 +23,32 @@ std::unique_ptr<ZELDrawableButton> makeBackground(SkinManager* skin, juce::XmlEl
     return background;
 }
 
-void buildFromSkin(
-    juce::Component& dialog, SkinManager* skin, juce::XmlElement& section,
-    std::unique_ptr<ZELDrawableButton>& background,
-    const std::function<juce::Component*(juce::XmlElement& widget, const juce::String& name)>& make)
+void buildFromSkin(juce::Component& dialog, const SkinSection& section, std::unique_ptr<ZELDrawableButton>& background,
+                   const std::vector<WidgetRow>& rows)
 {
-    for (auto* widget : section.getChildWithTagNameIterator("Widget"))
-    {
-        const auto name = widget->getStringAttribute("name");
-        juce::Component* made = nullptr;
-        if (name == "dialogBackground")
-            made = (background = makeBackground(skin, *widget)).get();
-        else
-            made = make(*widget, name);
+    auto add = [&dialog](juce::Component* made) {
         // A progress bar shows only while its batch runs.
         if (made != nullptr && made->getComponentID() == "progressBar")
             dialog.addChildComponent(made);
         else if (made != nullptr)
             dialog.addAndMakeVisible(made);
-    }
+    };
+    std::vector<SkinWidgetRow> table;
+    table.push_back({ "dialogBackground", [&](const SkinValues& w) { add((background = makeBackground(w)).get()); } });
+    for (const auto& row : rows)
+        table.push_back({ row.name, [&add, &row](const SkinValues& w) { add(row.make(w)); } });
+    section.read(table);
     if (background != nullptr)
         background->toBack();
 }
 
-std::unique_ptr<ZELLabelComponent> makeLabel(SkinManager* skin, juce::XmlElement& widget,
-                                             const juce::String& name, const juce::String& text)
+std::unique_ptr<ZELLabelComponent> makeLabel(const SkinValues& widget, const juce::String& text)
 {
-    std::unique_ptr<ZELLabelComponent> label(CreateLabel(skin, &widget, name));
+    std::unique_ptr<ZELLabelComponent> label(CreateLabel(widget.skin(), widget.element(), widget.name()));
     if (label != nullptr)
     {
         // Known by its skin name, as the other widgets are.
-        label->setComponentID(name);
+        label->setComponentID(widget.name());
         label->setEditable(false, false, false);
         label->setMinimumHorizontalScale(1.0f);
         label->setText(text, juce::dontSendNotification);
@@ -73,60 +56,80 @@ std::unique_ptr<ZELLabelComponent> makeLabel(SkinManager* skin, juce::XmlElement
     return label;
 }
 
-std::unique_ptr<ZELDrawableButton> makeButton(SkinManager* skin, juce::XmlElement& widget,
-                                              const juce::String& name, juce::Button::Listener* listener)
+std::unique_ptr<ZELDrawableButton> makeButton(const SkinValues& widget, juce::Button::Listener* listener)
 {
-    std::unique_ptr<ZELDrawableButton> button(CreateZelDrawableButton(skin, &widget, name, listener, false));
+    std::unique_ptr<ZELDrawableButton> button(
+        CreateZelDrawableButton(widget.skin(), widget.element(), widget.name(), listener, false));
     if (button != nullptr)
-        button->setComponentID(name);
+        button->setComponentID(widget.name());
     return button;
 }
 
-std::unique_ptr<juce::ToggleButton> makeToggle(juce::XmlElement& widget, const juce::String& name,
-                                               const juce::String& text)
+std::unique_ptr<juce::ToggleButton> makeToggle(const SkinValues& widget, const juce::String& text)
 {
     auto toggle = std::make_unique<juce::ToggleButton>(text);
-    toggle->setName(name);
-    toggle->setComponentID(name);
-    const char* outline =
-        widget.hasAttribute("focusedOutlineColour") ? "focusedOutlineColour" : "focusedOutlineColor";
-    toggle->setColour(juce::TextEditor::focusedOutlineColourId, SkinColour(widget, outline));
-    toggle->setColour(juce::TextButton::buttonColourId, SkinColour(widget, "buttonColor"));
-    if (widget.hasAttribute("textColor"))
-        toggle->setColour(juce::ToggleButton::textColourId, SkinColour(widget, "textColor"));
-    if (widget.hasAttribute("tickColor"))
-        toggle->setColour(juce::ToggleButton::tickColourId, SkinColour(widget, "tickColor"));
-    toggle->setBounds(rectangleAttribute(widget, "toggleRect"));
+    toggle->setName(widget.name());
+    toggle->setComponentID(widget.name());
+    const char* outline = widget.has("focusedOutlineColour") ? "focusedOutlineColour" : "focusedOutlineColor";
+    toggle->setColour(juce::TextEditor::focusedOutlineColourId, widget.colour(outline));
+    toggle->setColour(juce::TextButton::buttonColourId, widget.colour("buttonColor"));
+    if (widget.has("textColor"))
+        toggle->setColour(juce::ToggleButton::textColourId, widget.colour("textColor"));
+    if (widget.has("tickColor"))
+        toggle->setColour(juce::ToggleButton::tickColourId, widget.colour("tickColor"));
+    toggle->setBounds(widget.rectangle("toggleRect"));
     // A click ticks the box without taking the keyboard focus; Tab still reaches it.
     toggle->setMouseClickGrabsKeyboardFocus(false);
-    if (widget.hasAttribute("toolTip"))
-        toggle->setTooltip(widget.getStringAttribute("toolTip"));
+    if (widget.has("toolTip"))
+        toggle->setTooltip(widget.text("toolTip"));
     return toggle;
 }
 
-std::unique_ptr<juce::TextEditor> makePathBox(juce::XmlElement& widget, const juce::String& name)
+std::unique_ptr<juce::TextEditor> makePathBox(const SkinValues& widget, const juce::String& placeholder)
 {
     auto box = std::make_unique<juce::TextEditor>(juce::String(), (juce::juce_wchar)0);
-    box->setComponentID(name);
-    box->setBounds(rectangleAttribute(widget, "bounds"));
+    box->setComponentID(widget.name());
+    box->setBounds(widget.rectangle("bounds"));
     const std::pair<const char*, int> colours[] = {{"backgroundColor", juce::TextEditor::backgroundColourId},
                                                    {"fontColor", juce::TextEditor::textColourId},
                                                    {"outlineColor", juce::TextEditor::outlineColourId}};
     for (const auto& [attribute, id] : colours)
-        if (widget.hasAttribute(attribute))
-            box->setColour(id, SkinColour(widget, attribute));
+        if (widget.has(attribute))
+            box->setColour(id, widget.colour(attribute));
+    // On paper, as the other fields' placeholders.
+    box->setTextToShowWhenEmpty(placeholder, TonmiraPalette::colour(TonmiraPalette::ink2));
     box->setEnabled(false);
     return box;
 }
 
-std::unique_ptr<juce::ProgressBar> makeProgressBar(juce::XmlElement& widget, double& value)
+std::unique_ptr<juce::ProgressBar> makeProgressBar(const SkinValues& widget, double& value)
 {
     auto bar = std::make_unique<ZELProgressBar>(value);
     bar->setComponentID("progressBar");
-    bar->setColour(juce::ProgressBar::foregroundColourId, SkinColour(widget, "foregroundColor"));
-    bar->setColour(juce::ProgressBar::backgroundColourId, SkinColour(widget, "backgroundColor"));
-    bar->setBounds(rectangleAttribute(widget, "bounds"));
+    bar->setColour(juce::ProgressBar::foregroundColourId, widget.colour("foregroundColor"));
+    bar->setColour(juce::ProgressBar::backgroundColourId, widget.colour("backgroundColor"));
+    bar->setBounds(widget.rectangle("bounds"));
     return bar;
+}
+
+MakeWidget labelRow(std::unique_ptr<ZELLabelComponent>& member, const juce::String& text)
+{
+    return [&member, text](const SkinValues& w) { return (member = makeLabel(w, text)).get(); };
+}
+
+MakeWidget buttonRow(std::unique_ptr<ZELDrawableButton>& member, juce::Button::Listener* listener)
+{
+    return [&member, listener](const SkinValues& w) { return (member = makeButton(w, listener)).get(); };
+}
+
+MakeWidget pathBoxRow(std::unique_ptr<juce::TextEditor>& member, const juce::String& placeholder)
+{
+    return [&member, placeholder](const SkinValues& w) { return (member = makePathBox(w, placeholder)).get(); };
+}
+
+MakeWidget progressBarRow(std::unique_ptr<juce::ProgressBar>& member, double& value)
+{
+    return [&member, &value](const SkinValues& w) { return (member = makeProgressBar(w, value)).get(); };
 }
 
 void paintDropHighlight(juce::Graphics& g, juce::Rectangle<int> zone)
@@ -171,50 +174,15 @@ void explainFolderDrop(FolderDrop drop)
 juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::String& patterns,
                                        bool ignoreCase)
 {
-    juce::Array<juce::File> found;
     if (!folder.isDirectory())
-        return found;
+        return {};
     // The search runs on the message thread: the wait cursor shows that the tool is busy.
     struct WaitCursor
     {
         WaitCursor() { juce::MouseCursor::showWaitCursor(); }
         ~WaitCursor() { juce::MouseCursor::hideWaitCursor(); }
     } waitCursor;
-    const auto wildcards = juce::StringArray::fromTokens(patterns, ";", {});
-    const bool caseless = ignoreCase || !juce::File::areFileNamesCaseSensitive();
-    // The walk the browser makes: a link to a folder already walked is not followed again, and
-    // pipes and devices are listed like files, for the batch to skip and name.
-    ZELFile_WalkFiles(folder,
-                      [&](const juce::File& file, bool)
-                      {
-                          const auto name = file.getFileName();
-                          for (const auto& wildcard : wildcards)
-                              if (name.matchesWildcard(wildcard.trim(), caseless))
-                              {
-                                  found.add(file);
-                                  break;
-                              }
-                          return true;
-                      });
-    // A folder reached by a link before its own name was walked comes twice: each file is kept once,
-    // by its own name (the one without links) when the walk met it, else by the first of its names.
-    found.sort();
-    std::map<juce::File, int> byFile;
-    juce::Array<juce::File> once;
-    for (const auto& f : found)
-    {
-        const auto resolved = ZELFile_Resolved(f);
-        const auto known = byFile.find(resolved);
-        if (known == byFile.end())
-        {
-            byFile.emplace(resolved, once.size());
-            once.add(f);
-        }
-        else if (f == resolved)
-            once.set(known->second, f);
-    }
-    once.sort();
-    return once;
+    return ToolBatchThread::findFiles(folder, patterns, ignoreCase);
 }
 
 ToolWindow::ToolWindow(juce::DialogWindow::LaunchOptions& options)
@@ -256,21 +224,13 @@ void exitModalDialog(juce::Component* component, int result)
         window->exitModalState(result);
 }
 
-void reactivate(juce::Component* window)
-{
-    if (window != nullptr && window->isShowing() && !window->hasKeyboardFocus(true))
-        window->toFront(true);
-}
-
 juce::DialogWindow* launch(juce::DialogWindow::LaunchOptions& options, std::function<void(int)> onClosed)
 {
-    juce::Component::SafePointer<juce::Component> before(juce::TopLevelWindow::getActiveTopLevelWindow());
     auto* window = new ToolWindow(options);
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
-                                [onClosed, before](int result)
+                                [onClosed](int result)
                                 {
-                                    reactivate(before.getComponent());
                                     if (onClosed != nullptr)
                                         onClosed(result);
                                 }),

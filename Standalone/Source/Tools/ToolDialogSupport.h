@@ -1,6 +1,6 @@
 #pragma once
 
-// What the tool dialogs share: reading their skin sections, the widgets every one of them
+// What the tool dialogs share: reading their skin sections as tables, the widgets every one of them
 // builds the same way, the rules for a folder dropped on a dialog, the folder searches of the
 // batch tools, the progress a worker shares with its dialog, and running a dialog modally in
 // a window of its own.
@@ -10,8 +10,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
-class SkinManager;
+class SkinSection;
+class SkinValues;
 class ZELDrawableButton;
 class ZELLabelComponent;
 
@@ -25,45 +27,55 @@ inline constexpr const char* kSyxWriteFailed =
 inline constexpr const char* kIrWriteFailed =
     "An error was encountered while saving the .ir file to disk. Please try re-saving the file.";
 
-// The section of the skin document, or null without a skin manager, a loaded skin or the section.
-juce::XmlElement* findSkinSection(SkinManager* skin, const char* tag);
+// What a row of a tool dialog's skin table makes from its Widget: the component, which the
+// dialog keeps in a member (null for a widget that is no component).
+using MakeWidget = std::function<juce::Component*(const SkinValues& widget)>;
 
-// A hexadecimal ARGB attribute (transparent when absent) and an "x y width height" attribute.
-juce::Rectangle<int> rectangleAttribute(const juce::XmlElement& widget, const char* name);
+// One row of a tool dialog's skin table: a Widget's skin name and what is made from it.
+struct WidgetRow
+{
+    juce::String name;
+    MakeWidget make;
+};
 
 // The Widget element "dialogBackground": the dialog's picture (an image button without a
 // listener) behind every other widget; the mouse and the keyboard focus pass it by.
-std::unique_ptr<ZELDrawableButton> makeBackground(SkinManager* skin, juce::XmlElement& widget);
+std::unique_ptr<ZELDrawableButton> makeBackground(const SkinValues& widget);
 
 // Builds the dialog's widgets from its skin section: "dialogBackground" here, behind everything
-// else, and every other Widget with make, which returns the component it made (null for a name
-// it does not know or for a widget that is no component); each one made is added, visible, but
-// a progress bar, which shows only while a batch runs.
-void buildFromSkin(
-    juce::Component& dialog, SkinManager* skin, juce::XmlElement& section,
-    std::unique_ptr<ZELDrawableButton>& background,
-    const std::function<juce::Component*(juce::XmlElement& widget, const juce::String& name)>& make);
+// else, and every other Widget with the first row of its name; each component made is added,
+// visible, but a progress bar, which shows only while a batch runs.
+void buildFromSkin(juce::Component& dialog, const SkinSection& section, std::unique_ptr<ZELDrawableButton>& background,
+                   const std::vector<WidgetRow>& rows);
 
-// A label as the tool dialogs show their texts: not editable, cut rather than squeezed.
-std::unique_ptr<ZELLabelComponent> makeLabel(SkinManager* skin, juce::XmlElement& widget,
-                                             const juce::String& name, const juce::String& text);
+// A label as the tool dialogs show their texts: not editable, cut rather than squeezed; known by
+// its skin name.
+std::unique_ptr<ZELLabelComponent> makeLabel(const SkinValues& widget, const juce::String& text);
 
 // An image button the dialog listens to; only the left mouse button presses it.
-std::unique_ptr<ZELDrawableButton> makeButton(SkinManager* skin, juce::XmlElement& widget,
-                                              const juce::String& name, juce::Button::Listener* listener);
+std::unique_ptr<ZELDrawableButton> makeButton(const SkinValues& widget, juce::Button::Listener* listener);
 
 // The framework's toggle button at toggleRect with the text: focusedOutlineColour (or
 // focusedOutlineColor) outlines it while it has the keyboard focus, buttonColor fills its tick
 // box, textColor and tickColor colour its text and tick, toolTip.
-std::unique_ptr<juce::ToggleButton> makeToggle(juce::XmlElement& widget, const juce::String& name,
-                                               const juce::String& text);
+std::unique_ptr<juce::ToggleButton> makeToggle(const SkinValues& widget, const juce::String& text);
 
-// A display-only text field at bounds that shows a path; backgroundColor, fontColor and
-// outlineColor when the skin gives them.
-std::unique_ptr<juce::TextEditor> makePathBox(juce::XmlElement& widget, const juce::String& name);
+// A display-only text field at bounds that shows a path, and the placeholder while it is empty;
+// backgroundColor, fontColor and outlineColor when the skin gives them.
+std::unique_ptr<juce::TextEditor> makePathBox(const SkinValues& widget, const juce::String& placeholder = {});
 
 // The framework's progress bar on the value at bounds, with foregroundColor and backgroundColor.
-std::unique_ptr<juce::ProgressBar> makeProgressBar(juce::XmlElement& widget, double& value);
+std::unique_ptr<juce::ProgressBar> makeProgressBar(const SkinValues& widget, double& value);
+
+// The rows' makers of the widgets above that need nothing more: each fills the member.
+MakeWidget labelRow(std::unique_ptr<ZELLabelComponent>& member, const juce::String& text);
+MakeWidget buttonRow(std::unique_ptr<ZELDrawableButton>& member, juce::Button::Listener* listener);
+MakeWidget pathBoxRow(std::unique_ptr<juce::TextEditor>& member, const juce::String& placeholder = {});
+MakeWidget progressBarRow(std::unique_ptr<juce::ProgressBar>& member, double& value);
+
+// The placeholders of a field that takes a folder or a file from its Browse button or a drop.
+inline constexpr const char* kNoFolderChosen = "Choose a folder with Browse... or drop one here";
+inline constexpr const char* kNoFileChosen = "Choose a file with Browse... or drop one here";
 
 // What the items of a drop on a folder zone are.
 enum class FolderDrop
@@ -94,8 +106,8 @@ juce::Component* findChild(const juce::Component& parent, const juce::String& na
 juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::String& patterns,
                                        bool ignoreCase = false);
 
-// The progress of a batch: the worker writes the atomic value, and the dialog's 50 ms timer
-// copies it into the plain value its progress bar reads.
+// The progress of a batch. Threading: the worker writes the atomic value, and the dialog's 50 ms
+// timer copies it, on the message thread, into the plain value its progress bar reads.
 struct BatchProgress
 {
     std::atomic<double> shared{0.0};
@@ -134,15 +146,11 @@ void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::S
 
 // Opens a ToolWindow of the options modally without a modal loop: this returns at once, and
 // onClosed runs on the message thread with the window's result (0 for Escape and the close
-// button) once the window has gone; the window that was active before it becomes active again.
+// button) once the window has gone.
 // The window deletes itself; the content is not deleted.
 juce::DialogWindow* launch(juce::DialogWindow::LaunchOptions& options, std::function<void(int)> onClosed);
 
 // Ends the modal state of the dialog window that holds the component (or is it) with the
 // result; nothing when the component lies in no dialog window.
 void exitModalDialog(juce::Component* component, int result);
-
-// Makes the window active again (front and keyboard focus) when it still shows: after a box
-// that stood over it has gone. Without a window manager nobody else gives the focus back.
-void reactivate(juce::Component* window);
 } // namespace ToolDialogs

@@ -1,12 +1,14 @@
 #include "Viv2UzaDialog.h"
 
+#include "UI/SkinModel.h"
+
 namespace
 {
 BatchToolForm::LAYOUT viv2UzaLayout()
 {
     BatchToolForm::LAYOUT layout;
     layout.section = "Viv2UzaSkin";
-    layout.description = "Convert WAV IRs to Vantor Sysex IRs.";
+    layout.description = "Convert WAV IRs to Stellix Sysex IRs.";
     layout.fields = {
         BatchToolForm::sourceField("*.wav", &TonmiraPreferences::viv2UzaSourceDir, Viv2UzaDialog::getSourceDropZone()),
         BatchToolForm::destField("*.wav", &TonmiraPreferences::viv2UzaDestDir, Viv2UzaDialog::getDestDropZone()),
@@ -15,7 +17,7 @@ BatchToolForm::LAYOUT viv2UzaLayout()
 }
 } // namespace
 
-Viv2UzaDialog::Viv2UzaDialog(TonmiraDialog* owner) : BatchToolDialog(owner, viv2UzaLayout(), "converted")
+Viv2UzaDialog::Viv2UzaDialog(TonmiraServices* owner) : FolderBatchDialog(owner, viv2UzaLayout(), "converted")
 {
     form.onBusy = [this](bool busy)
     {
@@ -40,16 +42,16 @@ const juce::Rectangle<int>& Viv2UzaDialog::getDestDropZone()
     return zone;
 }
 
-juce::Component* Viv2UzaDialog::makeOwnWidget(juce::XmlElement& w, const juce::String& name)
+std::vector<ToolDialogs::WidgetRow> Viv2UzaDialog::ownWidgetRows()
 {
-    if (name == "minPhaseToggle" || name == "autoTrimToggle")
-    {
-        auto& toggle = name == "minPhaseToggle" ? minPhaseToggle : autoTrimToggle;
-        toggle = ToolDialogs::makeToggle(w, name, w.getStringAttribute("text"));
-        toggle->addListener(this);
-        return toggle.get();
-    }
-    return nullptr;
+    auto toggle = [this](std::unique_ptr<juce::ToggleButton>& member) -> ToolDialogs::MakeWidget {
+        return [this, &member](const SkinValues& w) {
+            member = ToolDialogs::makeToggle(w, w.text("text"));
+            member->addListener(this);
+            return member.get();
+        };
+    };
+    return { { "minPhaseToggle", toggle(minPhaseToggle) }, { "autoTrimToggle", toggle(autoTrimToggle) } };
 }
 
 IR_PROCESSING_MODE Viv2UzaDialog::getIrProcessingMode() const
@@ -82,8 +84,8 @@ void Viv2UzaDialog::handleToggleButton(juce::ToggleButton* toggle)
 
 void Viv2UzaDialog::convertIrs()
 {
-    if (!collectFiles("*.wav", false, "The SOURCE directory does not contain any .wav files."))
-        return;
-    launch(std::make_unique<Viv2UzaThread>(central, fileList, fileList.size(), getSourceFolder(), getDestFolder(),
-                                           &progress.shared, getIrProcessingMode(), getOutputFormat()));
+    // Every output is written for a Stellix, an existing one replaced.
+    launch(std::make_unique<Viv2UzaThread>(juce::Array<juce::File>(), 0, getSourceFolder(), getDestFolder(),
+                                           &progress.shared, getIrProcessingMode(), getOutputFormat()),
+           { {}, "*.wav", false, {}, false }, "The SOURCE directory does not contain any .wav files.", "Viv2Uza");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TonmiraProcessing.h"
-#include "Tools/BatchToolDialog.h"
+#include "Tools/FolderBatchDialog.h"
 #include "Viv2UzaThread.h"
 
 #include <memory>
@@ -15,7 +15,7 @@
 // Built from the skin section "Viv2UzaSkin" with the form of the batch tools (BatchToolForm).
 // The central component keeps the dialog from its first use on, so the folders, the format and
 // the toggles stay from one showing to the next.
-class Viv2UzaDialog : public BatchToolDialog<Viv2UzaThread>
+class Viv2UzaDialog : public FolderBatchDialog<Viv2UzaThread>
 {
 public:
     static constexpr int kWidth = 700, kHeight = 300;
@@ -25,7 +25,7 @@ public:
         eFieldDest = 1
     };
 
-    explicit Viv2UzaDialog(TonmiraDialog* central);
+    explicit Viv2UzaDialog(TonmiraServices* services);
     ~Viv2UzaDialog() override;
 
     void loadPrefs() { form.loadPrefs(); }
@@ -56,7 +56,7 @@ public:
     juce::File getErrorLogFile() const { return errorLogFolder.getChildFile("Tonmira-Viv2Uza-Batch-Errors.log"); }
 
 private:
-    juce::Component* makeOwnWidget(juce::XmlElement& widget, const juce::String& name) override;
+    std::vector<ToolDialogs::WidgetRow> ownWidgetRows() override;
     bool ownButtonClicked(juce::Button* button) override;
     void startTool() override { convertIrs(); }
 

@@ -57,3 +57,53 @@ TEST(SLCItemTest, SortedInsertionOrdersTrailingNumbersByValue)
         EXPECT_EQ(names, c.expected) << c.inserted.joinIntoString(", ");
     }
 }
+
+// The sanitizers' allocators keep freed memory aside for a while and trim nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  #define FREED_PAGES_GO_BACK 0
+#elif defined(__has_feature)
+  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    #define FREED_PAGES_GO_BACK 0
+  #endif
+#endif
+#if !defined(FREED_PAGES_GO_BACK) && defined(__GLIBC__)
+  #define FREED_PAGES_GO_BACK 1
+#endif
+
+#if FREED_PAGES_GO_BACK
+  #include <sys/mman.h>
+  #include <unistd.h>
+
+  #include <set>
+  #include <thread>
+
+// A long listing, replaced and freed on a thread of its own as the browser frees it: the pages its
+// names took on the heap go back to the system instead of staying with the program.
+TEST(SLCItemTest, AReleasedListingGivesItsNamesPagesBackToTheSystem)
+{
+    std::vector<SLC_FILE_ITEM> listing;
+    std::set<uintptr_t> pages;
+    const auto pageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const juce::String folder("/home/user/IRs/Pack/");
+    listing.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        listing.push_back({ "OH 412 V30 " + juce::String(i) + " SM57 cap edge 1in.wav", folder, (uint32_t) i });
+    for (const auto& file : listing)
+        pages.insert(reinterpret_cast<uintptr_t>(file.name.toRawUTF8()) / pageSize * pageSize);
+    const auto residentOf = [&] {
+        size_t resident = 0;
+        for (const auto page : pages)
+        {
+            unsigned char state = 0;
+            if (::mincore(reinterpret_cast<void*>(page), pageSize, &state) == 0 && (state & 1) != 0)
+                ++resident;
+        }
+        return resident;
+    };
+    ASSERT_EQ(residentOf(), pages.size());
+
+    std::thread([&] { SLC_ReleaseFilesToTheSystem(listing); }).join();
+    EXPECT_TRUE(listing.empty());
+    EXPECT_LT(residentOf(), pages.size() / 10) << "of " << pages.size() << " pages";
+}
+#endif

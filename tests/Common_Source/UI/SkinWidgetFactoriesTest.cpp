@@ -29,7 +29,8 @@ juce::String entryOf(const juce::Drawable* drawable)
 }
 
 // The eight slots of a drawable button as the framework shows them: normal, over, down (off
-// state), the disabled look, then the same with the button on.
+// state), the image shown while disabled (the disabled image, or the normal one where there is
+// none; dimmed either way), then the same with the button on.
 juce::StringArray slots(ZELDrawableButton& button)
 {
     juce::StringArray out;
@@ -41,13 +42,15 @@ juce::StringArray slots(ZELDrawableButton& button)
         out.add(entryOf(button.getOverImage()));
         out.add(entryOf(button.getDownImage()));
         button.setEnabled(false);
-        // The drawable the disabled button shows; without a disabled image the framework dims
-        // the normal one.
         const juce::Drawable* shown = nullptr;
         for (auto* child : button.getChildren())
             if (auto* d = dynamic_cast<juce::Drawable*>(child); d != nullptr && d->isVisible())
                 shown = d;
-        out.add(shown != nullptr && shown->getAlpha() == 1.0f ? entryOf(shown) : "dimmed");
+        if (shown != nullptr)
+        {
+            EXPECT_FLOAT_EQ(shown->getAlpha(), 0.4f) << "a disabled button is drawn dimmed";
+        }
+        out.add(entryOf(shown));
     }
     button.setEnabled(true);
     button.setToggleState(false, juce::dontSendNotification);
@@ -69,7 +72,7 @@ TEST(SkinWidgetFactoriesTest, DrawableButtonsFillTheirEightSlotsSizeAndCaptionFr
     } cases[] = {
         { "the off images stand in for the on ones, the down image for the disabled one",
           juce::String("<Widget ") + kHelpSet + " positionX='5' positionY='6'/>",
-          "help-up help-over help-down help-down help-up help-over help-down dimmed", { 5, 6, 20, 20 } },
+          "help-up help-over help-down help-down help-up help-over help-down help-up", { 5, 6, 20, 20 } },
         { "every slot named",
           juce::String("<Widget ") + kHelpSet
               + " disabledImage='controls/help-disabled.png' upImageOn='controls/help-up-on.png'"
@@ -79,8 +82,8 @@ TEST(SkinWidgetFactoriesTest, DrawableButtonsFillTheirEightSlotsSizeAndCaptionFr
           { 0, 0, 30, 24 } },
         { "an up image alone leaves the others to the framework, which shows the up image",
           "<Widget upImage='controls/help-up.png' height='12'/>",
-          "help-up help-up help-up dimmed help-up help-up help-up dimmed", { 0, 0, 20, 12 } },
-        { "without images the size stays 0", "<Widget positionX='3'/>", "   dimmed    dimmed", { 3, 0, 0, 0 } },
+          "help-up help-up help-up help-up help-up help-up help-up help-up", { 0, 0, 20, 12 } },
+        { "without images the size stays 0", "<Widget positionX='3'/>", "       ", { 3, 0, 0, 0 } },
     };
     for (const auto& c : cases)
     {

@@ -16,6 +16,23 @@ TEST(ZELDisplayComponentsTest, TheLedShowsItsOnImageWhileEnabledAndItsOffImageWh
     led.setEnabled(false);
     EXPECT_EQ(pixelOf(led, 5, 5), off.getPixelAt(5, 5));
 
+    // Its own setting is what it shows: a disabled parent (a panel under an overlay) neither
+    // puts it out nor lights it, and what changed meanwhile shows.
+    juce::Component panel;
+    panel.addAndMakeVisible(led);
+    for (const bool lit : { false, true, false })
+    {
+        SCOPED_TRACE(lit ? "lit" : "dark");
+        led.setEnabled(lit);
+        panel.setEnabled(false);
+        EXPECT_EQ(pixelOf(led, 5, 5), (lit ? on : off).getPixelAt(5, 5)) << "under a disabled parent";
+        led.setEnabled(!lit);
+        EXPECT_EQ(pixelOf(led, 5, 5), (lit ? off : on).getPixelAt(5, 5)) << "set while the parent is disabled";
+        panel.setEnabled(true);
+        EXPECT_EQ(pixelOf(led, 5, 5), (lit ? off : on).getPixelAt(5, 5)) << "the parent enabled again";
+    }
+    panel.removeChildComponent(&led);
+
     ZELLedComponent dark(0, 0, "dark", on, juce::Image());
     dark.setEnabled(false);
     EXPECT_EQ(pixelOf(dark, 5, 5).getAlpha(), 0) << "no off image draws nothing";

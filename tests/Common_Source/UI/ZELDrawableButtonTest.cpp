@@ -87,4 +87,69 @@ TEST(ZELDrawableButtonTest, DimmingIsAskedForAndTheCaptionColourFollowsTheMouse)
     button->UpdateControl(0, 0, {});
     EXPECT_EQ(button->getState(), juce::Button::buttonNormal);
 }
+
+// Disabled, however that came about (its own setting or a disabled parent, such as a panel under
+// an overlay), the button shows its disabled image at 0.4 over what lies behind it, as every
+// disabled control is drawn; asked to dim itself it is drawn at 0.3 and no dimmer.
+TEST(ZELDrawableButtonTest, DisabledItShowsItsDisabledImageDimmedHoweverItWasDisabled)
+{
+    const juce::Colour background(0xff181b1f);
+    struct Holder : juce::Component
+    {
+        explicit Holder(juce::Colour c) : colour(c) {}
+        void paint(juce::Graphics& g) override { g.fillAll(colour); }
+        juce::Colour colour;
+    };
+    const auto liftOf = [&](const juce::Image& image, juce::Rectangle<int> area) {
+        return brightest(image, area)
+               - juce::jmax(int(background.getRed()), int(background.getGreen()), int(background.getBlue()));
+    };
+    // The disabled image over the background at full opacity: what the dimming scales.
+    const auto disabledImage = skinImage("controls/box-disabled.png");
+    ASSERT_TRUE(disabledImage.isValid());
+    juce::Image full(juce::Image::ARGB, disabledImage.getWidth(), disabledImage.getHeight(), true);
+    {
+        juce::Graphics g(full);
+        g.fillAll(background);
+        g.drawImageAt(disabledImage, 0, 0);
+    }
+    const int fullLift = liftOf(full, full.getBounds());
+    ASSERT_GT(fullLift, 40);
+
+    struct Case
+    {
+        const char* how;
+        std::function<void(juce::Component& holder, ZELDrawableButton& button, bool disable)> set;
+        float opacity;
+    };
+    const Case cases[] = {
+        { "by itself", [](juce::Component&, ZELDrawableButton& b, bool off) { b.setEnabled(!off); }, 0.4f },
+        { "by itself, without dimming", [](juce::Component&, ZELDrawableButton& b, bool off) { b.setEnabled(!off, false); },
+          0.4f },
+        { "by its parent", [](juce::Component& h, ZELDrawableButton&, bool off) { h.setEnabled(!off); }, 0.4f },
+        { "with dimming", [](juce::Component&, ZELDrawableButton& b, bool off) { b.setEnabled(!off, true); }, 0.3f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        TestWindow window;
+        Holder holder(background);
+        holder.setBounds(0, 0, 200, 100);
+        window.add(holder);
+        ClickCounter counter;
+        auto button = makeBox(counter, false);
+        holder.addAndMakeVisible(*button);
+        const auto area = button->getBounds();
+        const int enabledLift = liftOf(paintComponent(holder), area);
+
+        c.set(holder, *button, true);
+        const int disabledLift = liftOf(paintComponent(holder), area);
+        EXPECT_NEAR(disabledLift, c.opacity * (float) fullLift, 3.0f);
+        PeerDriver(*button).click(area.getCentre() - area.getPosition());
+        EXPECT_EQ(counter.clicks, 0) << "a disabled button takes no click";
+
+        c.set(holder, *button, false);
+        EXPECT_EQ(liftOf(paintComponent(holder), area), enabledLift) << "enabled again, as before";
+    }
+}
 } // namespace

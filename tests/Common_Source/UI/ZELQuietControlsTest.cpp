@@ -98,7 +98,7 @@ TEST(ZELCaretComponentTest, OnlyTheFocusedFieldBlinksAndNoFieldWatchesTheDesktop
     modal.addToDesktop(0);
     modal.setVisible(true);
     modal.enterModalState(false);
-    ASSERT_TRUE(pumpMessagesUntil([&] { return !caretB->isVisible(); }, 3000));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return !caretB->isVisible(); }));
     modal.exitModalState(0);
 
     f.b.giveAwayKeyboardFocus();

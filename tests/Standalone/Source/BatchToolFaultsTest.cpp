@@ -38,11 +38,11 @@ std::vector<TOOL> tools()
 {
     return {
         { "IR2Syx", IR2SyxThread::kPatterns,
-          [](auto& s, const auto& files, const auto& in, const auto& out, auto* progress) -> std::unique_ptr<ToolBatchThread>
+          [](auto&, const auto& files, const auto& in, const auto& out, auto* progress) -> std::unique_ptr<ToolBatchThread>
           {
               ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
               version.model = 7;
-              return std::make_unique<IR2SyxThread>(&s.services, files, in, out, progress, eOutputFormatStandard,
+              return std::make_unique<IR2SyxThread>(files, in, out, progress, eOutputFormatStandard,
                                                     version, ZELSysexMsg::PAYLOAD_GET_SYSINFO {});
           },
           [](const auto& in, const auto& out, const auto& source) { return IR2SyxThread::outputFileFor(in, out, source); } },
@@ -52,12 +52,12 @@ std::vector<TOOL> tools()
           [](const auto& in, const auto& out, const auto& source)
           { return IRPhaseInvertThread::outputFileFor(in, out, source); } },
         { "Ref IR Batch", RefIrBatchThread::kPatterns,
-          [](auto& s, const auto& files, const auto& in, const auto& out, auto* progress) -> std::unique_ptr<ToolBatchThread>
+          [](auto&, const auto& files, const auto& in, const auto& out, auto* progress) -> std::unique_ptr<ToolBatchThread>
           {
               RefIrBatchThread::REFERENCE spectrum;
-              EXPECT_EQ(RefIrBatchThread::makeReference(&s.engine, in.getChildFile("Vantor Cab.syx"), 1, spectrum),
+              EXPECT_EQ(RefIrBatchThread::makeReference(in.getChildFile("Vantor Cab.syx"), 1, spectrum),
                         RefIrBatchThread::ReferenceResult::ok);
-              return std::make_unique<RefIrBatchThread>(&s.services, files, in, out, progress, eOutputFormatQuelvar,
+              return std::make_unique<RefIrBatchThread>(files, in, out, progress, eOutputFormatQuelvar,
                                                         spectrum);
           },
           // A mono source's dump, as Viv2Uza names it.

@@ -195,6 +195,41 @@ TEST_F(BrowseDialogThreadTest, ACancelledScanExaminesNoFurtherFileAndKeepsItsIte
         EXPECT_TRUE(examined.contains(name)) << name;
 }
 
+// The progress text's name costs the scan nothing per file: it hands a name over only when the
+// text has asked for one since, that of the next file it examines (the first file's at the start),
+// and once it has ended the last file it examined, kept or not.
+TEST_F(BrowseDialogThreadTest, TheNameShownIsOfAFileExaminedSinceItWasLastAskedFor)
+{
+    BrowseDialogThread worker(&services);
+    worker.setSearchData(tmp.get());
+    juce::StringArray examined, shown;
+    worker.setFileExaminedCallback([&](const juce::File& f) {
+        examined.add(f.getFileName());
+        if (examined.size() == 3 || examined.size() == 6)
+        {
+            juce::String name;
+            worker.getCurrentFilename(name);
+            shown.add(name);
+        }
+    });
+    worker.run();
+    ASSERT_GE(examined.size(), 8);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], examined[0]);
+    EXPECT_EQ(shown[1], examined[3]);
+    juce::String last;
+    worker.getCurrentFilename(last);
+    EXPECT_EQ(last, examined[examined.size() - 1]);
+
+    // A second scan starts with its own first file.
+    examined.clear();
+    shown.clear();
+    worker.setSearchData(tmp.child("Sub"));
+    worker.run();
+    ASSERT_GE(shown.size(), 1);
+    EXPECT_EQ(shown[0], examined[0]);
+}
+
 TEST_F(BrowseDialogThreadTest, LoadFileReplacesTheBlockAndRefusesWhatItCannotRead)
 {
     juce::MemoryBlock block("stale", 5);

@@ -191,7 +191,8 @@ inline std::vector<Operation> operations()
           },
           [](CommunicatorRig& r) {
               const auto stored = r.emu.storedDump(kSavedSlot);
-              return stored.has_value() && stored->words == captureCab() && r.emu.getCaptureName() == "Saved";
+              return stored.has_value() && stored->words == DeviceEmulator::withIrName(captureCab(), "Saved")
+                     && r.emu.getCaptureName() == "Saved";
           } },
         { "Hardware Mute", kOpHardwareMute, false, [](CommunicatorRig& r) { return r.comm->muteOutput(true); },
           [](CommunicatorRig& r) { return "device mute " + juce::String(r.emu.getMuteValue()); },

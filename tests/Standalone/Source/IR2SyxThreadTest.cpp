@@ -5,6 +5,7 @@
 #include "BatchToolTree.h"
 
 #include <IR2SyxThread.h>
+#include <IRConversions.h>
 #include <Tools/ToolDialogSupport.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ struct IR2SyxRun
         ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
         version.model = model;
         files = ToolDialogs::findFilesUnder(tree.root, IR2SyxThread::kPatterns, true);
-        IR2SyxThread worker(&reference.services, files, tree.root, out(), &progress,
+        IR2SyxThread worker(files, tree.root, out(), &progress,
                             (TONMIRA_OUTPUT_FORMAT_ID) format, version, {});
         worker.setErrorLogFolder(tmp.child("desktop"));
         worker.run();
@@ -129,7 +130,7 @@ TEST(IR2SyxThreadTest, QuelvarOutputForAVantorKeepsAQuelvarDumpsEncipheredWords)
     EXPECT_EQ(v.format, 0xA0);
     const auto deciphered = v.decipheredSamples();
     auto expected = r.tree.standardSamples;
-    r.reference.engine.calcQuelvarData(expected.data());
+    IRConversions::calcQuelvarData(expected.data());
     for (int i = 0; i < 2040; ++i)
         ASSERT_NEAR(deciphered[(size_t) i], expected[(size_t) i], 1e-7) << i;
 

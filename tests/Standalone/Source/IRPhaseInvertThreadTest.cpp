@@ -3,6 +3,7 @@
 // compared with the source times -1, sample for sample, everything else unchanged.
 
 #include "BatchToolTree.h"
+#include "HandWav.h"
 
 #include <IRPhaseInvertThread.h>
 #include <Tools/ToolDialogSupport.h>
@@ -211,5 +212,99 @@ TEST(IRPhaseInvertThreadTest, TheMostNegativeIntegerSampleBecomesTheMostPositive
     {
         EXPECT_FALSE(IRPhaseInvertThread::invertImage(juce::File(name), text)) << name;
         EXPECT_EQ(text, juce::MemoryBlock("not an IR", 9));
+    }
+}
+
+// A recording whose recorder was not finalised claims more samples than the file holds. The copy
+// holds exactly the whole frames of the source, negated, and its RIFF and data sizes say so: the
+// size of the copy less 8, and the frames' bytes (a pad byte after an odd count).
+TEST(IRPhaseInvertThreadTest, ACutRecordingGivesACopyOfItsWholeFramesWithSizesThatSaySo)
+{
+    ScopedTempFolder tmp;
+    // The case: a 16-bit stereo file of 9000 frames cut 2 bytes into frame 8368.
+    const auto full = tmp.child("full.wav");
+    ASSERT_TRUE(writeWav(full, { decayingIr(9000, 0.7f, 0.9995f), decayingIr(9000, -0.4f, 0.999f) }, 48000.0, 16));
+    const auto fullBytes = bytesOf(full);
+    size_t fullDataStart = 0;
+    for (size_t i = 12; i + 8 <= fullBytes.size() && fullDataStart == 0; ++i)
+        if (std::memcmp(&fullBytes[i], "data", 4) == 0)
+            fullDataStart = i + 8;
+    ASSERT_GT(fullDataStart, 0u);
+
+    const auto hand = [](int bits, int channels, size_t sampleBytes, int64_t dataSize, int64_t riffSize)
+    {
+        HandWav w;
+        w.bits = bits;
+        w.channels = channels;
+        for (size_t i = 0; i < sampleBytes; ++i)
+            w.samples.push_back((uint8_t) (i * 37 + 11));
+        w.dataSize = dataSize;
+        w.riffSize = riffSize;
+        const auto block = w.bytes();
+        const auto* p = static_cast<const uint8_t*>(block.getData());
+        return std::vector<uint8_t>(p, p + block.getSize());
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t dataStart;
+        int bytesPerFrame, bytesPerSample;
+        int64_t frames;
+    } cases[] = {
+        { "cut 16-bit stereo", std::vector<uint8_t>(fullBytes.begin(), fullBytes.begin() + (long) fullDataStart + 33470),
+          fullDataStart, 4, 2, 8367 },
+        { "sizes left at 0xFFFFFFFF, 24-bit", hand(24, 1, 1001, 0xFFFFFFFF, 0xFFFFFFFF), 44, 3, 3, 333 },
+        { "data size too large, odd 8-bit", hand(8, 1, 301, 5000, -1), 44, 1, 1, 301 },
+        { "RIFF size ending before the data", hand(16, 1, 600, -1, 4), 44, 2, 2, 300 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::MemoryBlock image(c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(IRPhaseInvertThread::invertImage(juce::File("/x/cut.wav"), image));
+
+        const auto length = (size_t) c.frames * (size_t) c.bytesPerFrame;
+        const auto size = c.dataStart + length + (length & 1);
+        ASSERT_EQ(image.getSize(), size);
+        const auto* y = static_cast<const uint8_t*>(image.getData());
+        const auto le32 = [](const uint8_t* p) { return (uint32_t) p[0] | (uint32_t) p[1] << 8 | (uint32_t) p[2] << 16 | (uint32_t) p[3] << 24; };
+        EXPECT_EQ(le32(y + 4), (uint32_t) (size - 8));
+        EXPECT_EQ(le32(y + c.dataStart - 4), (uint32_t) length);
+        // The rest of the header as it was.
+        EXPECT_TRUE(std::equal(y + 8, y + c.dataStart - 4, c.bytes.begin() + 8));
+        // The samples negated (8-bit: unsigned around 128), the pad byte 0.
+        for (size_t i = 0; i < length; i += (size_t) c.bytesPerSample)
+        {
+            int64_t v = 0, w = 0;
+            for (int b = 0; b < c.bytesPerSample; ++b)
+            {
+                v |= (int64_t) c.bytes[c.dataStart + i + (size_t) b] << (8 * b);
+                w |= (int64_t) y[c.dataStart + i + (size_t) b] << (8 * b);
+            }
+            const int bits = 8 * c.bytesPerSample;
+            const auto signedOf = [bits](int64_t x)
+            { return bits == 8 ? x - 128 : (x >> (bits - 1)) != 0 ? x - ((int64_t) 1 << bits) : x; };
+            v = signedOf(v);
+            w = signedOf(w);
+            ASSERT_EQ(w, std::min(-v, ((int64_t) 1 << (bits - 1)) - 1)) << "byte " << i;
+        }
+        if (length & 1)
+        {
+            EXPECT_EQ(y[size - 1], 0);
+        }
+
+        // The framework's reader takes the copy as it stands, every frame of it.
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader(
+            format.createReaderFor(new juce::MemoryInputStream(image, false), true));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->lengthInSamples, c.frames);
+
+        // The copy is whole: inverted twice, it comes back byte for byte.
+        auto twice = image;
+        ASSERT_TRUE(IRPhaseInvertThread::invertImage(juce::File("/x/cut.wav"), twice));
+        ASSERT_TRUE(IRPhaseInvertThread::invertImage(juce::File("/x/cut.wav"), twice));
+        EXPECT_EQ(twice, image);
     }
 }

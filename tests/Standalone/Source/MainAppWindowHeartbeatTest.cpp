@@ -3,6 +3,7 @@
 // the message loop; the device is the emulator behind the MIDI ports.
 
 #include "DeviceEmulator.h"
+#include "DeviceLinkRig.h"
 #include "MainAppWindow.h"
 #include "MessagePump.h"
 #include "ShellTestRig.h"
@@ -109,9 +110,11 @@ TEST(MainAppWindowHeartbeatTest, TheHeartbeatStopsWithNothingToDoAndWakesForWork
     EXPECT_EQ(r.comm->getRequestedDevice(), ZELSysexMsg::MODEL_NONE);
 }
 
-// While a device is asked for and its ports are not there, the heartbeat ticks only as the next
-// attempt to open them falls due, once a second.
-TEST(MainAppWindowHeartbeatTest, BetweenAttemptsToOpenThePortsTheHeartbeatWaitsForTheNext)
+// While a device is asked for, the heartbeat ticks as its identification needs: between
+// attempts to open the ports it waits for the next, once a second; with the ports up and the
+// device not identified yet (no operation running, say between who-am-I and the version's
+// query) it ticks every period; with nothing asked for it sleeps.
+TEST(MainAppWindowHeartbeatTest, WhileADeviceIsAskedForTheHeartbeatTicksAsItsIdentificationNeeds)
 {
     HeartbeatRig r;
     r.emu.setPresent(false);
@@ -119,16 +122,93 @@ TEST(MainAppWindowHeartbeatTest, BetweenAttemptsToOpenThePortsTheHeartbeatWaitsF
     r.window->holdHeartbeat(); // the test ticks from here on
     r.comm->setRequestedDevice(3);
     ZELSysexMsg::g_deviceId = 3;
-    const auto attempt = r.clock.nowMs();
-    ASSERT_TRUE(r.window->openMidiConnenctions() == false);
     struct Case
     {
-        uint32_t after;
+        uint32_t after; // since the last attempt to open the ports
         int expected;
     };
-    for (const Case c : { Case { 0, 1001 }, Case { 300, 701 }, Case { 995, 10 }, Case { 1000, 10 }, Case { 1001, 10 },
-                          Case { 5000, 10 } })
-        EXPECT_EQ(r.window->millisecondsToNextTick(attempt + c.after), c.expected) << c.after;
-    r.comm->setRequestedDevice(ZELSysexMsg::MODEL_NONE);
-    EXPECT_EQ(r.window->millisecondsToNextTick(attempt + 300), 0) << "nothing asked for any more";
+    struct State
+    {
+        const char* what;
+        std::function<void()> enter;
+        std::vector<Case> cases;
+    };
+    const State states[] = {
+        { "ports absent", [&] { EXPECT_FALSE(r.window->openMidiConnenctions()); },
+          { { 0, 1001 }, { 300, 701 }, { 995, 10 }, { 1000, 10 }, { 1001, 10 }, { 5000, 10 } } },
+        { "ports up, no model yet",
+          [&] {
+              r.emu.setPresent(true);
+              EXPECT_TRUE(r.window->openMidiConnenctions());
+          },
+          { { 0, 10 }, { 300, 10 }, { 5000, 10 } } },
+        { "ports up, who-am-I answered, the version not yet", [&] { r.comm->setModelNumber(3); },
+          { { 0, 10 }, { 300, 10 } } },
+        { "nothing asked for any more",
+          [&] {
+              r.comm->setRequestedDevice(ZELSysexMsg::MODEL_NONE);
+              ZELSysexMsg::g_deviceId = ZELSysexMsg::MODEL_NONE;
+          },
+          { { 300, 0 } } },
+    };
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE(state.what);
+        state.enter();
+        const auto attempt = r.clock.nowMs();
+        EXPECT_FALSE(r.comm->hasWorkPending());
+        for (const Case c : state.cases)
+            EXPECT_EQ(r.window->millisecondsToNextTick(attempt + c.after), c.expected) << c.after;
+    }
+}
+
+// A wake that comes while the quit asks about unsaved changes is answered by a tick within a
+// tick period once the question has been answered: whether the question was asked from the close
+// button or by a tick (a box opened inside a tick, which the wake's own tick waits for).
+TEST(MainAppWindowHeartbeatTest, AWakeWhileTheQuitAsksGivesATickOnceTheQuestionIsAnswered)
+{
+    HeartbeatRig r;
+    QuitRequests app;
+    int answeredAt = 0; // the ticks run when the question had been answered
+    app.onQuit = [&] {
+        r.window->isOkToQuit();
+        answeredAt = r.window->getTickCount();
+    };
+    DeviceLink_LoadIr(*r.central); // unsaved changes
+    ASSERT_TRUE(r.runUntil([&] { return !r.beating(); }));
+    auto& alerts = r.shell.alerts;
+    alerts.taken();
+    alerts.answer = false; // Cancel: the application goes on
+    alerts.whileAsking = [&](const RecordingAlerts::Shown&) {
+        r.window->wakeHeartbeat();
+        runPendingMessages();
+    };
+    const juce::ScopeGuard forget { [&] { alerts.whileAsking = nullptr; } };
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> quit;
+    };
+    const Row rows[] = {
+        { "asked from the close button", [&] { r.window->closeButtonPressed(); } },
+        { "asked by a tick", [&] { r.window->closeApplication(false); } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(r.beating());
+        const int requests = app.requests;
+        row.quit();
+        ASSERT_TRUE(r.runUntil([&] { return app.requests > requests && !r.window->isQuitAsking(); }));
+        const auto asked = alerts.taken();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].message, "The session has unsaved changes. Would you like to quit Tonmira 3?");
+        // The tick has come already, or is due within a tick period.
+        const bool due = r.window->getTickCount() > answeredAt
+                         || (r.beating() && r.window->getTimerInterval() == MainAppWindow::kTickMs);
+        EXPECT_TRUE(due) << "the wake was lost";
+        EXPECT_TRUE(r.runUntil([&] { return r.window->getTickCount() > answeredAt; }));
+        ASSERT_TRUE(r.runUntil([&] { return !r.beating(); }));
+    }
 }

@@ -12,7 +12,6 @@ constexpr uint8_t kWhoAmI = 0x00, kMute = 0x3E, kCaptureControl = 0x40;
 constexpr const char* kUnsaved = "The session has unsaved changes. Would you like to quit Tonmira 3?";
 constexpr const char* kCancelTransfer =
     "Closing the application will cancel the current transfer. Would you like to continue?";
-constexpr const char* kForceQuit = "Transfer could not be canceled. Click OK to force quit.";
 
 // The MUTE values the device was sent, in order (1 releases the mute).
 std::vector<int> muteValues(const DeviceEmulator& device)
@@ -120,8 +119,25 @@ TEST(MainAppWindowQuitTest, EachDeviceStateQuitsInTimeWithTheMuteReleasedOnlyFor
         // does not wait for its time-out.
         { "verified Vantor that stops answering", 3, true, false,
           [](QuitScene& s) { s.rig.device.addFault({ Kind::Drop, kMute }); }, {}, kLimit, { 1 }, {} },
-        { "mid-transfer", 3, true, false, [](QuitScene& s) { s.startTransfer(10); }, {}, 200, { 1 },
-          { kCancelTransfer } },
+        // The transfer goes on while its question is open, and its progress bar follows it.
+        { "mid-transfer", 3, true, false,
+          [](QuitScene& s) {
+              s.startTransfer(10);
+              ASSERT_TRUE(s.rig.tickUntil([&] { return s.rig.central->isCommProgressBarVisible(); }));
+          },
+          [](QuitScene& s) {
+              auto& streamer = s.rig.midi->streamer;
+              const auto acknowledged = streamer.GetAcknowledgedCount();
+              ASSERT_TRUE(s.rig.tickUntil(
+                  [&] {
+                      s.tick(0);
+                      return streamer.GetAcknowledgedCount() >= acknowledged + 10;
+                  },
+                  3000, 0));
+              EXPECT_EQ(streamer.GetTimerState(), eSysexTimerRunning);
+              EXPECT_DOUBLE_EQ(s.rig.central->getCommProgress(), streamer.GetAcknowledgedCount() / 66.0);
+          },
+          200, { 1 }, { kCancelTransfer } },
         // The transfer completes while its question is open: an ended transfer needs no cancel,
         // and a second request to quit meanwhile opens no second box.
         { "mid-transfer, ending while asked", 3, true, false, [](QuitScene& s) { s.startTransfer(60); },

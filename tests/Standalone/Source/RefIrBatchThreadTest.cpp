@@ -30,10 +30,10 @@ struct RefRun
     {
         EXPECT_TRUE(tree.ok);
         RefIrBatchThread::REFERENCE spectrum;
-        EXPECT_EQ(RefIrBatchThread::makeReference(&session.engine, referenceFile, channel, spectrum),
+        EXPECT_EQ(RefIrBatchThread::makeReference(referenceFile, channel, spectrum),
                   RefIrBatchThread::ReferenceResult::ok);
         files = ToolDialogs::findFilesUnder(tree.root, RefIrBatchThread::kPatterns, true);
-        RefIrBatchThread worker(&session.services, files, tree.root, out(), &progress,
+        RefIrBatchThread worker(files, tree.root, out(), &progress,
                                 (TONMIRA_OUTPUT_FORMAT_ID) format, spectrum);
         worker.setErrorLogFolder(tmp.child("desktop"));
         worker.setChannelPreparedCallback([this](const juce::File& source, int c, const double* x)
@@ -108,8 +108,9 @@ TEST(RefIrBatchThreadTest, EveryIrIsCorrectedAsTheEngineCorrectsASlotAndWrittenA
     EXPECT_TRUE(r.tree.sourcesUnchanged());
     // The Quelvar dump cannot be read as samples, as the slots cannot read it.
     juce::StringArray expectedLog;
-    for (const auto& f : { r.tree.brokenDump, r.tree.foreignIr, r.tree.quelvarDump })
+    for (const auto& f : { r.tree.brokenDump, r.tree.foreignIr })
         expectedLog.add("Invalid IR file: " + f.getFullPathName());
+    expectedLog.add("A Quelvar dump cannot be converted to Standard: " + r.tree.quelvarDump.getFullPathName());
     EXPECT_EQ(r.log, expectedLog);
     expectEngineCorrection(r, eOutputFormatStandard, 1);
 
@@ -117,9 +118,9 @@ TEST(RefIrBatchThreadTest, EveryIrIsCorrectedAsTheEngineCorrectsASlotAndWrittenA
     // impulse (to the regularisation of its weakest bins).
     ASSERT_TRUE(refs.child("in").createDirectory() && amp.copyFileTo(refs.child("in/Amp.wav")));
     RefIrBatchThread::REFERENCE spectrum;
-    ASSERT_EQ(RefIrBatchThread::makeReference(&r.session.engine, amp, 1, spectrum), RefIrBatchThread::ReferenceResult::ok);
+    ASSERT_EQ(RefIrBatchThread::makeReference(amp, 1, spectrum), RefIrBatchThread::ReferenceResult::ok);
     std::atomic<double> progress { 0.0 };
-    RefIrBatchThread self(&r.session.services, { refs.child("in/Amp.wav") }, refs.child("in"), refs.child("out"),
+    RefIrBatchThread self({ refs.child("in/Amp.wav") }, refs.child("in"), refs.child("out"),
                           &progress, eOutputFormatStandard, spectrum);
     std::vector<double> corrected;
     self.setChannelPreparedCallback([&](const juce::File&, int, const double* x) { corrected.assign(x, x + 16384); });
@@ -178,18 +179,16 @@ TEST(RefIrBatchThreadTest, AReferenceThatCannotBeReadOrIsSilentGivesNoSpectrum)
     {
         RefIrBatchThread::REFERENCE spectrum;
         bool isStereo = !c.stereo;
-        EXPECT_EQ(RefIrBatchThread::makeReference(&session.engine, c.file, c.channel, spectrum, &isStereo), c.expected)
+        EXPECT_EQ(RefIrBatchThread::makeReference(c.file, c.channel, spectrum, &isStereo), c.expected)
             << c.file.getFileName() << " channel " << c.channel;
         EXPECT_EQ(isStereo, c.stereo) << c.file.getFileName();
         EXPECT_EQ(spectrum.re.empty(), c.expected != R::ok) << c.file.getFileName();
     }
-    RefIrBatchThread::REFERENCE none;
-    EXPECT_EQ(RefIrBatchThread::makeReference(nullptr, stereo, 1, none), R::noEngine);
 
     // A worker without a spectrum converts nothing.
     std::atomic<double> progress { 0.0 };
     ASSERT_TRUE(writeWav(tmp.child("in/Cab.wav"), { ampResponse(100) }));
-    RefIrBatchThread worker(&session.services, { tmp.child("in/Cab.wav") }, tmp.child("in"), tmp.child("out"),
+    RefIrBatchThread worker({ tmp.child("in/Cab.wav") }, tmp.child("in"), tmp.child("out"),
                             &progress, eOutputFormatStandard, {});
     worker.run();
     EXPECT_EQ(worker.getNumIrsConverted(), 0);

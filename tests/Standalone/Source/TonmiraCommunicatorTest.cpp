@@ -96,18 +96,25 @@ TEST(CommunicatorTest, VersionQueryTimeOutNamesTheFirmwareForModelsWithDrivers)
     }
 }
 
+// Each step left unanswered is passed over; without the mute release (a device that has not
+// said who it is) only the goodbye goes.
 TEST(CommunicatorTest, AppDisconnectPassesOverUnansweredSteps)
 {
-    CommunicatorRig rig(6);
-    rig.emu.addFault({ Fault::Kind::Drop, -1 });
-    ASSERT_TRUE(rig.comm->appDisconnect());
-    rig.timeOutNext(0x3E, 0);
-    rig.timeOutNext(0x42, 0);
-    ASSERT_TRUE(rig.finish(kOpAppDisconnect));
-    EXPECT_EQ(rig.emu.receivedCount(0x3E), 1);
-    EXPECT_EQ(rig.emu.receivedCount(0x42), 1);
-    EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 30, 31 }));
-    EXPECT_TRUE(rig.alerts.taken().empty());
+    for (const bool releaseMute : { true, false })
+    {
+        SCOPED_TRACE(releaseMute ? "mute released" : "no mute to release");
+        CommunicatorRig rig(6);
+        rig.emu.addFault({ Fault::Kind::Drop, -1 });
+        ASSERT_TRUE(rig.comm->appDisconnect(releaseMute));
+        if (releaseMute)
+            rig.timeOutNext(0x3E, 0);
+        rig.timeOutNext(0x42, 0);
+        ASSERT_TRUE(rig.finish(kOpAppDisconnect));
+        EXPECT_EQ(rig.emu.receivedCount(0x3E), releaseMute ? 1 : 0);
+        EXPECT_EQ(rig.emu.receivedCount(0x42), 1);
+        EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 30, 31 }));
+        EXPECT_TRUE(rig.alerts.taken().empty());
+    }
 }
 
 TEST(CommunicatorTest, HardwareMuteOutcomes)
@@ -632,6 +639,50 @@ TEST(CommunicatorTest, CapturePollingHasADeadline)
     const auto alerts = rig.alerts.taken();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].message, juce::String(kTimeOutPrefix) + "Perform IR Capture : query_ir_capture");
+}
+
+// A capture saved to a user cab whose acknowledgement never comes (lost, or garbled and so
+// dropped): the device got the save and may well hold the capture, which the time-out says, on
+// every model. Lost earlier (the slot never set) or refused, nothing was stored and it says no more.
+TEST(CommunicatorTest, ACaptureSaveLeftUnconfirmedSaysTheIRMayHaveBeenStored)
+{
+    struct Row
+    {
+        const char* what;
+        Fault fault;
+        const char* title;
+        juce::String message;
+        bool stored;
+    };
+    const juce::String prefix = juce::String(kTimeOutPrefix) + "Save IR Capture to user cab slot : ";
+    const juce::String unconfirmed =
+        "\n\nThe device did not confirm the save to the user cab; the IR may have been stored.";
+    const Row rows[] = {
+        { "save unanswered", { Fault::Kind::Drop, 0x40 }, "Communication time-out",
+          prefix + "ir_capture_save_to_user_cab_slot" + unconfirmed, true },
+        { "save answered garbled", { Fault::Kind::BadChecksum, 0x40 }, "Communication time-out",
+          prefix + "ir_capture_save_to_user_cab_slot" + unconfirmed, true },
+        { "slot unanswered", { Fault::Kind::Drop, 0x3F }, "Communication time-out",
+          prefix + "ir_capture_set_cab_slot", false },
+        { "save refused", { Fault::Kind::Refuse, 0x40, 0, 0, 2 }, "Error",
+          "An error has occurred in the IR capture process.", false },
+    };
+    for (const uint8_t model : { uint8_t(3), uint8_t(6), uint8_t(7), uint8_t(8) })
+        for (const auto& r : rows)
+        {
+            SCOPED_TRACE(juce::String(model) + ", " + r.what);
+            CommunicatorRig rig(model);
+            rig.emu.addFault(r.fault);
+            const auto slot = ZELSysexMsg::CAB_NUMBER(3);
+            ASSERT_TRUE(rig.comm->controlIRCapture(ZELSysexMsg::IRCAP_SAVE, 0, 0, "Kept", slot));
+            ASSERT_TRUE(rig.finishWithTime(kOpSaveToUserCab));
+            EXPECT_EQ(rig.takeCodes(), (std::vector<int> { 26, 1 })) << "never told as saved";
+            const auto alerts = rig.alerts.taken();
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0].title, r.title);
+            EXPECT_EQ(alerts[0].message, r.message);
+            EXPECT_EQ(rig.emu.storedDump(3).has_value(), r.stored);
+        }
 }
 
 TEST(CommunicatorTest, RefusedCallsKeepTheRunningOperationsArguments)

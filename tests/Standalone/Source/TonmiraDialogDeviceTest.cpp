@@ -6,6 +6,8 @@
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
 
+#include <optional>
+
 // The device connection as the user meets it: the Connect menu, the heartbeat, verification,
 // the title bar, failures, disconnects, the quit's mute release, the scratchpad menu and the
 // EZ-setup parameters, against the device emulator.
@@ -207,33 +209,96 @@ TEST(TonmiraDialogDeviceTest, AnotherModelDisconnectsTheFirstAndThenConnects)
     }
 }
 
-// Another model picked while the device is still saying who it is: the device being left is
-// told goodbye and asked nothing more (neither its version nor its system values).
-TEST(TonmiraDialogDeviceTest, AnotherModelPickedWhileWhoAmIRunsQueriesNothingOfTheDeviceLeft)
+// model switch x the phase of the first device's identification -> the boxes shown and what the
+// device being left is sent after the switch. An operation under way ends first (the user is told
+// so), then the device is told goodbye; its output mute is released only once it has said who it
+// is and given its version, and one still saying who it is is asked nothing more (neither version
+// nor system values). Then the other model connects.
+TEST(TonmiraDialogDeviceTest, AnotherModelPickedWhileTheFirstIsIdentifiedTellsAndSendsOnlyWhatItShould)
 {
     constexpr uint8_t kSysInfo = 0x47, kGoodbye = 0x42;
-    DeviceLinkRig rig(3);
-    rig.choose(eCmdConnectVantor);
-    ASSERT_TRUE(rig.tickUntil([&] { return rig.device.receivedCount(kWhoAmI) > 0; }));
-    ASSERT_TRUE(rig.comm->isStateMachineExecuting()) << "who-am-I has not ended yet";
-    const auto sentBefore = rig.functions().size();
+    using Kind = DeviceEmulator::Fault::Kind;
+    const juce::String willDisconnect = juce::String(": ") + kWillDisconnect;
+    struct Row
+    {
+        const char* phase;
+        std::vector<DeviceEmulator::Fault> faults;
+        std::function<void(DeviceLinkRig&)> reach; // after Connect > Vantor
+        juce::StringArray boxes;
+        std::vector<int> toTheVantor; // after Corvane was picked
+    };
+    const auto whoAmISent = [](DeviceLinkRig& rig) {
+        ASSERT_TRUE(rig.tickUntil([&] { return rig.device.receivedCount(kWhoAmI) > 0; }));
+    };
+    const std::vector<Row> rows = {
+        { "ports not open yet", {}, [](DeviceLinkRig&) {}, {}, {} },
+        { "who-am-I awaiting its reply", { { Kind::Late, kWhoAmI, 0, 0, 1000, true } }, whoAmISent,
+          { willDisconnect }, { kGoodbye } },
+        { "who-am-I answered, not ended yet", {},
+          [&whoAmISent](DeviceLinkRig& rig) {
+              whoAmISent(rig);
+              ASSERT_TRUE(rig.comm->isStateMachineExecuting());
+          },
+          { willDisconnect }, { kGoodbye } },
+        // The device never says who it is: the wait ends with the identification's own time-out.
+        { "who-am-I unanswered", { { Kind::Drop, kWhoAmI } }, whoAmISent,
+          { willDisconnect, timeOutText("Who am I : 2 <no user-readable text>") },
+          std::vector<int>(10, kWhoAmI) },
+        { "version awaited",
+          { { Kind::Late, kVersion, 0, 0, 1000, true } },
+          [](DeviceLinkRig& rig) {
+              ASSERT_TRUE(rig.tickUntil([&] { return rig.device.receivedCount(kVersion) > 0; }));
+          },
+          { willDisconnect }, { kSysInfo, kGoodbye, kMute, kGoodbye } },
+        { "verified, cab names being read", {},
+          [](DeviceLinkRig& rig) {
+              ASSERT_TRUE(rig.tickUntil([&] { return rig.central->isDeviceVerified(); }));
+          },
+          { willDisconnect }, { kCabName, kCabName, kCabName, kCabName, kCabName, kMute, kGoodbye } },
+        { "verified, idle", {},
+          [](DeviceLinkRig& rig) {
+              ASSERT_TRUE(rig.tickUntil([&] { return rig.central->isDeviceVerified(); }));
+              rig.tickUntilQuiet();
+          },
+          {}, { kMute, kGoodbye } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.phase);
+        DeviceLinkRig rig(3);
+        for (const auto& f : row.faults)
+            rig.device.addFault(f);
+        rig.choose(eCmdConnectVantor);
+        row.reach(rig);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_TRUE(rig.alerts().taken().empty());
+        const auto sentBefore = rig.functions().size();
 
-    rig.choose(eCmdConnectCorvane);
-    EXPECT_EQ(texts(rig.alerts().taken()), juce::StringArray(juce::String(": ") + kWillDisconnect));
-    ASSERT_TRUE(rig.tickUntil([&] { return rig.device.receivedCount(kGoodbye) > 0; }));
-    rig.tickUntil([&] { return !rig.comm->isStateMachineExecuting(); });
-    const auto all = rig.functions();
-    const std::vector<int> toTheVantor(all.begin() + static_cast<long>(sentBefore), all.end());
-    EXPECT_EQ(toTheVantor, (std::vector<int> { kMute, kGoodbye }));
-    EXPECT_EQ(rig.device.receivedCount(kVersion), 0);
-    EXPECT_EQ(rig.device.receivedCount(kSysInfo), 0);
+        rig.choose(eCmdConnectCorvane);
+        // Once the Corvane is asked for, the device on the line is one.
+        std::optional<size_t> sentToTheVantor;
+        ASSERT_TRUE(rig.tickUntil(
+            [&] {
+                rig.device.deliverDue();
+                if (!sentToTheVantor && rig.comm->getRequestedDevice() == 6)
+                {
+                    sentToTheVantor = rig.functions().size();
+                    rig.device.clearFaults();
+                    rig.device.setModel(6);
+                }
+                return rig.central->isDeviceVerified() && ZELSysexMsg::g_deviceId.load() == 6;
+            },
+            3000, 250));
+        rig.tickUntilQuiet();
 
-    // Then the Corvane is connected and verified.
-    rig.device.setModel(6);
-    ASSERT_TRUE(rig.tickUntil([&] { return rig.central->isDeviceVerified(); }));
-    rig.tickUntilQuiet();
-    EXPECT_EQ(ZELSysexMsg::g_deviceId.load(), 6);
-    EXPECT_TRUE(rig.alerts().taken().empty());
+        EXPECT_EQ(texts(rig.alerts().taken()).joinIntoString("|"), row.boxes.joinIntoString("|"));
+        const auto all = rig.functions();
+        const std::vector<int> toTheVantor(all.begin() + static_cast<long>(sentBefore),
+                                           all.begin() + static_cast<long>(*sentToTheVantor));
+        EXPECT_EQ(toTheVantor, row.toTheVantor);
+        EXPECT_TRUE(rig.connectMenu().contains("Corvane=1025(tick)")) << rig.connectMenu();
+    }
 }
 
 // Disconnect while Refresh Cab Names runs: the user is told, and App Disconnect starts only

@@ -273,6 +273,24 @@ TEST(AboutDialogTest, BuiltFromTheSkinWithTheVersionAndALinkToTheReadme)
     EXPECT_EQ(opened[0], about.getLinkTarget());
     saveSnapshot(about, "AboutBox");
     host.removeFromDesktop();
+
+    // As the box opens it: in the web browser, and a box names the README when none could.
+    for (const bool browserOpens : { true, false })
+    {
+        RecordingAlerts alerts;
+        ScriptedWebBrowser browser(browserOpens);
+        AboutDialog box(&skin, false);
+        box.openLink(box.getLinkTarget());
+        runPendingMessages();
+        ASSERT_EQ(browser.asked.size(), 1u);
+        EXPECT_EQ(browser.asked[0], box.getLinkTarget());
+        const auto shown = alerts.taken();
+        ASSERT_EQ(shown.size(), browserOpens ? 0u : 1u);
+        if (!browserOpens)
+        {
+            EXPECT_EQ(shown[0].message, "No web browser could open the README:\n\n" + box.getLinkTarget().getFullPathName());
+        }
+    }
 }
 
 TEST(AboutDialogTest, WithoutItsSkinSectionTheBoxIsPlainButReadable)

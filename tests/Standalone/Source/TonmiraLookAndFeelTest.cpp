@@ -92,16 +92,6 @@ public:
     int closes = 0;
 };
 
-// Runs the message loop until the condition holds (focus changes reach a window through the
-// X server and a framework timer), for at most two seconds.
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
-        dispatchMessagesFor(5);
-    return condition();
-}
-
 // A pixel of the title gradient at the row, away from any text.
 juce::Colour gradientAt(int row, int height = 26)
 {
@@ -112,7 +102,7 @@ TEST_F(LookAndFeelFixture, MainWindowTitleBarShowsGradientSessionNameIconAndStat
 {
     TestWindow window(MainAppWindow::kWindowName, lookAndFeel);
     const int w = window.getWidth();
-    ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return window.isActiveWindow(); }));
 
     // Before the shell's first state: no icon, so neither icon nor status text.
     EXPECT_EQ(lookAndFeel.getStatusText(), "Not Connected");
@@ -164,12 +154,12 @@ TEST_F(LookAndFeelFixture, AnInactiveMainWindowBrightensTheGradientAndDimsIconAn
 {
     TestWindow window(MainAppWindow::kWindowName, lookAndFeel);
     lookAndFeel.SetDocumentWindowIcon(&window, eConnectionConnected);
-    ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return window.isActiveWindow(); }));
     const auto active = window.titleBar();
 
     TestWindow other("Other window", lookAndFeel, 300);
     other.toFront(true);
-    ASSERT_TRUE(waitFor([&] { return !window.isActiveWindow(); }));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return !window.isActiveWindow(); }));
     const auto inactive = window.titleBar();
     saveImageSnapshot(inactive, "TitleBar-main-inactive");
 
@@ -222,14 +212,14 @@ TEST_F(LookAndFeelFixture, AClickThroughTheXServerOnTheCloseButtonReachesTheWind
     // message loop's handler and can leave the click waiting in Xlib's queue.
     TonmiraXEventWake wake;
     TestWindow window(MainAppWindow::kWindowName, lookAndFeel);
-    ASSERT_TRUE(waitFor([&] { return window.isShowing() && window.getPeer() != nullptr; }));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return window.isShowing() && window.getPeer() != nullptr; }));
     const auto target = window.getCloseButton()->getScreenBounds().getCentre();
     juce::ChildProcess xdotool;
     ASSERT_TRUE(xdotool.start(juce::StringArray { "xdotool", "mousemove", juce::String(target.x),
                                                   juce::String(target.y), "click", "1" }));
     // Let the pointer move back out afterwards, so that later tests start without a hover.
-    EXPECT_TRUE(waitFor([&] { return !xdotool.isRunning(); }));
-    EXPECT_TRUE(waitFor([&] { return window.closes == 1; }));
+    EXPECT_TRUE(pumpMessagesUntil([&] { return !xdotool.isRunning(); }));
+    EXPECT_TRUE(pumpMessagesUntil([&] { return window.closes == 1; }));
     juce::ChildProcess away;
     away.start(juce::StringArray { "xdotool", "mousemove", "0", "0" });
     away.waitForProcessToFinish(5000);
@@ -367,7 +357,7 @@ TEST_F(LookAndFeelFixture, PopupMenusHaveTheSkinsBackgroundBorderAndFont)
     menu.addItem(12, "Disabled item", false);
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({ 80, 110, 1, 1 }));
     juce::Component* shown = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pumpMessagesUntil([&] {
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
             if (auto* c = juce::Desktop::getInstance().getComponent(i); c != &window && c->isShowing()
                                                                           && c->getWidth() > 100)
@@ -427,6 +417,17 @@ TEST_F(LookAndFeelFixture, MenuBarItemsLightOnlyWhenOpenOrUnderTheMouse)
     EXPECT_TRUE(colourIs(textColour(plainOpen, plain.findColour(juce::PopupMenu::highlightedBackgroundColourId)),
                          juce::Colour(0xffffcc00), 8));
     bar.setLookAndFeel(&lookAndFeel);
+    // A bar that a modal window blocks takes no click: the title under the pointer does not
+    // light, the open menu's title does.
+    {
+        juce::Component modal;
+        modal.enterModalState(false);
+        EXPECT_EQ(item(true, false).getPixelAt(2, 2).getAlpha(), 0) << "lit under a modal window";
+        EXPECT_EQ(item(false, true).getPixelAt(2, 2), kAccentFill);
+        modal.exitModalState(0);
+    }
+    runPendingMessages();
+
     bar.setEnabled(false);
     const auto disabled = item(true, true);
     EXPECT_EQ(disabled.getPixelAt(2, 2).getAlpha(), 0);

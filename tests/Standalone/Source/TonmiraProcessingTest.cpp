@@ -1,4 +1,5 @@
 #include "../../Common_Source/DspTestData.h"
+#include "../../Common_Source/QuelvarReference.h"
 #include "AudioProcessors/CabinetAudioProcessor.h"
 #include "CommunicatorRig.h"
 #include "FakeServices.h"
@@ -123,50 +124,7 @@ struct EngineFixture : public ::testing::Test
 
 } // namespace
 
-namespace
-{
-// The decimation filter of the Quelvar conversion from its closed form: sinc at 2800 Hz,
-// Kaiser window, beta 13, 1025 taps that sum to 1.
-std::vector<double> kaiserLowPass()
-{
-    std::vector<double> k(1025);
-    double sum = 0;
-    for (int n = 0; n < 1025; ++n)
-    {
-        const int m = n - 512;
-        const double fc = 7.0 / 120.0;
-        const double s = m == 0 ? 2.0 * fc : std::sin(2.0 * kPi * fc * m) / (kPi * m);
-        const double r = n / 512.0 - 1.0;
-        k[(size_t) n] = s * std::cyl_bessel_i(0.0, 13.0 * std::sqrt(1.0 - r * r)) / std::cyl_bessel_i(0.0, 13.0);
-        sum += k[(size_t) n];
-    }
-    for (auto& v : k)
-        v /= sum;
-    return k;
-}
-
-// What a Quelvar device IR carries for an IR: its first 1024 samples, then the rest (faded in
-// over 960..1023) low-passed and read at every 8th sample from sample 64 on.
-std::vector<double> quelvarLayout(const std::vector<double>& x)
-{
-    const auto k = kaiserLowPass();
-    std::vector<double> rest(kN, 0.0);
-    for (int n = 960; n < kN; ++n)
-        rest[(size_t) n] = n < 1024 ? x[(size_t) n] * (1.0 - (0.5 + 0.5 * std::cos((n - 960) * kPi / 64))) : x[(size_t) n];
-    std::vector<double> out(x.begin(), x.begin() + 1024);
-    for (int i = 0; i < 1016; ++i)
-    {
-        const int at = 8 * (8 + i);
-        double acc = 0;
-        for (int j = -512; j <= 512; ++j)
-            if (at + j >= 0 && at + j < kN)
-                acc += rest[(size_t) (at + j)] * k[(size_t) (512 - j)];
-        out.push_back(acc);
-    }
-    return out;
-}
-} // namespace
-
+using quelvartest::quelvarLayout;
 using TonmiraProcessingTest = EngineFixture;
 
 TEST_F(TonmiraProcessingTest, ParallelMixIsTheGainWeightedAverage)
@@ -761,50 +719,6 @@ TEST_F(TonmiraProcessingTest, PassThroughsReachTheSession)
     EXPECT_FALSE(engine.session_hasMixerIrs());
 }
 
-TEST_F(TonmiraProcessingTest, QuelvarConversion)
-{
-    // An impulse: the head is kept, the residual is zero.
-    std::vector<double> x(kN, 0.0);
-    x[0] = 1.0;
-    EXPECT_TRUE(engine.calcQuelvarData(x.data()));
-    EXPECT_EQ(x[0], 1.0);
-    for (int n = 1; n < kN; ++n)
-        ASSERT_EQ(x[(size_t) n], 0.0) << n;
-
-    const auto k = kaiserLowPass();
-
-    // Zero before 1024: sample 1024 + i is the signal low-passed at sample 64 + 8i (of the
-    // part from 1024 on).
-    const auto y = decayingNoise(kN, 70, 3000.0);
-    std::vector<double> in(kN, 0.0);
-    std::copy(y.begin() + 1024, y.end(), in.begin() + 1024);
-    auto out = in;
-    engine.calcQuelvarData(out.data());
-    for (int n = 0; n < 1024; ++n)
-        ASSERT_EQ(out[(size_t) n], 0.0);
-    for (int i = 0; i < 1016; ++i)
-    {
-        const int at = 8 * (8 + i); // decimated value 8 + i stands for sample 8 (8 + i)
-        double acc = 0;
-        for (int j = -512; j <= 512; ++j)
-        {
-            const int m = at + j;
-            if (m >= 0 && m < kN)
-                acc += in[(size_t) m] * k[(size_t) (512 - j)];
-        }
-        ASSERT_NEAR(out[(size_t) (1024 + i)], acc, 1e-12) << i;
-    }
-    for (int n = 2040; n < kN; ++n)
-        ASSERT_EQ(out[(size_t) n], 0.0);
-
-    // Zero from 960 on: the first 1024 samples stay and nothing else.
-    auto early = decayingNoise(960, 71);
-    early.resize(kN, 0.0);
-    auto converted = early;
-    engine.calcQuelvarData(converted.data());
-    EXPECT_EQ(converted, early);
-}
-
 TEST_F(TonmiraProcessingTest, ExportFailuresAreReported)
 {
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
@@ -1006,7 +920,7 @@ TEST(TonmiraProcessingThreadTest, EngineThreadAndExportsShareNothingUnlocked)
         engine.getNormalizedLogIRData(plot);
         std::vector<double> x(16384);
         x[0] = 1.0;
-        engine.calcQuelvarData(x.data());
+        IRConversions::calcQuelvarData(x.data());
     }
     // Let the engine thread take what is pending (it polls every 10 ms); the bound is far
     // beyond a pass even on a loaded machine under a sanitizer.

@@ -139,7 +139,9 @@ TEST(TonmiraSessionCommandsTest, OpenTellsTheOwnerOnceTheDocumentIsInAndKeepsIts
     r.shell.choosers.addAnswer(bad);
     r.commands.loadSession();
     if (auto* opener = r.commands.getSessionOpener())
+    {
         ASSERT_TRUE(pumpMessagesUntil([&] { return !opener->isRunning(); }));
+    }
     const auto shown = r.shell.alerts.taken();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Error");

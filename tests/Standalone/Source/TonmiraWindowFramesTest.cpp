@@ -12,7 +12,9 @@
 #include "TonmiraXEventWake.h"
 #include "XClicks.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <poll.h>
 
 namespace
@@ -24,9 +26,13 @@ struct Square : juce::Component
     {
         ++paints;
         g.fillAll(colour);
+        if (afterPaint)
+            std::exchange(afterPaint, nullptr)();
     }
     juce::Colour colour { juce::Colours::red };
     int paints = 0;
+    // Runs once, at the end of the next paint.
+    std::function<void()> afterPaint;
 };
 
 struct TestWindow : juce::Component
@@ -207,12 +213,46 @@ TEST(TonmiraWindowFramesTest, AFramesPaintReachesTheScreenWithoutAnotherFrame)
         window.square.repaint();
         ASSERT_TRUE(pumpMessagesUntil([&] { return window.square.paints > paintsBefore; }));
         timer->stopTimer();
-        EXPECT_TRUE(pumpMessagesUntil([&] { return onScreen(squareCentre.x, squareCentre.y) == colour; }, 2000))
+        EXPECT_TRUE(pumpMessagesUntil([&] { return onScreen(squareCentre.x, squareCentre.y) == colour; }))
             << "the frame's pixels stayed in the program";
         // The frames run on as they did.
         timer->startTimer(interval);
         ASSERT_TRUE(pumpMessagesUntil([&] { return f.frames.isQuiet(*peer); }));
     }
+}
+
+// A change asked while the frames still run after another (a typed value's readout painted, then
+// the plot it changes) is painted at once, not at the frames' next tick: here that tick is put a
+// minute away as the first change paints.
+TEST(TonmiraWindowFramesTest, ARepaintAskedWhileTheFramesRunDoesNotWaitForTheNextTick)
+{
+    Frames f;
+    TestWindow window;
+    window.show();
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    f.frames.wake();
+    auto* timer = TonmiraWindowFrames::findFrameTimer(*peer);
+    ASSERT_NE(timer, nullptr);
+    const auto squareCentre = window.getScreenBounds().getTopLeft() + juce::Point<int>(40, 40);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return f.frames.isQuiet(*peer); }));
+
+    bool tickPutOff = false;
+    window.square.colour = juce::Colours::green;
+    window.square.afterPaint = [&] {
+        timer->startTimer(60000);
+        tickPutOff = true;
+    };
+    window.square.repaint();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return tickPutOff; }));
+    ASSERT_FALSE(f.frames.isQuiet(*peer));
+
+    window.square.colour = juce::Colours::blue;
+    window.square.repaint();
+    EXPECT_TRUE(pumpMessagesUntil([&] { return onScreen(squareCentre.x, squareCentre.y) == juce::Colours::blue; }))
+        << "the repaint waited for the frames' next tick";
+    // The frames go on at their pace and stop once all is on screen.
+    EXPECT_TRUE(pumpMessagesUntil([&] { return f.frames.isQuiet(*peer); }));
 }
 
 // Another program's window that went away uncovers a part of a sleeping window, which the X
@@ -339,6 +379,6 @@ TEST(TonmiraWindowFramesTest, AnEventAFramesPaintCheckReadIsHandledAtTheFramesEn
     f.frames.wake();
     ASSERT_TRUE(pumpMessagesUntil([&] { return reader.done; }));
     ASSERT_TRUE(reader.readIntoQueue) << "the click did not reach the queue inside the frame";
-    EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }, 1000));
+    EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }));
     EXPECT_EQ(window.presses, 1);
 }

@@ -50,7 +50,7 @@ TEST(TonmiraXEventWakeTest, AnEventReadIntoTheQueueOutsideTheLoopIsHandled)
     // can take the wake's own message into the queue too and leave the socket quiet; the
     // timer's next check then sends another. Either way the loop takes the click.
     EXPECT_TRUE(wake.wakeIfEventsWait());
-    EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }, 3000));
+    EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }));
     EXPECT_EQ(window.presses, 1);
 }
 
@@ -79,7 +79,7 @@ TEST(TonmiraXEventWakeTest, AnEventAReplyBroughtInIsHandledOnTheLoopsNextTurn)
         ASSERT_GT(x->xEventsQueued(display, QueuedAlready), 0) << "the click is not in the queue";
     }
     traffic = 0;
-    EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }, 3000));
+    EXPECT_TRUE(pumpMessagesUntil([&] { return window.releases == 1; }));
     EXPECT_EQ(window.presses, 1);
     EXPECT_GT(traffic, 0) << "events found in the queue are traffic";
 }

@@ -29,11 +29,10 @@ protected:
     juce::File logFolder() const { return tmp.child("logs"); }
     juce::File syx(const juce::String& relative) const { return out().getChildFile("SYX").getChildFile(relative); }
 
-    std::unique_ptr<Viv2UzaThread> makeWorker(const juce::Array<juce::File>& files, int format = 1, int mode = 1,
-                                              TonmiraServices* dialog = nullptr)
+    std::unique_ptr<Viv2UzaThread> makeWorker(const juce::Array<juce::File>& files, int format = 1, int mode = 1)
     {
-        auto w = std::make_unique<Viv2UzaThread>(dialog != nullptr ? dialog : &services, files, files.size(), in(),
-                                                 out(), &progress, static_cast<IR_PROCESSING_MODE>(mode),
+        auto w = std::make_unique<Viv2UzaThread>(files, files.size(), in(), out(), &progress,
+                                                 static_cast<IR_PROCESSING_MODE>(mode),
                                                  static_cast<TONMIRA_OUTPUT_FORMAT_ID>(format));
         w->setErrorLogFolder(logFolder());
         return w;
@@ -152,7 +151,7 @@ TEST(Viv2UzaNamesTest, ChannelSuffixPlacement)
         { "", "_L", "_L" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Viv2UzaThread::makeIrName(c.stem, c.suffix), c.expected) << c.stem << c.suffix;
+        EXPECT_EQ(IrChannelDumps::makeIrName(c.stem, c.suffix), c.expected) << c.stem << c.suffix;
 }
 
 TEST(Viv2UzaNamesTest, ImportedLengthIsCountedAt48kHz)
@@ -171,7 +170,7 @@ TEST(Viv2UzaNamesTest, ImportedLengthIsCountedAt48kHz)
         { 12000, 96000.0, 6000 }, { 20000, 96000.0, 8192 }, { 30000, 192000.0, 7500 }, { 16384, 88200.0, 8192 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Viv2UzaThread::importedLengthAt48k(c.frames, c.rate), c.expected) << c.frames << " @ " << c.rate;
+        EXPECT_EQ(IrChannelDumps::importedLengthAt48k(c.frames, c.rate), c.expected) << c.frames << " @ " << c.rate;
 }
 
 TEST_F(Viv2UzaThreadTest, OutputPathMirrorsTheRealRelativePath)
@@ -359,8 +358,9 @@ TEST_F(Viv2UzaThreadTest, InvalidWavFilesAreLoggedAndTheBatchGoesOn)
     EXPECT_EQ(worker->getNumIrsConverted(), 1);
     EXPECT_EQ(filesUnder(out()), juce::StringArray({ "SYX/Good.syx" }));
     juce::StringArray expected;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         expected.add("Invalid .wav IR: " + files[i].getFullPathName());
+    expected.add("Skipped, cannot be read (the file is gone): " + files[3].getFullPathName());
     EXPECT_EQ(logLines(), expected);
 }
 
@@ -400,7 +400,7 @@ TEST_F(Viv2UzaThreadTest, LogAppendsAcrossBatchesAndDefaultsToTheDesktop)
     }
     EXPECT_EQ(logLines().size(), 2);
 
-    Viv2UzaThread fresh(&services, {}, 0, in(), out(), &progress, eIrModeNone, eOutputFormatStandard);
+    Viv2UzaThread fresh({}, 0, in(), out(), &progress, eIrModeNone, eOutputFormatStandard);
     EXPECT_EQ(fresh.getErrorLogFile(),
               juce::File::getSpecialLocation(juce::File::userDesktopDirectory).getChildFile("Tonmira-Viv2Uza-Batch-Errors.log"));
 }
@@ -472,17 +472,6 @@ TEST_F(Viv2UzaThreadTest, MinimumPhaseMovesADelayedImpulseToTheStart)
     EXPECT_NEAR(dump.sample(0), 1.0, 1e-6);
     for (int i = 1; i < 2040; ++i)
         ASSERT_NEAR(dump.sample(i), 0.0, 1e-6) << i;
-}
-
-TEST_F(Viv2UzaThreadTest, WithoutEngineNothingIsConverted)
-{
-    FakeServices noEngine;
-    ASSERT_TRUE(writeWav(in().getChildFile("Cab.wav"), { decayingIr(100) }));
-    auto worker = makeWorker({ in().getChildFile("Cab.wav") }, 1, 1, &noEngine);
-    worker->run();
-    EXPECT_EQ(worker->getNumIrsConverted(), 0);
-    EXPECT_FALSE(out().exists());
-    EXPECT_EQ(progress.load(), 0.0);
 }
 
 TEST_F(Viv2UzaThreadTest, CancelMidBatchStopsAfterTheFileInHandAndLeavesOnlyWholeFiles)

@@ -167,3 +167,78 @@ TEST(WindowLookTest, TheCaptureDiagramsTextsArePaddedInTheirBoxes)
     EXPECT_GE(textLeft - amp.getX(), 5) << "padding on the left";
     EXPECT_GE(amp.getRight() - 1 - textRight, 5) << "padding on the right";
 }
+
+// The path fields of the batch tools say what they want while nothing is chosen: a placeholder
+// in ink2 on their paper, which gives way to the chosen path in the field's own ink.
+TEST(WindowLookTest, EmptyPathFieldsOfTheBatchToolsShowAPlaceholder)
+{
+    const juce::Colour kPaper(0xffe6eaee), kInk2(0xff4e5864);
+    struct Case
+    {
+        const char* title;
+        int command;
+        std::vector<const char*> folderBoxes, fileBoxes;
+    };
+    const Case cases[] = {
+        { "Viv2Uza", eCmdViv2Uza, { "sourceDirTextBox", "destDirTextBox" }, {} },
+        { "IR2Syx", eCmdIr2Syx, { "sourceDirTextBox", "destDirTextBox" }, {} },
+        { "IR Phase Invert", eCmdIrPhaseInvert, { "sourceDirTextBox", "destDirTextBox" }, {} },
+        { "Ref IR Batch", eCmdRefIrBatch, { "sourceDirTextBox", "destDirTextBox" }, { "refIrTextBox" } },
+        { "Copy Filename to IR Name", eCmdCopyFilenameToIrName, { "sourceDirTextBox" }, {} },
+    };
+    // The darkest pixel inside the box (the text's own colour where it covers a pixel whole) and
+    // how many pixels are marked well away from the paper.
+    struct Ink
+    {
+        juce::Colour darkest = juce::Colours::white;
+        int marked = 0;
+    };
+    const auto inkOf = [&](const juce::Image& image, juce::Rectangle<int> box) {
+        Ink ink;
+        for (int y = box.getY() + 2; y < box.getBottom() - 2; ++y)
+            for (int x = box.getX() + 2; x < box.getRight() - 2; ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                ink.marked += near(c, kPaper, 40) ? 0 : 1;
+                if (c.getPerceivedBrightness() < ink.darkest.getPerceivedBrightness())
+                    ink.darkest = c;
+            }
+        return ink;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        ToolRig rig;
+        auto* window = rig.open(c.command);
+        ASSERT_NE(window, nullptr);
+        auto& dialog = *window->getContentComponent();
+        std::vector<std::pair<const char*, bool>> boxes;
+        for (const auto* box : c.folderBoxes)
+            boxes.push_back({ box, true });
+        for (const auto* box : c.fileBoxes)
+            boxes.push_back({ box, false });
+        for (const auto& [name, folder] : boxes)
+        {
+            SCOPED_TRACE(name);
+            auto* box = dynamic_cast<juce::TextEditor*>(&ToolRig::widget(dialog, name));
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(box->isEmpty());
+            const auto area = dialog.getLocalArea(box, box->getLocalBounds());
+            auto image = paintComponent(dialog);
+            const auto empty = inkOf(image, area);
+            EXPECT_GT(empty.marked, 100) << "the placeholder is drawn";
+            EXPECT_TRUE(near(empty.darkest, kInk2, 10)) << "in ink2: " << empty.darkest.toDisplayString(false);
+            EXPECT_EQ(box->getTextToShowWhenEmpty(), folder ? "Choose a folder with Browse... or drop one here"
+                                                            : "Choose a file with Browse... or drop one here");
+
+            box->setText(rig.files.get().getFullPathName(), false);
+            image = paintComponent(dialog);
+            const auto chosen = inkOf(image, area);
+            EXPECT_GT(chosen.marked, 100);
+            EXPECT_GT(contrast(chosen.darkest, kPaper), contrast(kInk2, kPaper) + 2.0)
+                << "the path in the field's ink, darker than the placeholder: " << chosen.darkest.toDisplayString(false);
+            box->clear();
+        }
+        saveImageSnapshot(paintComponent(dialog), "placeholder-" + juce::String(c.title).replace(" ", "-").toLowerCase());
+    }
+}

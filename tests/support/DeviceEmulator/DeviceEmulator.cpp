@@ -314,9 +314,14 @@ int DeviceEmulator::deliverDueAndTellNext()
         return -1;
     const auto now = ZELClock_Get().nowMs();
     int32_t next = INT32_MAX;
+    bool waiting = false;
     for (const auto& p : pending)
-        next = std::min(next, static_cast<int32_t>(p.due - now));
-    return std::max<int32_t>(0, next);
+        if (!p.held)
+        {
+            next = std::min(next, static_cast<int32_t>(p.due - now));
+            waiting = true;
+        }
+    return waiting ? std::max<int32_t>(0, next) : -1;
 }
 
 void DeviceEmulator::deliverLocked(bool all)
@@ -325,7 +330,7 @@ void DeviceEmulator::deliverLocked(bool all)
     std::vector<Pending> later;
     for (auto& p : pending)
     {
-        if (!all && !isDue(p.due, now))
+        if (p.held || (!all && !isDue(p.due, now)))
         {
             later.push_back(std::move(p));
             continue;
@@ -337,11 +342,27 @@ void DeviceEmulator::deliverLocked(bool all)
     pending = std::move(later);
 }
 
-void DeviceEmulator::queue(const juce::MidiMessage& message, uint32_t delayMs)
+void DeviceEmulator::queue(const juce::MidiMessage& message, uint32_t delayMs, bool held)
 {
-    pending.push_back({ message, ZELClock_Get().nowMs() + delayMs });
+    pending.push_back({ message, ZELClock_Get().nowMs() + delayMs, held });
     if (deliveryThread != nullptr)
         deliveryThread->notify();
+}
+
+void DeviceEmulator::releaseHeld()
+{
+    const juce::ScopedLock sl(lock);
+    const auto now = ZELClock_Get().nowMs();
+    for (auto& p : pending)
+        if (p.held)
+        {
+            p.due = now;
+            p.held = false;
+        }
+    if (deliveryThread != nullptr)
+        deliveryThread->notify();
+    if (!threaded)
+        deliverLocked(false);
 }
 
 void DeviceEmulator::sendUnasked(const juce::MidiMessage& message)
@@ -389,11 +410,25 @@ juce::String DeviceEmulator::irNameOf(const std::vector<uint32_t>& words)
     return name.trimEnd();
 }
 
-void DeviceEmulator::store(const StoredDump& dump, const juce::String& nameGiven)
+std::vector<uint32_t> DeviceEmulator::withIrName(std::vector<uint32_t> words, const juce::String& name)
+{
+    words.resize(kDumpWords, 0);
+    // 31 characters, blank-padded; the 32nd byte (the format) stays.
+    const auto text = name.substring(0, 31).paddedRight(' ', 31);
+    for (int i = 0; i < 31; ++i)
+    {
+        auto& word = words[static_cast<size_t>(i / 4)];
+        const int shift = 8 * (i % 4);
+        word = (word & ~(0xFFu << shift)) | (static_cast<uint32_t>(text[i] & 0x7F) << shift);
+    }
+    return words;
+}
+
+void DeviceEmulator::store(const StoredDump& dump)
 {
     stored[dump.cabNumber] = dump;
     // The slot is listed by the name of what it holds from now on, as the device lists it.
-    const CabEntry entry { nameGiven.isNotEmpty() ? nameGiven : irNameOf(dump.words),
+    const CabEntry entry { irNameOf(dump.words),
                            static_cast<uint8_t>(dump.words.size() > 7 ? dump.words[7] >> 24 : 0x80) };
     if (dump.cabNumber < userCabs.size())
         userCabs[dump.cabNumber] = entry;
@@ -768,8 +803,9 @@ void DeviceEmulator::handleFromHost(const juce::MidiMessage& message)
         delay = static_cast<uint32_t>(f->value);
     if (chatter && !replies.empty())
         queue(frame(model, 0x0D, { 0x40, 0x02, 0x10 }), 0);
+    const bool held = has(Fault::Kind::Hold) != nullptr;
     for (const auto& r : replies)
-        queue(r, delay);
+        queue(r, delay, held);
     if (!threaded)
         deliverLocked(false);
 }
@@ -990,12 +1026,13 @@ std::vector<juce::MidiMessage> DeviceEmulator::answer(const uint8_t* d, int size
         out.push_back(status(fn, op <= 7 ? kStatusOk : kStatusOutOfRange));
         if (op == 3)
         {
+            // The capture goes into the slot under the name it was given, as the device stores it.
             StoredDump dump;
             dump.cabNumber = captureSlot;
-            dump.words = captureCabWords;
+            dump.words = withIrName(captureCabWords, captureName);
             for (auto w : dump.words)
                 dump.checkWord ^= w;
-            store(dump, captureName);
+            store(dump);
         }
         else if (op == 4)
             appendCabDump(out, captureSlot, captureCabWords);

@@ -25,10 +25,12 @@
 // The emulator frames its replies with its own code, so that tests check the system's
 // framing against an independent one.
 //
-// Replies go out at once on the sending thread, or, with threaded delivery, from a thread
-// of the emulator's own (as a real MIDI input thread would). A reply made late by a fault
-// rule waits until the clock (ZELClock) reaches its due time and deliverDue() runs, which
-// the delivery thread does every millisecond.
+// Threading: replies go out at once on the sending thread (the MIDI processing thread, or the
+// test's), or, with threaded delivery, from a thread of the emulator's own (as a real MIDI input
+// thread would). A reply made late by a fault rule waits until the clock (ZELClock) reaches its
+// due time and deliverDue() runs, which the delivery thread does every millisecond. Its state
+// (ports, slots, faults, what it received) is guarded by one lock, which the observers run under;
+// the test's thread may configure and observe it at any time.
 //
 // Declare the emulator before (so it outlives) anything that opens ports through it.
 //
@@ -105,6 +107,8 @@ public:
                            // of its reply, and the device does not carry it out
             Stray,         // instead of its replies, a message of function `value` with five zero
                            // bytes of payload (a dump message from nowhere, a late reply)
+            Hold,          // the replies wait, however long, until releaseHeld() (a transfer caught
+                           // half-way for as long as a test looks at it)
         };
         Kind kind = Kind::Drop;
         int function = -1;    // request function byte to match; -1 any
@@ -170,6 +174,8 @@ public:
     int deliverDueAndTellNext();
     void setThreadedDelivery(bool threaded);
     void deliverDue();
+    // Sends the replies a Hold rule keeps back, as if they were due now.
+    void releaseHeld();
     void sendUnasked(const juce::MidiMessage& message); // as the device, through its input port
     void setChatter(bool on); // a TUNER message before every reply batch
 
@@ -207,6 +213,9 @@ public:
     // The IR name a device IR's words carry (words 0 to 7, the first character in the lowest
     // byte; 31 characters, trailing blanks dropped).
     static juce::String irNameOf(const std::vector<uint32_t>& words);
+    // The words of a device IR (2048) with that name written in, blank-padded to 31 characters;
+    // the format byte after the name is kept.
+    static std::vector<uint32_t> withIrName(std::vector<uint32_t> words, const juce::String& name);
 
 private:
     class InputPort;
@@ -216,6 +225,7 @@ private:
     {
         juce::MidiMessage message;
         uint32_t due = 0;
+        bool held = false; // kept back until releaseHeld()
     };
     struct Port
     {
@@ -230,10 +240,9 @@ private:
     juce::MidiMessage reply(uint8_t function, const std::vector<uint8_t>& payload) const;
     void appendCabDump(std::vector<juce::MidiMessage>& out, uint32_t cabNumber, const std::vector<uint32_t>& words) const;
     void appendRawDump(std::vector<juce::MidiMessage>& out) const;
-    // Keeps the dump in its slot, which the cab-name list then names after it: the name the
-    // dump carries, or the given one (a capture stored under the name it was given).
-    void store(const StoredDump& dump, const juce::String& nameGiven = {});
-    void queue(const juce::MidiMessage& message, uint32_t delayMs);
+    // Keeps the dump in its slot, which the cab-name list then names after the name it carries.
+    void store(const StoredDump& dump);
+    void queue(const juce::MidiMessage& message, uint32_t delayMs, bool held = false);
     void deliverLocked(bool all);
     std::vector<Port> portList(bool inputs) const;
     void detachInput(InputPort* port);

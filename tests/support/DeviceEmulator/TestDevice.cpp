@@ -90,11 +90,13 @@ const Option kOptions[] = {
               f.kind = DeviceEmulator::Fault::Kind::Drop;
           else if (kindName == "checksum")
               f.kind = DeviceEmulator::Fault::Kind::BadChecksum;
+          else if (kindName == "hold")
+              f.kind = DeviceEmulator::Fault::Kind::Hold;
           else
               kindName.clear();
           if (kindName.isEmpty() || ! v.containsChar('@')
               || ! TestDevice::parseInt(v.fromFirstOccurrenceOf("@", false, false), 1, 66, message))
-              return "status@N, drop@N or checksum@N, N a message of an IR dump from 1 to 66";
+              return "status@N, drop@N, checksum@N or hold@N, N a message of an IR dump from 1 to 66";
           f.dumpMessage = message;
           f.once = true;
           s.steps.push_back([f](DeviceEmulator& d) { d.addFault(f); });
@@ -131,14 +133,15 @@ const Option kOptions[] = {
       } },
 };
 
-// SIGUSR1 counts here and writes a byte into a pipe that the message loop waits on; the device
-// acts on the count there.
+// SIGUSR1 and SIGUSR2 count here and write a byte into a pipe that the message loop waits on;
+// the device acts on the counts there.
 std::atomic<int> g_unplugSignals { 0 };
+std::atomic<int> g_releaseSignals { 0 };
 std::atomic<int> g_unplugWriteFd { -1 };
-void countUnplugSignal(int)
+void countSignal(int signal)
 {
     const int saved = errno;
-    g_unplugSignals.fetch_add(1, std::memory_order_relaxed);
+    (signal == SIGUSR2 ? g_releaseSignals : g_unplugSignals).fetch_add(1, std::memory_order_relaxed);
     const int fd = g_unplugWriteFd.load();
     const unsigned char byte = 1;
     if (fd >= 0)
@@ -237,12 +240,13 @@ void TestDevice::listenForUnplugSignals()
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     struct sigaction action = {};
-    action.sa_handler = countUnplugSignal;
+    action.sa_handler = countSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     signalReadFd = fds[0];
     g_unplugWriteFd.store(fds[1]);
     handledSignals = g_unplugSignals.load();
+    handledReleases = g_releaseSignals.load();
     juce::LinuxEventLoop::registerFdCallback(signalReadFd, [this](int fd) {
         unsigned char buffer[64];
         while (::read(fd, buffer, sizeof(buffer)) > 0)
@@ -252,6 +256,8 @@ void TestDevice::listenForUnplugSignals()
     });
     if (sigaction(SIGUSR1, &action, &previousUsr1) == 0)
         handlingUsr1 = true;
+    if (sigaction(SIGUSR2, &action, &previousUsr2) == 0)
+        handlingUsr2 = true;
 }
 
 void TestDevice::handleUnplugSignals()
@@ -260,6 +266,13 @@ void TestDevice::handleUnplugSignals()
     const int count = g_unplugSignals.load();
     for (; handledSignals < count; ++handledSignals)
         emulator->setPresent(! emulator->isPresent());
+    // Each SIGUSR2 lets the replies a hold rule keeps back go.
+    const int releases = g_releaseSignals.load();
+    if (handledReleases < releases)
+    {
+        handledReleases = releases;
+        emulator->releaseHeld();
+    }
 }
 
 TestDevice::TestDevice(const TestDeviceSetup& setup) : logFolder(setup.logFolder)
@@ -273,6 +286,8 @@ TestDevice::~TestDevice()
 {
     if (handlingUsr1)
         sigaction(SIGUSR1, &previousUsr1, nullptr);
+    if (handlingUsr2)
+        sigaction(SIGUSR2, &previousUsr2, nullptr);
     if (signalReadFd >= 0)
     {
         juce::LinuxEventLoop::unregisterFdCallback(signalReadFd);

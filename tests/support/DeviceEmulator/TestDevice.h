@@ -8,7 +8,7 @@
 #include <vector>
 
 // The device emulator started from a line of options, as the application starts it when a
-// test sets TONMIRA_TEST_DEVICE (README, testing section), for example
+// test sets TONMIRA_TEST_DEVICE (docs/testing.md), for example
 //     model=3,firmware=20.1,usercabs=512,log=/tmp/run
 // The options are key=value items separated by commas:
 //     model=3|6|7|8           the model that answers (3 when not given)
@@ -62,6 +62,10 @@ struct TestDeviceSetup
     std::vector<std::function<void(DeviceEmulator&)>> steps;
 };
 
+// Threading: made and deleted on the message thread. Its logs are written by the emulator's
+// observers, on the thread that sent the message and under the emulator's lock. The handler of
+// SIGUSR1 and SIGUSR2 only counts the signal (an atomic) and writes to a pipe; the message loop
+// reads the pipe and unplugs or replugs the device (SIGUSR1) or lets held replies go (SIGUSR2).
 class TestDevice
 {
 public:
@@ -100,8 +104,11 @@ private:
     std::unique_ptr<DeviceEmulator> emulator; // goes before the log it writes into
     struct sigaction previousUsr1 = {};
     bool handlingUsr1 = false;
+    struct sigaction previousUsr2 = {};
+    bool handlingUsr2 = false;
     int handledSignals = 0;
-    int signalReadFd = -1; // told of each SIGUSR1; the message loop waits on it
+    int handledReleases = 0;
+    int signalReadFd = -1; // told of each SIGUSR1 and SIGUSR2; the message loop waits on it
 
     JUCE_DECLARE_NON_COPYABLE(TestDevice)
 };

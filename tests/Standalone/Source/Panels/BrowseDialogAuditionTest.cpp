@@ -211,7 +211,7 @@ TEST(BrowseDialogAuditionTest, TheFadeFallsAtTheFilesLengthAndTheRightChannelIsS
     EXPECT_TRUE(a.r.rig.alerts.taken().empty());
 
     // A silent file is no IR to audition, as a silent mix is none to send: it is refused with
-    // the message, and the device is sent nothing.
+    // a message that says so, and the device is sent nothing.
     const int dumps = a.emu.receivedCount(AuditionRig::kDumpStart);
     a.auditionByReturn("Silent.wav");
     runPendingMessages();
@@ -221,7 +221,8 @@ TEST(BrowseDialogAuditionTest, TheFadeFallsAtTheFilesLengthAndTheRightChannelIsS
     const auto shown = a.r.rig.alerts.taken();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Error");
-    EXPECT_EQ(shown[0].message, SaveExportDialog::kIrNotPreparedText);
+    EXPECT_EQ(shown[0].message, "The IR \"Silent.wav\" is silent: all of its samples are zero, so there is nothing "
+                                "to audition.");
 }
 
 TEST(BrowseDialogAuditionTest, TheBrowsersScratchpadAndANameOutsideAsciiArriveAsTheyShould)
@@ -235,7 +236,7 @@ TEST(BrowseDialogAuditionTest, TheBrowsersScratchpadAndANameOutsideAsciiArriveAs
     ASSERT_TRUE(pumpMessagesUntil([] {
         auto* menu = juce::Component::getCurrentlyModalComponent();
         return menu != nullptr && menu->getName() == "menu";
-    }, 2000)) << "no menu opened";
+    })) << "no menu opened";
     for (int i = 0; i < 3; ++i)
         juce::Component::getCurrentlyModalComponent()->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
     juce::Component::getCurrentlyModalComponent()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));

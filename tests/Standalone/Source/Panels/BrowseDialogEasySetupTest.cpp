@@ -68,7 +68,7 @@ struct EasyRig : AuditionRig
         ASSERT_TRUE(pumpMessagesUntil([] {
             auto* menu = juce::Component::getCurrentlyModalComponent();
             return menu != nullptr && menu->getName() == "menu";
-        }, 2000)) << "no menu opened";
+        })) << "no menu opened";
         auto* menu = juce::Component::getCurrentlyModalComponent();
         for (int i = 0; i <= position; ++i)
             menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));

@@ -4,6 +4,8 @@
 
 #include "PanelTestRig.h"
 
+#include "ControlTestRig.h"
+
 #include <cmath>
 
 namespace
@@ -46,6 +48,15 @@ bool remixAsked(PanelRig& r)
     const bool pending = r.engine.isMixPending();
     r.engine.updatePendingMixChangeFlag(false);
     return pending;
+}
+
+// The series or parallel button of the main window clicked, as the user chooses the mixing.
+void clickMixMode(PanelRig& r, const char* button)
+{
+    auto* b = r.central.getMainSkinWidget(button);
+    ASSERT_NE(b, nullptr) << button;
+    PeerDriver(*b).click(b->getLocalBounds().getCentre());
+    runPendingMessages();
 }
 } // namespace
 
@@ -134,7 +145,7 @@ TEST(MixerStripTest, InSeriesOnlyALevelIntoOrOutOfOffRemixes)
     PanelRig r;
     load(r, 2);
     auto& slider = *r.strip(0).getLevelSlider();
-    r.central.setCombineInSeries(true);
+    clickMixMode(r, "seriesButton");
     ASSERT_TRUE(r.central.getBtnSeriesState());
     struct Case
     {
@@ -150,7 +161,8 @@ TEST(MixerStripTest, InSeriesOnlyALevelIntoOrOutOfOffRemixes)
         EXPECT_EQ(remixAsked(r), c.remix) << c.typed;
     }
     EXPECT_DOUBLE_EQ(r.session.getLevel(0), -3.0);
-    r.central.setCombineInSeries(false);
+    clickMixMode(r, "parallelButton");
+    remixAsked(r);
     typeInto(*slider.GetReadout(), "-4");
     EXPECT_TRUE(remixAsked(r));
 }
@@ -336,6 +348,20 @@ TEST(MixerStripTest, PhaseAndTheDisabledStrip)
     EXPECT_FALSE(r.session.getMute(3));
     EXPECT_TRUE(r.takeCommands().empty());
     EXPECT_EQ(empty.getLevelSlider()->GetReadout()->getValue(), "----");
+    // Under the overlay mute, solo and phase are drawn alike: the overlay alone dims them.
+    {
+        const auto image = paintComponent(empty);
+        const auto strongest = [&](juce::Component& c) { return brightest(image, c.getBounds()); };
+        const int muteText = strongest(mute);
+        EXPECT_NEAR(strongest(*empty.getSoloButton()), muteText, 6);
+        EXPECT_NEAR(strongest(*empty.getPhaseButton(false)), muteText, 6);
+    }
+    // A phase button that the keyboard reaches under the overlay changes nothing either.
+    empty.getPhaseButton(false)->triggerClick();
+    runPendingMessages();
+    EXPECT_FALSE(empty.isPhaseInverted());
+    EXPECT_FALSE(r.session.getPhase(3));
+    EXPECT_TRUE(r.takeCommands().empty());
 
     // Disabling a muted strip shows mute off; the session keeps it.
     PeerDriver(strip).click(strip.getMuteButton()->getBounds().getCentre());

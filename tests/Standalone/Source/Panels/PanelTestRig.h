@@ -10,6 +10,7 @@
 #include "GuiHarness.h"
 #include "GuiSnapshot.h"
 #include "MainAppWindow.h"
+#include "MessagePump.h"
 #include "Panels/IRImportNotification.h"
 #include "Panels/MixDialog.h"
 #include "Panels/SelectDialog.h"
@@ -31,6 +32,11 @@ struct PanelRig
           engine(*central.getTonmiraProcessing())
     {
         central.getTonmiraCommandTarget()->setCommandObserver([this](int id) { commands.push_back(id); });
+        // The heartbeat's first tick sets the panels' enabled states (a disabled button shows its
+        // disabled image); it comes from a timer, which a loaded machine may hold back past the
+        // messages posted so far.
+        EXPECT_TRUE(pumpMessagesUntil([this] { return window->getTickCount() > 0; }, 60000))
+            << "the main window's heartbeat never ticked";
         runPendingMessages();
     }
 

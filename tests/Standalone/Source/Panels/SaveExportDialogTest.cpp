@@ -64,8 +64,10 @@ TEST(SaveExportDialogTest, BuiltFromItsSkinInTheMixOutputBoxAndStartsWithEveryth
     EXPECT_FALSE(r.panel->getEditLed()->isEnabled()) << "the LED starts dark";
     EXPECT_FALSE(r.panel->getNameLabel()->isEditableOnSingleClick());
 
-    // Two IRs: the mix is plotted, the name follows the first named slot, saving may start.
+    // Two IRs: the mix is plotted, the name follows the first named slot and can be typed at
+    // once, before the heartbeat's next tick; saving may start.
     r.load({ "V30 SM57 cap edge", "G12M R121 2in center" });
+    EXPECT_TRUE(r.panel->getNameLabel()->isEditableOnDoubleClick()) << "before the tick";
     r.tick();
     EXPECT_EQ(r.panel->getNameLabel()->getText(), "V30 SM57 cap edge-mix");
     EXPECT_TRUE(r.enabled("saveAsFile"));

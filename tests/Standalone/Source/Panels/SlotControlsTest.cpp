@@ -4,6 +4,7 @@
 #include "PanelTestRig.h"
 #include "IRUtilities.h"
 #include "ZELFileUtilities.h"
+#include "TonmiraTooltipWindow.h"
 
 namespace
 {
@@ -419,4 +420,63 @@ TEST(SlotControlsTest, ADumpLoadedOverAnIrFileTakesTheDumpsLimit)
     juce::String stored;
     r.session.getName(0, stored);
     EXPECT_EQ(stored, juce::String::repeatedString("d", 31)) << "the session holds what the file holds";
+}
+
+// A name too long for its slot shows whole in a tooltip. The tooltip goes as the name starts
+// being edited, by the user's double-click or by the slot itself (as after a refused name), and
+// does not come back over the editor while the mouse rests on it and the user types; once the
+// editor has closed, it shows again.
+TEST(SlotControlsTest, TheNamesTooltipGoesWhileTheNameIsEdited)
+{
+    PanelRig r;
+    const juce::String longName("A Name Longer Than The Slot Can Show 0123");
+    choose(r, { r.bytes("long.ir", WorkerTestIrFiles::irFile(longName)) });
+    auto& label = *r.slot(0).getNameLabel();
+    ASSERT_EQ(label.getTooltip(), longName);
+    auto* tips = r.central.getTooltipWindow();
+    ASSERT_NE(tips, nullptr);
+    PeerDriver mouse(label);
+    const auto centre = label.getLocalBounds().getCentre();
+
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        { "a double-click", [&] { mouse.doubleClick(centre); } },
+        { "the slot opens the editor", [&] { label.showEditor(); } },
+    };
+    for (const auto& [how, startEditing] : starts)
+    {
+        SCOPED_TRACE(how);
+        mouse.advance(1000); // no double-click with the clicks of the row before
+        mouse.move(centre.translated(1, 0));
+        mouse.move(centre);
+        runPendingMessages();
+        tips->showTipNow();
+        ASSERT_TRUE(tips->isVisible());
+        ASSERT_EQ(tips->getTipShown(), longName);
+
+        startEditing();
+        runPendingMessages();
+        auto* editor = label.getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(tips->isVisible()) << "the tip stays as the editor opens";
+
+        // The mouse rests on the editor while the user types: what the timer would show, nothing.
+        PeerDriver onEditor(*editor);
+        onEditor.move(editor->getLocalBounds().getCentre().translated(3, 0));
+        runPendingMessages();
+        tips->showTipNow();
+        EXPECT_FALSE(tips->isVisible()) << "the tip comes back over the editor";
+        onEditor.key(juce::KeyPress('x', {}, 'x'));
+        tips->showTipNow();
+        EXPECT_FALSE(tips->isVisible()) << "the tip comes back while the user types";
+
+        onEditor.key(juce::KeyPress(juce::KeyPress::escapeKey));
+        runPendingMessages();
+        ASSERT_FALSE(label.isBeingEdited());
+        mouse.move(centre.translated(2, 0));
+        runPendingMessages();
+        tips->showTipNow();
+        EXPECT_TRUE(tips->isVisible()) << "no tip once the editing is over";
+        EXPECT_EQ(tips->getTipShown(), longName);
+        tips->hideTip();
+    }
 }

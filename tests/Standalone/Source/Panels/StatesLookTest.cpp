@@ -20,7 +20,7 @@ using WindowProbes::contrast;
 using WindowProbes::near;
 
 const juce::Colour kPaper(0xffe6eaee), kInk(0xff111418), kInk2(0xff4e5864), kAccent(0xff4aa8ff),
-    kText1(0xffe4e7eb), kText3(0xff858e98), kBg1(0xff181b1f), kLineStrong(0xff3b424b);
+    kText1(0xffe4e7eb), kText2(0xff9ba4ae), kText3(0xff858e98), kBg1(0xff181b1f), kLineStrong(0xff3b424b);
 
 // The darkest and the commonest colour of an image: typed text and the field behind it.
 struct Ink
@@ -110,8 +110,25 @@ TEST(StatesLookTest, HintsLookApartFromValuesAndReferenceButtonsFollowTheReferen
     EXPECT_EQ(mixName.findColour(juce::Label::textColourId), kInk2);
     EXPECT_EQ(reference.getText(), SaveExportDialog::kReferencePlaceholder);
     EXPECT_EQ(reference.findColour(juce::Label::textColourId), kText3);
+    // The strongest pixel of a reference button as the panel shows it: its glyph.
+    const auto glyphOf = [&](const char* button) {
+        auto& b = exportControl(r, button);
+        const auto image = WindowProbes::paintWindow(panel);
+        const auto area = panel.getLocalArea(&b, b.getLocalBounds());
+        juce::Colour best = kBg1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto c = image.getPixelAt(x, y); c.getPerceivedBrightness() > best.getPerceivedBrightness())
+                    best = c;
+        return best;
+    };
     for (const char* button : { "muteReferenceIR", "removeReferenceIR" })
+    {
         EXPECT_FALSE(exportControl(r, button).isEnabled()) << button << " without a reference";
+        // The disabled look: the glyph in text3, the whole drawn at 0.4 over the panel's bg1.
+        const auto glyph = glyphOf(button);
+        EXPECT_TRUE(near(glyph, kBg1.interpolatedWith(kText3, 0.4f), 4)) << button << " " << glyph.toDisplayString(false);
+    }
 
     r.drop(0, PanelRig::paths({ r.wav("Crunch V30.wav") }), { 60, 20 });
     EXPECT_EQ(r.report(), nullptr);
@@ -137,7 +154,11 @@ TEST(StatesLookTest, HintsLookApartFromValuesAndReferenceButtonsFollowTheReferen
     EXPECT_EQ(reference.getText(), "Room.wav");
     EXPECT_EQ(reference.findColour(juce::Label::textColourId), kText1);
     for (const char* button : { "muteReferenceIR", "removeReferenceIR" })
+    {
         EXPECT_TRUE(exportControl(r, button).isEnabled()) << button << " with a reference";
+        const auto glyph = glyphOf(button);
+        EXPECT_TRUE(near(glyph, kText2, 4)) << button << " " << glyph.toDisplayString(false);
+    }
 }
 
 // Browser entries dragged over a slot show the outline that files from the desktop show.

@@ -223,64 +223,83 @@ TEST(TypedInputTest, NameFieldsHoldTheirLimitAsTypedAndTellWhenAPasteIsCut)
     runPendingMessages();
     r.engine.stopThread(-1);
 
-    const auto fortyLetters = juce::String::repeatedString("abcdefghij", 4);
-
-    struct Case
+    struct Field
     {
         const char* what;
-        int slot;         // the slot's name, or -1 for the mix's name
-        juce::File file;  // the file that holds the slot's name
+        int slot;        // the slot's name, or -1 for the mix's name
+        juce::File file; // the file that holds the slot's name
         int limit;
-        bool paste;
     };
-    const Case cases[] = {
-        { ".syx typed", 0, syx, 31, false },  { ".syx pasted", 0, syx, 31, true },
-        { ".ir typed", 1, ir, 64, false },    { ".ir pasted", 1, ir, 64, true },
-        { "mix typed", -1, {}, 31, false },   { "mix pasted", -1, {}, 31, true },
-    };
-    for (const auto& c : cases)
+    const Field fields[] = { { ".syx", 0, syx, 31 }, { ".ir", 1, ir, 64 }, { "mix", -1, {}, 31 } };
+    // What the user puts into the opened field: a text typed over the whole name, then a text
+    // pasted at its end. A paste cut by any number of characters is told, and only a paste.
+    struct Entry
     {
-        SCOPED_TRACE(c.what);
-        auto& label = c.slot >= 0 ? *r.slot(c.slot).getNameLabel() : *r.central.getSaveExportDialog()->getNameLabel();
-        settle(r);
-        hideBubbles(label);
-        // Typed and pasted texts differ, so that each case renames.
-        auto text = c.limit == 64 ? fortyLetters + fortyLetters : fortyLetters;
-        if (c.paste)
-            text = text.toUpperCase();
-        auto* editor = openLabelEditor(label);
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        PeerDriver keys(*editor);
-        if (c.paste)
+        const char* what;
+        std::function<juce::String(int limit)> typed, pasted;
+    };
+    const auto letters = [](const char* run, int count) {
+        return juce::String::repeatedString(run, count).substring(0, count);
+    };
+    const Entry entries[] = {
+        { "typed past the limit", [&](int limit) { return letters("abcdefghij", limit + 9); },
+          [](int) { return juce::String(); } },
+        { "a long paste", [](int) { return juce::String(); },
+          [&](int limit) { return letters("ABCDEFGHIJ", limit + 9); } },
+        { "two pasted, one kept", [&](int limit) { return letters("k", limit - 1); },
+          [](int) { return juce::String("XY"); } },
+        { "one pasted into a full field", [&](int limit) { return letters("f", limit); },
+          [](int) { return juce::String("Z"); } },
+        { "a paste that fits", [&](int limit) { return letters("p", limit - 2); },
+          [](int) { return juce::String("XY"); } },
+    };
+    for (const auto& field : fields)
+        for (const auto& entry : entries)
         {
-            juce::SystemClipboard::copyTextToClipboard(text);
-            keys.key(juce::KeyPress('v', juce::ModifierKeys::commandModifier, 0));
-        }
-        else
-            type(keys, text);
-        // The editor holds the limit; a paste cut to it says so beside the editor.
-        EXPECT_EQ(editor->getText(), text.substring(0, c.limit));
-        EXPECT_EQ(bubbleShown(label), c.paste);
-        if (c.paste)
-        {
-            EXPECT_EQ(label.getPasteCutMessage(), "The pasted text was cut to " + juce::String(c.limit) + " characters.");
-        }
-        EXPECT_TRUE(label.isBeingEdited()) << "the editor keeps the focus and the text";
-        if (c.paste && c.slot == 0)
-            saveSnapshot(*r.window, "slot-name-paste-cut");
-        keys.key(juce::KeyPress(juce::KeyPress::returnKey));
-        runPendingMessages();
+            SCOPED_TRACE(juce::String(field.what) + ", " + entry.what);
+            auto& label = field.slot >= 0 ? *r.slot(field.slot).getNameLabel()
+                                          : *r.central.getSaveExportDialog()->getNameLabel();
+            settle(r);
+            hideBubbles(label);
+            const auto typed = entry.typed(field.limit), pasted = entry.pasted(field.limit);
+            const auto kept = (typed + pasted).substring(0, field.limit);
+            const bool cut = pasted.isNotEmpty() && typed.length() + pasted.length() > field.limit;
+            auto* editor = openLabelEditor(label);
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            PeerDriver keys(*editor);
+            if (typed.isEmpty())
+                keys.key(juce::KeyPress(juce::KeyPress::backspaceKey));
+            else
+                type(keys, typed);
+            if (pasted.isNotEmpty())
+            {
+                juce::SystemClipboard::copyTextToClipboard(pasted);
+                keys.key(juce::KeyPress('v', juce::ModifierKeys::commandModifier, 0));
+            }
+            // The editor holds the limit; a paste cut to it says so beside the editor.
+            EXPECT_EQ(editor->getText(), kept);
+            EXPECT_EQ(bubbleShown(label), cut);
+            if (cut)
+            {
+                EXPECT_EQ(label.getPasteCutMessage(),
+                          "The pasted text was cut to " + juce::String(field.limit) + " characters.");
+            }
+            EXPECT_TRUE(label.isBeingEdited()) << "the editor keeps the focus and the text";
+            if (cut && field.slot == 0 && typed.isEmpty())
+                saveSnapshot(*r.window, "slot-name-paste-cut");
+            keys.key(juce::KeyPress(juce::KeyPress::returnKey));
+            runPendingMessages();
 
-        EXPECT_EQ(label.getText(), text.substring(0, c.limit));
-        if (c.slot >= 0)
-        {
-            EXPECT_EQ(WorkerTestIrFiles::nameInFile(c.file), text.substring(0, c.limit));
-            EXPECT_TRUE(markedChanged(r)) << "a slot's name is part of the session";
+            EXPECT_EQ(label.getText(), kept);
+            if (field.slot >= 0)
+            {
+                EXPECT_EQ(WorkerTestIrFiles::nameInFile(field.file), kept);
+                EXPECT_TRUE(markedChanged(r)) << "a slot's name is part of the session";
+            }
+            else
+                EXPECT_FALSE(markedChanged(r)) << "the mix's name is not";
         }
-        else
-            EXPECT_FALSE(markedChanged(r)) << "the mix's name is not";
-    }
 
     // A name left as it opened renames nothing and marks nothing.
     settle(r);

@@ -3,11 +3,18 @@
 // the order of use, the batch with its count, the file in hand and Cancel, and their refusals.
 
 #include "../BatchToolTree.h"
+#include "../DeviceLinkRig.h"
 #include "ToolTestRig.h"
 
 #include "Tools/IR2SyxDialog.h"
 #include "Tools/IRPhaseInvertDialog.h"
 #include "Tools/RefIrBatchDialog.h"
+#include "Tools/Viv2UzaDialog.h"
+
+#include "ScopedFailingWrite.h"
+#include <IRWavLayout.h>
+
+#include <sys/stat.h>
 
 using namespace WorkerTestFiles;
 
@@ -189,6 +196,7 @@ TEST(BatchToolDialogsTest, ABatchShowsTheFileInHandAndEndsWithItsCountAndLog)
                        EXPECT_FALSE(r.enabled(r.component(), tool.action)) << tool.title;
                        EXPECT_FALSE(r.enabled(r.component(), "sourceBrowse")) << tool.title;
                        EXPECT_GT(dialog.getShownProgress(), 0.0) << tool.title;
+                       EXPECT_TRUE(r.barShows(r.component(), juce::Colour(0xff4aa8ff))) << tool.title << ": no fill";
                        saveSnapshot(r.component(), juce::String(tool.snapshot) + "-running");
 
                        hold.resume.signal();
@@ -208,8 +216,9 @@ TEST(BatchToolDialogsTest, ABatchShowsTheFileInHandAndEndsWithItsCountAndLog)
                        // starts nothing.
                        r.rig.alerts.answer = false;
                        r.click(r.component(), tool.action);
+                       r.finishBatch(dialog);
                        const auto asked = r.alerts();
-                       ASSERT_EQ(asked.size(), 1u) << tool.title;
+                       ASSERT_EQ(asked.size(), 1u) << tool.title << ": " << asked.back().message;
                        EXPECT_EQ(asked[0].title, tool.title);
                        EXPECT_TRUE(asked[0].message.startsWith("Replace existing files?")) << asked[0].message;
                        EXPECT_FALSE(dialog.isProcessing()) << tool.title;
@@ -354,13 +363,15 @@ TEST(BatchToolDialogsTest, ARunAgainWithTheDestinationInsideTheSourceWritesTheSa
                        dialog.setErrorLogFolder(r.files.child("desktop"));
                        juce::StringArray afterFirst;
                        juce::String firstCount;
+                       int started = 0;
+                       dialog.onWorkerStarting = [&started](auto&) { ++started; };
                        for (int run = 0; run < 2; ++run)
                        {
                            r.click(r.component(), tool.action);
-                           // The batch started: its worker may already have ended (a loaded
-                           // machine can run it before this line), but its end is not taken yet.
-                           ASSERT_TRUE(dialog.isTimerRunning(std::decay_t<decltype(dialog)>::eTimerPoll))
-                               << tool.title << " run " << run;
+                           // The batch started. Its worker may already have ended, and on a slow
+                           // machine (ThreadSanitizer, a loaded core) the click's own message loop
+                           // may even have taken its end: the rest waits for it either way.
+                           ASSERT_EQ(started, run + 1) << tool.title << " run " << run;
                            r.finishBatch(dialog);
                            if (run == 0)
                            {
@@ -380,5 +391,533 @@ TEST(BatchToolDialogsTest, ARunAgainWithTheDestinationInsideTheSourceWritesTheSa
                            << tool.title << ": " << firstCount;
                        EXPECT_TRUE(r.tree.sourcesUnchanged()) << tool.title;
                    });
+    }
+}
+
+//==============================================================================
+// The four batch tools, Viv2Uza too, over the inputs that went wrong: each case a source folder
+// of one good IR for the tool and the input of the case, run through the window as the user runs
+// it. Every output written parses as a whole file of its kind; the end text and the log lines are
+// those of the row. The window closed, or the application quit, while the batch searches or waits
+// for the answer to the replace question leaves nothing running and nothing written.
+namespace
+{
+enum Case
+{
+    cutWav,
+    lockedFolder,
+    pipeFile,
+    oversized,
+    readOnlyDestination,
+    ownPair,
+    quelvarForStandard,
+    cancelMidRun,
+    cancelAtQuestion,
+    pairRunAgain,
+    lockedFile,
+    destinationGone,
+    closeAtQuestion,
+    escapeAtQuestion,
+    escapeBeforeQuestion,
+    cancelWhileSearching,
+    closeWhileSearching,
+    escapeWhileSearching,
+    quitWhileSearching,
+    kCases
+};
+const char* const kCaseNames[] = { "a cut WAV",          "a folder that cannot be read",
+                                   "a pipe",             "an oversized file",
+                                   "a read-only destination", "the application's own .syx and .ir pair",
+                                   "a Quelvar dump for a Standard output", "Cancel in the middle",
+                                   "Cancel at the replace question", "the pair run again",
+                                   "a file that may not be read", "the destination removed after the first file",
+                                   "the close button at the replace question", "Escape at the replace question",
+                                   "Escape once the batch waits for the answer", "Cancel while searching",
+                                   "the close button while searching", "Escape while searching",
+                                   "the application quitting while searching" };
+
+// The cases run while the worker searches, held at the source folder.
+bool whileSearching(int c)
+{
+    return c == cancelWhileSearching || c == closeWhileSearching || c == escapeWhileSearching
+           || c == quitWhileSearching;
+}
+// The cases that run the batch twice and act at the replace question of the second run.
+bool atQuestion(int c)
+{
+    return c == cancelAtQuestion || c == closeAtQuestion || c == escapeAtQuestion || c == escapeBeforeQuestion;
+}
+
+// Stands for the file system in the cases: a folder that may not be listed and a file that may
+// not be read (where the tests run with every right), and the search held at a folder until the
+// test lets it go or the worker is told to stop (the worker is handed to it as it starts).
+struct FAULTS : ZELFileFaultInjector, juce::Thread::Listener
+{
+    juce::File lockedFolder, lockedFile, holdAt;
+    juce::WaitableEvent reached, resume;
+    std::atomic<bool> walkedOnMessageThread{ false };
+
+    bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& f) override
+    {
+        if (stage == eZELFileStageOpenRead)
+            return f == lockedFile;
+        if (stage != eZELFileStageOpenFolder)
+            return false;
+        if (f == holdAt)
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                walkedOnMessageThread = true;
+            else
+            {
+                reached.signal();
+                resume.wait();
+            }
+        }
+        return f == lockedFolder;
+    }
+    void exitSignalSent() override { resume.signal(); }
+};
+
+struct TABLE_TOOL
+{
+    int command;
+    const char* title;
+    const char* verb;
+    const char* good;    // the good IR of every case
+    const char* kindExt; // the extension the pipe and the oversized file take
+};
+const TABLE_TOOL kTableTools[] = {
+    { eCmdViv2Uza, "Viv2Uza", "converted", "Good.wav", "wav" },
+    { eCmdIr2Syx, "IR2Syx", "converted", "Good.syx", "syx" },
+    { eCmdIrPhaseInvert, "IR Phase Invert", "inverted", "Good.wav", "syx" },
+    { eCmdRefIrBatch, "Ref IR Batch", "converted", "Good.wav", "syx" },
+};
+
+// What a row expects: the outputs (paths under the destination), the end text with {log} for
+// the log's path, the log lines with {in} for the source folder, and the boxes shown.
+struct ROW
+{
+    juce::StringArray outputs;
+    juce::String end;
+    juce::StringArray log;
+    int boxes = 0;
+};
+
+ROW expectedRow(const TABLE_TOOL& tool, int c)
+{
+    const juce::String v = tool.verb;
+    const bool viv = tool.command == eCmdViv2Uza, ir2syx = tool.command == eCmdIr2Syx,
+               invert = tool.command == eCmdIrPhaseInvert, ref = tool.command == eCmdRefIrBatch;
+    const juce::String good = invert ? "Good.wav" : "SYX/Good.syx";
+    const auto see = [&v](const char* what) { return juce::String(" Some ") + what + " were not " + v + "; see {log}."; };
+    switch (c)
+    {
+        case cutWav:
+            if (ir2syx)
+                return { { good }, "1 IRs " + v + ".", {} };
+            return { invert ? juce::StringArray { "Cut.wav", good } : juce::StringArray { good, "SYX/Cut_L.syx", "SYX/Cut_R.syx" },
+                     juce::String(invert ? 2 : 3) + " IRs " + v + ".", {} };
+        case lockedFolder:
+            return { { good }, "1 IRs " + v + "." + see("files or folders"),
+                     { "Folder skipped, cannot be read (permission denied): {in}/locked" } };
+        case pipeFile:
+            return { { good }, "1 IRs " + v + "." + see("files"),
+                     { "Skipped, not a regular file: {in}/Pipe." + juce::String(tool.kindExt) } };
+        case oversized:
+            return { { good }, "1 IRs " + v + "." + see("files"),
+                     { "Skipped, larger than " + juce::String(viv ? "64 MiB" : "256 KiB") + ": {in}/Huge."
+                       + tool.kindExt } };
+        case readOnlyDestination: return { {}, "Stopped: 0 of 1 IRs " + v + ".", {}, 1 };
+        case ownPair:
+            if (viv)
+                return { { good }, "1 IRs " + v + ".", {} };
+            if (invert)
+                return { { good, "Mix.ir", "Mix.syx" }, "3 IRs " + v + ".", {} };
+            return { { good, "SYX/Mix.syx" }, "2 IRs " + v + ".", {} };
+        case quelvarForStandard:
+            if (viv)
+                return { { good }, "1 IRs " + v + ".", {} };
+            if (invert)
+                return { { good, "Q.syx" }, "2 IRs " + v + ".", {} };
+            return { { good }, "1 IRs " + v + "." + see("files"),
+                     { "A Quelvar dump cannot be converted to Standard: {in}/Q.syx" } };
+        case cancelMidRun:
+            return { invert ? juce::StringArray { "A.wav", "B.wav" } : juce::StringArray { "SYX/A.syx", "SYX/B.syx" },
+                     "Cancelled: 2 of 5 IRs " + v + ".", {} };
+        case cancelAtQuestion: // the second run; Viv2Uza replaces without asking
+        case closeAtQuestion:
+        case escapeAtQuestion:
+            return { { good }, viv ? "1 IRs " + v + "." : juce::String(), {}, viv ? 0 : 1 };
+        case escapeBeforeQuestion: // closed before the dialog took up the worker's pause: never asked
+            return { { good }, viv ? "1 IRs " + v + "." : juce::String(), {} };
+        case lockedFile:
+            return { { good }, "1 IRs " + v + "." + see("files"),
+                     { "Skipped, cannot be read (permission denied): {in}/Locked." + juce::String(tool.kindExt) } };
+        case destinationGone: return { {}, "Stopped: 1 of 5 IRs " + v + ".", {}, 1 };
+        case cancelWhileSearching:
+        case closeWhileSearching:
+        case escapeWhileSearching:
+        case quitWhileSearching: return { {}, {}, {} };
+        case pairRunAgain:
+            return { {}, viv ? "1 IRs " + v + "." : juce::String(), {}, viv ? 0 : 1 };
+        default: break;
+    }
+    juce::ignoreUnused(ref);
+    return {};
+}
+} // namespace
+
+TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHappened)
+{
+    for (const auto& tool : kTableTools)
+        for (int c = 0; c < kCases; ++c)
+        {
+            SCOPED_TRACE(juce::String(tool.title) + ", " + kCaseNames[c]);
+            FAULTS faults;
+            ToolRig r;
+            auto* window = r.open(tool.command);
+            ASSERT_NE(window, nullptr);
+            const auto in = r.files.child("in"), out = r.files.child("out"), desktop = r.files.child("desktop");
+            ASSERT_TRUE(in.createDirectory() && out.createDirectory());
+
+            // The good IR of the tool and the input of the case.
+            const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) { return writeBytes(in.getChildFile(name), bytes); };
+            const auto dump = [](const juce::String& name, bool quelvar) { return WorkerTestIrFiles::cabDump(7, name, quelvar); };
+            ASSERT_TRUE(juce::String(tool.good).endsWith(".wav") ? writeWav(in.getChildFile(tool.good), { decayingIr(500) })
+                                                                 : write(tool.good, dump("Good", false)));
+            std::unique_ptr<ScopedFailingWrite> failing;
+            switch (c)
+            {
+                case cutWav:
+                {
+                    ASSERT_TRUE(writeWav(in.getChildFile("Cut.wav"), { decayingIr(900), decayingIr(900, -0.5f) }, 48000.0, 16));
+                    auto bytes = bytesOf(in.getChildFile("Cut.wav"));
+                    bytes.resize(bytes.size() - 1802); // 450 frames and half of one gone
+                    ASSERT_TRUE(write("Cut.wav", bytes));
+                    break;
+                }
+                case lockedFolder:
+                    ASSERT_TRUE(writeWav(in.getChildFile("locked/Hidden.wav"), { decayingIr(100) }));
+                    ASSERT_TRUE(write("locked/Hidden.syx", dump("Hidden", false)));
+                    ASSERT_EQ(::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0), 0);
+                    // As a user without rights sees it, also where the tests run with every right.
+                    faults.lockedFolder = in.getChildFile("locked");
+                    ZELFile_SetFaultInjector(&faults);
+                    break;
+                case lockedFile:
+                {
+                    const auto locked = in.getChildFile(juce::String("Locked.") + tool.kindExt);
+                    ASSERT_TRUE(locked.hasFileExtension("wav") ? writeWav(locked, { decayingIr(100) })
+                                                               : writeBytes(locked, dump("Locked", false)));
+                    ASSERT_EQ(::chmod(locked.getFullPathName().toRawUTF8(), 0), 0);
+                    faults.lockedFile = locked;
+                    ZELFile_SetFaultInjector(&faults);
+                    break;
+                }
+                case pipeFile:
+                    ASSERT_EQ(::mkfifo(in.getChildFile(juce::String("Pipe.") + tool.kindExt).getFullPathName().toRawUTF8(), 0600), 0);
+                    break;
+                case oversized:
+                {
+                    // Sparse: the size is all that counts.
+                    juce::FileOutputStream huge(in.getChildFile(juce::String("Huge.") + tool.kindExt));
+                    ASSERT_TRUE(huge.openedOk());
+                    ASSERT_TRUE(huge.setPosition(juce::String(tool.kindExt) == "wav" ? 64 * 1024 * 1024 : 256 * 1024));
+                    huge.writeByte(0);
+                    break;
+                }
+                case readOnlyDestination:
+                    ASSERT_EQ(::chmod(out.getFullPathName().toRawUTF8(), 0555), 0);
+                    failing = std::make_unique<ScopedFailingWrite>(eZELFileStageOpenTemp);
+                    break;
+                case ownPair:
+                case pairRunAgain:
+                {
+                    // Save Mix to File's pair of one mix: the dump and the .ir file.
+                    BatchToolTree::SessionEngine session;
+                    session.load(0, in.getChildFile(tool.good));
+                    ASSERT_TRUE(write("Mix.syx", session.exportMix(eOutputFormatStandard, 7, "Mix")));
+                    juce::MemoryBlock ir;
+                    std::vector<double> samples(16384, 0.0);
+                    session.session->copyIrBuff(0, eIrBuffProcessed, samples.data(), 16384);
+                    ASSERT_TRUE(IR_EncodeIrFile("Mix", samples.data(), false, ir));
+                    ASSERT_TRUE(in.getChildFile("Mix.ir").replaceWithData(ir.getData(), ir.getSize()));
+                    break;
+                }
+                case quelvarForStandard: ASSERT_TRUE(write("Q.syx", dump("Q", true))); break;
+                case cancelMidRun:
+                case destinationGone:
+                    for (const char* name : { "A", "B", "C", "D" })
+                        ASSERT_TRUE(writeWav(in.getChildFile(juce::String(name) + ".wav"), { decayingIr(300) })
+                                    && write((juce::String(name) + ".syx").toRawUTF8(), dump(name, false)));
+                    // One kind of the four per tool: WAV files or dumps.
+                    for (const char* name : { "A", "B", "C", "D" })
+                        in.getChildFile(juce::String(name) + (tool.command == eCmdIr2Syx ? ".wav" : ".syx")).deleteFile();
+                    break;
+                default: break;
+            }
+
+            const juce::Time longAgo(2001, 0, 1, 0, 0);
+            // The window as the user sets it up: Standard, the folders, the reference.
+            const auto run = [&](auto& dialog)
+            {
+                dialog.setErrorLogFolder(desktop);
+                auto& form = dialog.getForm();
+                form.formatChosen(eOutputFormatStandard);
+                form.takeChoice(0, in);
+                if (tool.command == eCmdRefIrBatch)
+                {
+                    const auto reference = r.files.child("refs/Amp.wav");
+                    EXPECT_TRUE(writeWav(reference, { decayingIr(300, 0.9f, 0.97f) }));
+                    form.takeChoice(1, reference);
+                }
+                form.takeChoice(tool.command == eCmdRefIrBatch ? 2 : 1, out);
+                using Dialog = std::decay_t<decltype(dialog)>;
+                const juce::String action = tool.command == eCmdIrPhaseInvert ? "invert" : "convert";
+                const auto firstRun = [&]
+                {
+                    r.click(dialog, action);
+                    r.finishBatch(dialog);
+                };
+                // The window closed as the user closes it: its close button, or Escape.
+                const auto closeWindow = [&](bool byEscape)
+                {
+                    if (byEscape)
+                        r.pressEscape(dialog);
+                    else if (auto* close = window->getCloseButton())
+                    {
+                        PeerDriver(*close).click(close->getLocalBounds().getCentre());
+                        runPendingMessages();
+                    }
+                };
+                if (atQuestion(c) || c == pairRunAgain)
+                {
+                    firstRun();
+                    r.alerts();
+                    // What the first run wrote gets a time of long ago: written again, it would have a new one.
+                    for (const auto& name : filesUnder(out))
+                        out.getChildFile(name).setLastModificationTime(longAgo);
+                    // Closed while the question is open, the user's answer comes too late to start anything.
+                    r.rig.alerts.answer = c == closeAtQuestion || c == escapeAtQuestion;
+                    if (c == closeAtQuestion || c == escapeAtQuestion)
+                        r.rig.alerts.whileAsking = [&](const RecordingAlerts::Shown&) { closeWindow(c == escapeAtQuestion); };
+                }
+                if (c == cancelMidRun || c == destinationGone)
+                    dialog.onWorkerStarting = [c, &out](auto& worker)
+                    {
+                        worker.setFileFinishedCallback([&worker, c, &out](int index) {
+                            if (c == cancelMidRun && index == 1)
+                                worker.setRunFlag(false); // as Cancel does, with the second file done
+                            if (c == destinationGone && index == 0)
+                                out.deleteRecursively();
+                        });
+                    };
+                if (whileSearching(c) || c == escapeBeforeQuestion)
+                {
+                    // The search held at the source folder until the test lets it go, or the worker
+                    // is told to stop.
+                    faults.holdAt = in;
+                    ZELFile_SetFaultInjector(&faults);
+                    dialog.onWorkerStarting = [&faults](auto& worker) { worker.addListener(&faults); };
+                    r.click(dialog, action);
+                    if (!faults.reached.wait(60000))
+                    {
+                        ADD_FAILURE() << "the search did not start";
+                        return juce::String();
+                    }
+                }
+                if (c == escapeBeforeQuestion)
+                {
+                    // The worker stops to wait for the answer; the window closes before the dialog asks.
+                    faults.resume.signal();
+                    dialog.getWorker()->waitForThreadToExit(-1);
+                    closeWindow(true);
+                    r.finishBatch(dialog);
+                }
+                else if (whileSearching(c))
+                {
+                    // Busy from the first moment: the walk is the worker's, the bar shows it busy
+                    // and Cancel is there.
+                    EXPECT_FALSE(faults.walkedOnMessageThread);
+                    EXPECT_TRUE(dialog.isProcessing());
+                    dialog.timerCallback(Dialog::eTimerProgress);
+                    EXPECT_EQ(dialog.getShownProgress(), -1.0);
+                    EXPECT_TRUE(r.widget(dialog, "progressBar").isVisible());
+                    EXPECT_TRUE(r.enabled(dialog, "cancel"));
+                    EXPECT_FALSE(r.enabled(dialog, action));
+                    // Stripes on the accent fill.
+                    EXPECT_TRUE(r.barShows(dialog, juce::Colour(0xff24405c)));
+                    if (c == cancelWhileSearching)
+                        saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
+                                                 + "-searching");
+                    if (c == quitWhileSearching)
+                    {
+                        // As the application shuts down: the main window goes with its tool windows.
+                        r.window.reset();
+                        ZELFile_SetFaultInjector(nullptr);
+                        return juce::String();
+                    }
+                    if (c == cancelWhileSearching)
+                    {
+                        r.click(dialog, "cancel");
+                        faults.resume.signal();
+                    }
+                    else
+                        closeWindow(c == escapeWhileSearching);
+                    r.finishBatch(dialog);
+                }
+                else
+                    firstRun();
+                if (c == cancelMidRun)
+                    saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
+                                             + "-cancelled");
+                ZELFile_SetFaultInjector(nullptr);
+                r.rig.alerts.whileAsking = nullptr;
+                // Nothing is left running, and nothing waits to be taken up.
+                EXPECT_FALSE(dialog.isProcessing());
+                EXPECT_FALSE(dialog.isTimerRunning(Dialog::eTimerPoll) || dialog.isTimerRunning(Dialog::eTimerProgress));
+                return dialog.getCountText();
+            };
+            juce::String end;
+            if (auto* d = r.central.getViv2UzaDialog(); tool.command == eCmdViv2Uza)
+                end = run(*d);
+            else if (auto* s = r.central.getIR2SyxDialog(); tool.command == eCmdIr2Syx)
+                end = run(*s);
+            else if (auto* p = r.central.getIRPhaseInvertDialog(); tool.command == eCmdIrPhaseInvert)
+                end = run(*p);
+            else if (auto* b = r.central.getBatchCompensationDialog(); tool.command == eCmdRefIrBatch)
+                end = run(*b);
+            failing.reset();
+            ::chmod(out.getFullPathName().toRawUTF8(), 0755);
+            ::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0755);
+
+            auto row = expectedRow(tool, c);
+            row.outputs.sort(false);
+            const auto shown = r.alerts();
+            const auto logFile = desktop.getChildFile(juce::String("Tonmira-")
+                                                      + (tool.command == eCmdViv2Uza        ? "Viv2Uza"
+                                                         : tool.command == eCmdIr2Syx       ? "IR2Syx"
+                                                         : tool.command == eCmdIrPhaseInvert ? "IRPhaseInvert"
+                                                                                            : "RefIRBatch")
+                                                      + "-Batch-Errors.log");
+            auto log = BatchToolTree::logLines(logFile);
+            juce::StringArray expectedLog;
+            for (auto line : row.log)
+                expectedLog.add(line.replace("{in}", in.getFullPathName()));
+            EXPECT_EQ(end, row.end.replace("{log}", logFile.getFullPathName()));
+            EXPECT_EQ(log.joinIntoString("\n"), expectedLog.joinIntoString("\n"));
+            EXPECT_EQ((int) shown.size(), row.boxes);
+            if (c == readOnlyDestination && !shown.empty())
+            {
+                EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
+                                                + "\" cannot be written: it is read-only, or you do not have "
+                                                  "permission to write in it. The batch was stopped.");
+            }
+            if (c == destinationGone && !shown.empty())
+            {
+                EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
+                                                + "\" cannot be written: it no longer exists. The batch was stopped.");
+            }
+            if ((c == cancelAtQuestion || c == closeAtQuestion || c == escapeAtQuestion) && !shown.empty())
+            {
+                EXPECT_EQ(shown[0].message, "Replace existing files?\n\n\"" + out.getChildFile(row.outputs[0]).getFullPathName()
+                                                + "\" already exists and would be replaced.");
+            }
+            if (c == pairRunAgain && !shown.empty())
+            {
+                EXPECT_TRUE(shown[0].message.startsWith(juce::String("Replace existing files?\n\n")
+                                                        + (tool.command == eCmdIrPhaseInvert ? "3" : "2")
+                                                        + " files already exist"))
+                    << shown[0].message;
+            }
+
+            // The outputs, each a whole file of its kind.
+            if (c != pairRunAgain)
+            {
+                EXPECT_EQ(filesUnder(out).joinIntoString("\n"), row.outputs.joinIntoString("\n"));
+            }
+            // Nothing the first run wrote was written again, but by Viv2Uza, which replaces without asking.
+            if (atQuestion(c))
+            {
+                for (const auto& name : filesUnder(out))
+                {
+                    EXPECT_EQ(out.getChildFile(name).getLastModificationTime() == longAgo, tool.command != eCmdViv2Uza)
+                        << name;
+                }
+            }
+            for (const auto& name : filesUnder(out))
+            {
+                const auto file = out.getChildFile(name);
+                const auto data = contentsOf(file);
+                if (file.hasFileExtension("syx"))
+                    EXPECT_TRUE(IR_UnpackSysexToUint(data, nullptr, nullptr) || IR_UnpackRawSysexToUint(data, nullptr))
+                        << name;
+                else if (file.hasFileExtension("ir"))
+                {
+                    juce::String irName;
+                    std::vector<double> samples(8192);
+                    EXPECT_EQ(IR_DecodeIrFile(data, irName, samples.data()), eIRFileReadOk) << name;
+                }
+                else
+                {
+                    juce::WavAudioFormat wav;
+                    std::unique_ptr<juce::AudioFormatReader> reader(
+                        wav.createReaderFor(new juce::MemoryInputStream(data, false), true));
+                    ASSERT_NE(reader, nullptr) << name;
+                    // Its sizes say what it holds: the RIFF size, and the data size the whole frames.
+                    const auto* p = static_cast<const uint8_t*>(data.getData());
+                    EXPECT_EQ((size_t) juce::ByteOrder::littleEndianInt(p + 4) + 8, data.getSize()) << name;
+                    juce::MemoryInputStream stream(data, false);
+                    const auto layout = IR_ReadWavLayout(stream, (juce::int64) data.getSize());
+                    EXPECT_FALSE(layout.dataCut) << name;
+                    EXPECT_EQ(reader->lengthInSamples, layout.frames) << name;
+                }
+            }
+            // The app's own pair: the dump converted bit for bit, the .ir file the same IR.
+            if (c == ownPair && tool.command == eCmdIr2Syx)
+            {
+                EXPECT_EQ(bytesOf(out.getChildFile("SYX/Mix.syx")), bytesOf(in.getChildFile("Mix.syx")));
+            }
+        }
+}
+
+// The dumps a tool writes are for one model, and its header names it: IR2Syx's are for the device
+// connected as the window opens (a Stellix without one), Viv2Uza's and Ref IR Batch's always for a
+// Stellix.
+TEST(BatchToolDialogsTest, TheHeaderNamesTheModelTheDumpsAreWrittenFor)
+{
+    const struct
+    {
+        uint8_t model;
+        bool connected;
+        const char* ir2Syx;
+    } cases[] = { { 3, true, "Vantor" }, { 6, true, "Corvane" }, { 7, true, "Stellix" }, { 3, false, "Stellix" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.model) + (c.connected ? " connected" : " not connected"));
+        DeviceLinkRig r(c.model);
+        if (c.connected)
+            r.connect(DeviceLink_ConnectCommand(c.model));
+        const struct
+        {
+            int command;
+            juce::String header;
+        } tools[] = {
+            { eCmdIr2Syx, "Convert .syx and .ir IRs to " + juce::String(c.ir2Syx) + " Sysex IRs." },
+            { eCmdViv2Uza, "Convert WAV IRs to Stellix Sysex IRs." },
+            { eCmdRefIrBatch, "Correct IRs with a reference IR and convert them to Stellix Sysex IRs." },
+        };
+        for (const auto& tool : tools)
+        {
+            ASSERT_TRUE(r.central->getTonmiraCommandTarget()->ExecuteCommand(tool.command));
+            runPendingMessages();
+            auto* window = r.central->getToolWindow();
+            ASSERT_NE(window, nullptr);
+            auto* label = dynamic_cast<juce::Label*>(ToolDialogs::findChild(*window->getContentComponent(), "descriptionLabel"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->getText(), tool.header);
+            delete window;
+            runPendingMessages();
+        }
     }
 }

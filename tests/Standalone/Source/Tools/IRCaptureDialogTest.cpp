@@ -614,3 +614,50 @@ TEST(IRCaptureDialogTest, TheDeviceMenuDisconnectsACorvaneBeforeConnectingAVanto
     EXPECT_EQ(r.label("deviceSelectLabel").getText(), "Vantor");
     EXPECT_EQ(r.label("connectionStatusLabel").getText(), "Connected!");
 }
+
+// The guide, asked for from the Help menu and from the dialog's link, with a browser that opens
+// it and with none: without one a box says so and names the guide, which lies beside the
+// executable. A guide that is not there is told as missing, and no browser is started.
+TEST(IRCaptureDialogTest, TheGuideWithoutABrowserIsToldWithItsPath)
+{
+    CaptureRig r;
+    const auto guide = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                           .getSiblingFile("Tonmira3-IR-Capture-Guide.html");
+    ASSERT_TRUE(guide.existsAsFile()) << "the build puts the guide beside the tests";
+    const auto noBrowser = "No web browser could open the IR Capture Guide:\n\n" + guide.getFullPathName();
+
+    const std::function<void()> asks[] = {
+        [&] { ASSERT_TRUE(r.central->getTonmiraCommandTarget()->ExecuteCommand(eCmdIrCaptureGuide)); },
+        [&] { r.click("IRCaptureGuideLinkLabel"); },
+    };
+    for (const auto& ask : asks)
+        for (const bool browserOpens : { true, false })
+        {
+            SCOPED_TRACE(browserOpens ? "a browser opens it" : "no browser");
+            ScriptedWebBrowser browser(browserOpens);
+            r.alerts().taken();
+            ask();
+            runPendingMessages();
+            ASSERT_EQ(browser.asked.size(), 1u);
+            EXPECT_EQ(browser.asked[0], guide);
+            const auto shown = r.alerts().taken();
+            if (browserOpens)
+                EXPECT_TRUE(shown.empty());
+            else
+            {
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].title, "Error");
+                EXPECT_EQ(shown[0].message, noBrowser);
+                EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Warning);
+            }
+        }
+
+    ScriptedWebBrowser browser(true);
+    const auto missing = guide.getSiblingFile("no-such-guide.html");
+    IRCaptureDialog::launchGuide(missing);
+    runPendingMessages();
+    EXPECT_TRUE(browser.asked.empty());
+    const auto shown = r.alerts().taken();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, "The IR Capture Guide could not be found:\n\n" + missing.getFullPathName());
+}

@@ -9,6 +9,7 @@
 #include "GuiHarness.h"
 #include "GuiSnapshot.h"
 #include "MainAppWindow.h"
+#include "MessagePump.h"
 #include "Panels/IRImportNotification.h"
 #include "ScopedTempFolder.h"
 #include "ShellTestRig.h"
@@ -50,8 +51,10 @@ struct ToolRig
     ~ToolRig()
     {
         IRImportNotification::closeAll();
-        if (auto* open = central.getToolWindow())
-            delete open;
+        // A test may have closed the main window as the application does when it quits.
+        if (window != nullptr)
+            if (auto* open = central.getToolWindow())
+                delete open;
         runPendingMessages();
     }
 
@@ -119,13 +122,35 @@ struct ToolRig
 
     std::vector<RecordingAlerts::Shown> alerts() { return rig.alerts.taken(); }
 
+    // Runs the message loop until the dialog's progress bar, which takes its value on a timer of
+    // its own, paints the colour somewhere along the middle of its track; false when it has not
+    // within the pump's limit.
+    static bool barShows(juce::Component& dialog, juce::Colour colour)
+    {
+        auto& bar = widget(dialog, "progressBar");
+        return pumpMessagesUntil(
+            [&bar, colour]
+            {
+                const auto image = paintComponent(bar);
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt(x, image.getHeight() / 2) == colour)
+                        return true;
+                return false;
+            });
+    }
+
     // Waits for the batch of a batch dialog to end and lets the dialog's poll see it.
     template <typename Dialog>
     static void finishBatch(Dialog& dialog)
     {
-        if (auto* worker = dialog.getWorker())
-            worker->waitForThreadToExit(-1);
-        dialog.timerCallback(Dialog::eTimerPoll);
+        // A worker that stops to wait for an answer (the search found nothing, or outputs exist)
+        // is taken up by the poll, which may start it again.
+        do
+        {
+            if (auto* worker = dialog.getWorker())
+                worker->waitForThreadToExit(-1);
+            dialog.timerCallback(Dialog::eTimerPoll);
+        } while (dialog.isTimerRunning(Dialog::eTimerPoll));
     }
 
     ShellTestRig rig;

@@ -104,12 +104,14 @@ TEST(Viv2UzaDialogTest, FormatFirstThenFoldersThenConvertAndTheToggleAreExclusiv
     // A folder without .wav files: nothing starts.
     ASSERT_TRUE(writeBytes(r.source.getChildFile("only.syx"), WorkerTestIrFiles::cabDump(7, "X", false)));
     r.click(r.dialog, "convert");
+    r.finishBatch(r.dialog);
     const auto shown = r.alerts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Warning);
     EXPECT_EQ(shown[0].title, "Error");
     EXPECT_EQ(shown[0].message, "The SOURCE directory does not contain any .wav files.");
-    EXPECT_EQ(r.dialog.getWorker(), nullptr);
+    EXPECT_TRUE(filesUnder(r.dest).isEmpty());
+    EXPECT_FALSE(r.dialog.isProcessing());
     EXPECT_TRUE(r.enabled(r.dialog, "convert"));
     saveSnapshot(r.dialog, "tools-viv2uza-ready");
 }
@@ -244,7 +246,7 @@ TEST(Viv2UzaDialogTest, CancelOrCloseDuringABatchLeaveOnlyWholeFiles)
             r.click(r.dialog, "cancel");
             hold.resume.signal();
             r.finishBatch(r.dialog);
-            EXPECT_EQ(r.dialog.getConvertedText(), "2 IRs converted.");
+            EXPECT_EQ(r.dialog.getConvertedText(), "Cancelled: 2 of 6 IRs converted.");
             EXPECT_FALSE(r.enabled(r.dialog, "cancel"));
             EXPECT_TRUE(r.enabled(r.dialog, "convert"));
         }

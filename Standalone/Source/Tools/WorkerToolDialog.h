@@ -47,14 +47,19 @@ private:
     juce::Rectangle<int> highlighted;
 };
 
-// The base of the batch tools (Viv2Uza, copy file name to IR name): the worker of the last batch,
-// the progress it shares with the dialog, and the dialog's two timers: timer 0 polls the worker
+// The base of the tool dialogs that run their work on a worker thread (the copy of file names to
+// IR names, and the folder batches through FolderBatchDialog), whatever the worker and the
+// dialog's form: the worker of the last batch, the progress it shares with the dialog, and the dialog's two timers: timer 0 polls the worker
 // every 500 ms and ends the batch once its thread has stopped, timer 1 copies the worker's
 // progress into the value the progress bar reads every 50 ms. The progress bar (the widget
 // "progressBar") shows only while a batch runs. A worker is never killed: stopping waits for the
 // file in hand.
+//
+// Threading: the dialog lives on the message thread and the worker on its own. What they share
+// while the worker runs is the progress (BatchProgress, an atomic the worker writes) and the
+// worker's atomic counts and phase; the rest of the worker is read once its thread has stopped.
 template <typename Worker>
-class ToolBatchDialog : public ToolDialogComponent, public juce::Button::Listener, public juce::MultiTimer
+class WorkerToolDialog : public ToolDialogComponent, public juce::Button::Listener, public juce::MultiTimer
 {
 public:
     enum
@@ -64,7 +69,7 @@ public:
     };
     static constexpr int kPollMs = 500, kProgressMs = 50;
 
-    ~ToolBatchDialog() override
+    ~WorkerToolDialog() override
     {
         stopTimer(eTimerPoll);
         stopTimer(eTimerProgress);
@@ -95,13 +100,20 @@ public:
 
     void timerCallback(int timerId) override
     {
+        // A call that was on its way when the batch ended has nothing left to do.
+        if (!isTimerRunning(timerId))
+            return;
         if (timerId == eTimerProgress)
         {
             progress.copy();
-            if (worker != nullptr)
-                progressShown(*worker);
+            if (worker == nullptr)
+                return;
+            // A worker that waits for the user is answered at once, not at the next poll.
+            if (!worker->isThreadRunning() && takePause(*worker))
+                return;
+            progressShown(*worker);
         }
-        else if (timerId == eTimerPoll && worker != nullptr && !worker->isThreadRunning())
+        else if (timerId == eTimerPoll && worker != nullptr && !worker->isThreadRunning() && !takePause(*worker))
             endBatch(true);
     }
 
@@ -127,6 +139,30 @@ protected:
 
     // The batch has ended: the dialog shows its outcome; with tellUser the worker's messages too.
     virtual void batchEnded(Worker& ended, bool tellUser) = 0;
+    // The worker's thread has stopped before its batch ended (it waits for an answer, or found
+    // nothing to do): true when the dialog has dealt with it (resumeBatch or endWithoutOutcome).
+    virtual bool takePause(Worker&) { return false; }
+
+    // The timers stop while the dialog asks the user; the bar stays.
+    void pauseTimers()
+    {
+        stopTimer(eTimerPoll);
+        stopTimer(eTimerProgress);
+    }
+    // The worker's thread runs again, polled as before.
+    void resumeBatch()
+    {
+        worker->startWorker();
+        startTimer(eTimerPoll, kPollMs);
+        startTimer(eTimerProgress, kProgressMs);
+    }
+    // The batch did not run: the timers stop and the bar goes, with no outcome to show.
+    void endWithoutOutcome()
+    {
+        pauseTimers();
+        progress.reset();
+        showProgressBar(false);
+    }
     // The progress bar has just taken the worker's progress; the dialog may show more of it.
     virtual void progressShown(Worker&) {}
 
