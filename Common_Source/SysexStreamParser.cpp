@@ -1,6 +1,7 @@
 #include "SysexStreamParser.h"
 
 #include "ZELSysexHelper.h"
+#include "ZELSysexMsg.h"
 
 #include <cstring>
 #include <limits>
@@ -15,7 +16,7 @@ bool SysexStreamParser::SetSysexStream(const uint8_t* bytes, size_t size, uint8_
     if (model != ANY_SYSEX)
     {
         headerPattern.append(SYSEX_MANUFACTURER_ID, sizeof(SYSEX_MANUFACTURER_ID));
-        if (model != 254)
+        if (model != ZELSysexMsg::MODEL_NONE)
             headerPattern.append(&model, 1);
     }
 

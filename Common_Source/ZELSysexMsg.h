@@ -276,7 +276,10 @@ public:
 
     // Models 6, 7 and 8 carry the cab number of CABIR_START in two bytes, every other
     // model in one.
-    static bool HasTwoByteCabNumber(uint8_t model) { return model == 6 || model == 7 || model == 8; }
+    static bool HasTwoByteCabNumber(uint8_t model)
+    {
+        return model == MODEL_CORVANE || model == MODEL_STELLIX || model == MODEL_BREVIK;
+    }
     // Largest cab number the model's CABIR_START can carry: 16383 or 127.
     static uint32_t MaxCabNumber(uint8_t model) { return HasTwoByteCabNumber(model) ? 16383u : 127u; }
     // Bytes of a whole cab IR dump for the model: 10905 for models 6 to 8, else 10904.

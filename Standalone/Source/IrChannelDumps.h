@@ -21,7 +21,7 @@ class IrChannelDumps
 {
 public:
     // Every dump is packed for this model (10905 bytes).
-    static constexpr uint8_t kTargetModel = 7;
+    static constexpr uint8_t kTargetModel = ZELSysexMsg::MODEL_STELLIX;
     static constexpr int kBufferSamples = 16384;
 
     // Turns one channel's imported samples (kBufferSamples, in x) into the IR that is written:

@@ -2,6 +2,7 @@
 
 #include "AudioProcessors/CabinetAudioProcessor.h"
 #include "TonmiraHotKeys.h"
+#include "ZELSysexMsg.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -166,11 +167,11 @@ private:
 
     juce::uint32 lastPortAttempt = 0;
     bool linkUp = false;
-    juce::uint8 lastModel = 254;
+    juce::uint8 lastModel = ZELSysexMsg::MODEL_NONE;
     // A device that was up when the link went down, and its model, until the next attempt to
     // open the ports says whether it is lost.
     bool wasConnected = false;
-    juce::uint8 wasConnectedModel = 254;
+    juce::uint8 wasConnectedModel = ZELSysexMsg::MODEL_NONE;
     int titlebarState = -1;
     int quitState = eQuitNone;
     juce::uint32 muteReleaseStart = 0;

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <iostream>
 
-TonmiraApplication::TonmiraApplication() { ZELSysexMsg::g_deviceId = 254; }
+TonmiraApplication::TonmiraApplication() { ZELSysexMsg::g_deviceId = ZELSysexMsg::MODEL_NONE; }
 
 TonmiraApplication::~TonmiraApplication()
 {

@@ -4,6 +4,7 @@
 #include "TonmiraDialog.h"
 #include "TonmiraMenus.h"
 #include "ZELAlerts.h"
+#include "ZELSysexMsg.h"
 
 namespace
 {
@@ -82,11 +83,11 @@ const COMMAND* findCommand(int id)
               r.central->updateAllMenus();
           } },
         { eCmdConnectVantor, eCmdConnectVantor, menuOf(g_menuConnect), nullptr, true,
-          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(3); } },
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(ZELSysexMsg::MODEL_VANTOR); } },
         { eCmdConnectCorvane, eCmdConnectCorvane, menuOf(g_menuConnect), nullptr, true,
-          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(6); } },
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(ZELSysexMsg::MODEL_CORVANE); } },
         { eCmdDisconnect, eCmdDisconnect, menuOf(g_menuConnect), nullptr, true,
-          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(254); } },
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(ZELSysexMsg::MODEL_NONE); } },
         { eCmdRemoveIr, eCmdRemoveIr + 8, {}, "Remove IR", true,
           [](const RUN& r) { r.central->removeIR(r.index, true, true); } },
         { eCmdRemoveAllIrs, eCmdRemoveAllIrs, {}, "Remove All IRs", true,
@@ -104,7 +105,7 @@ const COMMAND* findCommand(int id)
         { eCmdWhereAreTheTools, eCmdWhereAreTheTools, menuOf(g_menuVstTools), nullptr, false,
           [](const RUN& r) { r.target.HandleVstToolsPrompt(); } },
         { eCmdConnectStellix, eCmdConnectStellix, menuOf(g_menuConnect), nullptr, true,
-          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(7); } },
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(ZELSysexMsg::MODEL_STELLIX); } },
         { eCmdIrCaptureGuide, eCmdIrCaptureGuide, menuOf(g_menuHelp), nullptr, true,
           [](const RUN& r) { r.central->launchIRCaptureGuide(); } },
         { eCmdUpdateEditLedOn, eCmdUpdateEditLedOff, {}, "Update Edit LED", true,
@@ -150,7 +151,7 @@ const COMMAND* findCommand(int id)
         { eCmdPlotClear, eCmdPlotClear, {}, "Plot Clear", true,
           [](const RUN& r) { r.central->updatePlot(true); } },
         { eCmdConnectBrevik, eCmdConnectBrevik, menuOf(g_menuConnect), nullptr, true,
-          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(8); } },
+          [](const RUN& r) { r.central->handleMenuBarConnectToDevice(ZELSysexMsg::MODEL_BREVIK); } },
         { eCmdShowCommProgressBar, eCmdShowCommProgressBar, {}, "Show Communication Progress Bar", true,
           [](const RUN& r) { r.central->showCommProgressBar(true); } },
         { eCmdHideCommProgressBar, eCmdHideCommProgressBar, {}, "Hide Communication Progress Bar", true,

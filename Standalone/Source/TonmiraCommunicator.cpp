@@ -60,11 +60,11 @@ void TonmiraCommunicator::initializeClassVariables(ZELMidiProcessing* midi)
     m_captureMethod = 0;
     m_captureCabSlot = CAB_NUMBER();
     m_captureName = {};
-    m_modelNumber = 254;
+    m_modelNumber = ZELSysexMsg::MODEL_NONE;
     m_modelKnown = false;
     m_patchNumber = 0xFFFFFFFFu;
     m_displayOffset = 0;
-    m_requestedDevice = 254;
+    m_requestedDevice = ZELSysexMsg::MODEL_NONE;
     m_versionRecord = {};
     m_sysInfoRecord = {};
     m_effectManager = new EffectManager();
@@ -153,11 +153,11 @@ void TonmiraCommunicator::closeMidiPorts()
 {
     if (m_midiProc != nullptr)
         m_midiProc->closeMidi();
-    m_modelNumber = 254;
-    m_requestedDevice = 254;
+    m_modelNumber = ZELSysexMsg::MODEL_NONE;
+    m_requestedDevice = ZELSysexMsg::MODEL_NONE;
     // A later connection must verify its device again.
     m_modelKnown = false;
-    ZELSysexMsg::g_deviceId = 254;
+    ZELSysexMsg::g_deviceId = ZELSysexMsg::MODEL_NONE;
 }
 
 bool TonmiraCommunicator::portsUp() const
@@ -238,7 +238,7 @@ bool TonmiraCommunicator::whoAmI()
         return false;
     m_whoAmI.Trigger();
     m_whoAmI.m_retryLimit = 10;
-    m_modelNumber = 254;
+    m_modelNumber = ZELSysexMsg::MODEL_NONE;
     m_modelKnown = false;
     return true;
 }
@@ -785,4 +785,18 @@ void TonmiraCommunicator::recordsForFiles(const TonmiraCommunicator* communicato
     version = {};
     sysinfo = {};
     version.model = kFileModelWithoutDevice;
+}
+
+void TonmiraCommunicator::recordsForDevice(const TonmiraCommunicator* communicator,
+                                           ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                           ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo)
+{
+    if (communicator != nullptr)
+    {
+        communicator->readDeviceRecords(version, sysinfo);
+        return;
+    }
+    version = {};
+    sysinfo = {};
+    version.model = ZELSysexMsg::ConnectedModel();
 }

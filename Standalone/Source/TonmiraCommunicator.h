@@ -185,12 +185,19 @@ public:
     // The scratchpads of the device that gave its version (TonmiraDeviceModels::scratchpadCountOf).
     int getScratchpadCount() const;
     // The model a file is written for when no device is verified.
-    static constexpr uint8_t kFileModelWithoutDevice = 7;
-    // The device records a dump written to a file is packed for: the verified device's
-    // (hasVerifiedCabDevice), else zeroed with the model kFileModelWithoutDevice (a Stellix).
-    // Save Mix to File and the IR2Syx tool decide so.
+    static constexpr uint8_t kFileModelWithoutDevice = ZELSysexMsg::MODEL_STELLIX;
+    // The one rule for the device records an IR is packed with (the model, its firmware, its
+    // cab numbering), in two cases:
+    //  - a dump written to a file (Save Mix to File, IR2Syx): the verified device's
+    //    (hasVerifiedCabDevice), else zeroed with kFileModelWithoutDevice (a Stellix);
+    //  - a dump bound for the device (send, the cab picker, the capture's user cabs): this
+    //    communicator's records, else (no communicator) zeroed with the model asked for
+    //    (ZELSysexMsg::ConnectedModel).
+    // The Viv2Uza tool's channel dumps are always for a Stellix (IrChannelDumps::kTargetModel).
     static void recordsForFiles(const TonmiraCommunicator* communicator, ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
                                 ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
+    static void recordsForDevice(const TonmiraCommunicator* communicator, ZELSysexMsg::PAYLOAD_QUERY_VERSION& version,
+                                 ZELSysexMsg::PAYLOAD_GET_SYSINFO& sysinfo);
     // True once the device's number of user cab slots is known (a count of 0 is unknown).
     bool isUserCabCountKnown() const;
     int getCabinetCount() const;
@@ -334,7 +341,7 @@ private:
         if (m_workListener != nullptr)
             m_workListener();
     }
-    uint8_t m_modelNumber = 254;
+    uint8_t m_modelNumber = ZELSysexMsg::MODEL_NONE;
     bool m_modelKnown = false;
     juce::MemoryBlock m_irDumpBlob;
     SEND_IR_OUTCOME m_sendIROutcome = eSendIRNone;
@@ -361,7 +368,7 @@ private:
     ZELSysexMsg::PAYLOAD_QUERY_NAME m_presetName {};
     uint32_t m_patchNumber = 0xFFFFFFFFu;
     uint16_t m_displayOffset = 0;
-    uint8_t m_requestedDevice = 254;
+    uint8_t m_requestedDevice = ZELSysexMsg::MODEL_NONE;
 
     JUCE_DECLARE_NON_COPYABLE(TonmiraCommunicator)
 };

@@ -2,6 +2,7 @@
 
 #include "TonmiraConnectionState.h"
 #include "TonmiraDeviceListener.h"
+#include "ZELSysexMsg.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,7 +64,7 @@ public:
     TonmiraDeviceConnection(Host& host, TonmiraCommunicator* communicator);
     ~TonmiraDeviceConnection();
 
-    // A model chosen (3, 6, 7, 8; 254 disconnects): another model while one is requested
+    // A model chosen (ZELSysexMsg::MODEL_...; MODEL_NONE disconnects): another model while one is requested
     // disconnects first and connects once the disconnect has completed; the model already
     // requested changes nothing.
     void chooseModel(int model);
@@ -129,7 +130,7 @@ private:
     bool deviceVerified = false;
     bool disconnectPending = false;
     bool reconnectPending = false;
-    int pendingModel = 254;
+    int pendingModel = ZELSysexMsg::MODEL_NONE;
     juce::PopupMenu deviceMenu;
     std::deque<int> codes; // broadcast, not yet handled
     juce::Array<TonmiraDeviceListener*> listeners;

@@ -24,10 +24,10 @@ struct Model
 };
 
 inline constexpr Model kModels[] = {
-    { 3, "Vantor", "VANTOR MIDI", true, true, true },
-    { 6, "Corvane", "VANTOR MIDI", true, true, true },
-    { 7, "Stellix", "VANTOR MIDI", true, true, true },
-    { 8, "Brevik", "Brevik MIDI", false, false, false },
+    { ZELSysexMsg::MODEL_VANTOR, "Vantor", "VANTOR MIDI", true, true, true },
+    { ZELSysexMsg::MODEL_CORVANE, "Corvane", "VANTOR MIDI", true, true, true },
+    { ZELSysexMsg::MODEL_STELLIX, "Stellix", "VANTOR MIDI", true, true, true },
+    { ZELSysexMsg::MODEL_BREVIK, "Brevik", "Brevik MIDI", false, false, false },
 };
 
 // The model's row, or null for a number that is no device the application talks to (the

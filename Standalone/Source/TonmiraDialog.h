@@ -161,7 +161,7 @@ public:
 
     // ---- The device connection (TonmiraDeviceConnection, TonmiraDialogDevice.cpp) ----------
     // The connection is a room of its own (getDeviceConnection); these are its public face.
-    // Connect menu (commands 1024, 1025, 1066, 1100 with 3, 6, 7, 8; 1026 with 254): 254
+    // Connect menu (a ZELSysexMsg::MODEL_...; Disconnect gives MODEL_NONE): MODEL_NONE
     // disconnects; another model while one is requested disconnects first and connects when
     // the disconnect has completed; the model already requested changes nothing.
     void handleMenuBarConnectToDevice(int model);

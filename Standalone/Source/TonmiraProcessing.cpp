@@ -652,10 +652,10 @@ int TonmiraProcessing::getDumpLengthForModel(uint8_t model)
 {
     switch (model)
     {
-        case 3: return 10904;
-        case 6:
-        case 7:
-        case 8: return 10905;
+        case ZELSysexMsg::MODEL_VANTOR: return 10904;
+        case ZELSysexMsg::MODEL_CORVANE:
+        case ZELSysexMsg::MODEL_STELLIX:
+        case ZELSysexMsg::MODEL_BREVIK: return 10905;
         default: return 0;
     }
 }
@@ -698,15 +698,7 @@ bool TonmiraProcessing::packUnprocessedIrToSysex(int slot, juce::String name, in
     const int format = outputFormat();
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    if (communicator != nullptr)
-    {
-        communicator->getDeviceInfo(version);
-        communicator->getSystemInfo(sysinfo);
-    }
-    else
-    {
-        version.model = ZELSysexMsg::g_deviceId.load();
-    }
+    TonmiraCommunicator::recordsForDevice(communicator, version, sysinfo);
 
     TonmiraSession* session = session_GetSession();
     std::vector<double> raw(kN, 0.0), samples(kN, 0.0);
@@ -752,7 +744,7 @@ TonmiraProcessing::TRANSMIT TonmiraProcessing::transmitSysex(const uint8_t* dump
 {
     if (communicator == nullptr || dump == nullptr)
         return TRANSMIT::NoDump;
-    return communicator->sendSysexIR(dump, getDumpLengthForModel(ZELSysexMsg::g_deviceId.load())) ? TRANSMIT::Started
+    return communicator->sendSysexIR(dump, getDumpLengthForModel(ZELSysexMsg::ConnectedModel())) ? TRANSMIT::Started
                                                                                                    : TRANSMIT::Refused;
 }
 

@@ -116,13 +116,7 @@ int IRCaptureDialog::userCabCount() const
 {
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    if (communicator != nullptr)
-    {
-        communicator->getDeviceInfo(version);
-        communicator->getSystemInfo(sysinfo);
-    }
-    else
-        version.model = ZELSysexMsg::ConnectedModel();
+    TonmiraCommunicator::recordsForDevice(communicator, version, sysinfo);
     return GetUserCabCount(version, &sysinfo);
 }
 
