@@ -34,6 +34,18 @@ juce::Rectangle<int> SkinValues::rectangle(const char* attribute) const
 
 juce::Point<int> SkinValues::position() const { return { integer("positionX"), integer("positionY") }; }
 
+SkinTextStyle SkinValues::textStyle(const juce::String& prefix) const
+{
+    const auto attribute = [&prefix](const char* suffix) { return prefix + suffix; };
+    SkinTextStyle style;
+    style.font = text(attribute("Font").toRawUTF8());
+    style.colour = colour(attribute("FontColor").toRawUTF8()).getARGB();
+    style.size = decimal(attribute("FontSize").toRawUTF8());
+    style.justify = integer(attribute("TextJustify").toRawUTF8());
+    style.rect = rectangle(attribute("TextRect").toRawUTF8());
+    return style;
+}
+
 juce::Image SkinValues::image(const char* attribute) const
 {
     return m_skin != nullptr ? m_skin->getImageFromHashcodeAndTest(text(attribute).hashCode64()) : juce::Image();

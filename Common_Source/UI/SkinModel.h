@@ -16,6 +16,18 @@
 #include <functional>
 #include <vector>
 
+// A text's style as a widget element gives it, under a prefix ("field", "label"): <prefix>Font
+// (a font entry name), <prefix>FontColor, <prefix>FontSize, <prefix>TextJustify and
+// <prefix>TextRect.
+struct SkinTextStyle
+{
+    juce::String font;
+    uint32_t colour = 0; // ARGB
+    float size = 0.0f;
+    int justify = 0;
+    juce::Rectangle<int> rect;
+};
+
 // One element of the skin document read as typed values. It refers to the element and the skin,
 // which must outlive it.
 class SkinValues
@@ -49,6 +61,8 @@ public:
     juce::Rectangle<int> rectangle(const char* attribute) const;
     // (positionX, positionY).
     juce::Point<int> position() const;
+    // The text style under the prefix (see SkinTextStyle).
+    SkinTextStyle textStyle(const juce::String& prefix) const;
 
     // The skin's image of the entry the attribute names, with the missing-image fallback (also
     // when the attribute is absent); an invalid image without a skin.

@@ -136,16 +136,8 @@ void ReadRotaryKnob(SkinManager* skin, const juce::XmlElement* element, CONTROL_
     layout.knobTopOffsetY = e.integer("knobTopOffsetY");
     layout.fieldBackground = e.givenImage("fieldBackground");
     layout.field = { e.integer("fieldPositionX"), e.integer("fieldPositionY"), 0, 0 };
-    layout.fieldFont = e.text("fieldFont");
-    layout.fieldFontColor = e.colour("fieldFontColor").getARGB();
-    layout.fieldFontSize = e.decimal("fieldFontSize");
-    layout.fieldTextJustify = e.integer("fieldTextJustify");
-    layout.fieldTextRect = e.rectangle("fieldTextRect");
-    layout.labelFont = e.text("labelFont");
-    layout.labelFontColor = e.colour("labelFontColor").getARGB();
-    layout.labelFontSize = e.decimal("labelFontSize");
-    layout.labelTextJustify = e.integer("labelTextJustify");
-    layout.labelTextRect = e.rectangle("labelTextRect");
+    layout.fieldText = e.textStyle("field");
+    layout.labelText = e.textStyle("label");
     layout.valid = true;
 }
 
@@ -155,12 +147,13 @@ TonmiraRotaryKnob* createRotaryKnob(SkinManager* skin, const CONTROL_LAYOUT_KNOB
         return nullptr;
     auto* knob = new TonmiraRotaryKnob(layout.control, layout.background, layout.knobTop, layout.knobPlacementX,
                                        layout.knobPlacementY, layout.knobTopOffsetX, layout.knobTopOffsetY);
-    const auto captionFont = SkinManager::fontInStyle(skin, layout.labelFont, layout.labelFontSize, SkinManager::kStyleOfEntry);
-    const auto readoutFont = SkinManager::fontInStyle(skin, layout.fieldFont, layout.fieldFontSize, SkinManager::kStyleOfEntry);
-    knob->SetLabelInfo(layout.labelTextRect, layout.labelTextJustify, &captionFont, layout.labelFontColor,
-                       layout.labelFontSize);
-    knob->SetReadoutInfo(layout.field, layout.fieldBackground, &readoutFont, layout.fieldFontSize,
-                         layout.fieldFontColor, layout.fieldTextJustify, layout.fieldTextRect, 1.0f);
+    const auto& caption = layout.labelText;
+    const auto& readout = layout.fieldText;
+    const auto captionFont = SkinManager::fontInStyle(skin, caption.font, caption.size, SkinManager::kStyleOfEntry);
+    const auto readoutFont = SkinManager::fontInStyle(skin, readout.font, readout.size, SkinManager::kStyleOfEntry);
+    knob->SetLabelInfo(caption.rect, caption.justify, &captionFont, caption.colour, caption.size);
+    knob->SetReadoutInfo(layout.field, layout.fieldBackground, &readoutFont, readout.size, readout.colour,
+                         readout.justify, readout.rect, 1.0f);
     knob->setWantsKeyboardFocus(wantsKeyboardFocus);
     return knob;
 }

@@ -46,18 +46,8 @@ struct CONTROL_LAYOUT_KNOB
     int knobTopOffsetX = 0, knobTopOffsetY = 0; // the pointer's place in the knob
     juce::Image fieldBackground;           // the readout's background
     juce::Rectangle<int> field;            // (fieldPositionX, fieldPositionY, 0, 0): the readout's place
-    // The readout's text.
-    juce::String fieldFont;                // typeface entry name
-    uint32_t fieldFontColor = 0;
-    float fieldFontSize = 0.0f;
-    int fieldTextJustify = 0;
-    juce::Rectangle<int> fieldTextRect;
-    // The caption.
-    juce::String labelFont;
-    uint32_t labelFontColor = 0;
-    float labelFontSize = 0.0f;
-    int labelTextJustify = 0;
-    juce::Rectangle<int> labelTextRect;
+    SkinTextStyle fieldText;               // the readout's text
+    SkinTextStyle labelText;               // the caption
 };
 
 // An image button. Images upImage, overImage, downImage, disabledImage and their "On" forms

@@ -100,3 +100,26 @@ public:
     virtual TonmiraCommandBus* getTonmiraCommandTarget() = 0;
     virtual SkinManager* getTonmiraSkin() = 0;
 };
+
+// The services a panel or tool keeps, read once from TonmiraServices as it is made (each null
+// without one). Panels and tools take it as a private base, so their code names the services
+// directly.
+struct TonmiraServiceFields
+{
+    explicit TonmiraServiceFields(TonmiraServices* services)
+    {
+        if (services == nullptr)
+            return;
+        preferences = services->getPreferencesFile();
+        communicator = services->getTonmiraCommunicator();
+        processing = services->getTonmiraProcessing();
+        commandTarget = services->getTonmiraCommandTarget();
+        skin = services->getTonmiraSkin();
+    }
+
+    TonmiraPreferences* preferences = nullptr;
+    TonmiraCommunicator* communicator = nullptr;
+    TonmiraProcessing* processing = nullptr;
+    TonmiraCommandBus* commandTarget = nullptr;
+    SkinManager* skin = nullptr;
+};

@@ -1,4 +1,5 @@
 #include "QuelvarReference.h"
+#include "RandomSignal.h"
 
 #include <IRConversions.h>
 #include <IRUtilities.h>
@@ -14,16 +15,6 @@
 namespace
 {
 constexpr int kN = IRConversions::kIrLength;
-
-std::vector<double> decayingNoise(int n, unsigned seed, double decay = 400.0)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> d(0.0, 1.0);
-    std::vector<double> x((size_t) n);
-    for (int i = 0; i < n; ++i)
-        x[(size_t) i] = d(rng) * std::exp(-i / decay);
-    return x;
-}
 } // namespace
 
 TEST(IRConversionsTest, QuelvarConversion)

@@ -35,19 +35,13 @@ bool scratchpadsKnown(const TonmiraCommunicator& communicator)
 }
 } // namespace
 
-BrowseDialog::BrowseDialog(TonmiraServices* services, Host* owner) : host(owner), searchWorker(services)
+BrowseDialog::BrowseDialog(TonmiraServices* services, Host* owner)
+    : TonmiraServiceFields(services), host(owner), searchWorker(services)
 {
     searchWorker.setFinishedCallback([this] {
         workerEnded.store(true);
         triggerAsyncUpdate();
     });
-    if (services != nullptr)
-    {
-        communicator = services->getTonmiraCommunicator();
-        processing = services->getTonmiraProcessing();
-        skin = services->getTonmiraSkin();
-        preferences = services->getPreferencesFile();
-    }
 }
 
 BrowseDialog::~BrowseDialog()
@@ -513,7 +507,8 @@ void BrowseDialog::handleListMessage()
 
 bool BrowseDialog::canAudition() const
 {
-    return ZELSysexMsg::g_deviceId != 254 && deviceLinkUp && communicator != nullptr && communicator->isModelSet();
+    return ZELSysexMsg::ConnectedModel() != ZELSysexMsg::MODEL_NONE && deviceLinkUp && communicator != nullptr
+           && communicator->isModelSet();
 }
 
 void BrowseDialog::handleListSelection(bool explicitChoice)

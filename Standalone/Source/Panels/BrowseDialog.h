@@ -3,6 +3,7 @@
 #include "BrowseDialogThread.h"
 #include "IRFileParser.h"
 #include "TonmiraDeviceListener.h"
+#include "TonmiraServices.h"
 #include "ZELSysexMsg.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,7 +44,8 @@ class BrowseDialog : public juce::Component,
                      public juce::ChangeListener,
                      public juce::MultiTimer,
                      private juce::AsyncUpdater,
-                     public TonmiraDeviceListener
+                     public TonmiraDeviceListener,
+                     private TonmiraServiceFields
 {
 public:
     static constexpr int kScanTimer = 0;
@@ -180,10 +182,6 @@ private:
     void focusList();
 
     Host* host = nullptr;
-    TonmiraCommunicator* communicator = nullptr;
-    TonmiraProcessing* processing = nullptr;
-    SkinManager* skin = nullptr;
-    TonmiraPreferences* preferences = nullptr;
 
     juce::Image background;
     std::unique_ptr<ZELLabelComponent> instructionsLabel, auditionToLabel, scratchpadLabel;

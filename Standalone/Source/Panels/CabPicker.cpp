@@ -9,15 +9,8 @@
 #include "UI/Screens/CabListContent.h"
 #include "ZELUtilities.h"
 
-CabPicker::CabPicker(TonmiraServices* services, Host* owner) : host(owner)
+CabPicker::CabPicker(TonmiraServices* services, Host* owner) : TonmiraServiceFields(services), host(owner)
 {
-    if (services != nullptr)
-    {
-        communicator = services->getTonmiraCommunicator();
-        processing = services->getTonmiraProcessing();
-        commandTarget = services->getTonmiraCommandTarget();
-        skin = services->getTonmiraSkin();
-    }
     if (host != nullptr)
         host->addDeviceListener(this);
 }
@@ -149,10 +142,9 @@ bool CabPicker::isDeviceVerified() const { return communicator != nullptr && com
 
 int CabPicker::scratchpadCount() const
 {
-    if (communicator != nullptr)
-        return communicator->getScratchpadCount();
-    ZELSysexMsg::PAYLOAD_QUERY_VERSION version {};
-    version.model = ZELSysexMsg::ConnectedModel();
+    ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+    ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
+    TonmiraCommunicator::recordsForDevice(communicator, version, sysinfo);
     return TonmiraDeviceModels::scratchpadCountOf(version);
 }
 
@@ -229,7 +221,7 @@ void CabPicker::handleIrSlotChosen(int index)
     }
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    communicator->readDeviceRecords(version, sysinfo);
+    TonmiraCommunicator::recordsForDevice(communicator, version, sysinfo);
     if (type == eIRExportUserCab)
         processing->setUserCabIndex(userCabs.numbers[index]);
 

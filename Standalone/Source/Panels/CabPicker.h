@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TonmiraDeviceListener.h"
+#include "TonmiraServices.h"
 #include "ZELSysexMsg.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +26,7 @@ class TonmiraServices;
 // the central component, its host. Nothing is sent without a verified device: a lost link or a
 // failed refresh closes the list as a cancel, and every failure clears the export panel's bubble
 // anchor (command 1073).
-class CabPicker : public juce::ChangeListener, public TonmiraDeviceListener
+class CabPicker : public juce::ChangeListener, public TonmiraDeviceListener, private TonmiraServiceFields
 {
 public:
     // The label of the user cabs' bank button, and of the scratchpads'.
@@ -108,10 +109,6 @@ private:
 
     std::unique_ptr<CabListContent> cabList;
     Host* host = nullptr;
-    TonmiraCommunicator* communicator = nullptr;
-    TonmiraProcessing* processing = nullptr;
-    TonmiraCommandBus* commandTarget = nullptr;
-    SkinManager* skin = nullptr;
     bool listShown = false;
     bool waitingForCabNames = false;
     CAB_NAMES userCabs, scratchpads;

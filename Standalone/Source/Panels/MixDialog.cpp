@@ -3,13 +3,8 @@
 #include "TonmiraProcessing.h"
 #include "UI/SkinModel.h"
 
-MixDialog::MixDialog(TonmiraServices* s, Host* h) : services(s), host(h)
+MixDialog::MixDialog(TonmiraServices* s, Host* h) : TonmiraServiceFields(s), services(s), host(h)
 {
-    if (services != nullptr)
-    {
-        processing = services->getTonmiraProcessing();
-        skin = services->getTonmiraSkin();
-    }
     setOpaque(false);
 }
 

@@ -3,6 +3,7 @@
 #include "Panels/DrawerRows.h"
 #include "Panels/TonmiraMixerSlotComponent.h"
 #include "TonmiraDrawers.h"
+#include "TonmiraServices.h"
 
 #include <array>
 #include <memory>
@@ -11,7 +12,7 @@
 // section and relays the central component's requests to them: refreshes from the session,
 // enabling, single-solo mode, the selection outline and the drawer movement (every strip below an
 // opening drawer moves down 64 pixels, and back up when it closes). It draws nothing itself.
-class MixDialog : public juce::Component, public juce::ChangeListener
+class MixDialog : public juce::Component, public juce::ChangeListener, private TonmiraServiceFields
 {
 public:
     static constexpr int kStripCount = 8;
@@ -67,8 +68,6 @@ public:
 private:
     TonmiraServices* services = nullptr;
     Host* host = nullptr;
-    TonmiraProcessing* processing = nullptr;
-    SkinManager* skin = nullptr;
     std::array<std::unique_ptr<TonmiraMixerSlotComponent>, kStripCount> strips;
     bool mixerEnabled = false;
     // After the strips: their moves end before they go.

@@ -70,16 +70,8 @@ void SaveExportDialog::exitModalDialog(juce::Component* component, int result)
 }
 
 //==============================================================================
-SaveExportDialog::SaveExportDialog(TonmiraServices* s, Host* h) : services(s), host(h)
+SaveExportDialog::SaveExportDialog(TonmiraServices* s, Host* h) : TonmiraServiceFields(s), services(s), host(h)
 {
-    if (services != nullptr)
-    {
-        preferences = services->getPreferencesFile();
-        communicator = services->getTonmiraCommunicator();
-        processing = services->getTonmiraProcessing();
-        commandTarget = services->getTonmiraCommandTarget();
-        skin = services->getTonmiraSkin();
-    }
 }
 
 SaveExportDialog::~SaveExportDialog()
@@ -574,7 +566,7 @@ void SaveExportDialog::handleBtnSendToScratchpad()
         return;
     ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
     ZELSysexMsg::PAYLOAD_GET_SYSINFO sysinfo;
-    communicator->readDeviceRecords(version, sysinfo);
+    TonmiraCommunicator::recordsForDevice(communicator, version, sysinfo);
     mixedIrName = padIrName(mixedIrNameLabel->getText(), false);
     const int type = processing->getScratchPadIndexSaveExport();
     if (!processing->createNewIr(type, version, sysinfo, mixedIrName))

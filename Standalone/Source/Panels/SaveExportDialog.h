@@ -3,10 +3,10 @@
 #include "TonmiraDeviceListener.h"
 #include "TonmiraServices.h"
 #include "Tools/ToolDialogSupport.h"
-#include "ZELSysexMsg.h"
 #include "UI/SkinBubbleStyle.h"
 #include "UI/ZELFileDropTarget.h"
 #include "UI/ZELGraphComponent.h"
+#include "ZELSysexMsg.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -35,7 +35,8 @@ class SaveExportDialog : public juce::Component,
                          public juce::Button::Listener,
                          public juce::ChangeListener,
                          public ZELFileDropTarget,
-                         public TonmiraDeviceListener
+                         public TonmiraDeviceListener,
+                         private TonmiraServiceFields
 {
 public:
     // Where the next bubble appears.
@@ -188,11 +189,6 @@ private:
 
     TonmiraServices* services = nullptr;
     Host* host = nullptr;
-    TonmiraPreferences* preferences = nullptr;
-    TonmiraCommunicator* communicator = nullptr;
-    TonmiraProcessing* processing = nullptr;
-    TonmiraCommandBus* commandTarget = nullptr;
-    SkinManager* skin = nullptr;
 
     juce::File saveFolder, referenceFolder;
     juce::Image background, dividerImage, frequencyBackground, timeBackground;

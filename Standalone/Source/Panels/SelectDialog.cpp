@@ -18,16 +18,8 @@ enum
 };
 } // namespace
 
-SelectDialog::SelectDialog(TonmiraServices* s, Host* h) : services(s), host(h)
+SelectDialog::SelectDialog(TonmiraServices* s, Host* h) : TonmiraServiceFields(s), services(s), host(h)
 {
-    if (services != nullptr)
-    {
-        preferences = services->getPreferencesFile();
-        communicator = services->getTonmiraCommunicator();
-        processing = services->getTonmiraProcessing();
-        commandTarget = services->getTonmiraCommandTarget();
-        skin = services->getTonmiraSkin();
-    }
 }
 
 SelectDialog::~SelectDialog()

@@ -4,6 +4,7 @@
 #include "Panels/TonmiraSlotComponent.h"
 #include "TonmiraDeviceListener.h"
 #include "TonmiraDrawers.h"
+#include "TonmiraServices.h"
 
 #include <array>
 #include <memory>
@@ -16,7 +17,10 @@
 // The Send buttons are off while anything else talks to the device through the same link: a
 // transfer (from its start code to its end code, or while the streamer runs), a device query and
 // a cab-name refresh. A request to enable them meanwhile disables them.
-class SelectDialog : public juce::Component, public juce::ChangeBroadcaster, public TonmiraDeviceListener
+class SelectDialog : public juce::Component,
+                     public juce::ChangeBroadcaster,
+                     public TonmiraDeviceListener,
+                     private TonmiraServiceFields
 {
 public:
     static constexpr int kSlotCount = 8;
@@ -78,11 +82,6 @@ private:
 
     TonmiraServices* services = nullptr;
     Host* host = nullptr;
-    TonmiraPreferences* preferences = nullptr;
-    TonmiraCommunicator* communicator = nullptr;
-    TonmiraProcessing* processing = nullptr;
-    TonmiraCommandBus* commandTarget = nullptr;
-    SkinManager* skin = nullptr;
 
     std::array<std::unique_ptr<TonmiraSlotComponent>, kSlotCount> slots;
     std::array<bool, kSlotCount> holds {};

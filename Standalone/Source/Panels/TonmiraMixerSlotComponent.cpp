@@ -56,14 +56,8 @@ juce::String TonmiraMixerSlotComponent::levelText(float position) { return forma
 
 //==============================================================================
 TonmiraMixerSlotComponent::TonmiraMixerSlotComponent(TonmiraServices* s, Host* h, IR_INDEX slot)
-    : services(s), host(h), slotIndex(slot)
+    : TonmiraServiceFields(s), services(s), host(h), slotIndex(slot)
 {
-    if (services != nullptr)
-    {
-        processing = services->getTonmiraProcessing();
-        commandTarget = services->getTonmiraCommandTarget();
-        skin = services->getTonmiraSkin();
-    }
     setWantsKeyboardFocus(false);
     initializeSkin();
     if (backgroundImage.isValid())
@@ -160,14 +154,10 @@ void TonmiraMixerSlotComponent::initializeSkin()
 
 void TonmiraMixerSlotComponent::readSliderXML(const SkinValues& e)
 {
-    auto image = [&e](const char* attribute, juce::Image& out) {
-        if (e.given(attribute))
-            out = e.image(attribute);
-    };
     auto& p = sliderProps;
-    image("knob", p.knob);
-    image("background", p.background);
-    image("fieldBackground", p.fieldBackground);
+    p.knob = e.givenImage("knob");
+    p.background = e.givenImage("background");
+    p.fieldBackground = e.givenImage("fieldBackground");
     p.positionBackgroundX = e.integer("positionBackgroundX");
     p.positionBackgroundY = e.integer("positionBackgroundY");
     p.fieldPositionX = e.integer("fieldPositionX");
@@ -179,11 +169,7 @@ void TonmiraMixerSlotComponent::readSliderXML(const SkinValues& e)
     p.control = { 0, 0, e.integer("controlWidth"), e.integer("controlHeight") };
     p.controlNoUnits = { 0, 0, e.integer("controlWidthNoUnits"), e.integer("controlHeightNoUnits") };
     p.field = { p.fieldPositionX, p.fieldPositionY, 0, 0 };
-    p.fieldTextRect = e.rectangle("fieldTextRect");
-    p.fieldFont = e.text("fieldFont");
-    p.fieldFontColor = e.colour("fieldFontColor").getARGB();
-    p.fieldFontSize = e.decimal("fieldFontSize");
-    p.fieldTextJustify = e.integer("fieldTextJustify");
+    p.fieldText = e.textStyle("field");
     p.valid = true;
 }
 
@@ -195,9 +181,9 @@ void TonmiraMixerSlotComponent::createMixerSlider()
     levelSlider = std::make_unique<TonmiraSliderComponent>(
         services, p.control, p.controlNoUnits, p.positionBackgroundX, p.positionBackgroundY, p.knobX, p.knobY,
         p.knobMinPosition, p.knobMaxPosition, p.text, false, p.background, p.knob, p.knob);
-    const auto font = SkinManager::fontInStyle(skin, p.fieldFont, p.fieldFontSize);
-    levelSlider->SetReadoutInfo(p.field, p.fieldBackground, &font, p.fieldFontSize, p.fieldFontColor,
-                                p.fieldTextJustify, p.fieldTextRect);
+    const auto& text = p.fieldText;
+    const auto font = SkinManager::fontInStyle(skin, text.font, text.size);
+    levelSlider->SetReadoutInfo(p.field, p.fieldBackground, &font, text.size, text.colour, text.justify, text.rect);
     levelSlider->SetParameterType(eParamTypeIntegerRange);
     levelSlider->SetUnits(eUnitsDecibel);
     levelSlider->setIrIndex(slotIndex);

@@ -22,11 +22,8 @@ struct SLIDER_PROPS
     int knobX = 0, knobY = 0;
     int knobMinPosition = 0, knobMaxPosition = 0;
     juce::String text;           // not in the skin; handed to the slider as its text
-    juce::Rectangle<int> control, controlNoUnits, field, fieldTextRect;
-    juce::String fieldFont;
-    uint32_t fieldFontColor = 0;
-    float fieldFontSize = 0.0f;
-    int fieldTextJustify = 0;
+    juce::Rectangle<int> control, controlNoUnits, field;
+    SkinTextStyle fieldText; // the readout's text
 };
 
 // One of the eight mixer strips, bound for its life to one mixer slot of the session: the level
@@ -34,7 +31,10 @@ struct SLIDER_PROPS
 // drawer, the delay (0 to 1 ms), the low cut (20 to 200 Hz) and the high cut (2 to 20 kHz). Every
 // change goes into the session and asks the engine to reprocess and remix. A strip whose slot is
 // empty is disabled under an overlay.
-class TonmiraMixerSlotComponent : public juce::Component, public juce::Button::Listener, public juce::ChangeListener
+class TonmiraMixerSlotComponent : public juce::Component,
+                                  public juce::Button::Listener,
+                                  public juce::ChangeListener,
+                                  private TonmiraServiceFields
 {
 public:
     static constexpr double kMinLevel = -68.0, kMaxLevel = 12.0;
@@ -138,9 +138,6 @@ private:
 
     TonmiraServices* services = nullptr;
     Host* host = nullptr;
-    TonmiraProcessing* processing = nullptr;
-    TonmiraCommandBus* commandTarget = nullptr;
-    SkinManager* skin = nullptr;
 
     juce::Image backgroundImage, dividerImage;
     juce::Point<int> backgroundPosition, dividerPosition;

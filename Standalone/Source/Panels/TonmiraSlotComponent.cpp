@@ -54,15 +54,8 @@ bool isOpaqueAt(const juce::Image& image, juce::Point<int> position)
 
 //==============================================================================
 TonmiraSlotComponent::TonmiraSlotComponent(TonmiraServices* s, Host* h, IR_INDEX slot)
-    : slotIndex(slot), services(s), host(h)
+    : TonmiraServiceFields(s), slotIndex(slot), services(s), host(h)
 {
-    if (services != nullptr)
-    {
-        preferences = services->getPreferencesFile();
-        processing = services->getTonmiraProcessing();
-        commandTarget = services->getTonmiraCommandTarget();
-        skin = services->getTonmiraSkin();
-    }
     setOpaque(false);
     bubbleStyle.fontHeight = 12.0f;
     bubbleStyle.textColour = juce::Colours::black;

@@ -30,7 +30,8 @@ class TonmiraSlotComponent : public juce::Component,
                              public juce::Label::Listener,
                              public juce::ChangeBroadcaster,
                              public ZELFileDropTarget,
-                             public juce::DragAndDropTarget
+                             public juce::DragAndDropTarget,
+                             private TonmiraServiceFields
 {
 public:
     // The drag description of IR browser entries, the only drag source a slot takes.
@@ -150,10 +151,6 @@ private:
     const IR_INDEX slotIndex;
     TonmiraServices* services = nullptr;
     Host* host = nullptr;
-    TonmiraPreferences* preferences = nullptr;
-    TonmiraProcessing* processing = nullptr;
-    TonmiraCommandBus* commandTarget = nullptr;
-    SkinManager* skin = nullptr;
 
     juce::Image backgroundImage, slotNumberImage, dividerImage;
     juce::Point<int> backgroundPosition, slotNumberPosition, dividerPosition;

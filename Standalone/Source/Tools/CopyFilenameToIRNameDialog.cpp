@@ -18,12 +18,8 @@ const char* const kHelpText = "Copy Filename To IR Name is a batch renaming util
 } // namespace
 
 CopyFilenameToIRNameDialog::CopyFilenameToIRNameDialog(TonmiraServices* services)
+    : TonmiraServiceFields(services)
 {
-    if (services != nullptr)
-    {
-        preferences = services->getPreferencesFile();
-        skin = services->getTonmiraSkin();
-    }
     setOpaque(false);
     loadPrefs();
     // The Browse and help buttons start enabled, the others once a folder is chosen.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CopyFilenameToIRNameThread.h"
+#include "TonmiraServices.h"
 #include "Tools/WorkerToolDialog.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ class ZELLabelComponent;
 //
 // Built from the skin section "CopyFileNameToIRNameSkin", once, at start-up; the folder stays
 // from one showing to the next. Closing the window stops a running batch.
-class CopyFilenameToIRNameDialog : public WorkerToolDialog<CopyFilenameToIRNameThread>
+class CopyFilenameToIRNameDialog : public WorkerToolDialog<CopyFilenameToIRNameThread>, private TonmiraServiceFields
 {
 public:
     static constexpr int kWidth = 700, kHeight = 200;
@@ -47,8 +48,6 @@ private:
     void updateButtonEnabledStatus(bool busy);
     void batchEnded(CopyFilenameToIRNameThread& ended, bool tellUser) override;
 
-    TonmiraPreferences* preferences = nullptr;
-    SkinManager* skin = nullptr;
 
     juce::File sourceFolder;
     bool sourceChosen = false;

@@ -77,17 +77,10 @@ const juce::String kPlotHelp =
 
 //==============================================================================
 IRCaptureDialog::IRCaptureDialog(juce::Image background, TonmiraServices* services, Host* owner)
-    : host(owner), backgroundImage(std::move(background))
+    : TonmiraServiceFields(services), host(owner), backgroundImage(std::move(background))
 {
     setName("IRCaptureDialog");
     setOpaque(false);
-    if (services != nullptr)
-    {
-        preferences = services->getPreferencesFile();
-        communicator = services->getTonmiraCommunicator();
-        processing = services->getTonmiraProcessing();
-        skin = services->getTonmiraSkin();
-    }
     loadPrefs();
     addChildComponent(bubble);
     bubble.setAlwaysOnTop(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TonmiraDeviceListener.h"
+#include "TonmiraServices.h"
 #include "UI/SkinBubbleStyle.h"
 #include "UI/ZELGraphComponent.h"
 
@@ -42,7 +43,8 @@ class IRCaptureDialog : public juce::Component,
                         public juce::Button::Listener,
                         public juce::ChangeListener,
                         public juce::Label::Listener,
-                        public TonmiraDeviceListener
+                        public TonmiraDeviceListener,
+                        private TonmiraServiceFields
 {
 public:
     // Item ids of the mode and method menus, as selectedMode and selectedMethod hold them.
@@ -188,10 +190,6 @@ private:
     void setMRUSaveDir(const juce::File& file);
 
     Host* host = nullptr;
-    TonmiraPreferences* preferences = nullptr;
-    TonmiraCommunicator* communicator = nullptr;
-    TonmiraProcessing* processing = nullptr;
-    SkinManager* skin = nullptr;
 
     juce::Image backgroundImage;
     juce::Image diagramMicOnly, diagramMicDI;

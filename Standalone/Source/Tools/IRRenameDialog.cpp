@@ -26,12 +26,8 @@ const char* const kFileRenameFailed = "An error was encountered while renaming t
 } // namespace
 
 IRRenameDialog::IRRenameDialog(TonmiraServices* services)
+    : TonmiraServiceFields(services)
 {
-    if (services != nullptr)
-    {
-        preferences = services->getPreferencesFile();
-        skin = services->getTonmiraSkin();
-    }
     addChildComponent(bubble);
     bubble.setAlwaysOnTop(true);
 

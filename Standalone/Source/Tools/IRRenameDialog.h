@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TonmiraServices.h"
 #include "Tools/WorkerToolDialog.h"
 #include "UI/SkinBubbleStyle.h"
 
@@ -21,7 +22,10 @@ class ZELLabelComponent;
 // byte-identical. The name rewrite and the file rename each say when they fail, and the file
 // is not moved after a failed rewrite. A file changed on disk since it was loaded is read again
 // before the name goes into it. Built from the skin section "IRRenameSkin", once, at start-up.
-class IRRenameDialog : public ToolDialogComponent, public juce::Button::Listener, public juce::Label::Listener
+class IRRenameDialog : public ToolDialogComponent,
+                       public juce::Button::Listener,
+                       public juce::Label::Listener,
+                       private TonmiraServiceFields
 {
 public:
     explicit IRRenameDialog(TonmiraServices* services);
@@ -67,8 +71,6 @@ private:
     bool moveFileTo(const juce::File& target);
     static bool readIrFile(const juce::File& file, juce::MemoryBlock& content, juce::String& name);
 
-    TonmiraPreferences* preferences = nullptr;
-    SkinManager* skin = nullptr;
 
     juce::File browseStart;
     juce::BubbleMessageComponent bubble{150};

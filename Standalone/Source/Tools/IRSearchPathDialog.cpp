@@ -28,11 +28,10 @@ const char* const kSeparatorRefused = "A folder whose path contains ';' cannot b
 } // namespace
 
 IRSearchPathDialog::IRSearchPathDialog(TonmiraServices* services)
+    : TonmiraServiceFields(services)
 {
     if (services == nullptr)
         return;
-    preferences = services->getPreferencesFile();
-    skin = services->getTonmiraSkin();
     initializeSkin();
 }
 

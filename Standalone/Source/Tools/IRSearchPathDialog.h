@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TonmiraServices.h"
 #include "Tools/WorkerToolDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,7 +28,8 @@ class ZelScrollableListCtrl;
 // a modal dialog window and ends it with 1 (OK) or 0 (Cancel).
 class IRSearchPathDialog : public ToolDialogComponent,
                            public juce::ChangeListener,
-                           public juce::Button::Listener
+                           public juce::Button::Listener,
+                           private TonmiraServiceFields
 {
 public:
     static constexpr const char* kDragName = "Tonmira 3 Search Paths";
@@ -75,8 +77,6 @@ private:
     void renameFinished();
     void moveDraggedRows(int code);
 
-    TonmiraPreferences* preferences = nullptr;
-    SkinManager* skin = nullptr;
 
     juce::Rectangle<int> dropZone;
     int width = 0, height = 0;

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "DeviceLinkRig.h"
+#include "FramePaintCheck.h"
 #include "MainAppWindow.h"
 #include "MessagePump.h"
 #include "Panels/MixDialog.h"
@@ -31,7 +32,6 @@
 
 #include <cmath>
 #include <memory>
-#include <poll.h>
 #include <vector>
 
 namespace
@@ -83,19 +83,9 @@ struct ReturnReadInAFrame : juce::ComponentPeer::VBlankListener
         if (done)
             return;
         done = true;
-        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
         const auto handle = (::Window)(juce::pointer_sized_uint) peer.getNativeHandle();
-        if (!sendKeyFromAnotherClient(handle, XK_Return))
+        if (!sendKeyFromAnotherClient(handle, XK_Return) || !readIntoQueueAsAPaintCheck(peer, readIntoQueue))
             return;
-        pollfd fd { juce::X11Symbols::getInstance()->xConnectionNumber(display), POLLIN, 0 };
-        if (::poll(&fd, 1, 2000) != 1)
-            return;
-        {
-            const juce::XWindowSystemUtilities::ScopedXLock lock;
-            XEvent none;
-            juce::X11Symbols::getInstance()->xCheckTypedWindowEvent(display, handle, ColormapNotify, &none);
-            readIntoQueue = juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready) > 0;
-        }
         // The frame's end is posted by the frames' own listener, which the window calls after
         // this one (the last listener added is called first): the look comes a message later.
         juce::MessageManager::callAsync([look = look, field = readout] {

@@ -5,6 +5,7 @@
 #include "FakeServices.h"
 #include "IRCipher.h"
 #include "Panels/SaveExportDialog.h"
+#include "RandomSignal.h"
 #include "SeriesReference.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
@@ -24,16 +25,6 @@ namespace
 {
 constexpr int kN = 16384;
 constexpr double kPi = 3.14159265358979323846;
-
-std::vector<double> decayingNoise(int n, unsigned seed, double decay = 400.0)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> d(0.0, 1.0);
-    std::vector<double> x((size_t) n);
-    for (int i = 0; i < n; ++i)
-        x[(size_t) i] = d(rng) * std::exp(-i / decay);
-    return x;
-}
 
 double maxDiff(const double* a, const double* b, int n)
 {

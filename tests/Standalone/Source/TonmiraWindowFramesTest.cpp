@@ -5,6 +5,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "FramePaintCheck.h"
 #include "GuiHarness.h"
 #include "MessagePump.h"
 #include "RepaintCounter.h"
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <utility>
-#include <poll.h>
 
 namespace
 {
@@ -344,18 +344,10 @@ struct ClickReadInAFrame : juce::ComponentPeer::VBlankListener
         if (done)
             return;
         done = true;
-        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
         const auto handle = (::Window)(juce::pointer_sized_uint) peer.getNativeHandle();
-        if (!sendClickFromAnotherClient(handle, 5, 5)) // beside the square
-            return;
         // Once the click is on the connection, a check for an event that never comes reads it.
-        pollfd fd { juce::X11Symbols::getInstance()->xConnectionNumber(display), POLLIN, 0 };
-        if (::poll(&fd, 1, 2000) != 1)
-            return;
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        XEvent none;
-        juce::X11Symbols::getInstance()->xCheckTypedWindowEvent(display, handle, ColormapNotify, &none);
-        readIntoQueue = juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready) > 0;
+        if (sendClickFromAnotherClient(handle, 5, 5)) // beside the square
+            readIntoQueueAsAPaintCheck(peer, readIntoQueue);
     }
 
     juce::ComponentPeer& peer;
