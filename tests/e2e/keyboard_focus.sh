@@ -42,6 +42,7 @@ click_on() {  # click_on <path regex> [width]
         sleep 0.1
     done
     [ -n "$at" ] || fail "no '$1' in the layout"
+    CLICKED_AT=$at
     # shellcheck disable=SC2086
     xdotool mousemove --sync $at
     sleep 0.15 # the window sees the pointer arrive before the press
@@ -112,12 +113,25 @@ ctrl_n_reaches_main() {  # ctrl_n_reaches_main <window> <how it closed> [what we
 # Closes the window shown: Escape, a click on its close button or on one of its buttons.
 close_by() {  # close_by <title> <how: Escape | close | button name>
     local title=$1 how=$2
+    local button=""
     case "$how" in
         Escape) pointer_away; xdotool key Escape ;;
-        close) click_on "^$title/Close\$" ;;
-        *) click_on "^$title/$how\$" ;;
+        close) button="^$title/Close\$" ;;
+        *) button="^$title/$how\$" ;;
     esac
-    e2e_until 50 closed "^$title\$" || fail "'$title' did not close by $how"
+    [ -z "$button" ] || click_on "$button"
+    if ! e2e_until 200 closed "^$title\$"; then
+        # On a busy machine the layout can be read before the application has heard that the
+        # window manager placed the box, and the click lands beside the button. Only when the
+        # layout now shows the button elsewhere is the click made again; a click at the place
+        # the layout still shows was lost, and fails.
+        local now
+        now=$(centre_of "$button")
+        [ -n "$button" ] && [ -n "$now" ] && [ "$now" != "$CLICKED_AT" ] || fail "'$title' did not close by $how"
+        echo "the layout moved the button from $CLICKED_AT to $now: clicked again"
+        click_on "$button"
+        e2e_until 200 closed "^$title\$" || fail "'$title' did not close by $how"
+    fi
     sleep 0.3
 }
 
