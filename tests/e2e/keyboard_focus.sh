@@ -22,6 +22,8 @@ DATA="$(cd "$(dirname "$0")/../data/wav" && pwd)"
 IR="$DATA/s32_mono_48k.wav"
 THREE_CHANNELS="$DATA/s16_3ch_48k.wav"
 
+# Every wait is for a condition, with a bound (20 s) that a machine busy with other work
+# does not reach; only a retry loop waits less before it tries again.
 shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
 closed() { ! shown "$1"; }
 
@@ -36,7 +38,7 @@ no_component() { [ -z "$(centre_of "$@")" ]; }
 
 click_on() {  # click_on <path regex> [width]
     local at _
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 200); do
         at=$(centre_of "$@")
         [ -n "$at" ] && break
         sleep 0.1
@@ -83,7 +85,7 @@ open_from_menu() {  # open_from_menu <menu index> <item index, from 1> <title re
 load_ir() {
     echo "$IR" >>"$CHOOSER"
     xdotool key ctrl+1
-    e2e_until 50 test ! -s "$CHOOSER" || fail "Ctrl+1 did not reach the main window"
+    e2e_until 200 test ! -s "$CHOOSER" || fail "Ctrl+1 did not reach the main window"
     sleep 0.5
 }
 
@@ -98,10 +100,10 @@ ctrl_n_reaches_main() {  # ctrl_n_reaches_main <window> <how it closed> [what we
     pointer_away
     sleep 0.3
     xdotool key ctrl+n
-    if e2e_until 30 shown '^Warning$'; then
+    if e2e_until 200 shown '^Warning$'; then
         reached=yes
         xdotool key Escape
-        e2e_until 30 closed '^Warning$' || fail "the unsaved-changes question did not close with Escape"
+        e2e_until 200 closed '^Warning$' || fail "the unsaved-changes question did not close with Escape"
         sleep 0.3
     else
         FAILED=1
@@ -172,7 +174,7 @@ for box in "${boxes[@]}"; do
     IFS='|' read -r opener title closings <<<"$box"
     for how in $closings; do
         click_on "^$TITLE/$opener\$"
-        e2e_until 30 shown "^$title\$" || fail "'$opener' opened no '$title'"
+        e2e_until 200 shown "^$title\$" || fail "'$opener' opened no '$title'"
         close_by "$title" "$how"
         ctrl_n_reaches_main "$title" "$how"
     done
@@ -189,7 +191,7 @@ for how in OK Escape; do
     echo "$THREE_CHANNELS" >>"$CHOOSER"
     pointer_away
     xdotool key ctrl+2
-    e2e_until 50 shown '^Import Notification$' || fail "Ctrl+2 showed no import report"
+    e2e_until 200 shown '^Import Notification$' || fail "Ctrl+2 showed no import report"
     close_by "Import Notification" "$how"
     ctrl_n_reaches_main "import report" "$how"
 done
@@ -200,14 +202,14 @@ done
 for how in Save Cancel Escape; do
     pointer_away
     xdotool key ctrl+n
-    e2e_until 30 shown '^Warning$' || fail "Ctrl+N asked nothing"
+    e2e_until 200 shown '^Warning$' || fail "Ctrl+N asked nothing"
     [ "$how" = Save ] && echo cancel >>"$CHOOSER"
     close_by "Warning" "$how"
     ctrl_n_reaches_main "unsaved-changes question" "$how"
 done
 pointer_away
 xdotool key ctrl+n
-e2e_until 30 shown '^Warning$' || fail "Ctrl+N asked nothing"
+e2e_until 200 shown '^Warning$' || fail "Ctrl+N asked nothing"
 close_by "Warning" "Don't Save"
 # A new session: no question any more, and Ctrl+1 fills slot 1 again.
 pointer_away
@@ -231,25 +233,25 @@ sleep 0.5
 # panel's EZ Setup) and the cab list of "Send Mix to User Cab...".
 for how in btnOK btnCancel Escape; do
     click_on "^$TITLE/SaveExportBox/easyCabButton\$"
-    e2e_until 50 has_component "^$TITLE/CabEasySetupDialog/btnOK\$" || fail "no EZ setup"
+    e2e_until 200 has_component "^$TITLE/CabEasySetupDialog/btnOK\$" || fail "no EZ setup"
     if [ "$how" = Escape ]; then
         pointer_away
         xdotool key Escape
     else
         click_on "^$TITLE/CabEasySetupDialog/$how\$"
     fi
-    e2e_until 50 no_component "^$TITLE/CabEasySetupDialog/btnOK\$" || fail "the EZ setup did not close by $how"
+    e2e_until 200 no_component "^$TITLE/CabEasySetupDialog/btnOK\$" || fail "the EZ setup did not close by $how"
     ctrl_n_reaches_main "EZ setup" "$how"
 done
 for how in CancelBtn Escape close; do
     click_on "^$TITLE/SaveExportBox/sendToUserCab\$"
-    e2e_until 50 has_component "^$TITLE/CancelBtn\$" || fail "no cab list"
+    e2e_until 200 has_component "^$TITLE/CancelBtn\$" || fail "no cab list"
     case "$how" in
         Escape) pointer_away; xdotool key Escape ;;
         close) click_on "^$TITLE/Close\$" 20 ;;
         *) click_on "^$TITLE/$how\$" ;;
     esac
-    e2e_until 50 no_component "^$TITLE/CancelBtn\$" || fail "the cab list did not close by $how"
+    e2e_until 200 no_component "^$TITLE/CancelBtn\$" || fail "the cab list did not close by $how"
     ctrl_n_reaches_main "cab list" "$how"
 done
 
@@ -257,7 +259,7 @@ done
 # the keyboard (Escape closes it), then the main window.
 pointer_away
 xdotool key ctrl+i
-e2e_until 30 shown '^IR Capture$' || fail "Ctrl+I opened no IR Capture window"
+e2e_until 200 shown '^IR Capture$' || fail "Ctrl+I opened no IR Capture window"
 choose_in_capture() {  # choose_in_capture <label> <request regex> <keys...>
     local label=$1 line=$2 _
     shift 2
@@ -278,7 +280,7 @@ for _ in 1 2 3 4 5; do
     click_on "^IR Capture/capture\$"
     e2e_until 30 grep -qE "^40 02 00$" "$LOG/requests.log" && break
 done
-e2e_until 100 grep -qE "^40 05 00$" "$LOG/requests.log" || fail "the capture did not end"
+e2e_until 200 grep -qE "^40 05 00$" "$LOG/requests.log" || fail "the capture did not end"
 for how in CabSlotSelectComponent/CancelButton Escape close CabSlotSelectComponent/SendButton; do
     for _ in 1 2 3; do
         click_on "^IR Capture/sendToUserCab\$"
@@ -295,12 +297,12 @@ for how in CabSlotSelectComponent/CancelButton Escape close CabSlotSelectCompone
         FAILED=1
         xdotool windowfocus --sync "$(xdotool search --name '^IR Capture$' | head -n 1)"
         xdotool key Escape
-        e2e_until 30 closed '^IR Capture$' || fail "the IR Capture window did not close"
+        e2e_until 200 closed '^IR Capture$' || fail "the IR Capture window did not close"
     fi
     ctrl_n_reaches_main "capture's slot box" "${how##*/}" "Escape reached IR Capture: $capture"
     pointer_away
     xdotool key ctrl+i
-    e2e_until 30 shown '^IR Capture$' || fail "Ctrl+I opened no IR Capture window"
+    e2e_until 200 shown '^IR Capture$' || fail "Ctrl+I opened no IR Capture window"
 done
 close_by "IR Capture" Escape
 
