@@ -112,6 +112,17 @@ ctrl_n_reaches_main() {  # ctrl_n_reaches_main <window> <how it closed> [what we
     RESULTS+=("$(printf '%-30s %-14s %s' "$1" "$2" "$reached${3:+ ($3)}")")
 }
 
+# What the layout file and the X server say of a window that did not do what was asked.
+window_as_seen() {  # window_as_seen <title>
+    local w
+    echo "--- the layout of '$1'"
+    awk -v t="$1" '{ sub(/\r$/, ""); path = $0; for (i = 1; i <= 5; i++) sub(/^[^ ]+ /, "", path); if (path == t || index(path, t "/") == 1) print }' "$LAYOUT"
+    for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        echo "--- window $w"
+        xdotool getwindowgeometry "$w"
+    done
+}
+
 # Closes the window shown: Escape, a click on its close button or on one of its buttons.
 close_by() {  # close_by <title> <how: Escape | close | button name>
     local title=$1 how=$2
@@ -129,7 +140,10 @@ close_by() {  # close_by <title> <how: Escape | close | button name>
         # the layout still shows was lost, and fails.
         local now
         now=$(centre_of "$button")
-        [ -n "$button" ] && [ -n "$now" ] && [ "$now" != "$CLICKED_AT" ] || fail "'$title' did not close by $how"
+        if ! { [ -n "$button" ] && [ -n "$now" ] && [ "$now" != "$CLICKED_AT" ]; }; then
+            window_as_seen "$title"
+            fail "'$title' did not close by $how${button:+ (clicked at $CLICKED_AT)}"
+        fi
         echo "the layout moved the button from $CLICKED_AT to $now: clicked again"
         click_on "$button"
         e2e_until 200 closed "^$title\$" || fail "'$title' did not close by $how"

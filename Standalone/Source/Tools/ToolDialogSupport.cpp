@@ -193,11 +193,26 @@ ToolWindow::ToolWindow(juce::DialogWindow::LaunchOptions& options)
     // title bar and its frame, and nothing more.
     setUsingNativeTitleBar(false);
     setResizable(false, false);
+    if (auto* content = options.content.get())
+        contentBounds = content->getBounds();
     if (options.content.willDeleteObject())
         setContentOwned(options.content.release(), true);
     else
         setContentNonOwned(options.content.release(), true);
     centreAroundComponent(options.componentToCentreAround, getWidth(), getHeight());
+}
+
+ToolWindow::~ToolWindow()
+{
+    // The content follows the window's size, and the window follows what the window manager
+    // says of it: one that frames, places or unmaps a window may report another size (down to
+    // the smallest a window may have). A content kept by its owner is shown again in the next
+    // window, which is sized to it: it leaves at the size it came with, or that window would
+    // open at the last size reported here, its controls cut off.
+    juce::Component::SafePointer<juce::Component> content(getContentComponent());
+    clearContentComponent();
+    if (content != nullptr)
+        content->setBounds(contentBounds);
 }
 
 void fillLaunchOptions(juce::DialogWindow::LaunchOptions& options, const juce::String& title,

@@ -129,6 +129,8 @@ class ToolWindow : public juce::DialogWindow
 {
 public:
     explicit ToolWindow(juce::DialogWindow::LaunchOptions& options);
+    // A content kept by its owner leaves at the size it came with.
+    ~ToolWindow() override;
 
     static constexpr int kFrame = 1;
 
@@ -136,6 +138,8 @@ public:
     void closeButtonPressed() override { setVisible(false); }
 
 private:
+    juce::Rectangle<int> contentBounds;
+
     JUCE_DECLARE_NON_COPYABLE(ToolWindow)
 };
 

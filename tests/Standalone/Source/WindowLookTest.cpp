@@ -15,22 +15,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace WindowProbes;
 
-// Every tool window: the skin's title bar with its name and a close button, a 1-pixel frame,
-// exactly its content below it (no band of the framework's grey under the content), nothing of
-// the framework's grey or white anywhere, and Escape as well as the close button close it.
-TEST(WindowLookTest, ToolWindowsAreTheirContentUnderTheSkinsTitleBarInThePalette)
+namespace
 {
-    struct Case
-    {
-        const char* name;
-        const char* title;
-        std::function<juce::DialogWindow*(ToolRig&)> open;
-    };
+struct ToolWindowCase
+{
+    const char* name;
+    const char* title;
+    std::function<juce::DialogWindow*(ToolRig&)> open;
+};
+
+std::vector<ToolWindowCase> toolWindowCases()
+{
     const auto byCommand = [](int id) { return [id](ToolRig& rig) { return rig.open(id); }; };
-    const Case cases[] = {
+    return {
         { "viv2uza", "Viv2Uza", byCommand(eCmdViv2Uza) },
         { "ir2syx", "IR2Syx", byCommand(eCmdIr2Syx) },
         { "ir-phase-invert", "IR Phase Invert", byCommand(eCmdIrPhaseInvert) },
@@ -56,7 +57,15 @@ TEST(WindowLookTest, ToolWindowsAreTheirContentUnderTheSkinsTitleBarInThePalette
               return (juce::DialogWindow*) nullptr;
           } },
     };
-    for (const auto& c : cases)
+}
+} // namespace
+
+// Every tool window: the skin's title bar with its name and a close button, a 1-pixel frame,
+// exactly its content below it (no band of the framework's grey under the content), nothing of
+// the framework's grey or white anywhere, and Escape as well as the close button close it.
+TEST(WindowLookTest, ToolWindowsAreTheirContentUnderTheSkinsTitleBarInThePalette)
+{
+    for (const auto& c : toolWindowCases())
     {
         SCOPED_TRACE(c.name);
         for (const bool byEscape : { false, true })
@@ -78,6 +87,34 @@ TEST(WindowLookTest, ToolWindowsAreTheirContentUnderTheSkinsTitleBarInThePalette
             runPendingMessages();
             EXPECT_TRUE(window == nullptr || !window->isShowing()) << (byEscape ? "Escape" : "the close button");
         }
+    }
+}
+
+// A window manager may report another size for a window while it frames, places or unmaps it,
+// down to the smallest a window may have, and the content follows the window. A tool window
+// opened again after that is as it was the first time: the content kept by its owner is at its
+// own size, and the window is sized to it, its controls inside.
+TEST(WindowLookTest, AToolWindowOpenedAgainAfterTheWindowManagerResizedTheLastIsTheSameSize)
+{
+    for (const auto& c : toolWindowCases())
+    {
+        SCOPED_TRACE(c.name);
+        ToolRig rig;
+        juce::Component::SafePointer<juce::DialogWindow> first(c.open(rig));
+        ASSERT_NE(first.getComponent(), nullptr);
+        ASSERT_NE(first->getContentComponent(), nullptr);
+        const auto windowSize = first->getLocalBounds();
+        const auto contentSize = first->getContentComponent()->getLocalBounds();
+        first->setSize(128, 128);
+        ToolRig::pressEscape(*first->getContentComponent());
+        runPendingMessages();
+        ASSERT_TRUE(first == nullptr || !first->isShowing());
+
+        juce::Component::SafePointer<juce::DialogWindow> again(c.open(rig));
+        ASSERT_NE(again.getComponent(), nullptr);
+        ASSERT_NE(again->getContentComponent(), nullptr);
+        EXPECT_EQ(again->getLocalBounds(), windowSize);
+        EXPECT_EQ(again->getContentComponent()->getLocalBounds(), contentSize);
     }
 }
 

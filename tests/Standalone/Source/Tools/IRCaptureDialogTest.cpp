@@ -381,10 +381,19 @@ TEST(IRCaptureDialogTest, SlotBoxSendsTheSlotChosenAndRefusesOthers)
     EXPECT_EQ(r.dialog->getSlotBoxWindow(), nullptr);
     r.click("sendToUserCab");
     ASSERT_NE(r.dialog->getSlotBoxWindow(), nullptr);
+    // A window manager that reports another size for the box (down to the smallest a window may
+    // have) while it unmaps it: the next box is as this one was, its buttons inside.
+    const auto boxSize = r.dialog->getSlotBoxWindow()->getLocalBounds();
+    r.dialog->getSlotBoxWindow()->setSize(128, 128);
     r.dialog->getSlotBoxWindow()->closeButtonPressed();
     runPendingMessages();
     EXPECT_EQ(r.dialog->getSlotBoxWindow(), nullptr);
     EXPECT_EQ(r.dialog->getSlotBoxResult(), IRCaptureDialog::eSlotBoxClosed);
+    r.click("sendToUserCab");
+    ASSERT_NE(r.dialog->getSlotBoxWindow(), nullptr);
+    EXPECT_EQ(r.dialog->getSlotBoxWindow()->getLocalBounds(), boxSize);
+    r.dialog->getSlotBoxWindow()->closeButtonPressed();
+    runPendingMessages();
     r.finish();
     for (const auto& m : r.controlMessages())
         EXPECT_NE(m.first, 3) << "a refused or closed box sent the capture";
