@@ -5,6 +5,7 @@
 #include "IRUtilities.h"
 #include "ZELFileUtilities.h"
 #include "TonmiraTooltipWindow.h"
+#include "XClicks.h"
 
 namespace
 {
@@ -437,6 +438,15 @@ TEST(SlotControlsTest, TheNamesTooltipGoesWhileTheNameIsEdited)
     ASSERT_NE(tips, nullptr);
     PeerDriver mouse(label);
     const auto centre = label.getLocalBounds().getCentre();
+    // The real pointer rests on the name too: the framework moves its mouse to where the real
+    // pointer is whenever components change (a tip that hides, an editor that closes), and a
+    // real pointer elsewhere would take the mouse off the name between the test's own moves.
+    auto* peer = label.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto inWindow = peer->getComponent().getLocalPoint(&label, centre);
+    ASSERT_TRUE(movePointerFromAnotherClient(reinterpret_cast<unsigned long>(peer->getNativeHandle()),
+                                             inWindow.x, inWindow.y));
+    runPendingMessages();
 
     const std::pair<const char*, std::function<void()>> starts[] = {
         { "a double-click", [&] { mouse.doubleClick(centre); } },
