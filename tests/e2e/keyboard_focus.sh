@@ -146,7 +146,10 @@ close_by() {  # close_by <title> <how: Escape | close | button name>
         fi
         echo "the layout moved the button from $CLICKED_AT to $now: clicked again"
         click_on "$button"
-        e2e_until 200 closed "^$title\$" || fail "'$title' did not close by $how"
+        if ! e2e_until 200 closed "^$title\$"; then
+            window_as_seen "$title"
+            fail "'$title' did not close by $how (clicked again at $CLICKED_AT)"
+        fi
     fi
     sleep 0.3
 }
