@@ -360,7 +360,7 @@ uint32_t IRFileParser::readFramesThroughReader(juce::InputStream* source, const 
 {
     // The reader starts at the stream's position.
     source->setPosition(0);
-    auto* patched = new IRWavPatchedStream(source, layout.patches);
+    auto* patched = new IRWavPatchedStream(source, layout);
     juce::WavAudioFormat wav;
     // The reader owns the stream from here; it is deleted if opening fails.
     std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(patched, true));

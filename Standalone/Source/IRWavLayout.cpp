@@ -131,6 +131,7 @@ IR_WAV_LAYOUT IR_ReadWavLayout(juce::InputStream& in, juce::int64 fileSize)
             layout.frames = std::min(declared, available) / layout.bytesPerFrame;
             layout.dataCut = declared > available;
             layout.dataSizeAt = rf64 ? ds64DataOffset : pos + 4;
+            layout.dataEnd = body + (layout.dataCut ? layout.frames * layout.bytesPerFrame : declared);
 
             // A recorder that was not finalised leaves the size larger than the file (often
             // 0xFFFFFFFF): the frames that are there are the recording.
@@ -154,15 +155,16 @@ IR_WAV_LAYOUT IR_ReadWavLayout(juce::InputStream& in, juce::int64 fileSize)
     return layout;
 }
 
-IRWavPatchedStream::IRWavPatchedStream(juce::InputStream* sourceIn, std::vector<IR_WAV_LAYOUT::PATCH> patchesIn)
-    : source(sourceIn), patches(std::move(patchesIn))
+IRWavPatchedStream::IRWavPatchedStream(juce::InputStream* sourceIn, const IR_WAV_LAYOUT& layout)
+    : source(sourceIn), patches(layout.patches), end(std::min(layout.dataEnd, sourceIn->getTotalLength()))
 {
 }
 
 int IRWavPatchedStream::read(void* dest, int numBytes)
 {
     const juce::int64 start = source->getPosition();
-    const int got = source->read(dest, numBytes);
+    const int wanted = (int) juce::jlimit<juce::int64>(0, std::max(numBytes, 0), end - start);
+    const int got = wanted > 0 ? source->read(dest, wanted) : 0;
     if (got < numBytes)
         shortRead = true;
     auto* bytes = static_cast<uint8_t*>(dest);

@@ -14,7 +14,11 @@
 //  - read files whose recorder was not finalised: a data size of 0xFFFFFFFF, or larger than
 //    the file, is cut to the whole frames the file holds, and a RIFF size that ends before
 //    the data is taken as the file's length;
-//  - decode 64-bit float samples, which the framework's reader refuses.
+//  - decode 64-bit float samples, which the framework's reader refuses;
+//  - say which samples the file holds: those of its first data chunk. The framework's reader
+//    goes on past it and plays the last data chunk it meets, in the last format it met; it is
+//    shown the file only up to the end of this one (IRWavPatchedStream), so that the importer
+//    and the tools that rewrite the samples (IR Phase Invert) read the same ones.
 struct IR_WAV_LAYOUT
 {
     enum KIND
@@ -32,6 +36,9 @@ struct IR_WAV_LAYOUT
     int bytesPerFrame = 0;          // channels x bits / 8, as the framework's reader counts it
     juce::int64 dataStart = 0;      // file offset of the first sample
     juce::int64 frames = 0;         // whole frames the file holds, at most what the header says
+    // Where the data chunk ends as the framework's reader is to see it: its size as the header
+    // (patched) says, at most the whole frames the file holds.
+    juce::int64 dataEnd = 0;
     // The data chunk's size claims more bytes than the file holds: the recording was cut.
     bool dataCut = false;
     // Where the sizes that count sit, little-endian: the RIFF size (4 bytes at 4; RF64: 8 bytes
@@ -55,15 +62,17 @@ struct IR_WAV_LAYOUT
 // chunk headers and the format chunk; never the samples.
 IR_WAV_LAYOUT IR_ReadWavLayout(juce::InputStream& in, juce::int64 fileSize);
 
-// A stream over a WAV file that shows the layout's patched header fields instead of the
-// file's own and notices a read that comes up short. Takes ownership of the source.
+// A stream over a readable WAV file as the framework's reader is to see it: the layout's patched
+// header fields instead of the file's own, and the file ending where the layout's data chunk
+// ends, so that no later chunk (another data chunk, another format) changes what it reads.
+// Notices a read that comes up short. Takes ownership of the source.
 class IRWavPatchedStream : public juce::InputStream
 {
 public:
-    IRWavPatchedStream(juce::InputStream* source, std::vector<IR_WAV_LAYOUT::PATCH> patches);
+    IRWavPatchedStream(juce::InputStream* source, const IR_WAV_LAYOUT& layout);
 
-    juce::int64 getTotalLength() override { return source->getTotalLength(); }
-    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getTotalLength() override { return end; }
+    bool isExhausted() override { return getPosition() >= end; }
     juce::int64 getPosition() override { return source->getPosition(); }
     bool setPosition(juce::int64 pos) override { return source->setPosition(pos); }
     int read(void* dest, int numBytes) override;
@@ -74,4 +83,5 @@ public:
 private:
     std::unique_ptr<juce::InputStream> source;
     std::vector<IR_WAV_LAYOUT::PATCH> patches;
+    juce::int64 end = 0;
 };

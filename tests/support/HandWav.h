@@ -1,7 +1,8 @@
 #pragma once
 
 // A WAV file laid out field by field, for the headers the framework's writer never makes:
-// other encodings, other byte orders, sizes that say more than the file holds.
+// other encodings, other byte orders, sizes that say more than the file holds, chunks around the
+// samples.
 
 #include <juce_core/juce_core.h>
 
@@ -18,8 +19,23 @@ struct HandWav
     uint32_t rate = 48000;
     int bits = 16;
     std::vector<uint8_t> samples; // the frames, as stored
+    std::vector<uint8_t> before;  // chunks between the format and the data chunk, as stored
+    std::vector<uint8_t> after;   // chunks after the data chunk (and its pad byte), as stored
     int64_t dataSize = -1;        // the data size field: -1 the samples' size
     int64_t riffSize = -1;        // the RIFF size field: -1 the true size
+
+    // A chunk as a WAV file stores it: the tag, the body's size, the body and a pad byte after an
+    // odd size.
+    static std::vector<uint8_t> chunk(const char* tag, const std::vector<uint8_t>& body)
+    {
+        std::vector<uint8_t> c(tag, tag + 4);
+        for (int i = 0; i < 4; ++i)
+            c.push_back((uint8_t) (body.size() >> (8 * i)));
+        c.insert(c.end(), body.begin(), body.end());
+        if (body.size() & 1)
+            c.push_back(0);
+        return c;
+    }
 
     juce::MemoryBlock bytes() const
     {
@@ -28,8 +44,9 @@ struct HandWav
         const int blockAlign = channels * bits / 8;
         const uint32_t fmtSize = extensible ? 40 : 16;
         const uint32_t dataBytes = dataSize < 0 ? (uint32_t) samples.size() : (uint32_t) dataSize;
+        const size_t pad = after.empty() ? 0 : samples.size() & 1;
         out.write(riff, 4);
-        out.writeInt(riffSize < 0 ? (int) (4 + 8 + fmtSize + 8 + samples.size()) : (int) riffSize);
+        out.writeInt(riffSize < 0 ? (int) (4 + 8 + fmtSize + before.size() + 8 + samples.size() + pad + after.size()) : (int) riffSize);
         out.write("WAVEfmt ", 8);
         out.writeInt((int) fmtSize);
         out.writeShort((short) format);
@@ -47,9 +64,13 @@ struct HandWav
             out.writeShort((short) subFormat);
             out.write(guidTail, sizeof(guidTail));
         }
+        out.write(before.data(), before.size());
         out.write("data", 4);
         out.writeInt((int) dataBytes);
         out.write(samples.data(), samples.size());
+        if (pad != 0)
+            out.writeByte(0);
+        out.write(after.data(), after.size());
         return out.getMemoryBlock();
     }
 };

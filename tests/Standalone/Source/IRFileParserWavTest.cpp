@@ -332,7 +332,7 @@ TEST(IRFileParserWavTest, DamagedAndUnusableFilesAreRefusedWithTheirCode)
     }
 }
 
-// Files as recorders and measurement tools leave them: every frame there is imported.
+// Files as recorders, editors and measurement tools leave them: every frame there is imported.
 TEST(IRFileParserWavTest, UnfinishedHeadersAndDoubleSamplesFromTheWild)
 {
     ScopedTempFolder scratch;
@@ -355,6 +355,22 @@ TEST(IRFileParserWavTest, UnfinishedHeadersAndDoubleSamplesFromTheWild)
     HandWav cut = hand(1, 9000);
     juce::MemoryBlock cutBytes = cut.bytes();
     cutBytes.setSize(cutBytes.getSize() - 2 * 5000 - 1);
+    // Chunks after the samples change nothing: the samples are those of the first data chunk, in
+    // the format before it. A second data chunk of other samples (the framework's reader alone
+    // would play that one), and a format chunk of 24-bit stereo (it would decode the samples by it).
+    HandWav twoData = hand(1, 300);
+    twoData.after = HandWav::chunk("data", std::vector<uint8_t>(1000, 0x5A));
+    HandWav formatAfter = hand(1, 300);
+    HandWav stereo24;
+    stereo24.channels = 2;
+    stereo24.bits = 24;
+    const auto stereo24Bytes = stereo24.bytes();
+    const auto* fmt24 = static_cast<const uint8_t*>(stereo24Bytes.getData()) + 20;
+    formatAfter.after = HandWav::chunk("fmt ", std::vector<uint8_t>(fmt24, fmt24 + 16));
+    HandWav oddThenData = hand(1, 300);
+    oddThenData.after = HandWav::chunk("junk", { 1, 2, 3 });
+    const auto secondData = HandWav::chunk("data", std::vector<uint8_t>(602, 0xA5));
+    oddThenData.after.insert(oddThenData.after.end(), secondData.begin(), secondData.end());
 
     struct Case
     {
@@ -368,6 +384,9 @@ TEST(IRFileParserWavTest, UnfinishedHeadersAndDoubleSamplesFromTheWild)
         { "too_long.wav", tooLong.bytes(), 1, 300 },
         { "no_sizes.wav", bothSizes.bytes(), 1, 300 },
         { "cut.wav", cutBytes, 1, 3999 },
+        { "two_data_chunks.wav", twoData.bytes(), 1, 300 },
+        { "format_after_data.wav", formatAfter.bytes(), 1, 300 },
+        { "odd_chunk_then_data.wav", oddThenData.bytes(), 1, 300 },
     };
     for (const Case& c : cases)
     {
