@@ -38,13 +38,13 @@ bool hasUsableSamples(const double* x)
 }
 
 // A file whose samples cannot be used is refused as invalid data.
-void refuseUnusableSamples(const juce::File& file, IR_DATA* data)
+void refuseUnusableSamples(const juce::String& fileName, IR_DATA* data)
 {
     if (!data->valid || (hasUsableSamples(data->left) && hasUsableSamples(data->right)))
         return;
     data->valid = false;
     data->error = eIrErrorInvalidData;
-    data->name = file.getFileName();
+    data->name = fileName;
     std::memset(data->left, 0, sizeof(data->left));
     std::memset(data->right, 0, sizeof(data->right));
 }
@@ -111,6 +111,20 @@ uint32_t IRFileParser::determineFileType(const juce::File& file)
     if (ext.equalsIgnoreCase(".wav"))
         return eIrFileWav;
     return eIrFileOther;
+}
+
+juce::String IRFileParser::errorText(uint32_t error)
+{
+    switch (error)
+    {
+        case eIrErrorFileNotFound: return "File could not be located.";
+        case eIrErrorUnsupportedType: return "File type not supported.";
+        case eIrErrorQuelvarSyx: return "Quelvar .syx is not supported.*";
+        case eIrErrorInvalidData: return "File contains invalid data.";
+        case eIrErrorChannelCount: return "File contains an unsupported number of channels.";
+        case eIrErrorUnreadable: return "File data cannot be read.";
+        default: return "Unknown error.";
+    }
 }
 
 void IRFileParser::initializeIRData(IR_DATA* data)
@@ -226,7 +240,7 @@ void IRFileParser::parseSysexFile(const juce::File& file, IR_DATA* data)
     {
         data->sampleCount = data->rawDump ? (uint32_t) kRawDumpWords : (uint32_t) kDumpSampleCount;
         data->channelCount = 1;
-        refuseUnusableSamples(file, data);
+        refuseUnusableSamples(file.getFileName(), data);
     }
     if (!data->valid)
     {
@@ -253,7 +267,7 @@ void IRFileParser::parseIrFile(const juce::File& file, IR_DATA* data)
         data->channelCount = 1;
         data->highResolution = true;
         data->valid = true;
-        refuseUnusableSamples(file, data);
+        refuseUnusableSamples(file.getFileName(), data);
         return;
     }
     data->valid = false;
@@ -263,12 +277,27 @@ void IRFileParser::parseIrFile(const juce::File& file, IR_DATA* data)
 //==============================================================================
 void IRFileParser::parseWavFile(const juce::File& file, IR_DATA* data)
 {
+    // A pipe or a device named ".wav" would block the reader or never end.
+    std::unique_ptr<juce::InputStream> stream;
+    if (ZELFile_IsRegularFile(file))
+        if (auto in = file.createInputStream(); in != nullptr && in->openedOk())
+            stream = std::move(in);
+    parseWav(file.getFileName(), std::move(stream), data);
+}
+
+void IRFileParser::parseWavImage(const juce::File& file, const juce::MemoryBlock& bytes, IR_DATA* data)
+{
+    parseWav(file.getFileName(), std::make_unique<juce::MemoryInputStream>(bytes, false), data);
+}
+
+void IRFileParser::parseWav(const juce::String& fileName, std::unique_ptr<juce::InputStream> stream, IR_DATA* data)
+{
     std::fill(workLeft.begin(), workLeft.end(), 0.0);
     std::fill(workRight.begin(), workRight.end(), 0.0);
     std::fill(resampledLeft.begin(), resampledLeft.end(), 0.0);
     std::fill(resampledRight.begin(), resampledRight.end(), 0.0);
 
-    data->error = readWavFile(file, data);
+    data->error = stream != nullptr ? readWav(std::move(stream), data) : (uint32_t) eIrErrorUnreadable;
     data->valid = data->error == eIrErrorNone;
     if (data->valid)
     {
@@ -281,20 +310,13 @@ void IRFileParser::parseWavFile(const juce::File& file, IR_DATA* data)
         std::memset(data->left, 0, sizeof(data->left));
         std::memset(data->right, 0, sizeof(data->right));
     }
-    data->name = file.getFileName();
+    data->name = fileName;
     data->highResolution = true;
-    refuseUnusableSamples(file, data);
+    refuseUnusableSamples(fileName, data);
 }
 
-uint32_t IRFileParser::readWavFile(const juce::File& file, IR_DATA* data)
+uint32_t IRFileParser::readWav(std::unique_ptr<juce::InputStream> stream, IR_DATA* data)
 {
-    // A pipe or a device named ".wav" would block the reader or never end.
-    if (!ZELFile_IsRegularFile(file))
-        return eIrErrorUnreadable;
-    auto stream = file.createInputStream();
-    if (stream == nullptr || !stream->openedOk())
-        return eIrErrorUnreadable;
-
     const IR_WAV_LAYOUT layout = IR_ReadWavLayout(*stream, stream->getTotalLength());
     if (layout.kind == IR_WAV_LAYOUT::eWavUnsupported)
         return eIrErrorUnsupportedType;

@@ -80,15 +80,21 @@ public:
     bool parseNextFile(IR_DATA& data);
 
     static uint32_t determineFileType(const juce::File& file);
+    // What the import report says for an error code: "File data cannot be read.", ...
+    static juce::String errorText(uint32_t error);
     static void initializeIRData(IR_DATA* data);
 
     void parseSysexFile(const juce::File& file, IR_DATA* data);
     void parseIrFile(const juce::File& file, IR_DATA* data);
     void parseWavFile(const juce::File& file, IR_DATA* data);
+    // parseWavFile on the bytes of a file read already: the record a file of these bytes gives
+    // (a batch that rewrites WAV files reads each once, and takes it exactly when this does).
+    void parseWavImage(const juce::File& file, const juce::MemoryBlock& bytes, IR_DATA* data);
 
 private:
     void parseOneFile(const juce::String& path, IR_DATA* data);
-    uint32_t readWavFile(const juce::File& file, IR_DATA* data);
+    void parseWav(const juce::String& fileName, std::unique_ptr<juce::InputStream> stream, IR_DATA* data);
+    uint32_t readWav(std::unique_ptr<juce::InputStream> stream, IR_DATA* data);
     static uint32_t readFramesThroughReader(juce::InputStream* source, const IR_WAV_LAYOUT& layout, int frames,
                                             std::vector<double> (&out)[2]);
     static uint32_t readDoubleFrames(juce::InputStream& stream, const IR_WAV_LAYOUT& layout, int frames,

@@ -1,6 +1,7 @@
 #include "IRPhaseInvertThread.h"
 
 #include "IRCipher.h"
+#include "IRFileParser.h"
 #include "IRUtilities.h"
 #include "IRWavLayout.h"
 #include "ZELFileUtilities.h"
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -44,7 +46,20 @@ void writeSize(juce::MemoryBlock& data, juce::int64 at, int bytes, uint64_t valu
         data[(size_t) (at + i)] = (char) (uint8_t) (value >> (8 * i));
 }
 
-// The samples of a WAV file's data chunk, in place. 8-bit samples are unsigned around 128.
+// Whether the importer takes the WAV file of these bytes; why gets its reason when it does not.
+bool importerTakes(const juce::File& file, const juce::MemoryBlock& data, juce::String* why)
+{
+    IRFileParser parser{ juce::StringArray() };
+    auto record = std::make_unique<IR_DATA>();
+    IRFileParser::initializeIRData(record.get());
+    parser.parseWavImage(file, data, record.get());
+    if (!record->valid && why != nullptr)
+        *why = IRFileParser::errorText(record->error);
+    return record->valid;
+}
+
+// The samples of a WAV file's data chunk (the first, the one the importer reads), in place.
+// 8-bit samples are unsigned around 128.
 // The copy's header says what the copy holds: the sizes the importer corrects when it reads
 // the file (a recorder that was not finalised) are corrected in it too, and a recording cut
 // short keeps the whole frames it holds.
@@ -211,12 +226,12 @@ juce::File IRPhaseInvertThread::outputFileFor(const juce::File& inRoot, const ju
     return mirroredPath(inRoot, outRoot, source, {}, source.getFileName());
 }
 
-bool IRPhaseInvertThread::invertImage(const juce::File& file, juce::MemoryBlock& data)
+bool IRPhaseInvertThread::invertImage(const juce::File& file, juce::MemoryBlock& data, juce::String* why)
 {
     juce::MemoryBlock copy(data);
     bool ok = false;
     if (file.hasFileExtension("wav"))
-        ok = invertWav(copy);
+        ok = importerTakes(file, data, why) && invertWav(copy);
     else if (file.hasFileExtension("syx"))
         ok = invertDump(copy);
     else if (file.hasFileExtension("ir"))
@@ -242,9 +257,14 @@ void IRPhaseInvertThread::processFile(int, const juce::File& file)
         countFileNotConverted();
         return;
     }
-    if (!invertImage(file, data))
+    juce::String why;
+    if (!invertImage(file, data, &why))
     {
-        LogErrorMessage("Invalid IR file: " + path);
+        // The importer's reason as the import report gives it, in the line: "File data cannot
+        // be read." becomes "(file data cannot be read)".
+        if (why.isNotEmpty())
+            why = " (" + why.substring(0, 1).toLowerCase() + why.substring(1).trimCharactersAtEnd(".") + ")";
+        LogErrorMessage("Invalid IR file" + why + ": " + path);
         countFileNotConverted();
         return;
     }

@@ -11,10 +11,12 @@
 // Integer samples at the most negative value become the most positive one. The sources are only
 // read.
 //
-// Files that cannot be read or written are listed in "Tonmira-IRPhaseInvert-Batch-Errors.log".
+// Files that cannot be read or written are listed in "Tonmira-IRPhaseInvert-Batch-Errors.log", a WAV
+// file that the importer refuses with the importer's reason.
 //
 // Threading: as every batch worker (ToolBatchThread): made and read by its dialog on the message
-// thread, run on its own thread; it uses nothing of the engine.
+// thread, run on its own thread; it uses nothing of the engine (the importer that checks each WAV
+// file is one of its own).
 class IRPhaseInvertThread : public ToolBatchThread
 {
 public:
@@ -35,7 +37,10 @@ public:
 
     // The file's bytes with its samples negated, by its extension (.wav, .syx or .ir, in any
     // case); false when the file is not one that this tool can invert (data unchanged then).
-    static bool invertImage(const juce::File& file, juce::MemoryBlock& data);
+    // A WAV file is inverted exactly when the importer takes it, and its samples are those the
+    // importer reads (IR_WAV_LAYOUT): the copy imports as the negation of the source. why, when
+    // given, gets the importer's reason for a WAV file it refuses ("File data cannot be read.").
+    static bool invertImage(const juce::File& file, juce::MemoryBlock& data, juce::String* why = nullptr);
 
 protected:
     void processFile(int index, const juce::File& file) override;

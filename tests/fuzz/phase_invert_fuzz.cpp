@@ -4,6 +4,7 @@
 // picks the kind (0 a .wav, 1 a .syx, 2 an .ir file); the rest is the file. No input may crash or
 // read out of bounds, and
 // - an input the tool does not take is left as it was;
+// - a WAV file is taken exactly when the importer takes it;
 // - every copy is read by the importer as the source is (valid or refused with the same code),
 //   with the same name and the source's samples negated;
 // - every copy is whole: inverted twice, it comes back byte for byte.
@@ -67,7 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const juce::MemoryBlock source(data + 1, size - 1);
 
     auto copy = source;
-    if (! IRPhaseInvertThread::invertImage(file, copy))
+    const bool taken = IRPhaseInvertThread::invertImage(file, copy);
+    if (IRFileParser::determineFileType(file) == eIrFileWav)
+    {
+        static auto record = std::make_unique<IR_DATA>();
+        parse(file, source, *record);
+        check(taken == record->valid);
+    }
+    if (! taken)
     {
         check(copy == source);
         return 0;

@@ -60,16 +60,7 @@ int IRImportNotification::getNumOpen() { return g_open.size(); }
 
 void IRImportNotification::getErrorCodeText(uint32_t code, juce::String& text)
 {
-    switch (code)
-    {
-        case eIrErrorFileNotFound: text = "File could not be located."; break;
-        case eIrErrorUnsupportedType: text = "File type not supported."; break;
-        case eIrErrorQuelvarSyx: text = "Quelvar .syx is not supported.*"; break;
-        case eIrErrorInvalidData: text = "File contains invalid data."; break;
-        case eIrErrorChannelCount: text = "File contains an unsupported number of channels."; break;
-        case eIrErrorUnreadable: text = "File data cannot be read."; break;
-        default: text = "Unknown error."; break;
-    }
+    text = IRFileParser::errorText(code);
 }
 
 IRImportNotification::Report IRImportNotification::compose(const juce::Array<IR_DATA*>& records,

@@ -5,12 +5,19 @@
 #include "BatchToolTree.h"
 #include "HandWav.h"
 
+#include <IRFileParser.h>
 #include <IRPhaseInvertThread.h>
 #include <Tools/ToolDialogSupport.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <memory>
 
 using namespace WorkerTestFiles;
 using WorkerTestIrFiles::DUMP;
@@ -307,4 +314,213 @@ TEST(IRPhaseInvertThreadTest, ACutRecordingGivesACopyOfItsWholeFramesWithSizesTh
         ASSERT_TRUE(IRPhaseInvertThread::invertImage(juce::File("/x/cut.wav"), twice));
         EXPECT_EQ(twice, image);
     }
+}
+
+namespace
+{
+// 16-bit mono frames: frame i is (i mod 250 + 1) * 64, which the importer reads as that over 32768.
+int16_t rampValue(int i) { return (int16_t) ((i % 250 + 1) * 64); }
+
+std::vector<uint8_t> ramp16(int frames)
+{
+    std::vector<uint8_t> b;
+    for (int i = 0; i < frames; ++i)
+    {
+        b.push_back((uint8_t) rampValue(i));
+        b.push_back((uint8_t) (rampValue(i) >> 8));
+    }
+    return b;
+}
+
+std::unique_ptr<IR_DATA> imported(const juce::File& file)
+{
+    IRFileParser parser { juce::StringArray(file.getFullPathName()) };
+    auto data = std::make_unique<IR_DATA>();
+    EXPECT_TRUE(parser.parseNextFile(*data));
+    return data;
+}
+
+bool writeHandWav(const juce::File& file, const HandWav& wav)
+{
+    const auto bytes = wav.bytes();
+    return file.getParentDirectory().createDirectory() && file.replaceWithData(bytes.getData(), bytes.getSize());
+}
+} // namespace
+
+// Which samples a WAV file holds is one rule for the importer and for this tool: those of its
+// first data chunk, in the format before it. Chunks after the samples (a second data chunk, which
+// the framework's reader alone would play, or a second format) stay as they are, and the copy
+// imports as the negation of what the source imports.
+TEST(IRPhaseInvertThreadTest, ACopyImportsAsTheNegationOfItsSourceWhateverChunksFollowTheSamples)
+{
+    ScopedTempFolder tmp;
+    const auto in = tmp.child("in"), out = tmp.child("out");
+
+    HandWav twoData;
+    twoData.samples = ramp16(300);
+    twoData.after = HandWav::chunk("data", std::vector<uint8_t>(1000, 0x5A));
+    HandWav formatAfter;
+    formatAfter.samples = ramp16(300);
+    // The format chunk of 24-bit stereo at 48 kHz: PCM, 2 channels, 48000, 288000 bytes a second,
+    // 6 bytes a frame, 24 bits.
+    formatAfter.after = HandWav::chunk("fmt ", { 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x00, 0x65, 0x04, 0, 6, 0, 24, 0 });
+    const struct
+    {
+        const char* name;
+        HandWav wav;
+    } cases[] = { { "two data chunks.wav", twoData }, { "format after the samples.wav", formatAfter } };
+    for (const auto& c : cases)
+        ASSERT_TRUE(writeHandWav(in.getChildFile(c.name), c.wav));
+
+    std::atomic<double> progress { 0.0 };
+    IRPhaseInvertThread worker(ToolDialogs::findFilesUnder(in, IRPhaseInvertThread::kPatterns, true), in, out,
+                               &progress);
+    worker.setErrorLogFolder(tmp.child("desktop"));
+    worker.run();
+    EXPECT_EQ(worker.getNumIrsConverted(), 2);
+    EXPECT_EQ(worker.getNumFilesNotConverted(), 0);
+    EXPECT_FALSE(worker.getErrorLogFile().exists());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto source = in.getChildFile(c.name), copy = out.getChildFile(c.name);
+        const auto was = imported(source), now = imported(copy);
+        ASSERT_TRUE(was->valid) << was->error;
+        ASSERT_TRUE(now->valid) << now->error;
+        EXPECT_EQ(was->fileLength, 300u);
+        EXPECT_EQ(now->fileLength, 300u);
+        for (int i = 0; i < 300; ++i)
+        {
+            ASSERT_EQ(was->left[i], rampValue(i) / 32768.0) << i;
+            ASSERT_EQ(now->left[i], -rampValue(i) / 32768.0) << i;
+        }
+        for (int i = 300; i < IR_DATA::kBufferSize; ++i)
+            ASSERT_EQ(now->left[i], 0.0) << i;
+
+        // The copy's bytes: the header and the chunks after the samples as they were, each sample
+        // negated.
+        const auto x = bytesOf(source), y = bytesOf(copy);
+        ASSERT_EQ(y.size(), x.size());
+        EXPECT_TRUE(std::equal(x.begin(), x.begin() + 44, y.begin()));
+        EXPECT_TRUE(std::equal(x.begin() + 644, x.end(), y.begin() + 644));
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ((int16_t) (y[44 + 2 * (size_t) i] | y[45 + 2 * (size_t) i] << 8), -rampValue(i)) << i;
+    }
+}
+
+// A WAV file that the importer refuses gets no copy: the tool takes a WAV file exactly when the
+// importer does, and names each one it refuses in its log with the importer's reason.
+TEST(IRPhaseInvertThreadTest, EveryWavFileTheImporterRefusesIsRefusedWithItsReason)
+{
+    ScopedTempFolder tmp;
+    const auto in = tmp.child("in"), out = tmp.child("out");
+    const auto mono16 = [](std::vector<uint8_t> samples)
+    {
+        HandWav w;
+        w.samples = std::move(samples);
+        return w;
+    };
+    const auto floats = [](float value)
+    {
+        HandWav w;
+        w.format = 3;
+        w.bits = 32;
+        for (int i = 0; i < 100; ++i)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &value, 4);
+            for (int b = 0; b < 4; ++b)
+                w.samples.push_back((uint8_t) (bits >> (8 * b)));
+        }
+        return w;
+    };
+    const auto bytesOfWav = [](const HandWav& w, size_t keep = SIZE_MAX)
+    {
+        const auto block = w.bytes();
+        const auto* p = static_cast<const uint8_t*>(block.getData());
+        return std::vector<uint8_t>(p, p + std::min(keep, block.getSize()));
+    };
+
+    HandWav zeroFrames = mono16(ramp16(100)); // a data size of 0, with samples after it
+    zeroFrames.dataSize = 0;
+    HandWav alaw = mono16(std::vector<uint8_t>(100, 0x55));
+    alaw.format = 6;
+    alaw.bits = 8;
+    HandWav twelve = mono16(ramp16(100));
+    twelve.bits = 12;
+    HandWav rifx = mono16(ramp16(100));
+    std::memcpy(rifx.riff, "RIFX", 4);
+    HandWav threeChannels = mono16(ramp16(300));
+    threeChannels.channels = 3;
+    HandWav slow = mono16(ramp16(100));
+    slow.rate = 100;
+    HandWav fast = mono16(ramp16(100));
+    fast.rate = 800000;
+    HandWav rf64 = mono16(ramp16(100)); // RF64 without the ds64 chunk that holds its data size
+    std::memcpy(rf64.riff, "RF64", 4);
+    HandWav emptyChunk = mono16(ramp16(100)); // the framework's reader stops at an empty chunk
+    emptyChunk.before = HandWav::chunk("junk", {});
+    HandWav foreignSubFormat = mono16(ramp16(100)); // extensible, PCM's code in another format's GUID
+    foreignSubFormat.format = 0xFFFE;
+    auto foreign = bytesOfWav(foreignSubFormat);
+    foreign[20 + 24 + 6] ^= 0xFF;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    const char* const invalid = "file contains invalid data";
+    const char* const unreadable = "file data cannot be read";
+    const char* const unsupported = "file type not supported";
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        IR_FILE_ERROR_CODE error;
+        const char* reason;
+    } cases[] = {
+        { "zero frames.wav", bytesOfWav(zeroFrames), eIrErrorInvalidData, invalid },
+        { "cut after the data header.wav", bytesOfWav(mono16(ramp16(100)), 44), eIrErrorInvalidData, invalid },
+        { "cut in the header.wav", bytesOfWav(mono16(ramp16(100)), 30), eIrErrorUnreadable, unreadable },
+        { "rf64 without ds64.wav", bytesOfWav(rf64), eIrErrorInvalidData, invalid },
+        { "a-law.wav", bytesOfWav(alaw), eIrErrorUnsupportedType, unsupported },
+        { "12-bit.wav", bytesOfWav(twelve), eIrErrorUnsupportedType, unsupported },
+        { "big-endian.wav", bytesOfWav(rifx), eIrErrorUnsupportedType, unsupported },
+        { "three channels.wav", bytesOfWav(threeChannels), eIrErrorChannelCount,
+          "file contains an unsupported number of channels" },
+        { "not a number.wav", bytesOfWav(floats(nan)), eIrErrorInvalidData, invalid },
+        { "infinite energy.wav", bytesOfWav(floats(std::numeric_limits<float>::max())), eIrErrorInvalidData, invalid },
+        { "100 Hz.wav", bytesOfWav(slow), eIrErrorUnreadable, unreadable },
+        { "800 kHz.wav", bytesOfWav(fast), eIrErrorUnreadable, unreadable },
+        { "empty chunk before the data.wav", bytesOfWav(emptyChunk), eIrErrorUnreadable, unreadable },
+        { "foreign sub-format.wav", foreign, eIrErrorUnreadable, unreadable },
+    };
+
+    juce::StringArray expectedLog;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto file = in.getChildFile(c.name);
+        ASSERT_TRUE(writeBytes(file, c.bytes));
+        const auto record = imported(file);
+        EXPECT_FALSE(record->valid);
+        EXPECT_EQ(record->error, (uint32_t) c.error);
+
+        auto image = contentsOf(file);
+        EXPECT_FALSE(IRPhaseInvertThread::invertImage(file, image));
+        EXPECT_EQ(image, contentsOf(file));
+        expectedLog.add(juce::String("Invalid IR file (") + c.reason + "): " + file.getFullPathName());
+    }
+
+    std::atomic<double> progress { 0.0 };
+    const auto files = ToolDialogs::findFilesUnder(in, IRPhaseInvertThread::kPatterns, true);
+    ASSERT_EQ(files.size(), (int) std::size(cases));
+    IRPhaseInvertThread worker(files, in, out, &progress);
+    worker.setErrorLogFolder(tmp.child("desktop"));
+    worker.run();
+    EXPECT_EQ(worker.getNumIrsConverted(), 0);
+    EXPECT_EQ(worker.getNumFilesNotConverted(), (int) std::size(cases));
+    EXPECT_TRUE(filesUnder(out).isEmpty()) << filesUnder(out).joinIntoString(", ");
+    auto log = BatchToolTree::logLines(worker.getErrorLogFile());
+    log.sort(false);
+    expectedLog.sort(false);
+    EXPECT_EQ(log, expectedLog);
 }
