@@ -290,7 +290,8 @@ void IRFileParser::parseWavImage(const juce::File& file, const juce::MemoryBlock
     parseWav(file.getFileName(), std::make_unique<juce::MemoryInputStream>(bytes, false), data);
 }
 
-void IRFileParser::parseWav(const juce::String& fileName, std::unique_ptr<juce::InputStream> stream, IR_DATA* data)
+void IRFileParser::parseWav(const juce::String& fileName, std::unique_ptr<juce::InputStream> stream,
+                            IR_DATA* data)
 {
     std::fill(workLeft.begin(), workLeft.end(), 0.0);
     std::fill(workRight.begin(), workRight.end(), 0.0);

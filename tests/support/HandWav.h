@@ -46,7 +46,8 @@ struct HandWav
         const uint32_t dataBytes = dataSize < 0 ? (uint32_t) samples.size() : (uint32_t) dataSize;
         const size_t pad = after.empty() ? 0 : samples.size() & 1;
         out.write(riff, 4);
-        out.writeInt(riffSize < 0 ? (int) (4 + 8 + fmtSize + before.size() + 8 + samples.size() + pad + after.size()) : (int) riffSize);
+        const size_t riffBytes = 4 + 8 + fmtSize + before.size() + 8 + samples.size() + pad + after.size();
+        out.writeInt(riffSize < 0 ? (int) riffBytes : (int) riffSize);
         out.write("WAVEfmt ", 8);
         out.writeInt((int) fmtSize);
         out.writeShort((short) format);

@@ -363,7 +363,8 @@ TEST(IRPhaseInvertThreadTest, ACopyImportsAsTheNegationOfItsSourceWhateverChunks
     formatAfter.samples = ramp16(300);
     // The format chunk of 24-bit stereo at 48 kHz: PCM, 2 channels, 48000, 288000 bytes a second,
     // 6 bytes a frame, 24 bits.
-    formatAfter.after = HandWav::chunk("fmt ", { 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x00, 0x65, 0x04, 0, 6, 0, 24, 0 });
+    formatAfter.after =
+        HandWav::chunk("fmt ", { 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x00, 0x65, 0x04, 0, 6, 0, 24, 0 });
     const struct
     {
         const char* name;
@@ -487,7 +488,8 @@ TEST(IRPhaseInvertThreadTest, EveryWavFileTheImporterRefusesIsRefusedWithItsReas
         { "three channels.wav", bytesOfWav(threeChannels), eIrErrorChannelCount,
           "file contains an unsupported number of channels" },
         { "not a number.wav", bytesOfWav(floats(nan)), eIrErrorInvalidData, invalid },
-        { "infinite energy.wav", bytesOfWav(floats(std::numeric_limits<float>::max())), eIrErrorInvalidData, invalid },
+        { "infinite energy.wav", bytesOfWav(floats(std::numeric_limits<float>::max())), eIrErrorInvalidData,
+          invalid },
         { "100 Hz.wav", bytesOfWav(slow), eIrErrorUnreadable, unreadable },
         { "800 kHz.wav", bytesOfWav(fast), eIrErrorUnreadable, unreadable },
         { "empty chunk before the data.wav", bytesOfWav(emptyChunk), eIrErrorUnreadable, unreadable },
