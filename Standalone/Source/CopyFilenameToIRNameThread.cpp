@@ -2,6 +2,7 @@
 
 #include "IRUtilities.h"
 #include "TonmiraIrFiles.h"
+#include "ToolBatchThread.h"
 #include "ZELFileUtilities.h"
 
 CopyFilenameToIRNameThread::CopyFilenameToIRNameThread(juce::Array<juce::File> fileList, const juce::File& folder,
@@ -70,19 +71,74 @@ juce::StringArray CopyFilenameToIRNameThread::getSkippedFiles() const
     return skipped;
 }
 
+juce::StringArray CopyFilenameToIRNameThread::getFoldersNotRead() const
+{
+    const juce::ScopedLock sl(skippedLock);
+    return foldersNotRead;
+}
+
+void CopyFilenameToIRNameThread::setSearch(const juce::String& patterns)
+{
+    searchPatterns = patterns;
+    searchPending = true;
+}
+
 void CopyFilenameToIRNameThread::run()
 {
     numRenamed.store(0);
     {
         const juce::ScopedLock sl(skippedLock);
         skipped.clear();
+        foldersNotRead.clear();
     }
+
+    if (searchPending)
+    {
+        phase.store(Phase::searching);
+        if (progress != nullptr)
+            progress->store(-1.0); // busy, for as long as the walk takes
+        auto found = ToolBatchThread::findFiles(
+            sourceFolder, searchPatterns, true, [this] { return shouldContinue(); },
+            [this](const juce::File& folder, int error)
+            {
+                const juce::ScopedLock sl(skippedLock);
+                foldersNotRead.add(folder.getFullPathName() + ": " + ToolBatchThread::whyFolderNotRead(error));
+            });
+        if (progress != nullptr)
+            progress->store(0.0);
+        if (!shouldContinue())
+        {
+            phase.store(Phase::searchCancelled);
+            return;
+        }
+        searchPending = false;
+        {
+            // By path, as the files are.
+            const juce::ScopedLock sl(skippedLock);
+            foldersNotRead.sort(false);
+        }
+        files = std::move(found);
+        fileCount = files.size();
+        // A tree whose folders could not be read is not one without IR files: that is told
+        // with the outcome.
+        if (fileCount == 0 && getFoldersNotRead().isEmpty())
+        {
+            phase.store(Phase::foundNothing);
+            return;
+        }
+    }
+
+    phase.store(Phase::renaming);
+    bool cancelled = false;
     juce::String failedWrite;
 
     for (int i = 0; i < fileCount; ++i)
     {
         if (!shouldContinue())
+        {
+            cancelled = true;
             break;
+        }
 
         const auto& file = files.getReference(i);
         juce::MemoryBlock data;
@@ -115,28 +171,35 @@ void CopyFilenameToIRNameThread::run()
 
     {
         // One message: the failed write, which ended the batch, first; then the files that
-        // were left unchanged before it.
+        // were left unchanged before it, and the folders that could not be read.
         const juce::ScopedLock sl(skippedLock);
-        juce::String unchanged;
-        if (!skipped.isEmpty())
+        const auto folder = sourceFolder.getFullPathName() + juce::File::getSeparatorString();
+        // Each by its path below the folder of the batch; a file elsewhere by its name, a folder
+        // elsewhere (the batch's own) by its full path.
+        const auto listed = [&folder](const juce::StringArray& entries, bool folders)
         {
             constexpr int kListed = 20;
             juce::StringArray lines;
-            // Each file by its path below the folder of the batch.
-            const auto folder = sourceFolder.getFullPathName() + juce::File::getSeparatorString();
-            for (int i = 0; i < juce::jmin(kListed, skipped.size()); ++i)
-                lines.add(skipped[i].startsWith(folder) ? skipped[i].substring(folder.length())
-                                                        : skipped[i].fromLastOccurrenceOf(juce::File::getSeparatorString(), false, false));
-            if (skipped.size() > kListed)
-                lines.add("... and " + juce::String(skipped.size() - kListed) + " more.");
-            unchanged = "These files were left unchanged:\n" + lines.joinIntoString("\n");
-        }
+            for (int i = 0; i < juce::jmin(kListed, entries.size()); ++i)
+                lines.add(entries[i].startsWith(folder) ? entries[i].substring(folder.length())
+                          : folders                     ? entries[i]
+                                : entries[i].fromLastOccurrenceOf(juce::File::getSeparatorString(), false, false));
+            if (entries.size() > kListed)
+                lines.add("... and " + juce::String(entries.size() - kListed) + " more.");
+            return lines.joinIntoString("\n");
+        };
+        juce::StringArray parts;
         if (failedWrite.isNotEmpty())
-            setPendingAlert("Error", unchanged.isEmpty() ? failedWrite : failedWrite + "\n\n" + unchanged);
-        else if (unchanged.isNotEmpty())
-            setPendingAlert("Warning", unchanged);
+            parts.add(failedWrite);
+        if (!skipped.isEmpty())
+            parts.add("These files were left unchanged:\n" + listed(skipped, false));
+        if (!foldersNotRead.isEmpty())
+            parts.add("These folders could not be read:\n" + listed(foldersNotRead, true));
+        if (!parts.isEmpty())
+            setPendingAlert(failedWrite.isNotEmpty() ? "Error" : "Warning", parts.joinIntoString("\n\n"));
     }
 
     if (progress != nullptr)
         progress->store(0.0);
+    phase.store(failedWrite.isNotEmpty() ? Phase::stopped : cancelled ? Phase::cancelled : Phase::finished);
 }

@@ -74,6 +74,13 @@ juce::String ToolBatchThread::whyNotReadable(const juce::File& file)
     return reasonOf(ZELFile_CheckReadable(file, sizeCapFor(file)), file);
 }
 
+juce::String ToolBatchThread::whyFolderNotRead(int error)
+{
+    return error == EACCES || error == EPERM ? juce::String("permission denied")
+           : error == ENOENT                 ? juce::String("the folder is gone")
+                                             : juce::String(std::strerror(error)).toLowerCase();
+}
+
 juce::Array<juce::File> ToolBatchThread::findFiles(const juce::File& folder, const juce::String& patterns,
                                                    bool ignoreCase, const std::function<bool()>& keepGoing,
                                                    const ZELFolderNotRead& notRead)
@@ -133,10 +140,7 @@ bool ToolBatchThread::search()
 {
     const auto folderNotRead = [this](const juce::File& folder, int error)
     {
-        const auto why = error == EACCES || error == EPERM ? juce::String("permission denied")
-                         : error == ENOENT                 ? juce::String("the folder is gone")
-                                                           : juce::String(std::strerror(error)).toLowerCase();
-        LogErrorMessage("Folder skipped, cannot be read (" + why + "): " + folder.getFullPathName());
+        LogErrorMessage("Folder skipped, cannot be read (" + whyFolderNotRead(error) + "): " + folder.getFullPathName());
         ++numFoldersNotRead;
     };
     files = findFiles(searchSettings.folder, searchSettings.patterns, searchSettings.ignoreCase,

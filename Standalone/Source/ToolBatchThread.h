@@ -154,6 +154,9 @@ public:
     static juce::String whyNotReadable(const juce::File& file);
     // The reason of a load that failed, in the same words.
     static juce::String reasonOf(ZEL_FILE_LOAD_RESULT load, const juce::File& file);
+    // Why the search could not read a folder, by the system's error number ("permission denied",
+    // "the folder is gone", else the system's own words).
+    static juce::String whyFolderNotRead(int error);
 
     // The path under outputRoot, in the folder (none when empty), that mirrors the source's place
     // under inputRoot, with the file name given: a source Sub/Cab.wav with the folder "SYX" and

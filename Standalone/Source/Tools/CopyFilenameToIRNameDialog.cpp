@@ -3,6 +3,7 @@
 #include "CopyFilenameToIRNameThread.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraServices.h"
+#include "Tools/BatchToolForm.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinWidgetFactories.h"
 #include "ZELAlerts.h"
@@ -131,28 +132,53 @@ void CopyFilenameToIRNameDialog::filesDropped(const juce::StringArray& files, in
 //==============================================================================
 void CopyFilenameToIRNameDialog::renameIrs()
 {
-    // Names in any case, so that the files left alone because of their extension's case are
-    // named to the user too.
-    fileList = ToolDialogs::findFilesUnder(sourceFolder, kPatterns, true);
-    if (fileList.isEmpty())
-    {
-        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
-                                    "The SOURCE directory does not contain any .syx or .ir files.");
-        return;
-    }
-
+    // The worker searches the folder, then renames what it found. Names in any case, so that the
+    // files left alone because of their extension's case are named to the user too.
+    fileList.clear();
     if (numRenamedLabel != nullptr)
         numRenamedLabel->setText({}, juce::dontSendNotification);
     updateButtonEnabledStatus(true);
     prepareBatch();
-    startBatch(std::make_unique<CopyFilenameToIRNameThread>(fileList, sourceFolder, &progress.shared));
+    auto next = std::make_unique<CopyFilenameToIRNameThread>(juce::Array<juce::File>(), sourceFolder, &progress.shared);
+    next->setSearch(kPatterns);
+    startBatch(std::move(next));
+}
+
+bool CopyFilenameToIRNameDialog::takePause(CopyFilenameToIRNameThread& paused)
+{
+    if (paused.getPhase() != CopyFilenameToIRNameThread::Phase::foundNothing)
+        return false;
+    // Nothing to rename: nothing started, and the user is told so once the worker has stopped.
+    endWithoutOutcome();
+    updateButtonEnabledStatus(false);
+    if (isShowing())
+        ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, "Error",
+                                    "The SOURCE directory does not contain any .syx or .ir files.");
+    return true;
 }
 
 void CopyFilenameToIRNameDialog::batchEnded(CopyFilenameToIRNameThread& ended, bool tellUser)
 {
+    using Phase = CopyFilenameToIRNameThread::Phase;
+    const auto phase = ended.getPhase();
+    if (phase != Phase::searchCancelled)
+        fileList = ended.getFiles();
     if (numRenamedLabel != nullptr)
-        numRenamedLabel->setText(juce::String(ended.getNumIrsRenamed()) + " IRs renamed.",
-                                 juce::dontSendNotification);
+    {
+        juce::String text;
+        if (phase == Phase::searchCancelled)
+            text = "Cancelled while searching the source folder: 0 IRs renamed.";
+        else if (phase == Phase::finished || phase == Phase::stopped || phase == Phase::cancelled)
+        {
+            // A failed write has its own box; the count says what was renamed before it.
+            BatchToolForm::OUTCOME outcome;
+            outcome.written = ended.getNumIrsRenamed();
+            outcome.expected = ended.getNumFiles();
+            outcome.ending = phase == Phase::cancelled ? BatchToolForm::Ending::cancelled : BatchToolForm::Ending::finished;
+            text = BatchToolForm::countText(outcome, "renamed");
+        }
+        numRenamedLabel->setText(text, juce::dontSendNotification);
+    }
     updateButtonEnabledStatus(false);
     // The files left unchanged, and a write that failed, after the count.
     if (tellUser)

@@ -14,8 +14,10 @@ class ZELLabelComponent;
 
 // The batch that gives every device IR dump (.syx) and .ir file under a folder its own file
 // name as IR name. The user chooses or drops the folder and presses Rename; the copy-file-name
-// worker rewrites the files while the dialog shows its progress, then the number renamed and,
-// in a message, every file that was left unchanged and why.
+// worker searches the folder (the bar busy, Cancel at hand) and rewrites the files while the
+// dialog shows its progress, then the number renamed ("Cancelled: N of M IRs renamed." when the
+// user stopped it) and, in a message, every file that was left unchanged and every folder that
+// could not be read, and why.
 //
 // Built from the skin section "CopyFileNameToIRNameSkin", once, at start-up; the folder stays
 // from one showing to the next. Closing the window stops a running batch.
@@ -35,6 +37,7 @@ public:
 
     const juce::File& getSourceFolder() const { return sourceFolder; }
     bool isSourceChosen() const { return sourceChosen; }
+    // The files of the last batch, once its search has made them.
     const juce::Array<juce::File>& getFileList() const { return fileList; }
     juce::String getRenamedText() const;
 
@@ -47,7 +50,7 @@ private:
     void takeFolder(const juce::File& folder);
     void updateButtonEnabledStatus(bool busy);
     void batchEnded(CopyFilenameToIRNameThread& ended, bool tellUser) override;
-
+    bool takePause(CopyFilenameToIRNameThread& paused) override;
 
     juce::File sourceFolder;
     bool sourceChosen = false;

@@ -228,6 +228,7 @@ TEST_F(CopyFilenameToIRNameThreadTest, CancelLeavesTheRestUntouched)
     worker->waitForThreadToExit(-1);
 
     EXPECT_EQ(worker->getNumIrsRenamed(), 5);
+    EXPECT_EQ(worker->getPhase(), CopyFilenameToIRNameThread::Phase::cancelled);
     for (int i = 0; i < files.size(); ++i)
         EXPECT_EQ(DUMP::read(files[i]).name, i < 5 ? files[i].getFileNameWithoutExtension() : juce::String("Old")) << i;
     EXPECT_EQ(progress.load(), 0.0);

@@ -108,11 +108,16 @@ TEST(CopyFilenameToIRNameDialogTest, AWriteFailureIsToldAndAnEmptyFolderStartsNo
     EXPECT_EQ(asked[0].kind, ZELFileChoosers::Kind::Folder);
     EXPECT_EQ(asked[0].title, "Select a source folder.");
     r.click(r.dialog, "rename");
+    r.finishBatch(r.dialog);
     auto shown = r.alerts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Error");
     EXPECT_EQ(shown[0].message, "The SOURCE directory does not contain any .syx or .ir files.");
-    EXPECT_EQ(r.dialog.getWorker(), nullptr);
+    // Nothing started: no count, and the dialog is idle.
+    EXPECT_FALSE(r.dialog.isProcessing());
+    EXPECT_EQ(r.dialog.getRenamedText(), "");
+    EXPECT_TRUE(r.enabled(r.dialog, "rename"));
+    EXPECT_FALSE(r.enabled(r.dialog, "cancel"));
 
     // The write of the second file fails: the batch ends there and says so; that file is whole.
     const auto a = r.put("A.syx", WorkerTestIrFiles::cabDump(7, "Old", false));
@@ -171,10 +176,201 @@ TEST(CopyFilenameToIRNameDialogTest, DropsCancelAndClosingStopTheBatch)
             r.click(r.dialog, "cancel");
             hold.resume.signal();
             r.finishBatch(r.dialog);
-            EXPECT_EQ(r.dialog.getRenamedText(), "2 IRs renamed.");
+            EXPECT_EQ(r.dialog.getRenamedText(), "Cancelled: 2 of 5 IRs renamed.");
         }
         for (int i = 0; i < all.size(); ++i)
             EXPECT_EQ(DUMP::read(all[i]).name, i < 2 ? "IR " + juce::String(i) : juce::String("Old")) << i;
+    }
+}
+
+//==============================================================================
+// The search of the source folder, on the worker: each row a tree (or the search held at the
+// folder while the user cancels or closes the window), run through the window as the user runs
+// it, with the end text and the boxes it gives.
+namespace
+{
+// Stands for the file system: folders that may not be listed (where the tests run with every
+// right), and the search held at a folder until the test lets it go or the worker is told to stop.
+struct SearchFaults : ZELFileFaultInjector, juce::Thread::Listener
+{
+    SearchFaults() { ZELFile_SetFaultInjector(this); }
+    ~SearchFaults() override { ZELFile_SetFaultInjector(nullptr); }
+
+    bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& f) override
+    {
+        if (stage != eZELFileStageOpenFolder)
+            return false;
+        if (f == holdAt)
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                walkedOnMessageThread = true;
+            else
+            {
+                reached.signal();
+                resume.wait();
+            }
+        }
+        return locked.contains(f);
+    }
+    void exitSignalSent() override { resume.signal(); }
+
+    juce::Array<juce::File> locked;
+    juce::File holdAt;
+    juce::WaitableEvent reached, resume;
+    std::atomic<bool> walkedOnMessageThread { false };
+};
+
+enum SearchCase
+{
+    nothingFound,
+    onlyUnreadableFolders,
+    unreadableBesideAnIr,
+    sourceUnreadable,
+    cancelWhileSearching,
+    closeWhileSearching,
+    kSearchCases
+};
+
+struct SEARCH_ROW
+{
+    const char* name;
+    juce::String end;      // the count line afterwards
+    juce::String boxTitle; // the one box afterwards, none when empty
+    juce::String boxText;  // {tree} for the source folder's path
+    bool goodRenamed;      // Good.syx, beside the tree's folders, took its name
+};
+
+SEARCH_ROW searchRow(int c)
+{
+    const juce::String none = "The SOURCE directory does not contain any .syx or .ir files.";
+    switch (c)
+    {
+        case nothingFound: return { "no IR file in the tree", "", "Error", none, false };
+        case onlyUnreadableFolders:
+            return { "only folders that cannot be read", "0 IRs renamed.", "Warning",
+                     "These folders could not be read:\nlocked: permission denied\nsealed: permission denied", false };
+        case unreadableBesideAnIr:
+            return { "a folder that cannot be read beside an IR", "1 IRs renamed.", "Warning",
+                     "These folders could not be read:\nlocked: permission denied", true };
+        case sourceUnreadable:
+            return { "the source folder cannot be read", "0 IRs renamed.", "Warning",
+                     "These folders could not be read:\n{tree}: permission denied", false };
+        case cancelWhileSearching:
+            return { "Cancel while searching", "Cancelled while searching the source folder: 0 IRs renamed.", "", "",
+                     false };
+        case closeWhileSearching:
+            return { "the window closed while searching", "Cancelled while searching the source folder: 0 IRs renamed.",
+                     "", "", false };
+        default: break;
+    }
+    return {};
+}
+
+// One row, from a fresh window; a failed assertion ends the row only.
+void runSearchRow(int c)
+{
+    const auto row = searchRow(c);
+    SearchFaults faults;
+    CopyRig r;
+
+    r.put("readme.txt", { 'x' });
+    r.put("sub/notes.txt", { 'y' });
+    std::vector<juce::File> hidden;
+    juce::File good;
+    if (c == onlyUnreadableFolders || c == unreadableBesideAnIr || c == sourceUnreadable)
+    {
+        hidden.push_back(r.put("locked/Hidden.syx", WorkerTestIrFiles::cabDump(7, "Old", false)));
+        faults.locked.add(r.tree.getChildFile("locked"));
+    }
+    if (c == onlyUnreadableFolders)
+    {
+        hidden.push_back(r.put("sealed/deep/Deep.ir", WorkerTestIrFiles::irFile("Old")));
+        faults.locked.add(r.tree.getChildFile("sealed"));
+    }
+    if (c == sourceUnreadable)
+        faults.locked.add(r.tree);
+    if (c != nothingFound && c != onlyUnreadableFolders)
+        good = r.put("Good.syx", WorkerTestIrFiles::cabDump(7, "Old", false));
+    std::vector<std::vector<uint8_t>> hiddenBefore;
+    for (const auto& f : hidden)
+        hiddenBefore.push_back(bytesOf(f));
+
+    r.drop(r.dialog, { r.tree.getFullPathName() }, { 20, 80 });
+    ASSERT_TRUE(r.enabled(r.dialog, "rename"));
+    if (c == cancelWhileSearching || c == closeWhileSearching)
+    {
+        faults.holdAt = r.tree;
+        r.dialog.onWorkerStarting = [&faults](CopyFilenameToIRNameThread& worker) { worker.addListener(&faults); };
+    }
+    r.click(r.dialog, "rename");
+
+    if (c == cancelWhileSearching || c == closeWhileSearching)
+    {
+        // Busy from the first moment: the walk is the worker's, the bar shows it busy and
+        // Cancel is there.
+        ASSERT_FALSE(faults.walkedOnMessageThread) << "the folder was searched on the message thread";
+        ASSERT_TRUE(faults.reached.wait(60000)) << "the search did not start";
+        EXPECT_TRUE(r.dialog.isProcessing());
+        r.dialog.timerCallback(CopyFilenameToIRNameDialog::eTimerProgress);
+        EXPECT_EQ(r.dialog.getShownProgress(), -1.0);
+        EXPECT_TRUE(r.widget(r.dialog, "progressBar").isVisible());
+        EXPECT_TRUE(r.enabled(r.dialog, "cancel"));
+        EXPECT_FALSE(r.enabled(r.dialog, "rename"));
+        EXPECT_FALSE(r.enabled(r.dialog, "sourceBrowse"));
+        // Stripes on the accent fill.
+        EXPECT_TRUE(r.barShows(r.dialog, juce::Colour(0xff24405c)));
+        if (c == cancelWhileSearching)
+        {
+            saveSnapshot(r.dialog, "tools-copyfilename-searching");
+            r.click(r.dialog, "cancel");
+            faults.resume.signal();
+            r.finishBatch(r.dialog);
+            saveSnapshot(r.dialog, "tools-copyfilename-search-cancelled");
+        }
+        else
+        {
+            r.pressEscape(r.dialog);
+            EXPECT_EQ(r.central.getToolWindow(), nullptr);
+        }
+    }
+    else
+        r.finishBatch(r.dialog);
+
+    // Nothing is left running, and nothing waits to be taken up.
+    EXPECT_FALSE(r.dialog.isProcessing());
+    EXPECT_FALSE(r.dialog.isTimerRunning(CopyFilenameToIRNameDialog::eTimerPoll)
+                 || r.dialog.isTimerRunning(CopyFilenameToIRNameDialog::eTimerProgress));
+    EXPECT_FALSE(r.widget(r.dialog, "progressBar").isVisible());
+    EXPECT_EQ(r.dialog.getRenamedText(), row.end);
+    EXPECT_FALSE(r.enabled(r.dialog, "cancel"));
+    EXPECT_TRUE(r.enabled(r.dialog, "rename"));
+    const auto shown = r.alerts();
+    if (row.boxTitle.isEmpty())
+        EXPECT_TRUE(shown.empty());
+    else
+    {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].icon, ZELAlerts::Icon::Warning);
+        EXPECT_EQ(shown[0].title, row.boxTitle);
+        EXPECT_EQ(shown[0].message, row.boxText.replace("{tree}", r.tree.getFullPathName()));
+    }
+    if (good != juce::File())
+    {
+        EXPECT_EQ(DUMP::read(good).name, row.goodRenamed ? "Good" : "Old");
+    }
+    for (size_t i = 0; i < hidden.size(); ++i)
+        EXPECT_EQ(bytesOf(hidden[i]), hiddenBefore[i]) << hidden[i].getFullPathName();
+    if (c == onlyUnreadableFolders)
+        saveSnapshot(r.dialog, "tools-copyfilename-folders-not-read");
+}
+} // namespace
+
+TEST(CopyFilenameToIRNameDialogTest, TheSearchRunsOnTheWorkerAndItsOutcomeIsTold)
+{
+    for (int c = 0; c < kSearchCases; ++c)
+    {
+        SCOPED_TRACE(searchRow(c).name);
+        runSearchRow(c);
     }
 }
 
