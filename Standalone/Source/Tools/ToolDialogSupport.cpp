@@ -1,12 +1,9 @@
 #include "ToolDialogSupport.h"
 
-#include "ToolBatchThread.h"
-
 #include "UI/SkinWidgetFactories.h"
 #include "TonmiraPalette.h"
 #include "UI/ZELProgressBar.h"
 #include "ZELAlerts.h"
-#include "ZELFileUtilities.h"
 
 
 namespace ToolDialogs
@@ -169,20 +166,6 @@ void explainFolderDrop(FolderDrop drop)
     else if (drop == FolderDrop::file)
         ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {},
                                     "Please select a folder instead of a file.");
-}
-
-juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::String& patterns,
-                                       bool ignoreCase)
-{
-    if (!folder.isDirectory())
-        return {};
-    // The search runs on the message thread: the wait cursor shows that the tool is busy.
-    struct WaitCursor
-    {
-        WaitCursor() { juce::MouseCursor::showWaitCursor(); }
-        ~WaitCursor() { juce::MouseCursor::hideWaitCursor(); }
-    } waitCursor;
-    return ToolBatchThread::findFiles(folder, patterns, ignoreCase);
 }
 
 ToolWindow::ToolWindow(juce::DialogWindow::LaunchOptions& options)

@@ -1,9 +1,8 @@
 #pragma once
 
 // What the tool dialogs share: reading their skin sections as tables, the widgets every one of them
-// builds the same way, the rules for a folder dropped on a dialog, the folder searches of the
-// batch tools, the progress a worker shares with its dialog, and running a dialog modally in
-// a window of its own.
+// builds the same way, the rules for a folder dropped on a dialog, the progress a worker shares
+// with its dialog, and running a dialog modally in a window of its own.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -97,14 +96,6 @@ void paintDropHighlight(juce::Graphics& g, juce::Rectangle<int> zone);
 
 // The child of the component whose component ID or name is the name, or null.
 juce::Component* findChild(const juce::Component& parent, const juce::String& name);
-
-// Every file (not folder) under the folder and its subfolders whose name matches one of the
-// patterns ("*.syx;*.ir"), hidden files included, pipes and devices too; a folder reached again
-// through a symbolic link is not searched twice, and a file with two names is listed once, by its
-// name without links when the search met it. Sorted by path. The case of names counts by the file system's
-// rule unless ignoreCase. The wait cursor shows while it searches.
-juce::Array<juce::File> findFilesUnder(const juce::File& folder, const juce::String& patterns,
-                                       bool ignoreCase = false);
 
 // The progress of a batch. Threading: the worker writes the atomic value, and the dialog's 50 ms
 // timer copies it, on the message thread, into the plain value its progress bar reads.

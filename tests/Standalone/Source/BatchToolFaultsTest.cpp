@@ -10,7 +10,7 @@
 #include <IRPhaseInvertThread.h>
 #include <IRWavLayout.h>
 #include <RefIrBatchThread.h>
-#include <Tools/ToolDialogSupport.h>
+#include <ToolBatchThread.h>
 #include <ZELFileUtilities.h>
 
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ struct RUN
         w->setErrorLogFolder(tmp.child("desktop"));
         return w;
     }
-    juce::Array<juce::File> allFiles() const { return ToolDialogs::findFilesUnder(tree.root, tool.patterns, true); }
+    juce::Array<juce::File> allFiles() const { return ToolBatchThread::findFiles(tree.root, tool.patterns, true); }
     juce::File outputOf(const juce::File& source) const { return tool.outputOf(tree.root, out, source); }
 
     const TOOL& tool;

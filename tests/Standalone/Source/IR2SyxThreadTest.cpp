@@ -6,7 +6,7 @@
 
 #include <IR2SyxThread.h>
 #include <IRConversions.h>
-#include <Tools/ToolDialogSupport.h>
+#include <ToolBatchThread.h>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct IR2SyxRun
         EXPECT_TRUE(tree.ok);
         ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
         version.model = model;
-        files = ToolDialogs::findFilesUnder(tree.root, IR2SyxThread::kPatterns, true);
+        files = ToolBatchThread::findFiles(tree.root, IR2SyxThread::kPatterns, true);
         IR2SyxThread worker(files, tree.root, out(), &progress,
                             (TONMIRA_OUTPUT_FORMAT_ID) format, version, {});
         worker.setErrorLogFolder(tmp.child("desktop"));

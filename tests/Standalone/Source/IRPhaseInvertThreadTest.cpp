@@ -7,7 +7,7 @@
 
 #include <IRFileParser.h>
 #include <IRPhaseInvertThread.h>
-#include <Tools/ToolDialogSupport.h>
+#include <ToolBatchThread.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -86,7 +86,7 @@ TEST(IRPhaseInvertThreadTest, EveryIrGetsANegatedCopyInItsOwnFormatAndPlace)
     ASSERT_TRUE(tree.ok);
     const auto out = tmp.child("out");
     std::atomic<double> progress { 0.0 };
-    const auto files = ToolDialogs::findFilesUnder(tree.root, IRPhaseInvertThread::kPatterns, true);
+    const auto files = ToolBatchThread::findFiles(tree.root, IRPhaseInvertThread::kPatterns, true);
     ASSERT_EQ(files.size(), 9);
 
     IRPhaseInvertThread worker(files, tree.root, out, &progress);

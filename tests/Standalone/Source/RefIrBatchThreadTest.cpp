@@ -5,7 +5,7 @@
 #include "BatchToolTree.h"
 
 #include <RefIrBatchThread.h>
-#include <Tools/ToolDialogSupport.h>
+#include <ToolBatchThread.h>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ struct RefRun
         RefIrBatchThread::REFERENCE spectrum;
         EXPECT_EQ(RefIrBatchThread::makeReference(referenceFile, channel, spectrum),
                   RefIrBatchThread::ReferenceResult::ok);
-        files = ToolDialogs::findFilesUnder(tree.root, RefIrBatchThread::kPatterns, true);
+        files = ToolBatchThread::findFiles(tree.root, RefIrBatchThread::kPatterns, true);
         RefIrBatchThread worker(files, tree.root, out(), &progress,
                                 (TONMIRA_OUTPUT_FORMAT_ID) format, spectrum);
         worker.setErrorLogFolder(tmp.child("desktop"));
