@@ -374,7 +374,7 @@ TEST(IRPhaseInvertThreadTest, ACopyImportsAsTheNegationOfItsSourceWhateverChunks
         ASSERT_TRUE(writeHandWav(in.getChildFile(c.name), c.wav));
 
     std::atomic<double> progress { 0.0 };
-    IRPhaseInvertThread worker(ToolDialogs::findFilesUnder(in, IRPhaseInvertThread::kPatterns, true), in, out,
+    IRPhaseInvertThread worker(ToolBatchThread::findFiles(in, IRPhaseInvertThread::kPatterns, true), in, out,
                                &progress);
     worker.setErrorLogFolder(tmp.child("desktop"));
     worker.run();
@@ -513,7 +513,7 @@ TEST(IRPhaseInvertThreadTest, EveryWavFileTheImporterRefusesIsRefusedWithItsReas
     }
 
     std::atomic<double> progress { 0.0 };
-    const auto files = ToolDialogs::findFilesUnder(in, IRPhaseInvertThread::kPatterns, true);
+    const auto files = ToolBatchThread::findFiles(in, IRPhaseInvertThread::kPatterns, true);
     ASSERT_EQ(files.size(), (int) std::size(cases));
     IRPhaseInvertThread worker(files, in, out, &progress);
     worker.setErrorLogFolder(tmp.child("desktop"));
