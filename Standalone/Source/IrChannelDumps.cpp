@@ -14,10 +14,11 @@ constexpr int kImportSamples = 8192;
 } // namespace
 
 IrChannelDumps::IrChannelDumps(ToolBatchOutputs& b, TONMIRA_OUTPUT_FORMAT_ID outputFormat, juce::String invalidText,
-                               Prepare prepareChannel)
+                               Prepare prepareChannel, juce::String quelvarText)
     : batch(b),
       format(outputFormat),
       invalidFileText(std::move(invalidText)),
+      quelvarDumpText(quelvarText.isNotEmpty() ? std::move(quelvarText) : invalidFileText),
       prepare(std::move(prepareChannel)),
       preparation(kBufferSamples, 0.0)
 {
@@ -125,9 +126,11 @@ void IrChannelDumps::convertFile(const juce::File& source, IR_DATA& data)
 {
     if (!data.valid)
     {
-        batch.LogErrorMessage((data.error == eIrErrorQuelvarSyx ? juce::String(ToolBatchThread::kQuelvarDumpText)
-                                                                : invalidFileText)
-                              + source.getFullPathName());
+        // A Quelvar dump's samples are enciphered: the reason is the one of the chosen format.
+        const auto reason = data.error != eIrErrorQuelvarSyx      ? invalidFileText
+                            : format == eOutputFormatStandard ? juce::String(ToolBatchThread::kQuelvarDumpText)
+                                                              : quelvarDumpText;
+        batch.LogErrorMessage(reason + source.getFullPathName());
         batch.countFileNotConverted();
         return;
     }
@@ -159,6 +162,12 @@ void IrChannelDumps::convertFile(const juce::File& source, IR_DATA& data)
 
 void IrChannelDumps::convertFile(const juce::File& source)
 {
+    // The other file of a pair gave this output: the same IR, written once. A Quelvar dump whose
+    // .ir file was converted is not read, so it is not listed either.
+    const auto stem = source.getFileNameWithoutExtension();
+    if (batch.writtenByTwin(batch.outputPath(source, ToolBatchThread::kDumpFolder, stem + ".syx"), source))
+        return;
+
     std::fill(preparation.begin(), preparation.end(), 0.0);
     IRFileParser parser{ juce::StringArray(source.getFullPathName()) };
     auto data = std::make_unique<IR_DATA>();

@@ -13,8 +13,10 @@ struct IR_DATA;
 // device IR dump in the chosen format for kTargetModel (IRConversions::exportIr, no slot) and
 // written, one dump per channel, under "SYX" in the mirror of the source tree, named after the
 // file ("_L" and "_R" for a stereo file). A file that is not an IR is logged with the worker's
-// words for it. The worker owns one and hands it the batch it writes for (the output rules, the
-// log, the counts).
+// words for it. The dump or .ir file of a pair (as Save Mix to File writes them) whose other file
+// gave the output already is the same IR: it is not read again, and nothing is logged or counted
+// for it. The worker owns one and hands it the batch it writes for (the output rules, the log,
+// the counts).
 //
 // Threading: the worker's thread only.
 class IrChannelDumps
@@ -29,9 +31,11 @@ public:
     // False when the channel cannot be converted.
     using Prepare = std::function<bool(double* x, const IR_DATA& data, int fadeLength)>;
 
-    // invalidFileText begins the logged line of a file the batch cannot use.
+    // invalidFileText begins the logged line of a file the batch cannot use. A Quelvar dump (its
+    // samples are enciphered) is logged with ToolBatchThread::kQuelvarDumpText for a Standard
+    // output, and with quelvarDumpText (else invalidFileText) for a Quelvar one.
     IrChannelDumps(ToolBatchOutputs& batch, TONMIRA_OUTPUT_FORMAT_ID format, juce::String invalidFileText,
-                   Prepare prepare);
+                   Prepare prepare, juce::String quelvarDumpText = {});
 
     // One source file of the batch: read, prepared, converted and written channel by channel.
     void convertFile(const juce::File& source);
@@ -65,7 +69,7 @@ private:
 
     ToolBatchOutputs& batch;
     TONMIRA_OUTPUT_FORMAT_ID format;
-    juce::String invalidFileText;
+    juce::String invalidFileText, quelvarDumpText;
     Prepare prepare;
     std::vector<double> preparation;
     std::function<void(const juce::File&, int, const double*)> channelPrepared;

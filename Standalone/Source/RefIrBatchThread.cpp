@@ -6,6 +6,7 @@
 #include "TonmiraSession.h"
 
 #include <algorithm>
+#include <map>
 
 RefIrBatchThread::ReferenceResult RefIrBatchThread::makeReference(const juce::File& file, int channel, REFERENCE& out,
                                                                   bool* stereo)
@@ -41,7 +42,8 @@ RefIrBatchThread::RefIrBatchThread(juce::Array<juce::File> fileList, const juce:
     : ToolBatchThread("Ref IR Batch Thread", kLogFileName, fileList, fileList.size(), inRoot, outRoot, progressValue),
       reference(std::move(ref)),
       channels(*this, outputFormat, "Invalid IR file: ",
-               [this](double* x, const IR_DATA& data, int) { return prepareChannel(x, data); })
+               [this](double* x, const IR_DATA& data, int) { return prepareChannel(x, data); },
+               kQuelvarDumpNotCorrectedText)
 {
 }
 
@@ -53,7 +55,25 @@ RefIrBatchThread::~RefIrBatchThread()
 bool RefIrBatchThread::beginBatch()
 {
     // Without a reference spectrum there is nothing to correct by.
-    return reference.re.size() == (size_t) IR_DATA::kBufferSize && reference.im.size() == (size_t) IR_DATA::kBufferSize;
+    if (reference.re.size() != (size_t) IR_DATA::kBufferSize || reference.im.size() != (size_t) IR_DATA::kBufferSize)
+        return false;
+
+    // The .ir file of a pair goes before its dump, in the places the two hold in the list (a name
+    // sorts it after the dump when the dump's extension is in capitals, "Mix.SYX").
+    std::map<juce::String, int> dumps;
+    for (int i = 0; i < fileCount; ++i)
+    {
+        const auto& file = files.getReference(i);
+        const auto pair = file.getParentDirectory().getFullPathName() + "/" + file.getFileNameWithoutExtension();
+        if (file.hasFileExtension("syx"))
+            dumps.emplace(pair, i);
+        else if (const auto dump = dumps.find(pair); dump != dumps.end() && file.hasFileExtension("ir"))
+        {
+            files.swap(dump->second, i);
+            dumps.erase(dump);
+        }
+    }
+    return true;
 }
 
 void RefIrBatchThread::processFile(int, const juce::File& file)

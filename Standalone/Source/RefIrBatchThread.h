@@ -16,6 +16,11 @@
 // corrected as the engine corrects a slot (IRConversions::correctByReference) by the spectrum
 // of the reference, itself prepared as loading prepares slot 8 (makeReference).
 //
+// A dump and an .ir file of one name in one folder (as Save Mix to File writes them) give one
+// output, from the .ir file, which holds the whole IR (a dump holds its first 2040 samples, a
+// Quelvar one enciphered and low-passed); the dump is not read. Only when the .ir file gives no
+// output does the dump give it.
+//
 // Files that cannot be read or written are listed in "Tonmira-RefIRBatch-Batch-Errors.log".
 //
 // Threading: as every batch worker (ToolBatchThread): made and read by its dialog on the message
@@ -28,6 +33,9 @@ class RefIrBatchThread : public ToolBatchThread
 public:
     static constexpr const char* kPatterns = "*.wav;*.syx;*.ir";
     static constexpr const char* kLogFileName = "Tonmira-RefIRBatch-Batch-Errors.log";
+    // The line of a Quelvar dump for a Quelvar output (for Standard it is kQuelvarDumpText).
+    static constexpr const char* kQuelvarDumpNotCorrectedText =
+        "A Quelvar dump cannot be corrected (its samples are enciphered and low-passed): ";
 
     // The spectrum every IR of the batch is divided by (16384 bins each).
     struct REFERENCE

@@ -14,6 +14,7 @@
 #include <IRCipher.h>
 #include <IRFileParser.h>
 #include <IRUtilities.h>
+#include <TonmiraIrFiles.h>
 #include <TonmiraProcessing.h>
 #include <TonmiraSession.h>
 
@@ -227,9 +228,30 @@ struct SessionEngine
         return dump;
     }
 
+    // Save Mix to File in the format: the mix's dump at syx and its .ir file beside it, made and
+    // written by the application's own writers as the export panel makes and writes them.
+    bool saveMixToFile(int format, uint8_t model, const juce::String& name, const juce::File& syx)
+    {
+        const auto dump = exportMix(format, model, name);
+        const auto samples = engine.getMixedIrSamples();
+        return !samples.empty()
+               && TonmiraIrFiles::writeSysexAndIrFiles(syx.getFullPathName(), dump.data(), model, padIrName(name, true),
+                                                       samples.data())
+                      == TonmiraIrFiles::ePairWritten;
+    }
+
     FakeServices services;
     std::unique_ptr<TonmiraSession> session;
     CabinetAudioProcessor processor;
     TonmiraProcessing engine;
 };
+
+// The pair Save Mix to File writes for a mix of the IR file alone in the format, for a Stellix:
+// "Mix.syx" and "Mix.ir" in the folder.
+inline bool saveMixPair(const juce::File& ir, int format, const juce::File& folder)
+{
+    SessionEngine mix;
+    mix.load(0, ir);
+    return folder.createDirectory() && mix.saveMixToFile(format, 7, "Mix", folder.getChildFile("Mix.syx"));
+}
 } // namespace BatchToolTree

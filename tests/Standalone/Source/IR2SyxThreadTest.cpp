@@ -158,3 +158,106 @@ TEST(IR2SyxThreadTest, NamesComeFromInsideTheFileElseFromItsNameAsTheDeviceKeeps
     EXPECT_EQ(IR2SyxThread::outputFileFor(juce::File("/a/in"), juce::File("/b/out"), juce::File("/a/in/x/y/Cab.ir")),
               juce::File("/b/out/SYX/x/y/Cab.syx"));
 }
+
+// Save Mix to File's pair of one mix (its dump and its .ir file), in either format, converted to
+// either format: one output, from the dump, which converts without loss, unless it is a Quelvar
+// dump and Standard is chosen; then from the .ir file. The other file of the pair is not listed
+// and not counted; when neither can be converted both are. Whichever file the list holds first.
+TEST(IR2SyxThreadTest, TheApplicationsOwnPairGivesOneOutput)
+{
+    enum Output { dumpAsItIs, dumpInQuelvar, irInStandard, none };
+    const struct
+    {
+        int saved, chosen;
+        bool irReadable;
+        Output output;
+        bool dumpListed; // "A Quelvar dump cannot be converted to Standard"
+    } rows[] = {
+        { eOutputFormatStandard, eOutputFormatStandard, true, dumpAsItIs, false },
+        { eOutputFormatStandard, eOutputFormatQuelvar, true, dumpInQuelvar, false },
+        { eOutputFormatQuelvar, eOutputFormatStandard, true, irInStandard, false },
+        { eOutputFormatQuelvar, eOutputFormatQuelvar, true, dumpAsItIs, false },
+        // An .ir file of the name that is not this system's: the dump alone says what is written.
+        { eOutputFormatStandard, eOutputFormatStandard, false, dumpAsItIs, false },
+        { eOutputFormatQuelvar, eOutputFormatStandard, false, none, true },
+        { eOutputFormatQuelvar, eOutputFormatQuelvar, false, dumpAsItIs, false },
+    };
+    ScopedTempFolder mixes;
+    const auto wav = mixes.child("Long.wav");
+    ASSERT_TRUE(writeWav(wav, { decayingIr(6000, 0.8f, 0.999f) }));
+    for (const auto& row : rows)
+        for (const bool dumpFirst : { false, true })
+        {
+            SCOPED_TRACE(juce::String("saved ") + (row.saved == eOutputFormatQuelvar ? "Quelvar" : "Standard")
+                         + ", chosen " + (row.chosen == eOutputFormatQuelvar ? "Quelvar" : "Standard")
+                         + (row.irReadable ? "" : ", the .ir file not this system's")
+                         + (dumpFirst ? ", the dump listed first" : ""));
+            ScopedTempFolder tmp;
+            const auto in = tmp.child("in"), out = tmp.child("out");
+            ASSERT_TRUE(BatchToolTree::saveMixPair(wav, row.saved, in));
+            const auto syx = in.getChildFile("Mix.syx"), ir = in.getChildFile("Mix.ir");
+            if (!row.irReadable)
+            {
+                ASSERT_TRUE(writeBytes(ir, std::vector<uint8_t>((size_t) IR_FILE_BYTES, 0x41)));
+            }
+            const auto listed = ToolDialogs::findFilesUnder(in, IR2SyxThread::kPatterns, true);
+            ASSERT_EQ(listed, juce::Array<juce::File>({ ir, syx }));
+
+            std::atomic<double> progress { 0.0 };
+            ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
+            version.model = 7;
+            IR2SyxThread worker(dumpFirst ? juce::Array<juce::File> { syx, ir } : listed, in, out, &progress,
+                                (TONMIRA_OUTPUT_FORMAT_ID) row.chosen, version, {});
+            worker.setErrorLogFolder(tmp.child("desktop"));
+            worker.run();
+
+            juce::StringArray log;
+            if (!row.irReadable && row.output == none)
+                log.add("Invalid IR file: " + ir.getFullPathName());
+            if (row.dumpListed)
+                log.add("A Quelvar dump cannot be converted to Standard: " + syx.getFullPathName());
+            EXPECT_EQ(BatchToolTree::logLines(worker.getErrorLogFile()).joinIntoString("\n"), log.joinIntoString("\n"));
+            EXPECT_EQ(worker.getNumIrsConverted(), row.output == none ? 0 : 1);
+            EXPECT_EQ(worker.getNumFilesNotConverted(), log.size());
+            EXPECT_EQ(filesUnder(out), row.output == none ? juce::StringArray() : juce::StringArray { "SYX/Mix.syx" });
+
+            const auto written = out.getChildFile("SYX/Mix.syx");
+            const auto dump = DUMP::read(written), source = DUMP::read(syx);
+            switch (row.output)
+            {
+                case dumpAsItIs: EXPECT_EQ(bytesOf(written), bytesOf(syx)); break;
+                case dumpInQuelvar:
+                {
+                    // The dump's own 2040 samples through the Quelvar conversion.
+                    ASSERT_TRUE(dump.valid && source.valid);
+                    EXPECT_EQ(dump.format, 0xA0);
+                    EXPECT_EQ(dump.name, "Mix");
+                    std::vector<double> expected(16384, 0.0);
+                    for (int i = 0; i < 2040; ++i)
+                        expected[(size_t) i] = source.sample(i);
+                    IRConversions::calcQuelvarData(expected.data());
+                    const auto deciphered = dump.decipheredSamples();
+                    for (int i = 0; i < 2040; ++i)
+                        ASSERT_NEAR(deciphered[(size_t) i], expected[(size_t) i], 1e-7) << i;
+                    break;
+                }
+                case irInStandard:
+                {
+                    // The .ir file's first 2040 samples, faded out over the last 64 since the IR
+                    // goes on after them.
+                    ASSERT_TRUE(dump.valid);
+                    EXPECT_EQ(dump.format, 0x80);
+                    EXPECT_EQ(dump.name, "Mix");
+                    juce::String name;
+                    std::vector<double> samples(16384, 0.0);
+                    ASSERT_EQ(IR_DecodeIrFile(contentsOf(ir), name, samples.data()), eIRFileReadOk);
+                    ASSERT_NE(samples[3000], 0.0);
+                    for (int i = 0; i < 2040; ++i)
+                        ASSERT_NEAR(dump.sample(i), samples[(size_t) i] * (i >= 1976 ? fadeWindow(i - 1976) : 1.0), 1e-7)
+                            << i;
+                    break;
+                }
+                case none: break;
+            }
+        }
+}

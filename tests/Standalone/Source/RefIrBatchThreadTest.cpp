@@ -142,6 +142,13 @@ TEST(RefIrBatchThreadTest, TheRightChannelOfAStereoReferenceInQuelvar)
 
     RefRun r(amp, 2, eOutputFormatQuelvar);
     EXPECT_EQ(r.converted, 7);
+    // The Quelvar dump is listed for what it lacks, whatever the format chosen.
+    juce::StringArray expectedLog;
+    for (const auto& f : { r.tree.brokenDump, r.tree.foreignIr })
+        expectedLog.add("Invalid IR file: " + f.getFullPathName());
+    expectedLog.add("A Quelvar dump cannot be corrected (its samples are enciphered and low-passed): "
+                    + r.tree.quelvarDump.getFullPathName());
+    EXPECT_EQ(r.log.joinIntoString("\n"), expectedLog.joinIntoString("\n"));
     expectEngineCorrection(r, eOutputFormatQuelvar, 2);
 }
 
@@ -193,4 +200,81 @@ TEST(RefIrBatchThreadTest, AReferenceThatCannotBeReadOrIsSilentGivesNoSpectrum)
     worker.run();
     EXPECT_EQ(worker.getNumIrsConverted(), 0);
     EXPECT_FALSE(tmp.child("out").exists());
+}
+
+// Save Mix to File's pair of one mix (its dump and its .ir file), in either format, corrected to
+// either format: one output, from the .ir file, which holds the whole IR, and nothing listed or
+// counted for the dump. Only when the .ir file cannot be read does the dump give the output, or,
+// a Quelvar dump, get listed with the reason of the chosen format. Whichever file the list holds
+// first.
+TEST(RefIrBatchThreadTest, TheApplicationsOwnPairGivesOneOutput)
+{
+    const struct
+    {
+        int saved, chosen;
+        bool irReadable;
+        const char* dumpLine; // the dump's line when it cannot be corrected
+    } rows[] = {
+        { eOutputFormatStandard, eOutputFormatStandard, true, nullptr },
+        { eOutputFormatStandard, eOutputFormatQuelvar, true, nullptr },
+        { eOutputFormatQuelvar, eOutputFormatStandard, true, nullptr },
+        { eOutputFormatQuelvar, eOutputFormatQuelvar, true, nullptr },
+        // An .ir file of the name that is not this system's: the dump alone says what is written.
+        { eOutputFormatStandard, eOutputFormatStandard, false, nullptr },
+        { eOutputFormatStandard, eOutputFormatQuelvar, false, nullptr },
+        { eOutputFormatQuelvar, eOutputFormatStandard, false, "A Quelvar dump cannot be converted to Standard: " },
+        { eOutputFormatQuelvar, eOutputFormatQuelvar, false,
+          "A Quelvar dump cannot be corrected (its samples are enciphered and low-passed): " },
+    };
+    ScopedTempFolder files;
+    const auto wav = files.child("Long.wav"), amp = files.child("Amp.wav");
+    ASSERT_TRUE(writeWav(wav, { decayingIr(6000, 0.8f, 0.999f) }));
+    ASSERT_TRUE(writeWav(amp, { ampResponse(300) }, 48000.0, 24));
+    RefIrBatchThread::REFERENCE spectrum;
+    ASSERT_EQ(RefIrBatchThread::makeReference(amp, 1, spectrum), RefIrBatchThread::ReferenceResult::ok);
+    for (const auto& row : rows)
+        for (const bool dumpFirst : { false, true })
+        {
+            SCOPED_TRACE(juce::String("saved ") + (row.saved == eOutputFormatQuelvar ? "Quelvar" : "Standard")
+                         + ", chosen " + (row.chosen == eOutputFormatQuelvar ? "Quelvar" : "Standard")
+                         + (row.irReadable ? "" : ", the .ir file not this system's")
+                         + (dumpFirst ? ", the dump listed first" : ""));
+            ScopedTempFolder tmp;
+            const auto in = tmp.child("in"), out = tmp.child("out");
+            ASSERT_TRUE(BatchToolTree::saveMixPair(wav, row.saved, in));
+            const auto syx = in.getChildFile("Mix.syx"), ir = in.getChildFile("Mix.ir");
+            if (!row.irReadable)
+            {
+                ASSERT_TRUE(writeBytes(ir, std::vector<uint8_t>((size_t) IR_FILE_BYTES, 0x41)));
+            }
+            const auto listed = ToolDialogs::findFilesUnder(in, RefIrBatchThread::kPatterns, true);
+            ASSERT_EQ(listed, juce::Array<juce::File>({ ir, syx }));
+
+            std::atomic<double> progress { 0.0 };
+            RefIrBatchThread worker(dumpFirst ? juce::Array<juce::File> { syx, ir } : listed, in, out, &progress,
+                                    (TONMIRA_OUTPUT_FORMAT_ID) row.chosen, spectrum);
+            worker.setErrorLogFolder(tmp.child("desktop"));
+            worker.run();
+
+            juce::StringArray log;
+            if (!row.irReadable)
+                log.add("Invalid IR file: " + ir.getFullPathName());
+            if (row.dumpLine != nullptr)
+                log.add(row.dumpLine + syx.getFullPathName());
+            EXPECT_EQ(BatchToolTree::logLines(worker.getErrorLogFile()).joinIntoString("\n"), log.joinIntoString("\n"));
+            const bool written = row.dumpLine == nullptr;
+            EXPECT_EQ(worker.getNumIrsConverted(), written ? 1 : 0);
+            EXPECT_EQ(worker.getNumFilesNotConverted(), log.size());
+            EXPECT_EQ(filesUnder(out), written ? juce::StringArray { "SYX/Mix.syx" } : juce::StringArray());
+
+            // What Save Mix to File writes for the source the output came from, corrected in a slot
+            // while the reference is loaded in slot 8.
+            if (written)
+            {
+                BatchToolTree::SessionEngine engine;
+                engine.load(8, amp);
+                engine.load(0, row.irReadable ? ir : syx);
+                EXPECT_EQ(bytesOf(out.getChildFile("SYX/Mix.syx")), engine.exportMix(row.chosen, 7, "Mix"));
+            }
+        }
 }

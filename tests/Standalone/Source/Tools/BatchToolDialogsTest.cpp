@@ -423,6 +423,8 @@ enum Case
     closeWhileSearching,
     escapeWhileSearching,
     quitWhileSearching,
+    ownQuelvarPair,
+    ownQuelvarPairForQuelvar,
     kCases
 };
 const char* const kCaseNames[] = { "a cut WAV",          "a folder that cannot be read",
@@ -434,7 +436,9 @@ const char* const kCaseNames[] = { "a cut WAV",          "a folder that cannot b
                                    "the close button at the replace question", "Escape at the replace question",
                                    "Escape once the batch waits for the answer", "Cancel while searching",
                                    "the close button while searching", "Escape while searching",
-                                   "the application quitting while searching" };
+                                   "the application quitting while searching",
+                                   "the application's own Quelvar pair for a Standard output",
+                                   "the application's own Quelvar pair for a Quelvar output" };
 
 // The cases run while the worker searches, held at the source folder.
 bool whileSearching(int c)
@@ -529,6 +533,8 @@ ROW expectedRow(const TABLE_TOOL& tool, int c)
                        + tool.kindExt } };
         case readOnlyDestination: return { {}, "Stopped: 0 of 1 IRs " + v + ".", {}, 1 };
         case ownPair:
+        case ownQuelvarPair:
+        case ownQuelvarPairForQuelvar:
             if (viv)
                 return { { good }, "1 IRs " + v + ".", {} };
             if (invert)
@@ -644,6 +650,15 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
                     ASSERT_TRUE(in.getChildFile("Mix.ir").replaceWithData(ir.getData(), ir.getSize()));
                     break;
                 }
+                case ownQuelvarPair:
+                case ownQuelvarPairForQuelvar:
+                {
+                    // Save Mix to File's pair of one mix in Quelvar, written by the application's writers.
+                    BatchToolTree::SessionEngine session;
+                    session.load(0, in.getChildFile(tool.good));
+                    ASSERT_TRUE(session.saveMixToFile(eOutputFormatQuelvar, 7, "Mix", in.getChildFile("Mix.syx")));
+                    break;
+                }
                 case quelvarForStandard: ASSERT_TRUE(write("Q.syx", dump("Q", true))); break;
                 case cancelMidRun:
                 case destinationGone:
@@ -658,12 +673,12 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
             }
 
             const juce::Time longAgo(2001, 0, 1, 0, 0);
-            // The window as the user sets it up: Standard, the folders, the reference.
+            // The window as the user sets it up: the format (Standard unless the case says), the folders, the reference.
             const auto run = [&](auto& dialog)
             {
                 dialog.setErrorLogFolder(desktop);
                 auto& form = dialog.getForm();
-                form.formatChosen(eOutputFormatStandard);
+                form.formatChosen(c == ownQuelvarPairForQuelvar ? eOutputFormatQuelvar : eOutputFormatStandard);
                 form.takeChoice(0, in);
                 if (tool.command == eCmdRefIrBatch)
                 {
@@ -874,7 +889,7 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
                 }
             }
             // The app's own pair: the dump converted bit for bit, the .ir file the same IR.
-            if (c == ownPair && tool.command == eCmdIr2Syx)
+            if ((c == ownPair || c == ownQuelvarPairForQuelvar) && tool.command == eCmdIr2Syx)
             {
                 EXPECT_EQ(bytesOf(out.getChildFile("SYX/Mix.syx")), bytesOf(in.getChildFile("Mix.syx")));
             }
