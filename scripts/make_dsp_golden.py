@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Writes the golden vectors of the DSP tests into tests/data/dsp/.
 
-Run from anywhere: /usr/bin/python3 scripts/make_dsp_golden.py
-Needs Debian's python3-numpy and python3-scipy. The tests read the committed output and never
+Run from anywhere: /usr/bin/python3 scripts/make_dsp_golden.py [part ...]
+(every part when none is named: fft, cut_filter, kaiser_lowpass, min_phase, reference_correction,
+cipher). Needs Debian's python3-numpy and python3-scipy. The tests read the committed output and never
 need Python. Every file is raw little-endian float64; inputs come from the 64-bit generator
 below, which the tests reproduce exactly.
 """
 import os
+import sys
 import numpy as np
 from scipy import signal
 
@@ -116,9 +118,57 @@ def min_phase_vectors():
         write("min_phase_dephase%d_decay40.f64" % int(amount), smoothed)
 
 
+def reference_correction_vectors():
+    # The correction of an IR by a reference IR, with the reference spectrum taken by the system's
+    # forward transform (positive exponent, no scaling; the tests take it with that transform):
+    # Y = X conj(R) / (|R|^2 + 1e-6 max |R|^2), brought back by the inverse (negative exponent,
+    # 1/N), then scaled to unit energy. The reference is a decaying noise IR through 1 + z^-1,
+    # so that its spectrum is zero at the Nyquist frequency and the floor holds the division
+    # there.
+    n = 16384
+    t = np.arange(n)
+    x = noise(31, n) * np.exp(-t / 900.0)
+    r = np.zeros(n)
+    r[:300] = noise(32, 300) * np.exp(-np.arange(300) / 40.0)
+    r = r + np.roll(r, 1)
+    big_x = n * np.fft.ifft(x)
+    big_r = n * np.fft.ifft(r)
+    power = np.abs(big_r) ** 2
+    y = np.fft.fft(big_x * np.conj(big_r) / (power + 1e-6 * power.max())).real / n
+    write("reference_correction_noise31_ref32.f64", y / np.sqrt(np.sum(y * y)))
+
+
+def cipher_vectors():
+    # The sample words of a Quelvar device IR: 2040 samples k / 4096 (exact in float32) as
+    # float32 bit patterns, enciphered by XTEA (32 cycles, delta 0x9E3779B9) in blocks of two
+    # words, block j with each word of the default start key plus j. The words are written as
+    # float64 values.
+    start = (0xC9E0175A, 0x8B46D23F, 0xC3A9017E, 0xB8F2645D)
+    mask = 0xFFFFFFFF
+    samples = np.array([((i * 37) % 2001 - 1000) / 4096.0 for i in range(2040)], dtype=np.float32)
+    words = [int(w) for w in samples.view(np.uint32)]
+    out = []
+    for j in range(len(words) // 2):
+        key = [(k + j) & mask for k in start]
+        v0, v1, total = words[2 * j], words[2 * j + 1], 0
+        for _ in range(32):
+            v0 = (v0 + ((((v1 << 4) ^ (v1 >> 5)) + v1) ^ (total + key[total & 3]))) & mask
+            total = (total + 0x9E3779B9) & mask
+            v1 = (v1 + ((((v0 << 4) ^ (v0 >> 5)) + v0) ^ (total + key[(total >> 11) & 3]))) & mask
+        out += [v0, v1]
+    write("quelvar_cipher_words.f64", np.array(out, dtype=np.float64))
+
+
+PARTS = {
+    "fft": fft_vectors,
+    "cut_filter": cut_filter_vectors,
+    "kaiser_lowpass": kaiser_lowpass_vectors,
+    "min_phase": min_phase_vectors,
+    "reference_correction": reference_correction_vectors,
+    "cipher": cipher_vectors,
+}
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    fft_vectors()
-    cut_filter_vectors()
-    kaiser_lowpass_vectors()
-    min_phase_vectors()
+    for part in sys.argv[1:] or PARTS:
+        PARTS[part]()
