@@ -253,8 +253,10 @@ TEST(IR2SyxThreadTest, TheApplicationsOwnPairGivesOneOutput)
                     ASSERT_EQ(IR_DecodeIrFile(contentsOf(ir), name, samples.data()), eIRFileReadOk);
                     ASSERT_NE(samples[3000], 0.0);
                     for (int i = 0; i < 2040; ++i)
-                        ASSERT_NEAR(dump.sample(i), samples[(size_t) i] * (i >= 1976 ? fadeWindow(i - 1976) : 1.0), 1e-7)
-                            << i;
+                    {
+                        const double fade = i >= 1976 ? fadeWindow(i - 1976) : 1.0;
+                        ASSERT_NEAR(dump.sample(i), samples[(size_t) i] * fade, 1e-7) << i;
+                    }
                     break;
                 }
                 case none: break;

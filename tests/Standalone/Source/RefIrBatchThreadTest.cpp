@@ -142,7 +142,7 @@ TEST(RefIrBatchThreadTest, TheRightChannelOfAStereoReferenceInQuelvar)
 
     RefRun r(amp, 2, eOutputFormatQuelvar);
     EXPECT_EQ(r.converted, 7);
-    // The Quelvar dump is listed for what it lacks, whatever the format chosen.
+    // The Quelvar dump is listed with the reason that holds for a Quelvar output.
     juce::StringArray expectedLog;
     for (const auto& f : { r.tree.brokenDump, r.tree.foreignIr })
         expectedLog.add("Invalid IR file: " + f.getFullPathName());

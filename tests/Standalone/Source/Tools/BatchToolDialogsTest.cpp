@@ -673,7 +673,8 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
             }
 
             const juce::Time longAgo(2001, 0, 1, 0, 0);
-            // The window as the user sets it up: the format (Standard unless the case says), the folders, the reference.
+            // The window as the user sets it up: the format (Standard unless the case says Quelvar),
+            // the folders, the reference.
             const auto run = [&](auto& dialog)
             {
                 dialog.setErrorLogFolder(desktop);
