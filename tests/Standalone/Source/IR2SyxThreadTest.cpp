@@ -200,7 +200,7 @@ TEST(IR2SyxThreadTest, TheApplicationsOwnPairGivesOneOutput)
             {
                 ASSERT_TRUE(writeBytes(ir, std::vector<uint8_t>((size_t) IR_FILE_BYTES, 0x41)));
             }
-            const auto listed = ToolDialogs::findFilesUnder(in, IR2SyxThread::kPatterns, true);
+            const auto listed = ToolBatchThread::findFiles(in, IR2SyxThread::kPatterns, true);
             ASSERT_EQ(listed, juce::Array<juce::File>({ ir, syx }));
 
             std::atomic<double> progress { 0.0 };

@@ -247,7 +247,7 @@ TEST(RefIrBatchThreadTest, TheApplicationsOwnPairGivesOneOutput)
             {
                 ASSERT_TRUE(writeBytes(ir, std::vector<uint8_t>((size_t) IR_FILE_BYTES, 0x41)));
             }
-            const auto listed = ToolDialogs::findFilesUnder(in, RefIrBatchThread::kPatterns, true);
+            const auto listed = ToolBatchThread::findFiles(in, RefIrBatchThread::kPatterns, true);
             ASSERT_EQ(listed, juce::Array<juce::File>({ ir, syx }));
 
             std::atomic<double> progress { 0.0 };
