@@ -30,6 +30,16 @@ bool injectedFailure(ZEL_FILE_WRITE_STAGE stage, const juce::File& target)
     return injector != nullptr && injector->shouldFail(stage, target);
 }
 
+// The same for a stage of a replacement, with the system's error number the failure carries.
+bool injectedFailure(ZEL_FILE_WRITE_STAGE stage, const juce::File& target, int& error)
+{
+    auto* injector = g_fileFaultInjector.load(std::memory_order_acquire);
+    if (injector == nullptr || ! injector->shouldFail(stage, target))
+        return false;
+    error = injector->failureError(stage, target);
+    return true;
+}
+
 // Temporary files sit beside their target and are named "." + the target's name (shortened
 // when needed, so that a target whose name is near the file system's limit of 255 bytes
 // still gets one) + "." + 16 hexadecimal digits + ".tmp". The leading dot keeps folder
@@ -45,19 +55,9 @@ juce::String tempPrefix(const juce::File& target)
     return "." + stem + ".";
 }
 
-// A name beside the target that nothing uses yet.
-juce::File uniqueTempSibling(const juce::File& target)
+juce::String tempName(const juce::File& target, juce::Random& random)
 {
-    const auto prefix = tempPrefix(target);
-    juce::Random random;
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const auto tag = juce::String::toHexString(random.nextInt64()).paddedLeft('0', kTempTagDigits);
-        const auto candidate = target.getSiblingFile(prefix + tag + ".tmp");
-        if (! candidate.exists())
-            return candidate;
-    }
-    return {};
+    return tempPrefix(target) + juce::String::toHexString(random.nextInt64()).paddedLeft('0', kTempTagDigits) + ".tmp";
 }
 
 // Removes what a write of this target that was killed left behind. No two writers of the
@@ -100,60 +100,241 @@ bool isReadOnly(const juce::File& file, const struct stat& info)
     return ::access(file.getFullPathName().toRawUTF8(), W_OK) != 0 || (info.st_mode & 0222) == 0;
 }
 
-// Gives the new file what the user set on the old one.
-void copyPermissions(const struct stat& old, const juce::File& temp)
+// Makes the folder and those missing above it; false, with the system's error number, when one
+// of them cannot be made.
+bool makeFolder(const juce::File& folder, int& error)
 {
-    const auto path = temp.getFullPathName().toRawUTF8();
-    // Owner and group first, since changing them may clear the set-id bits.
-    if (::chown(path, old.st_uid, old.st_gid) != 0)
-        (void) ::chown(path, static_cast<uid_t>(-1), old.st_gid);
-    (void) ::chmod(path, old.st_mode & 07777);
+    if (folder.isDirectory())
+        return true;
+    const auto parent = folder.getParentDirectory();
+    if (parent != folder && ! makeFolder(parent, error))
+        return false;
+    if (::mkdir(folder.getFullPathName().toRawUTF8(), 0777) == 0)
+        return true;
+    const int why = errno;
+    if (why == EEXIST && folder.isDirectory()) // made meanwhile by someone else
+        return true;
+    error = why;
+    return false;
 }
 #endif
 
-// Moves source over target in one step: the target is never missing in between.
-bool replaceInOneStep(const juce::File& source, const juce::File& target)
+// The folder of a replacement's target, opened once for the whole replacement: the temporary
+// file is made, read back, given its permissions and removed in it by name, so that all of this
+// happens in the one folder, and a temporary file is found and removed also after its folder
+// was moved or renamed. Where the system gives no handle on a folder, its path stands in.
+// Failures give the system's error number (none on Windows).
+class TARGET_FOLDER
+{
+public:
+    TARGET_FOLDER() = default;
+    ~TARGET_FOLDER() { close(); }
+    TARGET_FOLDER(const TARGET_FOLDER&) = delete;
+    TARGET_FOLDER& operator=(const TARGET_FOLDER&) = delete;
+
+    bool open(const juce::File& folderToOpen, int& error)
+    {
+        close();
+        folder = folderToOpen;
+#if JUCE_WINDOWS
+        juce::ignoreUnused(error);
+        return folder.isDirectory();
+#else
+ #ifdef O_PATH
+        // A handle for naming files in the folder only: a folder the user may write in but not
+        // list still opens.
+        const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+ #else
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+ #endif
+        handle = ::open(folder.getFullPathName().toRawUTF8(), flags);
+        if (handle < 0)
+            error = errno;
+        return handle >= 0;
+#endif
+    }
+
+    // The file of the name in the folder, by the folder's path when it was opened.
+    juce::File fileOf(const juce::String& name) const { return folder.getChildFile(name); }
+
+    // Creates a new temporary file of the target in the folder, writes the data to it and closes
+    // it; on failure none remains. name receives its name.
+    ZEL_FILE_WRITE_RESULT writeTemp(const juce::File& target, const void* data, size_t numBytes, juce::String& name,
+                                    int& error)
+    {
+        name = {};
+        if (injectedFailure(eZELFileStageOpenTemp, target, error))
+            return eZELFileWriteTempNotCreated;
+        juce::Random random;
+#if JUCE_WINDOWS
+        auto temp = fileOf(tempName(target, random));
+        for (int attempt = 0; attempt < 100 && temp.exists(); ++attempt)
+            temp = fileOf(tempName(target, random));
+        if (temp.exists())
+            return eZELFileWriteTempNotCreated;
+        {
+            juce::FileOutputStream out(temp, 16384);
+            // Another writer may have created the same name between the check and the open.
+            if (! out.openedOk() || out.getPosition() != 0)
+                return eZELFileWriteTempNotCreated;
+            name = temp.getFileName();
+            auto result = eZELFileWriteOk;
+            if (injectedFailure(eZELFileStageWrite, target, error) || (numBytes > 0 && ! out.write(data, numBytes)))
+                result = eZELFileWriteFailed;
+            else
+            {
+                out.flush();
+                if (out.getStatus().failed())
+                    result = eZELFileWriteFailed;
+            }
+            if (result == eZELFileWriteOk)
+                return result;
+        }
+        remove(name);
+        name = {};
+        return eZELFileWriteFailed;
+#else
+        int fd = -1;
+        juce::String candidate;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+        {
+            candidate = tempName(target, random);
+            // Never an existing file: another writer may have made the same name meanwhile.
+            fd = ::openat(handle, candidate.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 && errno != EEXIST)
+            {
+                error = errno;
+                return eZELFileWriteTempNotCreated;
+            }
+        }
+        if (fd < 0)
+        {
+            error = EEXIST;
+            return eZELFileWriteTempNotCreated;
+        }
+        name = candidate;
+
+        int why = 0;
+        if (! injectedFailure(eZELFileStageWrite, target, why))
+        {
+            const auto* bytes = static_cast<const char*>(data);
+            for (size_t written = 0; written < numBytes && why == 0;)
+            {
+                const auto n = ::write(fd, bytes + written, numBytes - written);
+                if (n > 0)
+                    written += static_cast<size_t>(n);
+                else if (n < 0 && errno != EINTR)
+                    why = errno;
+                else if (n == 0)
+                    why = EIO;
+            }
+            // A full disk may only show when the data reaches it.
+            if (why == 0 && ::fsync(fd) != 0)
+                why = errno;
+        }
+        else if (why == 0)
+            why = -1; // injected without a reason
+        if (::close(fd) != 0 && why == 0 && errno != EINTR)
+            why = errno;
+        if (why == 0)
+            return eZELFileWriteOk;
+        error = why > 0 ? why : 0;
+        remove(name);
+        name = {};
+        return eZELFileWriteFailed;
+#endif
+    }
+
+    // True when the file of the name holds exactly the data.
+    bool readsBackAs(const juce::String& name, const void* data, size_t numBytes, int& error) const
+    {
+#if JUCE_WINDOWS
+        juce::ignoreUnused(error);
+        const auto file = fileOf(name);
+        if (file.getSize() != static_cast<juce::int64>(numBytes))
+            return false;
+        juce::MemoryBlock readBack;
+        if (numBytes > 0 && ! file.loadFileAsData(readBack))
+            return false;
+        return readBack.getSize() == numBytes && (numBytes == 0 || std::memcmp(readBack.getData(), data, numBytes) == 0);
+#else
+        const int fd = ::openat(handle, name.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+        {
+            error = errno;
+            return false;
+        }
+        // One byte more than written is asked, so that a file longer than the data is noticed.
+        std::vector<char> readBack(numBytes + 1);
+        size_t got = 0;
+        while (got <= numBytes)
+        {
+            const auto n = ::read(fd, readBack.data() + got, numBytes + 1 - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        return got == numBytes && (numBytes == 0 || std::memcmp(readBack.data(), data, numBytes) == 0);
+#endif
+    }
+
+#if ! JUCE_WINDOWS
+    // Gives the file of the name what the user set on the old one.
+    void copyPermissions(const struct stat& old, const juce::String& name) const
+    {
+        const auto n = name.toRawUTF8();
+        // Owner and group first, since changing them may clear the set-id bits.
+        if (::fchownat(handle, n, old.st_uid, old.st_gid, AT_SYMLINK_NOFOLLOW) != 0)
+            (void) ::fchownat(handle, n, static_cast<uid_t>(-1), old.st_gid, AT_SYMLINK_NOFOLLOW);
+        (void) ::fchmodat(handle, n, old.st_mode & 07777, 0);
+    }
+#endif
+
+    // Removes the file of the name, wherever the folder is now.
+    void remove(const juce::String& name) const
+    {
+        if (name.isEmpty())
+            return;
+#if JUCE_WINDOWS
+        fileOf(name).deleteFile();
+#else
+        (void) ::unlinkat(handle, name.toRawUTF8(), 0);
+#endif
+    }
+
+private:
+    void close()
+    {
+#if ! JUCE_WINDOWS
+        if (handle >= 0)
+            ::close(handle);
+#endif
+        handle = -1;
+    }
+
+    juce::File folder;
+    int handle = -1;
+};
+
+// Moves source over target in one step: the target is never missing in between. Both go by
+// their paths, so that a file whose folder was moved away lands nowhere.
+bool replaceInOneStep(const juce::File& source, const juce::File& target, int& error)
 {
 #if JUCE_WINDOWS
+    juce::ignoreUnused(error);
     return MoveFileExW(source.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
-    return std::rename(source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    if (std::rename(source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    error = errno;
+    return false;
 #endif
-}
-
-bool contentsEqual(const juce::File& file, const void* data, size_t numBytes)
-{
-    if (file.getSize() != static_cast<juce::int64>(numBytes))
-        return false;
-    juce::MemoryBlock readBack;
-    if (numBytes > 0 && ! file.loadFileAsData(readBack))
-        return false;
-    return readBack.getSize() == numBytes && (numBytes == 0 || std::memcmp(readBack.getData(), data, numBytes) == 0);
-}
-
-ZEL_FILE_WRITE_RESULT writeTemp(const juce::File& temp, const juce::File& target, const void* data, size_t numBytes)
-{
-    if (injectedFailure(eZELFileStageOpenTemp, target))
-        return eZELFileWriteTempNotCreated;
-
-    juce::FileOutputStream out(temp, 16384);
-    if (! out.openedOk())
-        return eZELFileWriteTempNotCreated;
-
-    // Another writer may have created the same name between the check and the open.
-    if (out.getPosition() != 0)
-        return eZELFileWriteTempNotCreated;
-
-    if (injectedFailure(eZELFileStageWrite, target))
-        return eZELFileWriteFailed;
-
-    if (numBytes > 0 && ! out.write(data, numBytes))
-        return eZELFileWriteFailed;
-    out.flush();
-    if (out.getStatus().failed())
-        return eZELFileWriteFailed;
-    return eZELFileWriteOk;
 }
 } // namespace
 
@@ -162,13 +343,22 @@ namespace
 // A replacement written and checked beside its target, not yet moved over it.
 struct STAGED_FILE
 {
-    juce::File target, temp;
+    juce::File target;
+    TARGET_FOLDER folder;
+    juce::String tempName; // empty once moved or removed
+
+    // Removes the temporary file, wherever its folder is now.
+    void discard()
+    {
+        folder.remove(tempName);
+        tempName = {};
+    }
 };
 
 // Everything of a replacement but the move: the checks, the temporary file written, read back
 // and given the old file's permissions. On failure no temporary file remains.
 ZEL_FILE_WRITE_RESULT stageReplacement(const juce::File& requestedTarget, const void* data, size_t numBytes,
-                                       STAGED_FILE& staged)
+                                       STAGED_FILE& staged, int& error)
 {
     if (data == nullptr && numBytes > 0)
         return eZELFileWriteBadArguments;
@@ -184,60 +374,69 @@ ZEL_FILE_WRITE_RESULT stageReplacement(const juce::File& requestedTarget, const 
         return eZELFileWriteTargetNotAFile;
     if (replacing && isReadOnly(target, old))
         return eZELFileWriteNotWritable;
-#endif
 
+    if (! makeFolder(target.getParentDirectory(), error))
+        return eZELFileWriteNoFolder;
+#else
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return eZELFileWriteNoFolder;
-    if (! folder.isDirectory())
+#endif
+    if (! staged.folder.open(target.getParentDirectory(), error))
         return eZELFileWriteNoFolder;
 
     removeStaleTemps(target);
-    const auto temp = uniqueTempSibling(target);
-    if (temp == juce::File())
-        return eZELFileWriteTempNotCreated;
-
-    auto result = writeTemp(temp, target, data, numBytes);
+    juce::String temp;
+    auto result = staged.folder.writeTemp(target, data, numBytes, temp, error);
 
     if (result == eZELFileWriteOk)
     {
         if (auto* injector = g_fileFaultInjector.load(std::memory_order_acquire))
-            injector->temporaryWritten(temp, target);
-        if (! contentsEqual(temp, data, numBytes))
+            injector->temporaryWritten(staged.folder.fileOf(temp), target);
+        if (! staged.folder.readsBackAs(temp, data, numBytes, error))
             result = eZELFileWriteVerifyFailed;
     }
 
 #if ! JUCE_WINDOWS
     if (result == eZELFileWriteOk && replacing)
-        copyPermissions(old, temp);
+        staged.folder.copyPermissions(old, temp);
 #endif
 
     if (result != eZELFileWriteOk)
     {
-        temp.deleteFile();
+        staged.folder.remove(temp);
         return result;
     }
-    staged = { target, temp };
+    staged.target = target;
+    staged.tempName = temp;
     return eZELFileWriteOk;
 }
 
 // The move of a staged replacement over its target; on failure its temporary file goes.
-ZEL_FILE_WRITE_RESULT commitReplacement(const STAGED_FILE& staged)
+ZEL_FILE_WRITE_RESULT commitReplacement(STAGED_FILE& staged, int& error)
 {
-    if (injectedFailure(eZELFileStageReplace, staged.target) || ! replaceInOneStep(staged.temp, staged.target))
+    if (injectedFailure(eZELFileStageReplace, staged.target, error)
+        || ! replaceInOneStep(staged.folder.fileOf(staged.tempName), staged.target, error))
     {
-        staged.temp.deleteFile();
+        staged.discard();
         return eZELFileWriteReplaceFailed;
     }
+    staged.tempName = {};
     return eZELFileWriteOk;
 }
 } // namespace
 
-ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& requestedTarget, const void* data, size_t numBytes)
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& requestedTarget, const void* data, size_t numBytes,
+                                              int* systemError)
 {
+    int error = 0;
     STAGED_FILE staged;
-    const auto result = stageReplacement(requestedTarget, data, numBytes, staged);
-    return result == eZELFileWriteOk ? commitReplacement(staged) : result;
+    auto result = stageReplacement(requestedTarget, data, numBytes, staged, error);
+    if (result == eZELFileWriteOk)
+        result = commitReplacement(staged, error);
+    if (systemError != nullptr)
+        *systemError = result == eZELFileWriteOk ? 0 : error;
+    return result;
 }
 
 ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContentsTogether(const std::vector<ZEL_FILE_REPLACEMENT>& files, int* failedIndex)
@@ -250,33 +449,35 @@ ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContentsTogether(const std::vector<ZEL_FILE
         return result;
     };
 
+    int error = 0;
     std::vector<STAGED_FILE> staged(files.size());
     for (size_t i = 0; i < files.size(); ++i)
     {
-        const auto result = stageReplacement(files[i].target, files[i].data.getData(), files[i].data.getSize(), staged[i]);
+        const auto result =
+            stageReplacement(files[i].target, files[i].data.getData(), files[i].data.getSize(), staged[i], error);
         if (result != eZELFileWriteOk)
         {
             for (size_t k = 0; k < i; ++k)
-                staged[k].temp.deleteFile();
+                staged[k].discard();
             return fail(i, result);
         }
     }
     for (size_t i = 0; i < staged.size(); ++i)
     {
-        const auto result = commitReplacement(staged[i]);
+        const auto result = commitReplacement(staged[i], error);
         if (result != eZELFileWriteOk)
         {
             for (size_t k = i + 1; k < staged.size(); ++k)
-                staged[k].temp.deleteFile();
+                staged[k].discard();
             return fail(i, result);
         }
     }
     return eZELFileWriteOk;
 }
 
-ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const juce::MemoryBlock& data)
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const juce::MemoryBlock& data, int* systemError)
 {
-    return ZELFile_ReplaceContents(target, data.getData(), data.getSize());
+    return ZELFile_ReplaceContents(target, data.getData(), data.getSize(), systemError);
 }
 
 bool ZELFile_IsRegularFile(const juce::File& file)
@@ -521,6 +722,26 @@ juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result)
         case eZELFileLoadNotPermitted: return "You do not have permission to read the file.";
     }
     return "The file could not be read.";
+}
+
+namespace
+{
+// strerror_r comes in two kinds: the one that returns the text, and the one that fills the buffer.
+[[maybe_unused]] const char* errorTextOf(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* errorTextOf(int failed, const char* buffer) { return failed == 0 ? buffer : nullptr; }
+} // namespace
+
+juce::String ZELFile_SystemErrorText(int error)
+{
+#if JUCE_WINDOWS
+    return juce::String(std::strerror(error));
+#else
+    // Written on the batches' threads as well: strerror's own buffer is shared.
+    char buffer[256] = {};
+    const char* text = errorTextOf(::strerror_r(error, buffer, sizeof(buffer)), buffer);
+    return text != nullptr && *text != 0 ? juce::String(juce::CharPointer_UTF8(text))
+                                         : "Unknown error " + juce::String(error);
+#endif
 }
 
 void ZELFile_SetFaultInjector(ZELFileFaultInjector* injector)

@@ -13,6 +13,11 @@
 // compares it with the data, then renames it over the target in one step. On any failure
 // the old target is left byte-identical and no temporary file remains.
 //
+// The target's folder is opened once for the whole replacement, and the temporary file is
+// made, read back and removed in that open folder, while the new file is moved to the target's
+// path. A folder moved or renamed while its file is written therefore keeps no temporary file
+// and gets no new file: the write fails, and nothing lands where the caller did not ask.
+//
 // The replacement keeps what the user set on the old file: its permission bits (and its
 // owner and group where the system lets us). A file the user cannot write, or one marked
 // read-only for everyone, is refused as a direct write would be. Because the new contents
@@ -45,8 +50,13 @@ enum ZEL_FILE_LOAD_RESULT
 // target's folder when missing. A symbolic link as target is followed to the end of its
 // chain: the file the last link points to is replaced and every link stays. A temporary
 // file of the same target left behind by a write that was killed is removed.
-ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const void* data, size_t numBytes);
-ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const juce::MemoryBlock& data);
+// systemError, when given, receives the system's error number of a write that failed where the
+// system gave one (ENOSPC for a full disk, EDQUOT, EROFS, EIO, ...), else 0; callers that need
+// only the result leave it out.
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const void* data, size_t numBytes,
+                                              int* systemError = nullptr);
+ZEL_FILE_WRITE_RESULT ZELFile_ReplaceContents(const juce::File& target, const juce::MemoryBlock& data,
+                                              int* systemError = nullptr);
 
 // Replaces several files as one document: each new file is first written beside its target, read
 // back and checked, as ZELFile_ReplaceContents does, and only once all of them are ready are they
@@ -141,6 +151,8 @@ juce::String ZELFile_ValidFilename(const juce::String& name);
 // A short English text for a result, for logs and alerts.
 juce::String ZELFile_WriteResultText(ZEL_FILE_WRITE_RESULT result);
 juce::String ZELFile_LoadResultText(ZEL_FILE_LOAD_RESULT result);
+// The system's own text for one of its error numbers ("No space left on device" for ENOSPC).
+juce::String ZELFile_SystemErrorText(int error);
 
 // Test seam: the stages of a replacement at which a test can make the operation fail as
 // if the file system had refused, to check that nothing is lost. Null removes it. The last two
@@ -162,6 +174,13 @@ public:
     virtual ~ZELFileFaultInjector() = default;
     // Returns true to make the stage fail for this target.
     virtual bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& target) = 0;
+    // The system's error number a failure made by shouldFail carries, as the system would give it
+    // (ENOSPC for a full disk); 0, the default, for none.
+    virtual int failureError(ZEL_FILE_WRITE_STAGE stage, const juce::File& target)
+    {
+        juce::ignoreUnused(stage, target);
+        return 0;
+    }
     // Called once the temporary file is written and closed, before it is read back: a test
     // may change it on disk, as a failing disk would, to see the read-back catch it.
     virtual void temporaryWritten(const juce::File& temporary, const juce::File& target)

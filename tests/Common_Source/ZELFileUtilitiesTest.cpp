@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace
@@ -353,6 +354,155 @@ TEST(ZELFileUtilitiesTest, ReplaceRefusesWhenSomethingElseIsInTheWay)
     EXPECT_EQ(ZELFile_ReplaceContents(tmp.child("a.syx"), nullptr, 4), eZELFileWriteBadArguments);
 
     EXPECT_EQ(tmp.entries(), juce::StringArray({ "cab.syx", "notAFolder" }));
+}
+
+// The target's folder moved away (renamed) at each moment of a write: the write fails, the moved
+// folder keeps no temporary file and gets no new file (an old one moves along unchanged), and
+// nothing is made at the folder's old path.
+TEST(ZELFileUtilitiesTest, AFolderMovedWhileItsFileIsWrittenKeepsNothingOfTheWrite)
+{
+    // Renames the folder once, at the stage given (-1: once the temporary file is written).
+    class Mover : public ZELFileFaultInjector
+    {
+    public:
+        Mover(int s, juce::File f, juce::File t) : stage(s), from(std::move(f)), to(std::move(t))
+        {
+            ZELFile_SetFaultInjector(this);
+        }
+        ~Mover() override { ZELFile_SetFaultInjector(nullptr); }
+        bool shouldFail(ZEL_FILE_WRITE_STAGE s, const juce::File&) override
+        {
+            if (static_cast<int>(s) == stage)
+                move();
+            return false;
+        }
+        void temporaryWritten(const juce::File&, const juce::File&) override
+        {
+            if (stage < 0)
+                move();
+        }
+        bool moved = false;
+
+    private:
+        void move()
+        {
+            if (! moved)
+                moved = ::rename(from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+        }
+        int stage;
+        juce::File from, to;
+    };
+
+    const struct
+    {
+        const char* when;
+        int stage;
+    } cases[] = {
+        { "as the temporary file is made", eZELFileStageOpenTemp },
+        { "before the data is written", eZELFileStageWrite },
+        { "once the data is written", -1 },
+        { "as the new file is moved over the old", eZELFileStageReplace },
+    };
+    for (const auto& c : cases)
+        for (const bool replacing : { false, true })
+        {
+            SCOPED_TRACE(juce::String(c.when) + (replacing ? ", over an old file" : ", a new file"));
+            ScopedTempFolder tmp;
+            const auto folder = tmp.child("dest"), moved = tmp.child("moved");
+            ASSERT_TRUE(folder.createDirectory().wasOk());
+            if (replacing)
+            {
+                ASSERT_TRUE(folder.getChildFile("cab.syx").replaceWithText("old"));
+            }
+
+            Mover mover(c.stage, folder, moved);
+            EXPECT_NE(ZELFile_ReplaceContents(folder.getChildFile("cab.syx"), bytesOf("new")), eZELFileWriteOk);
+            ASSERT_TRUE(mover.moved);
+
+            EXPECT_EQ(tmp.entries(), juce::StringArray("moved"));
+            juce::StringArray left;
+            for (const auto& entry : juce::RangedDirectoryIterator(moved, false, "*", juce::File::findFilesAndDirectories))
+                left.add(entry.getFile().getFileName());
+            EXPECT_EQ(left, replacing ? juce::StringArray("cab.syx") : juce::StringArray());
+            if (replacing)
+            {
+                EXPECT_EQ(contentsOf(moved.getChildFile("cab.syx")), bytesOf("old"));
+            }
+        }
+}
+
+// A failed write gives the caller that asks the system's reason: the error number a stage failed
+// with (here made to fail as the system would), or the system's own; 0 for a write that succeeded
+// and for a failure that is no error of the system's. The old file stays and no temporary file does.
+TEST(ZELFileUtilitiesTest, AFailedWriteGivesTheSystemsReasonToTheCallerThatAsks)
+{
+    class FailingWithError : public ZELFileFaultInjector
+    {
+    public:
+        FailingWithError(int s, int e) : stage(s), error(e) { ZELFile_SetFaultInjector(this); }
+        ~FailingWithError() override { ZELFile_SetFaultInjector(nullptr); }
+        bool shouldFail(ZEL_FILE_WRITE_STAGE s, const juce::File&) override { return s == stage; }
+        int failureError(ZEL_FILE_WRITE_STAGE, const juce::File&) override { return error; }
+
+    private:
+        int stage, error;
+    };
+
+    const struct
+    {
+        const char* what;
+        int stage, error;
+        ZEL_FILE_WRITE_RESULT expected;
+    } cases[] = {
+        { "a full disk as the temporary file is made", eZELFileStageOpenTemp, ENOSPC, eZELFileWriteTempNotCreated },
+        { "a full disk as the data is written", eZELFileStageWrite, ENOSPC, eZELFileWriteFailed },
+        { "a full quota as the data is written", eZELFileStageWrite, EDQUOT, eZELFileWriteFailed },
+        { "a failing disk as the data is written", eZELFileStageWrite, EIO, eZELFileWriteFailed },
+        { "a read-only file system at the move", eZELFileStageReplace, EROFS, eZELFileWriteReplaceFailed },
+        { "a failure without a reason", eZELFileStageWrite, 0, eZELFileWriteFailed },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScopedTempFolder tmp;
+        const auto target = tmp.child("cab.syx");
+        ASSERT_TRUE(target.replaceWithText("old"));
+        FailingWithError failing(c.stage, c.error);
+        int error = -1;
+        EXPECT_EQ(ZELFile_ReplaceContents(target, bytesOf("new"), &error), c.expected);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(contentsOf(target), bytesOf("old"));
+        EXPECT_EQ(tmp.entries(), juce::StringArray("cab.syx"));
+    }
+
+    ScopedTempFolder tmp;
+    int error = -1;
+    // The system's own: a name longer than a file system takes (the temporary file's is shortened).
+    const auto tooLong = tmp.child(juce::String::repeatedString("a", 300) + ".syx");
+    EXPECT_EQ(ZELFile_ReplaceContents(tooLong, bytesOf("new"), &error), eZELFileWriteReplaceFailed);
+    EXPECT_EQ(error, ENAMETOOLONG);
+    EXPECT_TRUE(tmp.entries().isEmpty());
+    // A file where the folder should be made.
+    ASSERT_TRUE(tmp.child("file").replaceWithText("plain"));
+    error = -1;
+    EXPECT_EQ(ZELFile_ReplaceContents(tmp.child("file/sub/cab.syx"), bytesOf("new"), &error), eZELFileWriteNoFolder);
+    EXPECT_EQ(error, EEXIST);
+    // Not the system's: the written file reads back otherwise (FailingStage -1 changes it).
+    {
+        FailingStage changed(-1);
+        error = -1;
+        EXPECT_EQ(ZELFile_ReplaceContents(tmp.child("cab.syx"), bytesOf("new contents"), &error),
+                  eZELFileWriteVerifyFailed);
+        EXPECT_EQ(error, 0);
+    }
+    error = -1;
+    EXPECT_EQ(ZELFile_ReplaceContents(tmp.child("cab.syx"), bytesOf("new"), &error), eZELFileWriteOk);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(tmp.entries(), juce::StringArray({ "cab.syx", "file" }));
+
+    // The system's words for the reasons a batch names.
+    EXPECT_EQ(ZELFile_SystemErrorText(ENOSPC), "No space left on device");
+    EXPECT_EQ(ZELFile_SystemErrorText(EROFS), "Read-only file system");
 }
 
 TEST(ZELFileUtilitiesTest, LoadWholeReadsWithinTheLimitAndRefusesTheRest)
