@@ -141,7 +141,8 @@ void IrChannelDumps::convertFile(const juce::File& source, IR_DATA& data)
     const int channels = data.stereo ? 2 : 1;
     bool allWritten = true;
 
-    for (int c = 0; c < channels; ++c)
+    // A destination that stopped the batch takes no further channel.
+    for (int c = 0; c < channels && !batch.destinationStopped(); ++c)
     {
         const juce::String suffix = data.stereo ? (c == 0 ? "_L" : "_R") : "";
 

@@ -1,5 +1,6 @@
 #include "ToolBatchThread.h"
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
@@ -40,7 +41,17 @@ void ToolBatchThread::CreateErrorLogger()
 void ToolBatchThread::LogErrorMessage(const juce::String& line)
 {
     CreateErrorLogger();
+    if (logWritten.load())
+    {
+        errorLog->logMessage(line);
+        return;
+    }
+    // The logger says nothing of a write that failed: the file tells.
+    const auto log = getErrorLogFile();
+    const auto before = log.getSize();
     errorLog->logMessage(line);
+    if (log.getSize() > before)
+        logWritten.store(true);
 }
 
 //==============================================================================
@@ -216,11 +227,40 @@ bool ToolBatchThread::skipOutputWrittenBefore(const juce::File& target, const ju
     return true;
 }
 
+namespace
+{
+// Why a write failed, for its line in the log: the system's reason, else what went wrong.
+juce::String writeFailureReason(ZEL_FILE_WRITE_RESULT result, int systemError)
+{
+    const auto text = systemError != 0 ? ZELFile_SystemErrorText(systemError) : ZELFile_WriteResultText(result);
+    return text.trimCharactersAtEnd(".").toLowerCase();
+}
+} // namespace
+
+bool ToolBatchThread::stopsTheBatch(int systemError)
+{
+    switch (systemError)
+    {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+        case EROFS:
+        case EIO: return true;
+        default: return false;
+    }
+}
+
 ToolBatchThread::WriteResult ToolBatchThread::writeOutput(const juce::File& target, const void* data, size_t size,
                                                           const juce::File& source, const juce::String& failureText)
 {
     const auto key = keyOf(target);
     const auto from = ". Source IR: " + source.getFullPathName();
+    const auto failed = [&](const juce::String& why)
+    {
+        LogErrorMessage(failureText.trimEnd().trimCharactersAtEnd(".") + " (" + why + ")" + from);
+        return WriteResult::failed;
+    };
 
     // Two inputs of one batch never write the same file (a stereo "Cab.wav" and a mono
     // "Cab_L.wav" both give "Cab_L.syx"): the first one written keeps it. An input that
@@ -240,17 +280,25 @@ ToolBatchThread::WriteResult ToolBatchThread::writeOutput(const juce::File& targ
         return WriteResult::skipped;
     }
 
+    // Once the batch has stopped nothing more is written; the write that stopped it was logged.
+    if (destinationFailed.load())
+        return WriteResult::failed;
     // The destination itself is never made anew: gone, it stops the batch.
     if (destinationLost())
-        return WriteResult::failed;
-    const auto result = ZELFile_ReplaceContents(target, data, size);
+        return failed(destinationFailure);
+    int error = 0;
+    const auto result = ZELFile_ReplaceContents(target, data, size, &error);
     if (result != eZELFileWriteOk)
     {
         if (destinationLost())
-            return WriteResult::failed;
-        LogErrorMessage(failureText + " Source IR: " + source.getFullPathName());
-        return WriteResult::failed;
+            return failed(destinationFailure);
+        // A destination that takes no more files would fail every file after this one.
+        if (stopsTheBatch(error))
+            stopForDestination(ZELFile_SystemErrorText(error) + ".", writeFailureReason(result, error));
+        return failed(writeFailureReason(result, error));
     }
+    // Made by this write, the destination is never made again either.
+    destinationExisted = true;
     outputsOfBatch[key] = source;
     return WriteResult::written;
 }
@@ -260,20 +308,26 @@ bool ToolBatchThread::destinationLost()
     if (destinationFailed.load())
         return true;
     // A destination that is not there yet is made by the first write.
-    juce::String why;
     if (outputRoot.isDirectory())
     {
-        if (!ZELFile_CanWriteInFolder(outputRoot))
-            why = "it is read-only, or you do not have permission to write in it.";
+        if (ZELFile_CanWriteInFolder(outputRoot))
+            return false;
+        stopForDestination("it is read-only, or you do not have permission to write in it.",
+                           "the destination folder is read-only, or you do not have permission to write in it");
+        return true;
     }
-    else if (destinationExisted)
-        why = "it no longer exists.";
-    if (why.isEmpty())
+    if (!destinationExisted)
         return false;
+    stopForDestination("it no longer exists.", "the destination folder no longer exists");
+    return true;
+}
+
+void ToolBatchThread::stopForDestination(const juce::String& why, const juce::String& logReason)
+{
+    destinationFailure = logReason;
     destinationFailed.store(true);
     setPendingAlert("Error", "The destination folder \"" + outputRoot.getFullPathName() + "\" cannot be written: "
                                  + why + " The batch was stopped.");
-    return true;
 }
 
 //==============================================================================

@@ -33,6 +33,8 @@ public:
     virtual void countIrWritten() noexcept = 0;
     virtual void countFileNotConverted() noexcept = 0;
     virtual void alert(const juce::String& title, const juce::String& message) = 0;
+    // True once the destination could not be written and the batch stopped: nothing more is written.
+    virtual bool destinationStopped() const noexcept = 0;
 
 protected:
     ~ToolBatchOutputs() = default;
@@ -128,6 +130,13 @@ public:
     // Appends a line to the error log, opening it on first use.
     void LogErrorMessage(const juce::String& line) override;
     void CreateErrorLogger();
+    // True once this batch has written a line to its error log (the log could be written): only
+    // then does the count name it.
+    bool wroteErrorLog() const noexcept { return logWritten.load(); }
+    // True when a write that failed with the system's error number shows that the destination as a
+    // whole takes no more files (a full disk or quota, a read-only file system, a failing disk),
+    // rather than that one file was refused.
+    static bool stopsTheBatch(int systemError);
 
     // IRs written so far in this run, and the source files of this run of which something could
     // not be read or written (each is named in the error log).
@@ -194,7 +203,12 @@ protected:
     // Writes the bytes as the output file of the source, in one step, after the rules above:
     // an output of this batch already written, a source file of this batch, or an existing file
     // the user did not agree to replace is not written. failureText begins the logged line of a
-    // failed write (" Source IR: " and the source's path follow).
+    // failed write, which names the reason in brackets before its end (". Source IR: " and the
+    // source's path follow): "Error writing .syx file to disk (no space left on device). Source IR:
+    // ...". A write that finds the destination gone or read-only, or that fails because the
+    // destination as a whole takes no more files (a full disk or quota, a read-only file system, a
+    // failing disk), stops the batch (destinationLost); the file in hand is logged, and later writes
+    // of the batch write nothing more.
     WriteResult writeOutput(const juce::File& target, const void* data, size_t size, const juce::File& source,
                             const juce::String& failureText) override;
 
@@ -207,6 +221,7 @@ protected:
 
     void countIrWritten() noexcept override { ++numConverted; }
     void countFileNotConverted() noexcept override { ++numNotConverted; }
+    bool destinationStopped() const noexcept override { return destinationFailed.load(); }
     // A message for the user, shown by the owner once the worker has stopped.
     void alert(const juce::String& title, const juce::String& message) override { setPendingAlert(title, message); }
 
@@ -225,6 +240,9 @@ private:
     void findOutputs();
     // Stops the batch when the destination cannot be written, with the box that says so.
     bool destinationLost();
+    // Stops the batch with the box that names the destination and why it cannot be written (the
+    // text after "cannot be written: "); logReason says it in the log's lines.
+    void stopForDestination(const juce::String& why, const juce::String& logReason);
 
     std::atomic<Phase> phase{Phase::ready};
     SEARCH searchSettings;
@@ -235,6 +253,7 @@ private:
     std::atomic<int> numExpected{0};
     std::atomic<int> numFoldersNotRead{0};
     std::atomic<bool> destinationFailed{false};
+    juce::String destinationFailure; // why, in the log's words
 
     std::atomic<int> numConverted{0};
     bool destinationExisted = false;
@@ -246,6 +265,7 @@ private:
     juce::String logFileName;
     juce::File errorLogFolder;
     std::unique_ptr<juce::FileLogger> errorLog;
+    std::atomic<bool> logWritten{false};
 
     std::set<juce::String> sourcesOfBatch;
     std::map<juce::String, juce::File> outputsOfBatch; // and the source each was written from

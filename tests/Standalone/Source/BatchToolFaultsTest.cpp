@@ -1,6 +1,7 @@
 // What the three batch tools keep when things go wrong, each over the tree of every kind of IR
-// file: a write that fails, a batch cancelled in the middle, existing files the user did not agree
-// to replace, and a destination that would put an output on a source. Every destination file is
+// file: a write that fails (for the one file, or for the whole destination), a batch cancelled in
+// the middle, existing files the user did not agree to replace, and a destination that would put
+// an output on a source. Every destination file is
 // whole or absent afterwards and every source is byte for byte as it was.
 
 #include "BatchToolTree.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include <sys/stat.h>
@@ -27,6 +29,7 @@ struct TOOL
 {
     const char* name;
     const char* patterns;
+    const char* writeError; // the log line of a failed write begins with it, the reason follows
     // The worker over the files, and where it writes the output of a source.
     std::function<std::unique_ptr<ToolBatchThread>(BatchToolTree::SessionEngine&, const juce::Array<juce::File>&,
                                                    const juce::File& in, const juce::File& out, std::atomic<double>*)>
@@ -37,7 +40,7 @@ struct TOOL
 std::vector<TOOL> tools()
 {
     return {
-        { "IR2Syx", IR2SyxThread::kPatterns,
+        { "IR2Syx", IR2SyxThread::kPatterns, "Error writing .syx file to disk",
           [](auto&, const auto& files, const auto& in, const auto& out, auto* progress) -> std::unique_ptr<ToolBatchThread>
           {
               ZELSysexMsg::PAYLOAD_QUERY_VERSION version;
@@ -46,12 +49,12 @@ std::vector<TOOL> tools()
                                                     version, ZELSysexMsg::PAYLOAD_GET_SYSINFO {});
           },
           [](const auto& in, const auto& out, const auto& source) { return IR2SyxThread::outputFileFor(in, out, source); } },
-        { "IR Phase Invert", IRPhaseInvertThread::kPatterns,
+        { "IR Phase Invert", IRPhaseInvertThread::kPatterns, "Error writing the inverted file to disk",
           [](auto&, const auto& files, const auto& in, const auto& out, auto* progress) -> std::unique_ptr<ToolBatchThread>
           { return std::make_unique<IRPhaseInvertThread>(files, in, out, progress); },
           [](const auto& in, const auto& out, const auto& source)
           { return IRPhaseInvertThread::outputFileFor(in, out, source); } },
-        { "Ref IR Batch", RefIrBatchThread::kPatterns,
+        { "Ref IR Batch", RefIrBatchThread::kPatterns, "Error writing .syx file to disk",
           [](auto&, const auto& files, const auto& in, const auto& out, auto* progress) -> std::unique_ptr<ToolBatchThread>
           {
               RefIrBatchThread::REFERENCE spectrum;
@@ -141,6 +144,72 @@ TEST(BatchToolFaultsTest, AFailedWriteKeepsTheOldFileAndTheBatchGoesOn)
         // Everything else written is whole, and no temporary file is left behind.
         ASSERT_TRUE(target.deleteFile());
         expectOnlyWholeFiles(r.out, tool.name);
+    }
+}
+
+// A write that fails for a reason of the whole destination (a full disk or quota, a read-only file
+// system, a failing disk) stops the batch at that file, as a destination that cannot be written
+// does: no later file is written, and the user is told once. A reason of the one file (no
+// permission for it, a name too long) is logged and the batch goes on. Either way the failed
+// file's line names the reason in the system's words, its old file stays, and nothing half
+// written is left.
+TEST(BatchToolFaultsTest, AWriteFailingForTheWholeDestinationStopsTheBatchAndOneFailingForItsFileDoesNot)
+{
+    const struct
+    {
+        int error;
+        const char* reason;
+        bool stops;
+    } cases[] = {
+        { ENOSPC, "no space left on device", true },  { EDQUOT, "disk quota exceeded", true },
+        { EROFS, "read-only file system", true },     { EIO, "input/output error", true },
+        { EACCES, "permission denied", false },       { ENAMETOOLONG, "file name too long", false },
+    };
+    for (const auto& tool : tools())
+    {
+        // What the whole batch writes.
+        int all = 0;
+        {
+            RUN r(tool);
+            auto worker = r.worker(r.allFiles());
+            worker->run();
+            all = worker->getNumIrsConverted();
+        }
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(juce::String(tool.name) + ", " + c.reason);
+            RUN r(tool);
+            const auto files = r.allFiles();
+            const auto target = r.outputOf(r.tree.standardDump);
+            ASSERT_TRUE(writeBytes(target, { 'o', 'l', 'd' }));
+            auto worker = r.worker(files);
+            {
+                ScopedFailingWrite failing(eZELFileStageWrite, target, c.error);
+                worker->run();
+            }
+
+            EXPECT_EQ(worker->getPhase(), c.stops ? ToolBatchThread::Phase::stopped : ToolBatchThread::Phase::finished);
+            EXPECT_EQ(worker->hasPendingAlert(), c.stops);
+            EXPECT_EQ(contentsOf(target), juce::MemoryBlock("old", 3));
+            const auto log = BatchToolTree::logLines(worker->getErrorLogFile());
+            EXPECT_TRUE(log.contains(juce::String(tool.writeError) + " (" + c.reason
+                                     + "). Source IR: " + r.tree.standardDump.getFullPathName()))
+                << log.joinIntoString("\n");
+            if (c.stops)
+            {
+                // Nothing after the file in hand.
+                EXPECT_LT(worker->getNumIrsConverted(), all - 1);
+                for (int i = files.indexOf(r.tree.standardDump) + 1; i < files.size(); ++i)
+                    EXPECT_FALSE(r.outputOf(files[i]).exists()) << r.outputOf(files[i]).getFullPathName();
+            }
+            else
+            {
+                EXPECT_EQ(worker->getNumIrsConverted(), all - 1);
+            }
+            EXPECT_TRUE(r.tree.sourcesUnchanged());
+            ASSERT_TRUE(target.deleteFile());
+            expectOnlyWholeFiles(r.out, tool.name);
+        }
     }
 }
 

@@ -380,7 +380,7 @@ TEST_F(Viv2UzaThreadTest, FailedWriteKeepsTheOldFileAndIsLogged)
     EXPECT_EQ(filesUnder(out()), juce::StringArray({ "SYX/Cab.syx" })); // no temporary file left
     const auto source = in().getChildFile("Cab.wav").getFullPathName();
     juce::StringArray expected;
-    expected.add("Error writing .syx file to disk. Source IR: " + source);
+    expected.add("Error writing .syx file to disk (the file could not be replaced). Source IR: " + source);
     expected.add("Error converting IR: " + source);
     EXPECT_EQ(logLines(), expected);
 
