@@ -290,17 +290,20 @@ void BatchToolForm::filesDropped(const juce::StringArray& files, int x, int y)
 //==============================================================================
 juce::String BatchToolForm::countText(const OUTCOME& outcome, const juce::String& verb)
 {
+    if (outcome.ending == Ending::cancelledWhileSearching)
+        return ToolDialogs::searchCancelledText(verb, outcome.foldersNotRead > 0 ? outcome.log : juce::File());
     juce::String text;
     if (outcome.ending == Ending::finished)
         text << outcome.written << " IRs " << verb << ".";
     else
         text << (outcome.ending == Ending::cancelled ? "Cancelled: " : "Stopped: ") << outcome.written << " of "
              << outcome.expected << " IRs " << verb << ".";
-    // What failed is named in the log only: say where it is.
+    // What failed is named in the log only: say where it is, when the batch could write it.
+    const auto where = outcome.log != juce::File() ? "; see " + outcome.log.getFullPathName() + "." : juce::String(".");
     if (outcome.foldersNotRead > 0)
-        text << " Some files or folders were not " << verb << "; see " << outcome.log.getFullPathName() << ".";
+        text << " Some files or folders were not " << verb << where;
     else if (outcome.filesNotDone > 0)
-        text << " Some files were not " << verb << "; see " << outcome.log.getFullPathName() << ".";
+        text << " Some files were not " << verb << where;
     return text;
 }
 

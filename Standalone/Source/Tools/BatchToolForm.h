@@ -120,23 +120,25 @@ public:
     // The zone a drop at the point would land in (its field's Browse enabled), or nothing.
     juce::Rectangle<int> dropZoneAt(juce::Point<int> at) const;
 
-    // How a batch ended: every file taken, cancelled by the user, or stopped by a destination
-    // that could not be written.
+    // How a batch ended: every file taken, cancelled by the user (before any file, while it
+    // searched the source folder), or stopped by a destination that could not be written.
     enum class Ending
     {
         finished,
         cancelled,
-        stopped
+        stopped,
+        cancelledWhileSearching
     };
     struct OUTCOME
     {
         int written = 0, expected = 0;
         Ending ending = Ending::finished;
         int filesNotDone = 0, foldersNotRead = 0;
-        juce::File log;
+        juce::File log; // none when the batch wrote no line to it
     };
     // The count line: "<written> IRs <verb>." ("Cancelled: <written> of <expected> IRs <verb>.",
-    // "Stopped: ..."), then, when files failed or folders could not be read, where the log is.
+    // "Stopped: ...", ToolDialogs::searchCancelledText), then, when files failed or folders could
+    // not be read, that they were not, and where the log is when the batch wrote it.
     void showCount(const OUTCOME& outcome, const juce::String& verb);
     static juce::String countText(const OUTCOME& outcome, const juce::String& verb);
     void clearCount();

@@ -159,15 +159,18 @@ protected:
         using Phase = ToolBatchThread::Phase;
         form.showFileInHand(-1, {});
         const auto phase = ended.getPhase();
-        // Stopped before the first file (while searching, or waiting for an answer): nothing was done.
-        if (phase != Phase::finished && phase != Phase::cancelled && phase != Phase::stopped)
+        // Ended before the first file otherwise (waiting for an answer): nothing was done.
+        if (phase != Phase::finished && phase != Phase::cancelled && phase != Phase::stopped
+            && phase != Phase::searchCancelled)
             form.clearCount();
         else
             form.showCount({ ended.getNumIrsConverted(), ended.getNumIrsExpected(),
-                             phase == Phase::cancelled ? BatchToolForm::Ending::cancelled
-                             : phase == Phase::stopped ? BatchToolForm::Ending::stopped
-                                                       : BatchToolForm::Ending::finished,
-                             ended.getNumFilesNotConverted(), ended.getNumFoldersNotRead(), ended.getErrorLogFile() },
+                             phase == Phase::cancelled         ? BatchToolForm::Ending::cancelled
+                             : phase == Phase::stopped         ? BatchToolForm::Ending::stopped
+                             : phase == Phase::searchCancelled ? BatchToolForm::Ending::cancelledWhileSearching
+                                                               : BatchToolForm::Ending::finished,
+                             ended.getNumFilesNotConverted(), ended.getNumFoldersNotRead(),
+                             ended.wroteErrorLog() ? ended.getErrorLogFile() : juce::File() },
                            verb);
         form.updateButtonEnabledStatus(false);
         if (tellUser)

@@ -129,6 +129,15 @@ MakeWidget progressBarRow(std::unique_ptr<juce::ProgressBar>& member, double& va
     return [&member, &value](const SkinValues& w) { return (member = makeProgressBar(w, value)).get(); };
 }
 
+juce::String searchCancelledText(const juce::String& verb, const juce::File& log)
+{
+    juce::String text;
+    text << "Cancelled while searching the source folder: 0 IRs " << verb << ".";
+    if (log != juce::File())
+        text << " Some folders could not be read; see " << log.getFullPathName() << ".";
+    return text;
+}
+
 void paintDropHighlight(juce::Graphics& g, juce::Rectangle<int> zone)
 {
     if (zone.isEmpty())

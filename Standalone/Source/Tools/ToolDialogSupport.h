@@ -90,6 +90,11 @@ FolderDrop classifyFolderDrop(const juce::StringArray& items);
 // folder instead of a file."); nothing for a folder or for nothing.
 void explainFolderDrop(FolderDrop drop);
 
+// The count line of a batch cancelled while it searched its source folder, before any file:
+// "Cancelled while searching the source folder: 0 IRs <verb>.", then, when the search logged
+// folders it could not read (log given), where the log is.
+juce::String searchCancelledText(const juce::String& verb, const juce::File& log = {});
+
 // The outline of a drop target while a drag would land on it: 2 pixels of the accent around the
 // zone (nothing for an empty zone).
 void paintDropHighlight(juce::Graphics& g, juce::Rectangle<int> zone);

@@ -425,6 +425,10 @@ enum Case
     quitWhileSearching,
     ownQuelvarPair,
     ownQuelvarPairForQuelvar,
+    fullDestination,
+    destinationMoved,
+    logNotWritable,
+    cancelPastUnreadFolder,
     kCases
 };
 const char* const kCaseNames[] = { "a cut WAV",          "a folder that cannot be read",
@@ -438,13 +442,17 @@ const char* const kCaseNames[] = { "a cut WAV",          "a folder that cannot b
                                    "the close button while searching", "Escape while searching",
                                    "the application quitting while searching",
                                    "the application's own Quelvar pair for a Standard output",
-                                   "the application's own Quelvar pair for a Quelvar output" };
+                                   "the application's own Quelvar pair for a Quelvar output",
+                                   "the destination full from the second file on",
+                                   "the destination moved away while the second file is written",
+                                   "a log that cannot be written",
+                                   "Cancel while searching, past a folder that cannot be read" };
 
 // The cases run while the worker searches, held at the source folder.
 bool whileSearching(int c)
 {
     return c == cancelWhileSearching || c == closeWhileSearching || c == escapeWhileSearching
-           || c == quitWhileSearching;
+           || c == quitWhileSearching || c == cancelPastUnreadFolder;
 }
 // The cases that run the batch twice and act at the replace question of the second run.
 bool atQuestion(int c)
@@ -453,16 +461,21 @@ bool atQuestion(int c)
 }
 
 // Stands for the file system in the cases: a folder that may not be listed and a file that may
-// not be read (where the tests run with every right), and the search held at a folder until the
-// test lets it go or the worker is told to stop (the worker is handed to it as it starts).
+// not be read (where the tests run with every right), a destination that is full from its second
+// write on, a destination moved away (renamed) while its second file is written, and the search
+// held at a folder until the test lets it go or the worker is told to stop (the worker is handed to
+// it as it starts).
 struct FAULTS : ZELFileFaultInjector, juce::Thread::Listener
 {
-    juce::File lockedFolder, lockedFile, holdAt;
+    juce::File lockedFolder, lockedFile, holdAt, fullFolder, movedFolder, movedTo;
     juce::WaitableEvent reached, resume;
     std::atomic<bool> walkedOnMessageThread{ false };
+    int writesToFull = 0, writesToMoved = 0; // the worker's
 
     bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& f) override
     {
+        if (stage == eZELFileStageWrite)
+            return fullFolder != juce::File() && f.isAChildOf(fullFolder) && ++writesToFull > 1;
         if (stage == eZELFileStageOpenRead)
             return f == lockedFile;
         if (stage != eZELFileStageOpenFolder)
@@ -480,6 +493,17 @@ struct FAULTS : ZELFileFaultInjector, juce::Thread::Listener
         return f == lockedFolder;
     }
     void exitSignalSent() override { resume.signal(); }
+    int failureError(ZEL_FILE_WRITE_STAGE stage, const juce::File&) override
+    {
+        return stage == eZELFileStageWrite ? ENOSPC : 0;
+    }
+    void temporaryWritten(const juce::File&, const juce::File& target) override
+    {
+        if (movedFolder != juce::File() && target.isAChildOf(movedFolder) && ++writesToMoved == 2)
+        {
+            EXPECT_TRUE(movedFolder.moveFileTo(movedTo));
+        }
+    }
 };
 
 struct TABLE_TOOL
@@ -562,8 +586,25 @@ ROW expectedRow(const TABLE_TOOL& tool, int c)
         case destinationGone: return { {}, "Stopped: 1 of 5 IRs " + v + ".", {}, 1 };
         case cancelWhileSearching:
         case closeWhileSearching:
-        case escapeWhileSearching:
+        case escapeWhileSearching: return { {}, "Cancelled while searching the source folder: 0 IRs " + v + ".", {} };
         case quitWhileSearching: return { {}, {}, {} };
+        case cancelPastUnreadFolder:
+            return { {}, "Cancelled while searching the source folder: 0 IRs " + v + ". Some folders could not be read; see {log}.",
+                     { "Folder skipped, cannot be read (permission denied): {in}/locked" } };
+        case fullDestination:
+        case destinationMoved:
+        {
+            // The first file written; the second logged with the reason, the batch stopped there.
+            const juce::String second = juce::String("{in}/B.") + (ir2syx ? "syx" : "wav");
+            juce::StringArray log { juce::String(invert ? "Error writing the inverted file to disk (" : "Error writing .syx file to disk (")
+                                    + (c == fullDestination ? "no space left on device" : "the destination folder no longer exists")
+                                    + "). Source IR: " + second };
+            if (viv || ref)
+                log.add("Error converting IR: " + second);
+            const juce::StringArray first { invert ? "A.wav" : "SYX/A.syx" };
+            return { c == fullDestination ? first : juce::StringArray(), "Stopped: 1 of 5 IRs " + v + "." + see("files"), log, 1 };
+        }
+        case logNotWritable: return { { good }, "1 IRs " + v + ". Some files were not " + v + ".", {} };
         case pairRunAgain:
             return { {}, viv ? "1 IRs " + v + "." : juce::String(), {}, viv ? 0 : 1 };
         default: break;
@@ -660,6 +701,27 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
                     break;
                 }
                 case quelvarForStandard: ASSERT_TRUE(write("Q.syx", dump("Q", true))); break;
+                case logNotWritable:
+                    // Where the log should go, a file: no line of it can be written.
+                    ASSERT_TRUE(writeBytes(desktop, { 'x' }));
+                    ASSERT_EQ(::mkfifo(in.getChildFile(juce::String("Pipe.") + tool.kindExt).getFullPathName().toRawUTF8(), 0600), 0);
+                    break;
+                case cancelPastUnreadFolder:
+                    ASSERT_TRUE(write("locked/Hidden.syx", dump("Hidden", false)));
+                    ASSERT_EQ(::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0), 0);
+                    faults.lockedFolder = in.getChildFile("locked");
+                    break;
+                case fullDestination:
+                case destinationMoved:
+                    if (c == fullDestination)
+                        faults.fullFolder = out;
+                    else
+                    {
+                        faults.movedFolder = out;
+                        faults.movedTo = r.files.child("moved");
+                    }
+                    ZELFile_SetFaultInjector(&faults);
+                    [[fallthrough]];
                 case cancelMidRun:
                 case destinationGone:
                     for (const char* name : { "A", "B", "C", "D" })
@@ -730,9 +792,9 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
                     };
                 if (whileSearching(c) || c == escapeBeforeQuestion)
                 {
-                    // The search held at the source folder until the test lets it go, or the worker
-                    // is told to stop.
-                    faults.holdAt = in;
+                    // The search held at the source folder (or the folder that cannot be read) until
+                    // the test lets it go, or the worker is told to stop.
+                    faults.holdAt = c == cancelPastUnreadFolder ? in.getChildFile("locked") : in;
                     ZELFile_SetFaultInjector(&faults);
                     dialog.onWorkerStarting = [&faults](auto& worker) { worker.addListener(&faults); };
                     r.click(dialog, action);
@@ -773,7 +835,7 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
                         ZELFile_SetFaultInjector(nullptr);
                         return juce::String();
                     }
-                    if (c == cancelWhileSearching)
+                    if (c == cancelWhileSearching || c == cancelPastUnreadFolder)
                     {
                         r.click(dialog, "cancel");
                         faults.resume.signal();
@@ -787,6 +849,12 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
                 if (c == cancelMidRun)
                     saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
                                              + "-cancelled");
+                if (c == cancelPastUnreadFolder)
+                    saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
+                                             + "-cancelled-searching");
+                if (c == fullDestination)
+                    saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
+                                             + "-full");
                 ZELFile_SetFaultInjector(nullptr);
                 r.rig.alerts.whileAsking = nullptr;
                 // Nothing is left running, and nothing waits to be taken up.
@@ -806,6 +874,18 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
             failing.reset();
             ::chmod(out.getFullPathName().toRawUTF8(), 0755);
             ::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0755);
+            // Moved away in the middle of its second file: what it holds is what the batch wrote
+            // before, whole, and no temporary file.
+            if (c == destinationMoved)
+            {
+                const auto moved = r.files.child("moved");
+                const juce::String first = tool.command == eCmdIrPhaseInvert ? "A.wav" : "SYX/A.syx";
+                EXPECT_EQ(filesUnder(moved).joinIntoString("\n"), first);
+                const auto data = contentsOf(moved.getChildFile(first));
+                juce::MemoryInputStream stream(data, false);
+                EXPECT_TRUE(first.endsWith(".syx") ? IR_UnpackSysexToUint(data, nullptr, nullptr)
+                                                   : IR_ReadWavLayout(stream, (juce::int64) data.getSize()).frames > 0);
+            }
 
             auto row = expectedRow(tool, c);
             row.outputs.sort(false);
@@ -829,10 +909,15 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
                                                 + "\" cannot be written: it is read-only, or you do not have "
                                                   "permission to write in it. The batch was stopped.");
             }
-            if (c == destinationGone && !shown.empty())
+            if ((c == destinationGone || c == destinationMoved) && !shown.empty())
             {
                 EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
                                                 + "\" cannot be written: it no longer exists. The batch was stopped.");
+            }
+            if (c == fullDestination && !shown.empty())
+            {
+                EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
+                                                + "\" cannot be written: No space left on device. The batch was stopped.");
             }
             if ((c == cancelAtQuestion || c == closeAtQuestion || c == escapeAtQuestion) && !shown.empty())
             {
