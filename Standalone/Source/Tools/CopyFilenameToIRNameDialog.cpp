@@ -167,7 +167,7 @@ void CopyFilenameToIRNameDialog::batchEnded(CopyFilenameToIRNameThread& ended, b
     {
         juce::String text;
         if (phase == Phase::searchCancelled)
-            text = "Cancelled while searching the source folder: 0 IRs renamed.";
+            text = ToolDialogs::searchCancelledText("renamed");
         else if (phase == Phase::finished || phase == Phase::stopped || phase == Phase::cancelled)
         {
             // A failed write has its own box; the count says what was renamed before it.
