@@ -264,15 +264,7 @@ void TonmiraSlotComponent::updateSlotInfo(bool clear)
     juce::String name, path;
     session->getName((int) slotIndex, name);
     session->getPath((int) slotIndex, path);
-    if (nameLabel != nullptr)
-    {
-        nameLabel->setText(name.trimEnd(), juce::dontSendNotification);
-        // The whole name in the tooltip when it is long, or when the label has to cut it.
-        const auto shown = name.trimEnd();
-        const int room = nameLabel->getWidth() - nameLabel->getBorderSize().getLeftAndRight();
-        const bool cut = nameLabel->getFont().getStringWidthFloat(shown) > (float) room;
-        nameLabel->setTooltip(name.length() >= 32 || cut ? name : juce::String());
-    }
+    showName(name);
     applyNameRules(path);
     if (quelvarIcon != nullptr && session->isQuelvar((int) slotIndex))
         quelvarIcon->setVisible(true);
@@ -280,6 +272,18 @@ void TonmiraSlotComponent::updateSlotInfo(bool clear)
     showMode((int) session->getIrProcessingMode((int) slotIndex));
     holdsIr = true;
     setIRNameEditableState(canRename(*session));
+}
+
+void TonmiraSlotComponent::showName(const juce::String& name)
+{
+    if (nameLabel == nullptr)
+        return;
+    const auto shown = name.trimEnd();
+    nameLabel->setText(shown, juce::dontSendNotification);
+    // The whole name in the tooltip when it is long, or when the label has to cut it.
+    const int room = nameLabel->getWidth() - nameLabel->getBorderSize().getLeftAndRight();
+    const bool cut = nameLabel->getFont().getStringWidthFloat(shown) > (float) room;
+    nameLabel->setTooltip(name.length() >= 32 || cut ? name : juce::String());
 }
 
 void TonmiraSlotComponent::applyNameRules(const juce::String& path)
@@ -533,7 +537,7 @@ void TonmiraSlotComponent::labelTextChanged(juce::Label* label)
     if (processing != nullptr && processing->renameIr((int) slotIndex, typed, file))
     {
         session->setName((int) slotIndex, typed);
-        nameLabel->setTooltip(typed.length() >= 32 ? typed : juce::String());
+        showName(typed);
     }
     else
         nameLabel->setText(old.trimEnd(), juce::dontSendNotification);

@@ -142,6 +142,9 @@ private:
     void runCommand(int id);
     bool isInDropArea(juce::Point<int> position) const;
     void applyNameRules(const juce::String& path);
+    // Shows the name (as loaded or as renamed) in the label, and whole in its tooltip when it is
+    // long or the label has to cut it.
+    void showName(const juce::String& name);
     // A double-click can rename the slot's IR: a device dump or an .ir file, which hold a name
     // (a raw capture dump holds none).
     bool canRename(TonmiraSession& session) const;

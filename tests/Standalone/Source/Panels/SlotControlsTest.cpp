@@ -54,6 +54,20 @@ void pickMenuItem(int item)
         keys.key(juce::KeyPress(juce::KeyPress::returnKey));
     runPendingMessages();
 }
+
+// Whether the label shows less than the whole name: what the framework lays out for the label's
+// text in its font and box, on one line at full width, is not the name itself.
+bool labelCuts(const ZELLabelComponent& label, const juce::String& name)
+{
+    juce::GlyphArrangement glyphs;
+    const auto area = label.getBorderSize().subtractedFrom(label.getLocalBounds()).toFloat();
+    glyphs.addFittedText(label.GetLabelFont(), name, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                         label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+    juce::String drawn;
+    for (auto& glyph : glyphs)
+        drawn << juce::String::charToString(glyph.getCharacter());
+    return drawn != name;
+}
 } // namespace
 
 TEST(SlotControlsTest, RenamingWritesTheNameIntoTheFileFirst)
@@ -192,6 +206,58 @@ TEST(SlotControlsTest, OnlyFilesThatCarryANameCanBeRenamed)
     choose(r, { r.bytes("long.ir", WorkerTestIrFiles::irFile(longName)) }, 3);
     EXPECT_EQ(r.slot(3).getNameLabel()->getTooltip(), longName);
     EXPECT_EQ(r.slot(1).getNameLabel()->getTooltip(), "");
+}
+
+// The name is shown whole in the label's tooltip exactly when the label cuts it, whether the slot
+// loaded the name with its file or the user renamed the IR to it: a device dump's longest name
+// (31 characters) is cut as well as an .ir file's (64).
+TEST(SlotControlsTest, TheWholeNameIsInTheTooltipWhenTheLabelCutsItLoadedOrRenamed)
+{
+    const struct
+    {
+        const char* what;
+        const char* file;
+        juce::String name;
+        bool cut;
+    } names[] = {
+        { "a short name", "cab.syx", "Cab A", false },
+        { "a name the label cuts", "cab.ir", "WWWW MMMM WWWW MMMM WWWW", true },
+        { "a 31-character .syx name", "cab.syx", "Mesa 4x12 V30 SM57 Cap Edge 1in", true },
+        { "a 31-character .syx name the label shows whole", "cab.syx", juce::String::repeatedString("il", 15) + "i",
+          false },
+        { "a 64-character .ir name", "cab.ir",
+          "Mesa Boogie 4x12 Oversized Vintage 30 Shure SM57 Cap Edge 1in 01", true },
+    };
+    ASSERT_EQ(names[2].name.length(), 31);
+    ASSERT_EQ(names[3].name.length(), 31);
+    ASSERT_EQ(names[4].name.length(), 64);
+    for (const auto& n : names)
+        for (const bool renamed : { false, true })
+        {
+            SCOPED_TRACE(juce::String(n.what) + (renamed ? ", renamed" : ", loaded"));
+            PanelRig r;
+            const auto inFile = renamed ? juce::String("Old Name") : n.name;
+            const auto content = juce::String(n.file).endsWith(".syx") ? WorkerTestIrFiles::cabDump(3, inFile, false)
+                                                                       : WorkerTestIrFiles::irFile(inFile);
+            const auto file = r.bytes(n.file, content);
+            choose(r, { file });
+            auto& label = *r.slot(0).getNameLabel();
+            if (renamed)
+            {
+                EXPECT_EQ(label.getTooltip(), "");
+                auto* editor = openNameEditor(r, 0);
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                PeerDriver keys(*editor);
+                type(keys, n.name);
+                keys.key(juce::KeyPress(juce::KeyPress::returnKey));
+                runPendingMessages();
+                ASSERT_EQ(WorkerTestIrFiles::nameInFile(file), n.name);
+            }
+            ASSERT_EQ(label.getText(), n.name);
+            ASSERT_EQ(labelCuts(label, n.name), n.cut) << "the row's name is not what it says";
+            EXPECT_EQ(label.getTooltip(), n.cut ? n.name : juce::String());
+        }
 }
 
 TEST(SlotControlsTest, TheProcessingModeMenuSetsTheModeAndTheDephaseKnob)
