@@ -120,9 +120,25 @@ void AboutDialog::showAboutBox()
     ToolDialogs::fillLaunchOptions(options, "About Tonmira", *this, getParentComponent());
    #if JUCE_MODAL_LOOPS_PERMITTED
     ToolDialogs::ToolWindow window(options);
+    ReturnPressesOk returnKey(*this);
+    window.addKeyListener(&returnKey);
     window.setVisible(true);
     modalResult = ZELModalLoop_Run(window);
+    window.removeKeyListener(&returnKey);
    #endif
+}
+
+bool AboutDialog::pressOkFor(const juce::KeyPress& key)
+{
+    if (!key.isKeyCode(juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    if (okButton != nullptr && okButton->isEnabled())
+        okButton->ExecuteButtonPress();
+    else if (plainOkButton != nullptr && plainOkButton->isEnabled())
+        plainOkButton->triggerClick();
+    else
+        return false;
+    return true;
 }
 
 void AboutDialog::changeListenerCallback(juce::ChangeBroadcaster* source)

@@ -11,8 +11,8 @@ class ZELPaintedButton;
 
 // The About box: the maker's logo, the version, a link to the README shipped beside the
 // application and an OK button, built from the skin's "AboutSkin" section. Constructed with
-// show set, it runs modally inside its constructor and returns once closed (OK, Escape or the
-// close button). A skin without the section gives a plain box of a minimum size with the
+// show set, it runs modally inside its constructor and returns once closed (OK or Return, Escape
+// or the close button). A skin without the section gives a plain box of a minimum size with the
 // version and an OK button, never an empty one.
 class AboutDialog : public juce::Component, public juce::ChangeListener, private juce::Button::Listener
 {
@@ -54,6 +54,15 @@ public:
 private:
     void buttonClicked(juce::Button* button) override;
     void initializePlainBox();
+    // OK is the box's default button: Return presses it wherever the focus is in the box's window.
+    bool pressOkFor(const juce::KeyPress& key);
+
+    struct ReturnPressesOk final : juce::KeyListener
+    {
+        explicit ReturnPressesOk(AboutDialog& b) : box(b) {}
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return box.pressOkFor(key); }
+        AboutDialog& box;
+    };
 
     SkinManager* skinManager = nullptr;
     juce::Image logo;

@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 #include "GuiHarness.h"
 #include "GuiSnapshot.h"
+#include "MessagePump.h"
 #include "IRFileParser.h"
 #include "MainAppWindow.h"
 #include "ShellTestRig.h"
@@ -8,11 +9,15 @@
 #include "TonmiraDialog.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
+#include "TonmiraXEventWake.h"
 #include "UI/SkinManager.h"
 #include "UI/ZELLabelComponent.h"
 #include "UI/ZELPaintedButton.h"
+#include "XClicks.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 namespace
 {
@@ -306,4 +311,51 @@ TEST(AboutDialogTest, WithoutItsSkinSectionTheBoxIsPlainButReadable)
 
     AboutDialog noSkin(nullptr, false);
     EXPECT_GE(noSkin.getWidth(), AboutDialog::kMinimumWidth);
+}
+
+// The box as the user has it, run modally by its constructor, and a key that comes to its window
+// from the X server: Return presses OK, the default button, as a click does; Escape closes the
+// box without it. The same for the box built from the skin and for the plain one.
+TEST(AboutDialogTest, ReturnPressesOkAndEscapeCloses)
+{
+    SkinManager skin;
+    ASSERT_TRUE(loadBuiltSkin(skin));
+    SkinManager none; // nothing loaded: the plain box
+    // As in the application: no X event waits unseen in the display's queue.
+    TonmiraXEventWake wake;
+    const struct
+    {
+        const char* what;
+        SkinManager* skin;
+        unsigned long key;
+        int result;
+    } cases[] = {
+        { "from the skin, Return", &skin, XK_Return, AboutDialog::kOkResult },
+        { "from the skin, Escape", &skin, XK_Escape, 0 },
+        { "plain, Return", &none, XK_Return, AboutDialog::kOkResult },
+        { "plain, Escape", &none, XK_Escape, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Runs in the box's own loop once the box is up. A key that closes nothing leaves the box
+        // open: the test program's guard then ends it (result 0) and fails the test.
+        juce::String boxTitle;
+        bool sent = false;
+        juce::MessageManager::callAsync([&] {
+            auto* box = juce::Component::getCurrentlyModalComponent();
+            if (box == nullptr || box->getPeer() == nullptr)
+                return;
+            boxTitle = box->getName();
+            sent = sendKeyFromAnotherClient((unsigned long) (juce::pointer_sized_int) box->getPeer()->getNativeHandle(),
+                                            c.key);
+        });
+        ++testDispatchCount;
+        AboutDialog about(c.skin);
+        ++testDispatchCount;
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(boxTitle, "About Tonmira");
+        EXPECT_EQ(about.getModalResult(), c.result);
+        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
 }
