@@ -51,6 +51,34 @@ struct WindowRig
 };
 
 juce::Colour pixel(const juce::Image& image, int x, int y) { return image.getPixelAt(x, y); }
+
+// Sends a key from the X server to the modal box's window once the keyboard focus is in it, as
+// the user's key would come; only the first time.
+class KeyToTheFocusedBox final : private juce::FocusChangeListener
+{
+public:
+    explicit KeyToTheFocusedBox(unsigned long keySymbol) : key(keySymbol)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener(this);
+    }
+    ~KeyToTheFocusedBox() override { juce::Desktop::getInstance().removeFocusChangeListener(this); }
+
+    bool sent = false;
+    juce::String boxTitle;
+
+private:
+    void globalFocusChanged(juce::Component* focused) override
+    {
+        auto* box = juce::Component::getCurrentlyModalComponent();
+        if (sent || focused == nullptr || box == nullptr || box->getPeer() == nullptr
+            || !(focused == box || box->isParentOf(focused)))
+            return;
+        boxTitle = box->getName();
+        sent = sendKeyFromAnotherClient((unsigned long) (juce::pointer_sized_int) box->getPeer()->getNativeHandle(), key);
+    }
+
+    const unsigned long key;
+};
 } // namespace
 
 TEST(TonmiraDialogSkinTest, MainSkinWidgetsStandAtTheirPlacesAndLookAsDesigned)
@@ -338,23 +366,15 @@ TEST(AboutDialogTest, ReturnPressesOkAndEscapeCloses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        // Runs in the box's own loop once the box is up. A key that closes nothing leaves the box
-        // open: the test program's guard then ends it (result 0) and fails the test.
-        juce::String boxTitle;
-        bool sent = false;
-        juce::MessageManager::callAsync([&] {
-            auto* box = juce::Component::getCurrentlyModalComponent();
-            if (box == nullptr || box->getPeer() == nullptr)
-                return;
-            boxTitle = box->getName();
-            sent = sendKeyFromAnotherClient((unsigned long) (juce::pointer_sized_int) box->getPeer()->getNativeHandle(),
-                                            c.key);
-        });
+        // The key comes once the box's window has the keyboard focus, in the box's own loop. A key
+        // that closes nothing leaves the box open: the test program's guard then ends it (result 0)
+        // and fails the test.
+        KeyToTheFocusedBox sender(c.key);
         ++testDispatchCount;
         AboutDialog about(c.skin);
         ++testDispatchCount;
-        ASSERT_TRUE(sent);
-        EXPECT_EQ(boxTitle, "About Tonmira");
+        ASSERT_TRUE(sender.sent);
+        EXPECT_EQ(sender.boxTitle, "About Tonmira");
         EXPECT_EQ(about.getModalResult(), c.result);
         EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
     }
