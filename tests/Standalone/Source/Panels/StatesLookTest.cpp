@@ -11,6 +11,8 @@
 #include "TonmiraTooltipWindow.h"
 #include "UI/ZELPopupMenu.h"
 #include "WindowProbes.h"
+#include "XClicks.h"
+#include "ZELAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +327,108 @@ TEST(StatesLookTest, TooltipsShowInTheBubblesChrome)
     // mouse listener).
     auto* pointerPoll = (juce::Timer*) &juce::Desktop::getInstance();
     EXPECT_FALSE(pointerPoll->isTimerRunning()) << "the pointer is polled while the mouse rests";
+}
+
+// A tip that has shown goes once its control is clicked, and once a box takes the keyboard focus
+// (an alert through the application's alert path, or a tool window, opened while the pointer
+// rests on the control): it never stands beside the box the user is to read. For a slot's name
+// (a name the slot cuts) and for a button of the main window.
+TEST(StatesLookTest, ATipGoesWhenItsControlIsClickedOrABoxTakesTheFocus)
+{
+    PanelRig r;
+    const juce::String longName("A Name Longer Than The Slot Can Show 0123");
+    r.rig.choosers.addAnswer({ r.bytes("long.ir", WorkerTestIrFiles::irFile(longName)) });
+    r.select.hotKeyChooseIRs(0);
+    runPendingMessages();
+    auto* tips = r.central.getTooltipWindow();
+    ASSERT_NE(tips, nullptr);
+
+    struct Control
+    {
+        const char* what;
+        juce::Component* component;
+    };
+    const Control controls[] = {
+        { "a slot's name", r.slot(0).getNameLabel() },
+        { "the button that removes every IR", r.central.getMainSkinWidget("XAll") },
+    };
+    // Each returns the box it opened (none for the click), which the row closes.
+    struct Event
+    {
+        const char* how;
+        const char* shot; // the snapshot of the box
+        std::function<juce::Component*(juce::Component&)> happen;
+    };
+    const Event events[] = {
+        { "a click on the control", nullptr,
+          [](juce::Component& c) {
+              PeerDriver(c).click(c.getLocalBounds().getCentre());
+              runPendingMessages();
+              return (juce::Component*) nullptr;
+          } },
+        { "an alert takes the focus", "tip-gone-alert",
+          [](juce::Component&) {
+              ZELAlerts_Set(nullptr); // the application's own boxes
+              ZELAlerts_Get().showMessage(ZELAlerts::Icon::Info, "Note", "A box the user is to read.");
+              juce::Component* box = nullptr;
+              EXPECT_TRUE(pumpMessagesUntil([&] {
+                  auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                  box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+                  return box != nullptr && focused != nullptr && (focused == box || box->isParentOf(focused));
+              })) << "the alert never took the focus";
+              runPendingMessages();
+              return box;
+          } },
+        { "a tool window takes the focus", "tip-gone-tool-window",
+          [&r](juce::Component&) {
+              juce::ApplicationCommandTarget::InvocationInfo info(eCmdViv2Uza);
+              info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress;
+              EXPECT_TRUE(r.central.getCommandManager()->invoke(info, false));
+              juce::Component* box = nullptr;
+              EXPECT_TRUE(pumpMessagesUntil([&] {
+                  auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                  box = r.central.getToolWindow();
+                  return box != nullptr && focused != nullptr && (focused == box || box->isParentOf(focused));
+              })) << "the tool window never took the focus";
+              runPendingMessages();
+              return box;
+          } },
+    };
+
+    for (const auto& control : controls)
+        for (const auto& event : events)
+        {
+            SCOPED_TRACE(juce::String(control.what) + ", " + event.how);
+            ASSERT_NE(control.component, nullptr);
+            auto& c = *control.component;
+            const auto tip = dynamic_cast<juce::TooltipClient&>(c).getTooltip();
+            ASSERT_TRUE(tip.isNotEmpty());
+            // The real pointer rests on the control too: the framework moves its mouse to where the
+            // real pointer is whenever components change, as when a box opens.
+            auto* peer = c.getPeer();
+            ASSERT_NE(peer, nullptr);
+            const auto centre = c.getLocalBounds().getCentre();
+            const auto inWindow = peer->getComponent().getLocalPoint(&c, centre);
+            ASSERT_TRUE(movePointerFromAnotherClient((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle(),
+                                                     inWindow.x, inWindow.y));
+            PeerDriver mouse(c);
+            mouse.move(centre.translated(1, 0));
+            mouse.move(centre);
+            ASSERT_TRUE(pumpMessagesUntil([&] { return tips->isVisible(); })) << "the tip never showed";
+            ASSERT_EQ(tips->getTipShown(), tip);
+
+            auto* box = event.happen(c);
+            EXPECT_FALSE(tips->isVisible()) << "the tip stays";
+            if (box != nullptr)
+            {
+                saveSnapshot(*box, event.shot);
+                box->exitModalState(0);
+                ASSERT_TRUE(pumpMessagesUntil([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+                runPendingMessages();
+            }
+            ZELAlerts_Set(&r.rig.alerts);
+            tips->hideTip();
+        }
 }
 
 // The browser's search has no known length: its full bar draws busy stripes on the accent
