@@ -2,10 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#if defined(__GLIBC__)
-  #include <malloc.h>
-#endif
-
 #include <cstdint>
 #include <vector>
 
@@ -93,14 +89,46 @@ inline void SLC_ReleaseFiles(std::vector<SLC_FILE_ITEM>& files)
     std::vector<SLC_FILE_ITEM>().swap(files);
 }
 
-// The same for a long listing that another has replaced, away from the message thread: then the
-// pages its names leave free on the heap go back to the system. The heap keeps the pages it has
-// freed, so a listing of 100,000 files would otherwise be held on to, and another made beside
-// it before it went, for as long as the program runs.
+// Gives the pages the heap holds free back to the system (malloc_trim where the C library has
+// it, nothing elsewhere). The heap keeps the pages it has freed: a listing of 100,000 files would
+// otherwise be held on to for as long as the program runs.
+//
+// Threading: any thread; the browser calls it away from the message thread.
+void SLC_TrimHeap();
+
+// Puts a function in the place of the heap's own trim (null restores it): tests count the trims,
+// benchmarks measure a browser that never trims. Tests and benchmarks only.
+void SLC_SetHeapTrim(void (*trim)());
+
+// When the pages a replaced listing leaves free on the heap go back to the system. Given back,
+// they cost the next long listing a page fault for each page it takes again: a folder of
+// 100,000 files browsed again would wait about three quarters longer for its list. Kept, the next
+// listing of that size takes them again. So they go back at once only when a long listing gives
+// way to a much shorter one; a long listing replaced by one of about its size leaves them to the
+// next one until the browser has been idle for a while; a short listing leaves too few to matter.
+enum class SLC_TRIM
+{
+    none,     // a short listing: nothing worth giving back
+    now,      // at once, as the replaced listing is released
+    whenIdle, // once the browser has been idle
+};
+
+// A listing of this many files or more is long: its names take a megabyte or more of the heap.
+constexpr size_t kSLCLongListing = 10000;
+// A listing at most this part of the one it replaces is much shorter.
+constexpr size_t kSLCMuchShorter = 4;
+
+inline SLC_TRIM SLC_TrimOnReplacing(size_t replaced, size_t replacing)
+{
+    if (replaced < kSLCLongListing)
+        return SLC_TRIM::none;
+    return replacing <= replaced / kSLCMuchShorter ? SLC_TRIM::now : SLC_TRIM::whenIdle;
+}
+
+// The same as SLC_ReleaseFiles, then the pages the listing's names leave free go back to the
+// system (SLC_TrimHeap).
 inline void SLC_ReleaseFilesToTheSystem(std::vector<SLC_FILE_ITEM>& files)
 {
     SLC_ReleaseFiles(files);
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    SLC_TrimHeap();
 }

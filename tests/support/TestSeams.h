@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/SLCItem.h"
 #include "ZELAlerts.h"
 #include "ZELClock.h"
 #include "ZELWebBrowser.h"
@@ -100,6 +101,28 @@ private:
     mutable std::mutex sleepLock;
     mutable std::condition_variable changed;
     mutable std::vector<Sleeper> sleepers;
+};
+
+// Counts the heap's trims (SLC_TrimHeap) instead of making them. Installed for the life of the
+// object; one at a time.
+class CountedHeapTrims
+{
+public:
+    CountedHeapTrims()
+    {
+        counted().store(0);
+        SLC_SetHeapTrim([] { counted().fetch_add(1); });
+    }
+    ~CountedHeapTrims() { SLC_SetHeapTrim(nullptr); }
+
+    int count() const { return counted().load(); }
+
+private:
+    static std::atomic<int>& counted()
+    {
+        static std::atomic<int> trims { 0 };
+        return trims;
+    }
 };
 
 // Records every alert instead of showing it; questions get the answer the test chose.

@@ -13,6 +13,7 @@
 #include "UI/SkinWidgetFactories.h"
 #include "UI/ZelScrollableListCtrl.h"
 #include "ZELAlerts.h"
+#include "ZELClock.h"
 #include "ZELFileChoosers.h"
 #include "ZELNameUtilities.h"
 
@@ -50,6 +51,7 @@ BrowseDialog::~BrowseDialog()
     // anything it could reach goes.
     stopSearch();
     stopTimer(kScanTimer);
+    stopTimer(kIdleTrimTimer);
     cancelPendingUpdate();
     // A report still open for an audition writes into the records that go with the parser.
     if (auditionParser != nullptr)
@@ -326,6 +328,8 @@ void BrowseDialog::populateBrowser(const juce::File& folder)
 {
     // A search still running (a second Browse before the first was collected) ends first.
     stopSearch();
+    // The browser is busy again: the pages a replaced listing left free stay for this one.
+    stopTimer(kIdleTrimTimer);
     if (!waitCursorShown)
         juce::MouseCursor::showWaitCursor();
     waitCursorShown = true;
@@ -370,6 +374,11 @@ void BrowseDialog::setProgressText(const juce::String& text)
 
 void BrowseDialog::timerCallback(int timerId)
 {
+    if (timerId == kIdleTrimTimer)
+    {
+        trimWhenIdle();
+        return;
+    }
     if (timerId != kScanTimer)
         return;
     if (searchWorker.isThreadRunning())
@@ -411,7 +420,24 @@ void BrowseDialog::takeSearchResults()
     searchWorker.takeFiles(files);
     filesMeasuredWith = searchMeasure;
     displayBrowserData({});
-    releaseInBackground(std::move(last));
+    // The pages the old listing leaves free go back to the system at once only when the new one
+    // is much shorter; else they wait for the browser to be idle, and a listing of the same size
+    // takes them again meanwhile.
+    const auto trim = SLC_TrimOnReplacing(last.size(), files.size());
+    if (trim == SLC_TRIM::whenIdle)
+        trimOwed = true;
+    else if (trim == SLC_TRIM::now)
+        trimOwed = false;
+    releaseInBackground(std::move(last), trim == SLC_TRIM::now);
+    if (trimOwed)
+    {
+        listingTakenMs = ZELClock_Get().nowMs();
+        startTimer(kIdleTrimTimer, kIdleTrimMs);
+    }
+    else
+    {
+        stopTimer(kIdleTrimTimer);
+    }
     toggleProgressBar(false);
     if (waitCursorShown && !transferBusy)
     {
@@ -432,13 +458,33 @@ void BrowseDialog::clearSLCItems()
     filesMeasuredWith.reset();
 }
 
-void BrowseDialog::releaseInBackground(std::vector<SLC_FILE_ITEM>&& listing)
+void BrowseDialog::releaseInBackground(std::vector<SLC_FILE_ITEM>&& listing, bool trimHeap)
 {
-    if (listing.empty())
+    if (listing.empty() && !trimHeap)
         return;
     finishReleasingListings();
     // The names are shared with the list's entries only through their reference counts.
-    releaser = std::thread([last = std::move(listing)]() mutable { SLC_ReleaseFilesToTheSystem(last); });
+    releaser = std::thread([last = std::move(listing), trimHeap]() mutable {
+        if (trimHeap)
+            SLC_ReleaseFilesToTheSystem(last);
+        else
+            SLC_ReleaseFiles(last);
+    });
+}
+
+void BrowseDialog::trimWhenIdle()
+{
+    stopTimer(kIdleTrimTimer);
+    if (!trimOwed)
+        return;
+    const auto idle = ZELClock_Elapsed(listingTakenMs, ZELClock_Get().nowMs());
+    if (idle < static_cast<uint32_t>(kIdleTrimMs))
+    {
+        startTimer(kIdleTrimTimer, kIdleTrimMs - static_cast<int>(idle));
+        return;
+    }
+    trimOwed = false;
+    releaseInBackground({}, true);
 }
 
 //==============================================================================

@@ -38,7 +38,8 @@ class ZelScrollableListCtrl;
 // on its own thread; at its end it sets workerEnded (atomic) and posts an async update, and the
 // message thread takes the files once the thread has stopped. A replaced listing is freed on a
 // short-lived thread of its own (releaser) that owns it outright; it is joined before the next one
-// and at the end.
+// and at the end. The same thread gives the heap's free pages back to the system when the listing
+// rule says so (SLC_TrimOnReplacing), or once the browser has been idle (timer 1, a one-shot).
 class BrowseDialog : public juce::Component,
                      public juce::Button::Listener,
                      public juce::ChangeListener,
@@ -50,6 +51,10 @@ class BrowseDialog : public juce::Component,
 public:
     static constexpr int kScanTimer = 0;
     static constexpr int kScanPollMs = 100;
+    // The pages a long listing left free on the heap go back to the system once no folder has
+    // been searched for this long (ZELClock): timer 1 fires once, when that time is up.
+    static constexpr int kIdleTrimTimer = 1;
+    static constexpr int kIdleTrimMs = 10000;
     static constexpr int kListRows = 21;
     static constexpr int kSearchLength = 31;
     static constexpr int kDumpBytes = 10905;
@@ -166,8 +171,12 @@ private:
     void runThread();
     void takeSearchResults();
     void clearSLCItems();
-    // Releases a listing that is no longer shown on a thread of its own (after the last one).
-    void releaseInBackground(std::vector<SLC_FILE_ITEM>&& listing);
+    // Releases a listing that is no longer shown on a thread of its own (after the last one),
+    // then, when asked, gives the heap's free pages back to the system.
+    void releaseInBackground(std::vector<SLC_FILE_ITEM>&& listing, bool trimHeap);
+    // Timer 1: the heap is trimmed when the browser has been idle for kIdleTrimMs since the last
+    // listing was taken, else the timer is set again for the time that is left.
+    void trimWhenIdle();
     void handleSearchField();
     void handleListMessage();
     void handleAutoAudition();
@@ -200,6 +209,10 @@ private:
     // Frees the listing a new search replaced: 100,000 names take a few milliseconds to free,
     // which the new list is not kept waiting for. Joined before the next one and at the end.
     std::thread releaser;
+    // A long listing was replaced and the pages it left free on the heap are still kept: they go
+    // back once the browser has been idle (timer 1), from the time the last listing was taken.
+    bool trimOwed = false;
+    uint32_t listingTakenMs = 0;
     BrowseDialogThread searchWorker;
     double progress = 1.0;
     juce::String progressText;

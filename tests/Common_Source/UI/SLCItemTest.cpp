@@ -1,3 +1,4 @@
+#include <TestSeams.h>
 #include <UI/SLCItem.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,49 @@ TEST(SLCItemTest, SortedInsertionOrdersTrailingNumbersByValue)
             names.add(item->name);
         EXPECT_EQ(names, c.expected) << c.inserted.joinIntoString(", ");
     }
+}
+
+// When the pages a replaced listing leaves free on the heap go back to the system: at once when a
+// long listing (10,000 files or more) gives way to one of at most a quarter of its length, once
+// the browser is idle when one of about its size replaces it, never for a short one.
+TEST(SLCItemTest, AReplacedListingTrimsTheHeapAtOnceOnlyWhenItWasLongAndTheNewOneIsMuchShorter)
+{
+    struct Case
+    {
+        size_t replaced, replacing;
+        SLC_TRIM expected;
+    };
+    const Case cases[] = {
+        { 0, 100000, SLC_TRIM::none },          // the first listing
+        { 9999, 0, SLC_TRIM::none },            // short
+        { 5000, 5000, SLC_TRIM::none },
+        { 10000, 2500, SLC_TRIM::now },         // long, and a quarter
+        { 10000, 2501, SLC_TRIM::whenIdle },
+        { 100000, 100000, SLC_TRIM::whenIdle }, // the same folder browsed again
+        { 100000, 120000, SLC_TRIM::whenIdle },
+        { 100000, 30000, SLC_TRIM::whenIdle },
+        { 100000, 25000, SLC_TRIM::now },
+        { 100000, 10000, SLC_TRIM::now },
+        { 100000, 0, SLC_TRIM::now },           // a search that found nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SLC_TrimOnReplacing(c.replaced, c.replacing), c.expected) << c.replaced << " replaced by " << c.replacing;
+}
+
+// Releasing a listing to the system trims the heap once, through the trim in force; a plain
+// release leaves the heap as it is.
+TEST(SLCItemTest, ReleasingToTheSystemTrimsTheHeapOnceAndAPlainReleaseDoesNot)
+{
+    CountedHeapTrims trims;
+    const juce::String folder("/home/user/IRs/");
+    std::vector<SLC_FILE_ITEM> listing { { "A.wav", folder, 0 }, { "B.wav", folder, 1 } };
+    SLC_ReleaseFiles(listing);
+    EXPECT_TRUE(listing.empty());
+    EXPECT_EQ(trims.count(), 0);
+    listing = { { "C.wav", folder, 0 } };
+    SLC_ReleaseFilesToTheSystem(listing);
+    EXPECT_TRUE(listing.empty());
+    EXPECT_EQ(trims.count(), 1);
 }
 
 // The sanitizers' allocators keep freed memory aside for a while and trim nothing.

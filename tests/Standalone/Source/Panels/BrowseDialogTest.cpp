@@ -10,6 +10,13 @@ using namespace WorkerTestFiles;
 namespace
 {
 std::vector<float> shortIr() { return decayingIr(64); }
+
+// A folder of as many files as make a long listing, WAV files listed unopened, 500 to a folder.
+void writeLongFolder(const juce::File& root)
+{
+    for (size_t i = 0; i < kSLCLongListing; ++i)
+        ASSERT_TRUE(writeBytes(root.getChildFile("Pack " + juce::String((int) (i / 500)) + "/IR " + juce::String((int) i) + ".wav"), { 1 }));
+}
 } // namespace
 
 TEST(BrowseDialogTest, BuiltFromItsSkinSectionInTheBrowserBox)
@@ -334,4 +341,107 @@ TEST(BrowseDialogTest, ThreeSelectedEntriesDraggedOntoSlotTwoFillSlotsTwoToFourI
         EXPECT_EQ(path, expected[i] == nullptr ? juce::String() : r.tmp.child(expected[i]).getFullPathName()) << i;
     }
     saveSnapshot(r.central, "BrowserDraggedOntoSlots");
+}
+
+// The pages a long listing leaves free on the heap go back to the system at once only when a much
+// shorter listing replaces it. A folder of its size browsed again takes them again: giving them
+// back would cost that Browse a page fault for each. They are then owed until the browser has
+// been idle (timer 1).
+TEST(BrowseDialogTest, ALongListingReplacedByOneOfItsSizeLeavesTheHeapUntrimmedAndAMuchShorterOneTrimsIt)
+{
+    ManualClock clock; // the idle time never runs out by itself here
+    CountedHeapTrims trims;
+    BrowserRig r;
+    r.showBrowser();
+    ScopedTempFolder longFolder, shortFolder;
+    writeLongFolder(longFolder.get());
+    for (auto* name : { "Alpha.wav", "Beta.wav", "Gamma.wav" })
+        ASSERT_TRUE(writeBytes(shortFolder.child(name), { 1 }));
+
+    struct Step
+    {
+        const char* what;
+        juce::File folder;
+        int items, trims;
+        bool trimOwed;
+    };
+    const int longItems = (int) kSLCLongListing;
+    const Step steps[] = {
+        { "a long folder from the empty browser", longFolder.get(), longItems, 0, false },
+        { "the same folder again", longFolder.get(), longItems, 0, true },
+        { "and again", longFolder.get(), longItems, 0, true },
+        { "a short folder replacing the long listing", shortFolder.get(), 3, 1, false },
+        { "the short folder again", shortFolder.get(), 3, 1, false },
+        { "the long folder after the short one", longFolder.get(), longItems, 1, false },
+    };
+    for (const auto& step : steps)
+    {
+        r.browseTo(step.folder);
+        r.browser.finishReleasingListings();
+        EXPECT_EQ(r.browser.getNumItems(), step.items) << step.what;
+        EXPECT_EQ(trims.count(), step.trims) << step.what;
+        EXPECT_EQ(r.browser.isTimerRunning(BrowseDialog::kIdleTrimTimer), step.trimOwed) << step.what;
+    }
+}
+
+// What a long listing replaced by one of its size left free goes back to the system once the
+// browser has been idle for kIdleTrimMs by the clock since the last listing was taken: the timer
+// fires once, and is set again only when it fired early. A Browse meanwhile starts the time anew.
+TEST(BrowseDialogTest, TheHeapIsTrimmedOnceWhenTheBrowserHasBeenIdleAfterALongListingWasReplaced)
+{
+    ManualClock clock;
+    CountedHeapTrims trims;
+    BrowserRig r;
+    r.showBrowser();
+    ScopedTempFolder longFolder;
+    writeLongFolder(longFolder.get());
+    const auto fireIdleTimer = [&] {
+        ASSERT_TRUE(r.browser.isTimerRunning(BrowseDialog::kIdleTrimTimer));
+        r.browser.timerCallback(BrowseDialog::kIdleTrimTimer);
+        r.browser.finishReleasingListings();
+    };
+
+    r.browseTo(longFolder.get());
+    r.browseTo(longFolder.get());
+    r.browser.finishReleasingListings();
+    ASSERT_EQ(trims.count(), 0);
+
+    // Fired a millisecond early: set again for the rest, nothing trimmed.
+    clock.advance(BrowseDialog::kIdleTrimMs - 1);
+    fireIdleTimer();
+    EXPECT_EQ(trims.count(), 0);
+    clock.advance(1);
+    fireIdleTimer();
+    EXPECT_EQ(trims.count(), 1);
+    // Nothing is owed any more: no timer runs while the browser stays idle.
+    EXPECT_FALSE(r.browser.isTimerRunning(BrowseDialog::kIdleTrimTimer));
+
+    // A search under way stops the timer; the listing it brings starts the idle time anew.
+    r.browseTo(longFolder.get());
+    clock.advance(BrowseDialog::kIdleTrimMs / 2);
+    juce::WaitableEvent reached, released;
+    std::atomic<int> examined { 0 };
+    r.browser.getSearchWorker().setFileExaminedCallback([&](const juce::File&) {
+        if (++examined == 1)
+        {
+            reached.signal();
+            released.wait(10000);
+        }
+    });
+    r.rig.choosers.addAnswer(longFolder.get());
+    r.click("browse");
+    ASSERT_TRUE(reached.wait(10000));
+    EXPECT_TRUE(r.browser.isSearching());
+    EXPECT_FALSE(r.browser.isTimerRunning(BrowseDialog::kIdleTrimTimer));
+    released.signal();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return !r.browser.isSearching(); }, 20000));
+    r.browser.finishReleasingListings();
+    EXPECT_EQ(trims.count(), 1);
+    clock.advance(BrowseDialog::kIdleTrimMs / 2);
+    fireIdleTimer();
+    EXPECT_EQ(trims.count(), 1);
+    clock.advance(BrowseDialog::kIdleTrimMs / 2);
+    fireIdleTimer();
+    EXPECT_EQ(trims.count(), 2);
+    EXPECT_FALSE(r.browser.isTimerRunning(BrowseDialog::kIdleTrimTimer));
 }
