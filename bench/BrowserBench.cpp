@@ -8,6 +8,9 @@
 // the worker's end and from there to the list painted: the second is what the browser adds to
 // the search (goal: one 60 Hz frame). The worker's search of the same tree run on its own is
 // measured beside it. The heap and resident memory that the listing keeps are reported with it.
+// A folder of 100,000 files browsed again while its listing is shown is timed beside the same
+// Browse by a browser that never trims the heap, and the resident memory across four such
+// Browses, once the browser has been idle and after a short listing, beside it.
 
 #include "BenchSupport.h"
 
@@ -27,6 +30,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -407,15 +411,72 @@ void BM_Browser_BrowseToList(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * listed);
 }
 BENCHMARK(BM_Browser_BrowseToList)->ArgName("files")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Minor page faults of the whole process so far.
+long minorFaults()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Its heap trim put aside for the life of the object: the browser trims nothing.
+struct NoHeapTrim
+{
+    NoHeapTrim() { SLC_SetHeapTrim([] {}); }
+    ~NoHeapTrim() { SLC_SetHeapTrim(nullptr); }
+};
+
+// A folder browsed again while its own listing is shown, as a user browses a folder again or
+// another of its size: each round is such a re-Browse, timed from the folder chosen to the list
+// painted, by the browser as it is (trimming the heap when its rule says so) or by one that never
+// trims, the reference. The listing it replaced is freed between rounds, as the browser does it
+// once the list is shown. The minor page faults of the process in the Browse are counted beside.
+void reBrowseOf(benchmark::State& state, bool heapTrimmed)
+{
+    int listed = 0;
+    const auto folder = treeOf((int) state.range(0), listed);
+    std::unique_ptr<NoHeapTrim> noTrim;
+    if (!heapTrimmed)
+        noTrim = std::make_unique<NoHeapTrim>();
+    Services s;
+    BrowserWindow window(s);
+    window.browseTo(folder);
+    window.browser.finishReleasingListings();
+    std::vector<double> faults;
+    for (auto _ : state)
+    {
+        const long before = minorFaults();
+        window.browseTo(folder);
+        faults.push_back((double) (minorFaults() - before));
+        state.PauseTiming();
+        window.browser.finishReleasingListings();
+        if (window.browser.getNumItems() != listed)
+            state.SkipWithError("unexpected item count");
+        state.ResumeTiming();
+    }
+    state.counters["page_faults"] = bench::median(faults);
+    state.SetItemsProcessed(state.iterations() * listed);
+}
+
+void BM_Browser_ReBrowse(benchmark::State& state) { reBrowseOf(state, true); }
+BENCHMARK(BM_Browser_ReBrowse)->ArgName("files")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Browser_ReBrowseReferenceNoTrim(benchmark::State& state) { reBrowseOf(state, false); }
+BENCHMARK(BM_Browser_ReBrowseReferenceNoTrim)->ArgName("files")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 namespace
 {
 // What the process holds of the system's memory across Browses, as a user browses: the same
-// folder of 100,000 files four times, then a folder of 10,000 files, whose listing replaces the
-// long one. Each figure is the process's resident memory (/proc/self/statm) once the listing it
-// replaced has been freed, less what the empty browser held; nothing is trimmed in between. The
-// 10,000 files' own figure, browsed first from the empty browser, stands beside the last one.
+// folder of 100,000 files four times, the browser then left idle, then a folder of 10,000 files,
+// whose listing replaces the long one. Each figure is the process's resident memory
+// (/proc/self/statm) once the listing the Browse replaced has been freed, and the heap trimmed
+// where the browser trims it, less what the empty browser held; the benchmark trims nothing
+// itself in between. A long listing replaced by another keeps the pages it left free for the next
+// one until the browser has been idle: its idle time passes on a clock of the benchmark's own, and
+// its idle timer is fired once it is up. The 10,000 files' own figure, browsed first from the
+// empty browser, stands beside the others.
 void BM_Browser_ListingMemory(benchmark::State& state)
 {
     int listed = 0;
@@ -423,6 +484,7 @@ void BM_Browser_ListingMemory(benchmark::State& state)
     const auto small = treeOf(kItems, listed);
     for (auto _ : state)
     {
+        ManualClock clock;
         Services s;
         BrowserWindow window(s);
         // The empty browser, once it has painted a list (fonts and glyphs made).
@@ -432,10 +494,13 @@ void BM_Browser_ListingMemory(benchmark::State& state)
         window.browser.finishReleasingListings();
         malloc_trim(0);
         const double empty = (double) residentBytes();
-        const auto held = [&](const juce::File& folder) {
-            window.browseTo(folder);
+        const auto resident = [&] {
             window.browser.finishReleasingListings();
             return ((double) residentBytes() - empty) / 1e6;
+        };
+        const auto held = [&](const juce::File& folder) {
+            window.browseTo(folder);
+            return resident();
         };
         state.counters["resident_10000_alone_MB"] = held(small);
         window.browseTo(juce::File());
@@ -448,6 +513,9 @@ void BM_Browser_ListingMemory(benchmark::State& state)
             most = std::max(most, mb);
         }
         state.counters["resident_100000_most_MB"] = most;
+        clock.advance(BrowseDialog::kIdleTrimMs);
+        window.browser.timerCallback(BrowseDialog::kIdleTrimTimer);
+        state.counters["resident_100000_idle_MB"] = resident();
         state.counters["resident_10000_after_MB"] = held(small);
     }
 }

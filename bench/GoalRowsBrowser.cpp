@@ -48,17 +48,31 @@ std::vector<GOAL> rows()
                       GOAL::excess, true });
     g.push_back({ "13 Browse to list shown, 100000 files", "BM_Browser_BrowseToList/files:100000/real_time", "", "", 1000.0,
                   GOAL::time, true });
-    // Memory: what the process holds of the system (resident) across repeated Browses of one
-    // folder, and once a short listing replaced the long one; the heap in use beside it.
+    // The same folder browsed again while its listing is shown: the browser as it decides when
+    // the heap is trimmed, against the same browser that never trims (goal: within 10%). The page
+    // faults of the process in a Browse follow, of both.
+    const std::string reBrowse = "BM_Browser_ReBrowse/files:100000/real_time";
+    const std::string noTrim = "BM_Browser_ReBrowseReferenceNoTrim/files:100000/real_time";
+    GOAL again { "13 re-Browse to list shown, 100000 files", reBrowse, noTrim, "the same Browse, no heap trim", 1.1,
+                 GOAL::ratio, true };
+    again.notes = { { "page faults", reBrowse, { { "page_faults", "" } } },
+                    { "without trim", noTrim, { { "page_faults", "" } } } };
+    g.push_back(again);
+    // Memory: what the process holds of the system (resident) after four Browses of one folder
+    // once the browser has been idle, and once a short listing replaced the long one; right after
+    // each Browse (the pages the replaced listing left free kept for the next one until the
+    // browser is idle); the heap in use beside it.
     const std::string memory = "BM_Browser_ListingMemory/iterations:1/real_time";
-    g.push_back({ "14 resident memory of a 100000-file listing, 4 Browses", memory, "resident_100000_most_MB",
-                  "MB, the most of 4", 20.0, GOAL::counter });
-    for (const char* k : { "1", "2", "3", "4" })
-        g.push_back({ std::string("   the same, after Browse ") + k, memory,
-                      std::string("resident_100000_browse") + k + "_MB", "MB", 0, GOAL::counter });
+    g.push_back({ "14 resident memory after 4 Browses of 100000 files, idle", memory, "resident_100000_idle_MB", "MB", 20.0,
+                  GOAL::counter });
     g.push_back({ "   resident, 10000 files replacing the 100000", memory, "resident_10000_after_MB", "MB", 0,
                   GOAL::counter });
     g.push_back({ "   resident, 10000 files from the empty browser", memory, "resident_10000_alone_MB", "MB", 0,
+                  GOAL::counter });
+    for (const char* k : { "1", "2", "3", "4" })
+        g.push_back({ std::string("   resident right after Browse ") + k + " of the 4", memory,
+                      std::string("resident_100000_browse") + k + "_MB", "MB", 0, GOAL::counter });
+    g.push_back({ "   resident right after a Browse, the most of 4", memory, "resident_100000_most_MB", "MB", 0,
                   GOAL::counter });
     g.push_back({ "   heap in use kept by a listing of 100000 files", "BM_Browser_BrowseToList/files:100000/real_time",
                   "heap_growth_MB", "MB", 20.0, GOAL::counter });
