@@ -441,8 +441,13 @@ void reBrowseOf(benchmark::State& state, bool heapTrimmed)
         noTrim = std::make_unique<NoHeapTrim>();
     Services s;
     BrowserWindow window(s);
-    window.browseTo(folder);
-    window.browser.finishReleasingListings();
+    // Twice first: then the heap holds what browsing the folder again and again holds (a listing
+    // and the one made beside it), whatever the benchmarks before this one left.
+    for (int k = 0; k < 2; ++k)
+    {
+        window.browseTo(folder);
+        window.browser.finishReleasingListings();
+    }
     std::vector<double> faults;
     for (auto _ : state)
     {
