@@ -432,6 +432,7 @@ struct NoHeapTrim
 // painted, by the browser as it is (trimming the heap when its rule says so) or by one that never
 // trims, the reference. The listing it replaced is freed between rounds, as the browser does it
 // once the list is shown. The minor page faults of the process in the Browse are counted beside.
+// Eight re-Browses a round: a round's figure is their mean.
 void reBrowseOf(benchmark::State& state, bool heapTrimmed)
 {
     int listed = 0;
@@ -465,10 +466,10 @@ void reBrowseOf(benchmark::State& state, bool heapTrimmed)
 }
 
 void BM_Browser_ReBrowse(benchmark::State& state) { reBrowseOf(state, true); }
-BENCHMARK(BM_Browser_ReBrowse)->ArgName("files")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Browser_ReBrowse)->ArgName("files")->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Browser_ReBrowseReferenceNoTrim(benchmark::State& state) { reBrowseOf(state, false); }
-BENCHMARK(BM_Browser_ReBrowseReferenceNoTrim)->ArgName("files")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Browser_ReBrowseReferenceNoTrim)->ArgName("files")->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 namespace

@@ -51,8 +51,8 @@ std::vector<GOAL> rows()
     // The same folder browsed again while its listing is shown: the browser as it decides when
     // the heap is trimmed, against the same browser that never trims (goal: within 10%). The page
     // faults of the process in a Browse follow, of both.
-    const std::string reBrowse = "BM_Browser_ReBrowse/files:100000/real_time";
-    const std::string noTrim = "BM_Browser_ReBrowseReferenceNoTrim/files:100000/real_time";
+    const std::string reBrowse = "BM_Browser_ReBrowse/files:100000/iterations:8/real_time";
+    const std::string noTrim = "BM_Browser_ReBrowseReferenceNoTrim/files:100000/iterations:8/real_time";
     GOAL again { "13 re-Browse to list shown, 100000 files", reBrowse, noTrim, "the same Browse, no heap trim", 1.1,
                  GOAL::ratio, true };
     again.notes = { { "page faults", reBrowse, { { "page_faults", "" } } },

@@ -100,15 +100,16 @@ void SLC_TrimHeap();
 // benchmarks measure a browser that never trims. Tests and benchmarks only.
 void SLC_SetHeapTrim(void (*trim)());
 
-// When the pages a replaced listing leaves free on the heap go back to the system. Given back,
-// they cost the next long listing a page fault for each page it takes again: a folder of
-// 100,000 files browsed again would wait about three quarters longer for its list. Kept, the next
-// listing of that size takes them again. So they go back at once only when a long listing gives
-// way to a much shorter one; a long listing replaced by one of about its size leaves them to the
-// next one until the browser has been idle for a while; a short listing leaves too few to matter.
+// When the pages a replaced listing, and the search that replaced it, leave free on the heap go
+// back to the system. Given back, they cost the next long listing a page fault for each page it
+// takes again: a folder of 100,000 files browsed again would wait about three quarters longer
+// for its list. Kept, the next listing of that size takes them again. So they go back at once
+// only when a long listing gives way to a much shorter one; when either listing is long
+// otherwise, they are left to the next one until the browser has been idle for a while; two
+// short listings leave too few to matter.
 enum class SLC_TRIM
 {
-    none,     // a short listing: nothing worth giving back
+    none,     // short listings: nothing worth giving back
     now,      // at once, as the replaced listing is released
     whenIdle, // once the browser has been idle
 };
@@ -120,9 +121,9 @@ constexpr size_t kSLCMuchShorter = 4;
 
 inline SLC_TRIM SLC_TrimOnReplacing(size_t replaced, size_t replacing)
 {
-    if (replaced < kSLCLongListing)
-        return SLC_TRIM::none;
-    return replacing <= replaced / kSLCMuchShorter ? SLC_TRIM::now : SLC_TRIM::whenIdle;
+    if (replaced >= kSLCLongListing && replacing <= replaced / kSLCMuchShorter)
+        return SLC_TRIM::now;
+    return replaced >= kSLCLongListing || replacing >= kSLCLongListing ? SLC_TRIM::whenIdle : SLC_TRIM::none;
 }
 
 // The same as SLC_ReleaseFiles, then the pages the listing's names leave free go back to the

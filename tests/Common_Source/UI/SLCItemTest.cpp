@@ -61,7 +61,7 @@ TEST(SLCItemTest, SortedInsertionOrdersTrailingNumbersByValue)
 
 // When the pages a replaced listing leaves free on the heap go back to the system: at once when a
 // long listing (10,000 files or more) gives way to one of at most a quarter of its length, once
-// the browser is idle when one of about its size replaces it, never for a short one.
+// the browser is idle when either listing is long otherwise, never between short ones.
 TEST(SLCItemTest, AReplacedListingTrimsTheHeapAtOnceOnlyWhenItWasLongAndTheNewOneIsMuchShorter)
 {
     struct Case
@@ -70,9 +70,11 @@ TEST(SLCItemTest, AReplacedListingTrimsTheHeapAtOnceOnlyWhenItWasLongAndTheNewOn
         SLC_TRIM expected;
     };
     const Case cases[] = {
-        { 0, 100000, SLC_TRIM::none },          // the first listing
+        { 0, 100000, SLC_TRIM::whenIdle },      // the first listing: its search's own pages
+        { 0, 9999, SLC_TRIM::none },
         { 9999, 0, SLC_TRIM::none },            // short
         { 5000, 5000, SLC_TRIM::none },
+        { 5000, 10000, SLC_TRIM::whenIdle },
         { 10000, 2500, SLC_TRIM::now },         // long, and a quarter
         { 10000, 2501, SLC_TRIM::whenIdle },
         { 100000, 100000, SLC_TRIM::whenIdle }, // the same folder browsed again

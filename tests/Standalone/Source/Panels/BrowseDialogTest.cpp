@@ -346,7 +346,7 @@ TEST(BrowseDialogTest, ThreeSelectedEntriesDraggedOntoSlotTwoFillSlotsTwoToFourI
 // The pages a long listing leaves free on the heap go back to the system at once only when a much
 // shorter listing replaces it. A folder of its size browsed again takes them again: giving them
 // back would cost that Browse a page fault for each. They are then owed until the browser has
-// been idle (timer 1).
+// been idle (timer 1), as are those the search of a long folder leaves.
 TEST(BrowseDialogTest, ALongListingReplacedByOneOfItsSizeLeavesTheHeapUntrimmedAndAMuchShorterOneTrimsIt)
 {
     ManualClock clock; // the idle time never runs out by itself here
@@ -367,12 +367,12 @@ TEST(BrowseDialogTest, ALongListingReplacedByOneOfItsSizeLeavesTheHeapUntrimmedA
     };
     const int longItems = (int) kSLCLongListing;
     const Step steps[] = {
-        { "a long folder from the empty browser", longFolder.get(), longItems, 0, false },
+        { "a long folder from the empty browser", longFolder.get(), longItems, 0, true },
         { "the same folder again", longFolder.get(), longItems, 0, true },
         { "and again", longFolder.get(), longItems, 0, true },
         { "a short folder replacing the long listing", shortFolder.get(), 3, 1, false },
         { "the short folder again", shortFolder.get(), 3, 1, false },
-        { "the long folder after the short one", longFolder.get(), longItems, 1, false },
+        { "the long folder after the short one", longFolder.get(), longItems, 1, true },
     };
     for (const auto& step : steps)
     {
