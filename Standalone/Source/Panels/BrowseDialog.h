@@ -51,8 +51,8 @@ class BrowseDialog : public juce::Component,
 public:
     static constexpr int kScanTimer = 0;
     static constexpr int kScanPollMs = 100;
-    // The pages a long listing left free on the heap go back to the system once no folder has
-    // been searched for this long (ZELClock): timer 1 fires once, when that time is up.
+    // The pages a long listing or its search left free on the heap go back to the system once no
+    // folder has been searched for this long (ZELClock): timer 1 fires once, when that time is up.
     static constexpr int kIdleTrimTimer = 1;
     static constexpr int kIdleTrimMs = 10000;
     static constexpr int kListRows = 21;
@@ -209,8 +209,9 @@ private:
     // Frees the listing a new search replaced: 100,000 names take a few milliseconds to free,
     // which the new list is not kept waiting for. Joined before the next one and at the end.
     std::thread releaser;
-    // A long listing was replaced and the pages it left free on the heap are still kept: they go
-    // back once the browser has been idle (timer 1), from the time the last listing was taken.
+    // A long listing was replaced, or a long folder searched, and the pages left free on the heap
+    // are still kept: they go back once the browser has been idle (timer 1), from the time the
+    // last listing was taken.
     bool trimOwed = false;
     uint32_t listingTakenMs = 0;
     BrowseDialogThread searchWorker;
