@@ -85,7 +85,8 @@ TEST(SLCItemTest, AReplacedListingTrimsTheHeapAtOnceOnlyWhenItWasLongAndTheNewOn
         { 100000, 0, SLC_TRIM::now },           // a search that found nothing
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SLC_TrimOnReplacing(c.replaced, c.replacing), c.expected) << c.replaced << " replaced by " << c.replacing;
+        EXPECT_EQ(SLC_TrimOnReplacing(c.replaced, c.replacing), c.expected)
+            << c.replaced << " replaced by " << c.replacing;
 }
 
 // Releasing a listing to the system trims the heap once, through the trim in force; a plain

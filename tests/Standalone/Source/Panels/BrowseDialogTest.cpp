@@ -15,7 +15,10 @@ std::vector<float> shortIr() { return decayingIr(64); }
 void writeLongFolder(const juce::File& root)
 {
     for (size_t i = 0; i < kSLCLongListing; ++i)
-        ASSERT_TRUE(writeBytes(root.getChildFile("Pack " + juce::String((int) (i / 500)) + "/IR " + juce::String((int) i) + ".wav"), { 1 }));
+    {
+        const auto name = "Pack " + juce::String((int) (i / 500)) + "/IR " + juce::String((int) i) + ".wav";
+        ASSERT_TRUE(writeBytes(root.getChildFile(name), { 1 }));
+    }
 }
 } // namespace
 
