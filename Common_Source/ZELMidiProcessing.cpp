@@ -50,12 +50,15 @@ bool isFamilyMessage(const uint8_t* data, int size)
            && data[2] == SYSEX_MANUFACTURER_ID[1] && data[3] == SYSEX_MANUFACTURER_ID[2] && data[size - 1] == SYSEX_END;
 }
 
+// The messages of a preset dump: 34 for a Vantor and for models 5 and 10 (two older models of
+// the family, which the application does not connect to and has no names for), 66 for a
+// Corvane, a Stellix, a Brevik and any other.
 int patchMessageCount(uint8_t model)
 {
     switch (model)
     {
-    case 3: case 5: case 10: return 34;
-    default: return 66; // models 6, 7 and 8, and any other
+    case ZELSysexMsg::MODEL_VANTOR: case 5: case 10: return 34;
+    default: return 66;
     }
 }
 

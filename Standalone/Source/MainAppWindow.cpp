@@ -28,6 +28,27 @@ constexpr juce::uint8 kNoDevice = ZELSysexMsg::MODEL_NONE;
 constexpr const char* kLost = "The connection to the device has been lost.";
 } // namespace
 
+class MainAppWindow::CentralsWindow final : public TonmiraDialog::Window
+{
+public:
+    explicit CentralsWindow(MainAppWindow& w) : window(w) {}
+
+    juce::Component& getWindowComponent() override { return window; }
+    void wakeHeartbeat() override { window.wakeHeartbeat(); }
+    void setTitlebarIcon(int connectionState) override { window.setTitlebarIcon(connectionState); }
+    void portsClosed() override { window.updateMidiConnection(false); }
+    bool isAudioDeviceOpen() const override { return window.isAudioDeviceOpen(); }
+    void muteReleaseEnded() override
+    {
+        if (window.quitState == eQuitReleasingMute)
+            window.closeApplication(true);
+    }
+    void showAudioSettings() override { window.showAudioDeviceDialog(); }
+
+private:
+    MainAppWindow& window;
+};
+
 MainAppWindow::MainAppWindow()
     : juce::DocumentWindow(kWindowName, juce::Colours::lightgrey,
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
@@ -55,6 +76,8 @@ MainAppWindow::MainAppWindow()
 
     setContentOwned(central, false);
     central->setBounds(0, 0, kContentWidth, kContentHeight);
+    centralsWindow = std::make_unique<CentralsWindow>(*this);
+    central->setWindow(centralsWindow.get());
 
     if (preferences == nullptr || !restoreWindowStateFromString(preferences->mainWindowState))
         centreWithSize(kContentWidth, windowHeight());
@@ -63,7 +86,6 @@ MainAppWindow::MainAppWindow()
     if (commandTarget != nullptr)
     {
         commandTarget->SetTonmiraContentComp(central);
-        commandTarget->SetMainWindow(this);
         central->updateAllMenus();
     }
     if (commandManager != nullptr)
@@ -111,9 +133,6 @@ MainAppWindow::~MainAppWindow()
 
     if (hotKeys != nullptr)
         removeKeyListener(hotKeys.get());
-    if (commandTarget != nullptr)
-        commandTarget->SetMainWindow(nullptr);
-
     // The central component (and with it every service) goes while the live processor is
     // still here; its destructor saves the settings.
     clearContentComponent();

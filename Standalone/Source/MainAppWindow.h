@@ -2,6 +2,7 @@
 
 #include "AudioProcessors/CabinetAudioProcessor.h"
 #include "TonmiraHotKeys.h"
+#include "TonmiraNames.h"
 #include "ZELSysexMsg.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -42,7 +43,7 @@ class MainAppWindow : public juce::DocumentWindow,
                       private juce::AsyncUpdater
 {
 public:
-    static constexpr const char* kWindowName = "Orvane Audio Systems - Tonmira 3";
+    static constexpr const char* kWindowName = kTonmiraWindowName;
     static constexpr int kContentWidth = 1026;
     static constexpr int kContentHeight = 648;
     static constexpr int kTickMs = 10;
@@ -155,6 +156,9 @@ private:
     }
     int windowHeight() const { return getTitleBarHeight() + kContentHeight; }
 
+    // What the central component asks of the window (TonmiraDialog::Window), handed to it.
+    class CentralsWindow;
+    std::unique_ptr<CentralsWindow> centralsWindow;
     TonmiraDialog* central = nullptr;
     ZELMidiProcessing* midiProcessing = nullptr;
     CabinetAudioProcessor liveProcessor;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TonmiraNames.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -19,9 +21,9 @@ class ZELScriptedFileChoosers;
 class TonmiraApplication : public juce::JUCEApplication, public juce::ChangeListener
 {
 public:
-    static constexpr const char* kApplicationName = "Orvane Audio Systems - Tonmira 3";
+    static constexpr const char* kApplicationName = kTonmiraWindowName;
     static constexpr const char* kProjectName = "Tonmira 3";
-    static constexpr const char* kVersionText = "3.3.2";
+    static constexpr const char* kVersionText = kTonmiraVersionText;
     // Test-only: the file the choosers take their answers from (docs/testing.md).
     static constexpr const char* kTestChooserVariable = "TONMIRA_TEST_CHOOSER";
 

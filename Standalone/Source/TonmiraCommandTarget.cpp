@@ -1,6 +1,5 @@
 #include "TonmiraCommandTarget.h"
 
-#include "MainAppWindow.h"
 #include "TonmiraDialog.h"
 #include "TonmiraMenus.h"
 #include "ZELAlerts.h"
@@ -9,19 +8,18 @@
 namespace
 {
 // What an action is given: the target, the central component (never null for a command that
-// needs it), the main window, the id and its distance from the first id of its range.
+// needs it), the id and its distance from the first id of its range.
 struct RUN
 {
     TonmiraCommandTarget& target;
     TonmiraDialog* central;
-    MainAppWindow* window;
     int id;
     int index;
 };
 
 // Every command, once: its ids (a range takes the slot or strip index as the id's distance from
 // its first), the menu table that describes it or, for one no menu lists, its short name, and
-// what it does. Two run without the central component; every other one needs it.
+// what it does. One runs without the central component; every other one needs it.
 // A menu table and its length.
 struct MENU
 {
@@ -70,11 +68,12 @@ const COMMAND* findCommand(int id)
           [](const RUN& r) { r.central->showIRSearchPathDialog(); } },
         { eCmdCopyFilenameToIrName, eCmdCopyFilenameToIrName, menuOf(g_menuTools), nullptr, true,
           [](const RUN& r) { r.central->showCopyFilenameToIRNameDialog(); } },
-        { eCmdAudioSettings, eCmdAudioSettings, menuOf(g_menuSettings), nullptr, false,
+        { eCmdAudioSettings, eCmdAudioSettings, menuOf(g_menuSettings), nullptr, true,
           [](const RUN& r)
           {
-              if (r.window != nullptr)
-                  r.window->showAudioDeviceDialog();
+              // The main window's, which holds the audio device; nothing without one.
+              if (auto* window = r.central->getWindow())
+                  window->showAudioSettings();
           } },
         { eCmdOutputFormatNormal, eCmdOutputFormatQuelvar, menuOf(g_menuSettings), nullptr, true,
           [](const RUN& r)
@@ -217,10 +216,10 @@ void TonmiraCommandTarget::getCommandInfo(juce::CommandID id, juce::ApplicationC
     {
         case eCmdOutputFormatNormal: info.setTicked(central->getOutputFormat() == 1); break;
         case eCmdOutputFormatQuelvar: info.setTicked(central->getOutputFormat() == 2); break;
-        case eCmdConnectVantor: info.setTicked(central->getDeviceId() == 3); break;
-        case eCmdConnectCorvane: info.setTicked(central->getDeviceId() == 6); break;
-        case eCmdConnectStellix: info.setTicked(central->getDeviceId() == 7); break;
-        case eCmdConnectBrevik: info.setTicked(central->getDeviceId() == 8); break;
+        case eCmdConnectVantor: info.setTicked(central->getDeviceId() == ZELSysexMsg::MODEL_VANTOR); break;
+        case eCmdConnectCorvane: info.setTicked(central->getDeviceId() == ZELSysexMsg::MODEL_CORVANE); break;
+        case eCmdConnectStellix: info.setTicked(central->getDeviceId() == ZELSysexMsg::MODEL_STELLIX); break;
+        case eCmdConnectBrevik: info.setTicked(central->getDeviceId() == ZELSysexMsg::MODEL_BREVIK); break;
         case eCmdEnableAnimation: info.setTicked(central->isAnimationEnabled()); break;
         case eCmdEnableSingleSoloMode: info.setTicked(central->isSingleSoloModeEnabled()); break;
         case eCmdDefaultModeNone: info.setTicked(central->getDefaultProcessingMode() == 1); break;
@@ -265,7 +264,7 @@ bool TonmiraCommandTarget::run(int id)
     const auto* command = findCommand(id);
     if (command->needsCentral && central == nullptr)
         return true;
-    command->action({ *this, central, mainWindow, id, id - command->first });
+    command->action({ *this, central, id, id - command->first });
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-class MainAppWindow;
 class TonmiraDialog;
 
 // The application's one command target and its internal command bus. Menus, keys and other
@@ -29,7 +28,6 @@ public:
     ~TonmiraCommandTarget() override;
 
     void SetTonmiraContentComp(TonmiraDialog* dialog) { central = dialog; }
-    void SetMainWindow(MainAppWindow* window) { mainWindow = window; }
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     // The menu commands in menu order, then the registered internal commands.
@@ -57,7 +55,6 @@ private:
     void showNotYetImplemented(int id);
 
     TonmiraDialog* central = nullptr;
-    MainAppWindow* mainWindow = nullptr;
     std::function<void(int)> commandObserver;
 
     // Cleared when the target goes, so that a command posted from another thread and not

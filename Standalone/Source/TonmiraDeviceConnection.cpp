@@ -1,8 +1,8 @@
 #include "TonmiraDeviceConnection.h"
 
-#include "TonmiraApplication.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraDeviceModels.h"
+#include "TonmiraNames.h"
 #include "UI/ZELLabelComponent.h"
 #include "ZELAlerts.h"
 #include "ZELMidiProcessing.h"
@@ -298,7 +298,7 @@ void TonmiraDeviceConnection::handleCommunicationError()
 
 juce::String TonmiraDeviceConnection::incompatibleFirmwareText()
 {
-    return juce::String("Tonmira ") + TonmiraApplication::kVersionText + " requires firmware version "
+    return juce::String("Tonmira ") + kTonmiraVersionText + " requires firmware version "
            + juce::String(TonmiraCommunicator::kRequiredFirmwareMajor) + "."
            + juce::String(TonmiraCommunicator::kRequiredFirmwareMinor).paddedLeft('0', 2) + " or later.";
 }

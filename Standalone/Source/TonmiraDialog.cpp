@@ -1,15 +1,14 @@
 #include "TonmiraDialog.h"
 
-#include "MainAppWindow.h"
 #include "Panels/BrowseDialog.h"
 #include "Panels/CabPicker.h"
 #include "Panels/IRImportNotification.h"
 #include "Panels/MixDialog.h"
 #include "Panels/SelectDialog.h"
 #include "Panels/SaveExportDialog.h"
-#include "TonmiraApplication.h"
 #include "TonmiraCommunicator.h"
 #include "TonmiraLookAndFeel.h"
+#include "TonmiraNames.h"
 #include "TonmiraPreferences.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
@@ -300,8 +299,6 @@ void TonmiraDialog::loadPrefs()
 
 bool TonmiraDialog::savePrefs() { return preferences != nullptr && preferences->save(); }
 
-MainAppWindow* TonmiraDialog::getMainWindow() const { return findParentComponentOfClass<MainAppWindow>(); }
-
 void TonmiraDialog::sendToDevice(int slot, const juce::String& irName)
 {
     if (cabPicker != nullptr)
@@ -315,8 +312,8 @@ juce::StringArray TonmiraDialog::getBrowserSelection() const
 
 juce::Component& TonmiraDialog::getToolWindowCentre()
 {
-    if (auto* window = getMainWindow())
-        return *window;
+    if (mainWindow != nullptr)
+        return mainWindow->getWindowComponent();
     return *this;
 }
 
@@ -549,8 +546,8 @@ void TonmiraDialog::handleResetButtonForBubbleMsg()
 
 void TonmiraDialog::repaintMainWindow()
 {
-    if (auto* window = getMainWindow())
-        window->repaint();
+    if (mainWindow != nullptr)
+        mainWindow->getWindowComponent().repaint();
 }
 
 void TonmiraDialog::updateAllMenus() { menuBarModel.UpdateAllMenus(); }
@@ -591,7 +588,7 @@ void TonmiraDialog::checkForSoftwareUpdate(bool askedByUser)
         return;
     ZELAlerts_Get().showMessage(ZELAlerts::Icon::Info, "Tonmira 3",
                                 "This build of Tonmira 3 cannot check for updates.\nYou are running version "
-                                    + juce::String(TonmiraApplication::kVersionText) + ".");
+                                    + juce::String(kTonmiraVersionText) + ".");
 }
 
 //==============================================================================
@@ -619,8 +616,8 @@ void TonmiraDialog::changeListenerCallback(juce::ChangeBroadcaster* source)
             handleCommunicatorCodes();
         // The end of a pass or an operation's code changes what the heartbeat's tick keeps up
         // to date (which buttons may be used): it ticks once more.
-        if (auto* window = getMainWindow())
-            window->wakeHeartbeat();
+        if (mainWindow != nullptr)
+            mainWindow->wakeHeartbeat();
     }
     else if (easyCabSetupDlg != nullptr && source == easyCabSetupDlg.get())
         handleEasyCabSetupChangeMessage();

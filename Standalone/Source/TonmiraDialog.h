@@ -30,7 +30,6 @@ class CabinetAudioProcessor;
 class ZELDrawableButton;
 class ZELLabelComponent;
 class ZELPaintedButton;
-class MainAppWindow;
 class SkinManager;
 class TonmiraCommunicator;
 class TonmiraLookAndFeel;
@@ -80,6 +79,32 @@ public:
 
     TonmiraDialog();
     ~TonmiraDialog() override;
+
+    // What the central component asks of the main window it is the content of. The window
+    // implements it and hands it over (setWindow) once the central component is its content;
+    // a central component without a window (as in a test) does without all of it.
+    class Window
+    {
+    public:
+        virtual ~Window() = default;
+        // The window itself: the tool windows are centred on it, and it is repainted whole.
+        virtual juce::Component& getWindowComponent() = 0;
+        // Runs the heartbeat's tick soon: what the tick keeps up to date may have changed.
+        virtual void wakeHeartbeat() = 0;
+        // Shows the connection state (CONNECTION_STATE) in the title bar.
+        virtual void setTitlebarIcon(int connectionState) = 0;
+        // The central component has closed the MIDI ports itself: the heartbeat must not take
+        // the closing for a lost device.
+        virtual void portsClosed() = 0;
+        // Whether Live Mode has an audio device to play through.
+        virtual bool isAudioDeviceOpen() const = 0;
+        // The device's mute release has ended: a quit that waits for it goes on.
+        virtual void muteReleaseEnded() = 0;
+        // The audio settings window (command 1021).
+        virtual void showAudioSettings() = 0;
+    };
+    void setWindow(Window* w) { mainWindow = w; }
+    Window* getWindow() const { return mainWindow; }
 
     // Called by the main window once it has loaded the skin, in this order.
     void initializeProcessing(CabinetAudioProcessor* processor);
@@ -341,7 +366,6 @@ private:
     TonmiraDrawers::Parts getLayoutParts() const override;
     bool stripHoldsAnIr(int strip) const override;
     void animationSwitched(bool on) override;
-    MainAppWindow* getMainWindow() const;
     // What the tool-windows room needs of the owner.
     juce::Component& getToolWindowCentre() override;
     // What the panels need of the window beside the services (their Host interfaces).
@@ -365,6 +389,8 @@ private:
     void initializeEasyCabSetup();
     void handleEasyCabSetupChangeMessage();
     void handleEasySetupUpdate(bool apply);
+
+    Window* mainWindow = nullptr; // the main window, once the central component is its content
 
     // Services, created together and deleted in the order of the destructor.
     TonmiraCommandTarget* commandTarget = nullptr;

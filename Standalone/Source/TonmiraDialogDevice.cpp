@@ -3,7 +3,6 @@
 // it, the scratchpad menu and the EZ-setup parameters. The main window's heartbeat opens and
 // watches the ports.
 
-#include "MainAppWindow.h"
 #include "Panels/BrowseDialog.h"
 #include "Panels/CabPicker.h"
 #include "Panels/SaveExportDialog.h"
@@ -61,8 +60,8 @@ bool TonmiraDialog::muteHardware(bool mute) { return deviceConnection->muteHardw
 
 void TonmiraDialog::HandleMuteComplete()
 {
-    if (auto* window = getMainWindow(); window != nullptr && window->getQuitState() == MainAppWindow::eQuitReleasingMute)
-        window->closeApplication(true);
+    if (mainWindow != nullptr)
+        mainWindow->muteReleaseEnded();
 }
 
 int TonmiraDialog::getScratchpadCount() const { return deviceConnection->getScratchpadCount(); }
@@ -80,8 +79,8 @@ void TonmiraDialog::handleCommunicatorCodes() { deviceConnection->handleCommunic
 
 void TonmiraDialog::updateMainWindowTitleBarIcon(CONNECTION_STATE state)
 {
-    if (auto* window = getMainWindow())
-        window->setTitlebarIcon(state);
+    if (mainWindow != nullptr)
+        mainWindow->setTitlebarIcon(state);
 }
 
 //==============================================================================
@@ -90,8 +89,8 @@ void TonmiraDialog::updateMainWindowTitleBarIcon(CONNECTION_STATE state)
 void TonmiraDialog::linkClosed()
 {
     // Told now, so that the heartbeat does not take the closing for a lost device.
-    if (auto* window = getMainWindow())
-        window->updateMidiConnection(false);
+    if (mainWindow != nullptr)
+        mainWindow->portsClosed();
 }
 
 void TonmiraDialog::linkChanging(bool up, bool lost)

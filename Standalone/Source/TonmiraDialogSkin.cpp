@@ -4,7 +4,6 @@
 #include "TonmiraDialog.h"
 
 #include "AboutDialog.h"
-#include "MainAppWindow.h"
 #include "Panels/BrowseDialog.h"
 #include "Panels/MixDialog.h"
 #include "Panels/SelectDialog.h"
@@ -262,8 +261,7 @@ void TonmiraDialog::enableLiveMode(bool on)
 {
     if (on)
     {
-        auto* window = getMainWindow();
-        if (window == nullptr || !window->isAudioDeviceOpen())
+        if (mainWindow == nullptr || !mainWindow->isAudioDeviceOpen())
         {
             ZELAlerts_Get().showMessage(ZELAlerts::Icon::Warning, {}, kNoAudioDevice);
             on = false;

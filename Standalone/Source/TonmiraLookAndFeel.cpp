@@ -1,6 +1,6 @@
 #include "TonmiraLookAndFeel.h"
 
-#include "MainAppWindow.h"
+#include "TonmiraNames.h"
 #include "TonmiraPalette.h"
 #include "UI/SkinManager.h"
 #include "UI/SkinModel.h"
@@ -93,7 +93,7 @@ juce::Typeface::Ptr TonmiraLookAndFeel::getTypefaceForFont(const juce::Font& fon
 
 bool TonmiraLookAndFeel::isMainWindow(const juce::Component& window)
 {
-    return window.getName() == MainAppWindow::kWindowName;
+    return window.getName() == kTonmiraWindowName;
 }
 
 void TonmiraLookAndFeel::readButton(const SkinValues& widget, DRAWABLEIMAGE_DATA& record, bool withDialogPlace) const
