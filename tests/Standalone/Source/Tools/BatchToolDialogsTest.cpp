@@ -983,22 +983,55 @@ TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHap
 }
 
 // The dumps a tool writes are for one model, and its header names it: IR2Syx's are for the device
-// connected as the window opens (a Stellix without one), Viv2Uza's and Ref IR Batch's always for a
-// Stellix.
+// verified as the window opens (a Stellix without one, and while the device on the line has not
+// said who it is: never a model 0 nor the records of the device before it), Viv2Uza's and Ref IR
+// Batch's always for a Stellix.
 TEST(BatchToolDialogsTest, TheHeaderNamesTheModelTheDumpsAreWrittenFor)
 {
+    enum class Link
+    {
+        None,
+        Verified,
+        NotYetIdentified,            // the ports open, its Who Am I unanswered
+        NotYetIdentifiedAfterAnother // as above, after a Vantor was verified and left
+    };
     const struct
     {
+        const char* what;
         uint8_t model;
-        bool connected;
+        Link link;
         const char* ir2Syx;
-    } cases[] = { { 3, true, "Vantor" }, { 6, true, "Corvane" }, { 7, true, "Stellix" }, { 3, false, "Stellix" } };
+    } cases[] = {
+        { "a Vantor verified", 3, Link::Verified, "Vantor" },
+        { "a Corvane verified", 6, Link::Verified, "Corvane" },
+        { "a Stellix verified", 7, Link::Verified, "Stellix" },
+        { "no device", 3, Link::None, "Stellix" },
+        { "a Corvane on the line, not yet identified", 6, Link::NotYetIdentified, "Stellix" },
+        { "a Corvane on the line after a Vantor, not yet identified", 6, Link::NotYetIdentifiedAfterAnother, "Stellix" },
+    };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(juce::String(c.model) + (c.connected ? " connected" : " not connected"));
-        DeviceLinkRig r(c.model);
-        if (c.connected)
+        SCOPED_TRACE(c.what);
+        DeviceLinkRig r(c.link == Link::NotYetIdentifiedAfterAnother ? ZELSysexMsg::MODEL_VANTOR : c.model);
+        if (c.link == Link::Verified)
             r.connect(DeviceLink_ConnectCommand(c.model));
+        if (c.link == Link::NotYetIdentified || c.link == Link::NotYetIdentifiedAfterAnother)
+        {
+            if (c.link == Link::NotYetIdentifiedAfterAnother)
+                r.connect(eCmdConnectVantor);
+            // The device on the line keeps its answer to Who Am I.
+            const int asked = r.device.receivedCount(SYSEX_WHO_AM_I);
+            r.device.addFault({ DeviceEmulator::Fault::Kind::Hold, SYSEX_WHO_AM_I });
+            r.choose(DeviceLink_ConnectCommand(c.model));
+            ASSERT_TRUE(r.tickUntil([&] {
+                if (r.comm->getRequestedDevice() == c.model)
+                    r.device.setModel(c.model);
+                return r.device.receivedCount(SYSEX_WHO_AM_I) > asked;
+            }));
+            r.tick();
+            ASSERT_TRUE(r.comm->isDeviceConnected());
+            ASSERT_FALSE(r.central->isDeviceVerified());
+        }
         const struct
         {
             int command;
