@@ -38,8 +38,11 @@ void fakeBrowser(const juce::File& folder, const juce::String& name, const juce:
     ASSERT_TRUE(program.setExecutePermission(true));
 }
 
-// The children of this process that have ended and not been reaped.
-int zombieChildren()
+// The children of this process that have ended and not been reaped and go by one of the names:
+// the shell is "sh" until it becomes the browser it found. Other children of the process are not
+// the browser's business (the framework asks gsettings for the desktop's theme as the first
+// window opens, and leaves it unreaped when it takes longer than 200 ms to answer).
+int zombieChildren(const juce::StringArray& names)
 {
     int zombies = 0;
     for (const auto& entry : juce::RangedDirectoryIterator(juce::File("/proc"), false, "*", juce::File::findDirectories))
@@ -47,8 +50,9 @@ int zombieChildren()
         // "pid (name) state ppid ...": the name may hold blanks and brackets; the rest follows
         // the last bracket.
         const auto stat = entry.getFile().getChildFile("stat").loadFileAsString();
+        const auto name = stat.fromFirstOccurrenceOf("(", false, false).upToLastOccurrenceOf(")", false, false);
         const auto rest = juce::StringArray::fromTokens(stat.fromLastOccurrenceOf(")", false, false).trim(), " ", "");
-        if (rest.size() > 1 && rest[0] == "Z" && rest[1].getIntValue() == (int) getpid())
+        if (rest.size() > 1 && rest[0] == "Z" && rest[1].getIntValue() == (int) getpid() && names.contains(name))
             ++zombies;
     }
     return zombies;
@@ -85,6 +89,9 @@ TEST(SystemWebBrowserTest, TheFirstBrowserFoundOpensTheDocumentAndTheShellIsReap
         for (const auto& [name, status] : c.browsers)
             fakeBrowser(bin.get(), name, c.taker != nullptr && juce::String(name) == c.taker ? record : folder.child("other.txt"),
                         status);
+        juce::StringArray shellNames { "sh" };
+        for (const auto& [name, status] : c.browsers)
+            shellNames.add(name);
         const ScopedPath path(bin.get());
         int answers = 0;
         bool opened = !c.opened;
@@ -95,7 +102,7 @@ TEST(SystemWebBrowserTest, TheFirstBrowserFoundOpensTheDocumentAndTheShellIsReap
         });
         ASSERT_TRUE(pumpMessagesUntil([&] { return answers > 0; })) << "no answer";
         EXPECT_EQ(opened, c.opened);
-        EXPECT_EQ(zombieChildren(), 0) << "the shell is left unreaped";
+        EXPECT_EQ(zombieChildren(shellNames), 0) << "the shell is left unreaped";
         if (c.taker != nullptr)
             EXPECT_EQ(record.loadFileAsString(), document.getFullPathName());
         else

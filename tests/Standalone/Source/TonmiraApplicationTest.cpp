@@ -1,9 +1,11 @@
 // The application object as it starts and ends, with the wiring it makes itself: the X event
 // wake, the windows' frames and the heartbeat around the main window built from the project's
-// skin. The application deletes the MIDI processing singleton as it ends, so a test of it is the
-// last in its test process (ctest runs each test in a process of its own).
+// skin. The application deletes the MIDI processing singleton as it ends, and a process makes
+// that singleton only once: each test runs the application in a child process of its own, as a
+// user's application has, so that the tests after it in this program keep theirs.
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 // The framework's X11 declarations come with its headers only when asked for first (after the
 // test framework, whose names Xlib's macros would take).
@@ -31,6 +33,9 @@
 #include "XClicks.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,13 +106,38 @@ struct ReturnReadInAFrame : juce::ComponentPeer::VBlankListener
     bool done = false, readIntoQueue = false;
     std::shared_ptr<Look> look = std::make_shared<Look>(); // shared with the messages posted
 };
-} // namespace
 
-// A level typed into a readout and ended with Return, where the Return is read from the X
-// connection by a frame's check for finished paints and nothing more comes from the server: the
-// application's own frame-end hook hands it to the readout at the end of that frame, and the plot
-// then shows the new mix.
-TEST(TonmiraApplicationTest, AReturnAFramesPaintCheckReadReachesThePlot)
+// Runs the scene in a child process (the test program started again for this test alone), which
+// ends without tearing anything down once the scene has. The child's failed checks are written to
+// its error output, which the test's failure shows.
+void inAProcessOfItsOwn(const std::function<void()>& scene)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::testing::TestPartResultArray results;
+            {
+                const ::testing::ScopedFakeTestPartResultReporter reporter(
+                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+                scene();
+            }
+            bool failed = false;
+            for (int i = 0; i < results.size(); ++i)
+                if (const auto& r = results.GetTestPartResult(i); r.failed())
+                {
+                    failed = true;
+                    std::fprintf(stderr, "%s:%d: %s\n", r.file_name() != nullptr ? r.file_name() : "?",
+                                 r.line_number(), r.message());
+                }
+            std::fflush(stderr);
+            std::_Exit(failed ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The scene of the test below, in the child process: the application started, two IRs loaded, a
+// level typed and the Return read in a frame.
+void frameCheckScene()
 {
     ShellTestRig shell;
     ScopedTempFolder files;
@@ -163,4 +193,14 @@ TEST(TonmiraApplicationTest, AReturnAFramesPaintCheckReadReachesThePlot)
     EXPECT_TRUE(pumpMessagesUntil([&] { return readout->getValue() == "-30.00 dB"; }, 5000)) << readout->getValue();
     EXPECT_DOUBLE_EQ(central.getSession()->getLevel(0), -30.0);
     EXPECT_TRUE(pumpMessagesUntil([&] { return onScreen(plotArea) != plotBefore; }, 5000)) << "the plot stayed";
+}
+} // namespace
+
+// A level typed into a readout and ended with Return, where the Return is read from the X
+// connection by a frame's check for finished paints and nothing more comes from the server: the
+// application's own frame-end hook hands it to the readout at the end of that frame, and the plot
+// then shows the new mix.
+TEST(TonmiraApplicationTest, AReturnAFramesPaintCheckReadReachesThePlot)
+{
+    inAProcessOfItsOwn(frameCheckScene);
 }
