@@ -5,11 +5,24 @@
 # manager, keys reach only the window that has the focus (or the one under the pointer when none
 # has it). The boxes of the device (EZ setup, the cab list, the capture's slot box) are opened
 # against the device emulator. Prints the table: window, how it closed, whether Ctrl+N reached the
-# main window.
+# main window; a failure prints the rows so far first.
 #   keyboard_focus.sh <Tonmira3> <x11shot> <snapshot folder>
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2" "$3" keyboard-focus
+
+# The whole script has 380 s, inside CTest's 420 s with the X server's start: every wait
+# shares this deadline, and a wait still waiting when it passes fails the test with the table.
+# (A pointer move or a focus that waits for X's answer is bounded on its own: 10 s.)
+E2E_DEADLINE=$((SECONDS + 380))
+RESULTS=()
+FAILED=0
+print_table() {
+    echo "--- the key press after each window closed: window, how it closed, reached the main window"
+    [ "${#RESULTS[@]}" -eq 0 ] && echo "(no window closed yet)"
+    [ "${#RESULTS[@]}" -eq 0 ] || printf '%s\n' "${RESULTS[@]}"
+}
+E2E_REPORT=print_table
 
 LOG="$WORK/device-log"
 LAYOUT="$WORK/layout.txt"
@@ -23,7 +36,8 @@ IR="$DATA/s32_mono_48k.wav"
 THREE_CHANNELS="$DATA/s16_3ch_48k.wav"
 
 # Every wait is for a condition, with a bound (20 s) that a machine busy with other work
-# does not reach; only a retry loop waits less before it tries again.
+# does not reach; only a retry loop waits less before it tries again. All of them end at the
+# script's deadline.
 shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
 closed() { ! shown "$1"; }
 
@@ -39,6 +53,7 @@ no_component() { [ -z "$(centre_of "$@")" ]; }
 click_on() {  # click_on <path regex> [width]
     local at _
     for _ in $(seq 1 200); do
+        e2e_in_time "'$1' in the layout"
         at=$(centre_of "$@")
         [ -n "$at" ] && break
         sleep 0.1
@@ -46,7 +61,7 @@ click_on() {  # click_on <path regex> [width]
     [ -n "$at" ] || fail "no '$1' in the layout"
     CLICKED_AT=$at
     # shellcheck disable=SC2086
-    xdotool mousemove --sync $at
+    timeout 10 xdotool mousemove --sync $at
     sleep 0.15 # the window sees the pointer arrive before the press
     xdotool click 1
 }
@@ -89,9 +104,6 @@ load_ir() {
     sleep 0.5
 }
 
-RESULTS=()
-FAILED=0
-
 # The next key press after a window closed: Ctrl+N, with the pointer away, asks about the
 # unsaved changes; Escape then leaves the session as it is. A key that went nowhere is
 # recorded, and the main window is given the focus for the next row.
@@ -107,7 +119,7 @@ ctrl_n_reaches_main() {  # ctrl_n_reaches_main <window> <how it closed> [what we
         sleep 0.3
     else
         FAILED=1
-        xdotool windowfocus --sync "$main" 2>/dev/null || true
+        timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null || true
     fi
     RESULTS+=("$(printf '%-30s %-14s %s' "$1" "$2" "$reached${3:+ ($3)}")")
 }
@@ -240,7 +252,7 @@ if ! e2e_until 50 test ! -s "$CHOOSER"; then
     reached=no
     FAILED=1
     : >"$CHOOSER"
-    xdotool windowfocus --sync "$main"
+    timeout 10 xdotool windowfocus --sync "$main"
     load_ir
 fi
 RESULTS+=("$(printf '%-30s %-14s %s' "unsaved-changes question" "Don't Save" "$reached (Ctrl+1, as New went on)")")
@@ -312,7 +324,7 @@ for how in CabSlotSelectComponent/CancelButton Escape close CabSlotSelectCompone
     if ! e2e_until 30 closed '^IR Capture$'; then
         capture=no
         FAILED=1
-        xdotool windowfocus --sync "$(xdotool search --name '^IR Capture$' | head -n 1)"
+        timeout 10 xdotool windowfocus --sync "$(xdotool search --name '^IR Capture$' | head -n 1)"
         xdotool key Escape
         e2e_until 200 closed '^IR Capture$' || fail "the IR Capture window did not close"
     fi
@@ -323,6 +335,6 @@ for how in CabSlotSelectComponent/CancelButton Escape close CabSlotSelectCompone
 done
 close_by "IR Capture" Escape
 
-printf '%s\n' "${RESULTS[@]}"
 [ "$FAILED" -eq 0 ] || fail "a key press after a window closed did not reach where it belongs"
-echo "keyboard focus: passed"
+print_table
+echo "keyboard focus: passed (${SECONDS}s)"

@@ -15,7 +15,10 @@
 #     it would take them (its drop highlight), or "-" for a target that shows nothing
 #   e2e_colour_at <x> <y>: the colour of one screen point, "#RRGGBB"
 #   e2e_above <window> <owner> <what>: fails unless the window stands above its owner on the screen
-#   fail <message>: prints the message and the application's output, ends with status 1
+#   fail <message>: prints the message and the application's output, ends with status 1; first the
+#     script's own report, when it names one in E2E_REPORT (a function)
+#   E2E_DEADLINE: when set (a value of $SECONDS), a wait of these helpers still waiting then fails
+#     the test (e2e_in_time), so that a script ends before CTest's limit, with its report
 
 TITLE='Orvane Audio Systems - Tonmira 3'
 
@@ -37,6 +40,7 @@ e2e_cleanup() {
 }
 
 fail() {
+    [ -n "${E2E_REPORT:-}" ] && "$E2E_REPORT"
     echo "FAIL ($NAME): $*"
     echo "--- windows on the display"
     xdotool search --name '.' 2>/dev/null | while read -r w; do echo "$w '$(xdotool getwindowname "$w" 2>/dev/null)'"; done
@@ -50,9 +54,16 @@ e2e_start() {
     APP_PIDS="${APP_PIDS:-} $APP_PID"
 }
 
+# Fails once E2E_DEADLINE has passed, naming what was being waited for.
+e2e_in_time() {  # e2e_in_time <what>
+    [ -z "${E2E_DEADLINE:-}" ] || [ "$SECONDS" -lt "$E2E_DEADLINE" ] \
+        || fail "out of time (${SECONDS}s): the test's deadline passed while waiting for: $*"
+}
+
 e2e_window() {
     local title=$1 tenths=${2:-100} wid="" _
     for _ in $(seq 1 "$tenths"); do
+        e2e_in_time "a window '$title'"
         wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1)
         [ -n "$wid" ] && { echo "$wid"; return 0; }
         sleep 0.1
@@ -78,6 +89,7 @@ e2e_until() {
     local tenths=$1 _
     shift
     for _ in $(seq 1 "$tenths"); do
+        e2e_in_time "$*"
         "$@" && return 0
         sleep 0.1
     done
