@@ -32,6 +32,18 @@
 #include "WorkerTestFiles.h"
 #include "XClicks.h"
 
+// Under AddressSanitizer the child looks for leaks itself before it ends (below).
+#if defined(__SANITIZE_ADDRESS__)
+  #define TONMIRA_CHILD_LEAK_CHECK 1
+#elif defined(__has_feature)
+  #if __has_feature(address_sanitizer)
+    #define TONMIRA_CHILD_LEAK_CHECK 1
+  #endif
+#endif
+#ifdef TONMIRA_CHILD_LEAK_CHECK
+  #include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,32 +119,39 @@ struct ReturnReadInAFrame : juce::ComponentPeer::VBlankListener
     std::shared_ptr<Look> look = std::make_shared<Look>(); // shared with the messages posted
 };
 
-// Runs the scene in a child process (the test program started again for this test alone), which
-// ends without tearing anything down once the scene has. The child's failed checks are written to
-// its error output, which the test's failure shows.
+// The child's side: runs the scene with its checks recorded, writes the failed ones to the error
+// output and ends at once, without tearing anything down; under AddressSanitizer it first looks
+// for what the scene leaked, as a process's exit would.
+[[noreturn]] void runSceneAndEnd(const std::function<void()>& scene)
+{
+    ::testing::TestPartResultArray results;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        scene();
+    }
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i)
+        if (const auto& r = results.GetTestPartResult(i); r.failed())
+        {
+            failed = true;
+            std::fprintf(stderr, "%s:%d: %s\n", r.file_name() != nullptr ? r.file_name() : "?", r.line_number(),
+                         r.message());
+        }
+#ifdef TONMIRA_CHILD_LEAK_CHECK
+    if (__lsan_do_recoverable_leak_check() != 0)
+        failed = true; // the report is on the error output
+#endif
+    std::fflush(stderr);
+    std::_Exit(failed ? 1 : 0);
+}
+
+// Runs the scene in a child process (the test program started again for this test alone); the
+// child's failed checks are part of the test's failure.
 void inAProcessOfItsOwn(const std::function<void()>& scene)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ::testing::TestPartResultArray results;
-            {
-                const ::testing::ScopedFakeTestPartResultReporter reporter(
-                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-                scene();
-            }
-            bool failed = false;
-            for (int i = 0; i < results.size(); ++i)
-                if (const auto& r = results.GetTestPartResult(i); r.failed())
-                {
-                    failed = true;
-                    std::fprintf(stderr, "%s:%d: %s\n", r.file_name() != nullptr ? r.file_name() : "?",
-                                 r.line_number(), r.message());
-                }
-            std::fflush(stderr);
-            std::_Exit(failed ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runSceneAndEnd(scene), ::testing::ExitedWithCode(0), "");
 }
 
 // The scene of the test below, in the child process: the application started, two IRs loaded, a
