@@ -1,10 +1,12 @@
 #include "CommunicatorScenes.h"
 #include "DeviceLinkRig.h"
 #include "IRFileParser.h"
+#include "MessagePump.h"
 #include "RepaintCounter.h"
 #include "TonmiraLookAndFeel.h"
 #include "TonmiraProcessing.h"
 #include "TonmiraSession.h"
+#include "XClicks.h"
 
 #include <optional>
 
@@ -626,6 +628,15 @@ TEST(TonmiraDialogDeviceTest, IdleTicksWithAVerifiedDeviceRepaintNothing)
     ASSERT_TRUE(DeviceLinkRig::chooseFromOpenMenu(0));
     ASSERT_TRUE(rig.tickUntil([&] { return rig.central->isDeviceVerified(); }));
     rig.tickUntilQuiet();
+    // The real pointer rests outside the window. Where an earlier test of the program left it, the
+    // window may have opened under it, and a label it enters lights up: no tick's doing.
+    auto* peer = rig.window->getPeer();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(movePointerFromAnotherClient((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle(), -40, -40));
+    ASSERT_TRUE(pumpMessagesUntil([&] {
+        auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+        return under == nullptr || !(under == rig.window.get() || rig.window->isParentOf(under));
+    }));
     runPendingMessages();
     auto* counter = new RepaintCounter(*rig.window); // owned by the window from here on
     runPendingMessages();
