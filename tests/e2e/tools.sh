@@ -288,12 +288,20 @@ drop_folder() {  # drop_folder <title> <box> <folder or file>
     drop_until "^$1/$2\$" - "shows_text '^$1/$2\$' && [ \"\$(box_look '^$1/$2\$')\" != '$before' ]" "$3"
 }
 
-# A batch of many files: running (only Cancel enabled; screenshot), then Cancel: the action button
-# comes back, some files but not all were written, and each is whole (checked by the caller).
-run_and_cancel() {  # run_and_cancel <title> <action> <shot name>
+# Whether a file matching the name lies under the folder.
+has_output() {  # has_output <folder> <name pattern>
+    [ -n "$(find "$1" -name "$2" -print -quit 2>/dev/null)" ]
+}
+
+# A batch of many files: running (only Cancel enabled; screenshot), then, once its first output
+# is on disk, Cancel: the action button comes back, some files but not all were written, and each
+# is whole (checked by the caller). Cancel works from the first moment, while the batch still
+# searches its source folder too; a Cancel that came then would rightly write nothing.
+run_and_cancel() {  # run_and_cancel <title> <action> <shot name> <output folder> <output name pattern>
     local action="^$1/$2\$" cancel="^$1/cancel\$"
     click_until "$action" looks_enabled "$cancel" || die "$1 did not start"
     e2e_shot "$tool" "$3-running" >/dev/null
+    e2e_until 600 has_output "$4" "$5" || die "$1 wrote nothing in a minute"
     click_until "$cancel" looks_enabled "$action" || die "Cancel did not stop $1"
 }
 
@@ -323,7 +331,7 @@ python3 -c 'import os, shutil, sys
 os.makedirs(sys.argv[2])
 for i in range(1500): shutil.copyfile(sys.argv[1], "%s/d%d.syx" % (sys.argv[2], i))' "$irs/Room A_L.syx" "$bulk"
 drop_folder IR2Syx sourceDirTextBox "$bulk"
-run_and_cancel IR2Syx convert ir2syx
+run_and_cancel IR2Syx convert ir2syx "$irsOut/SYX" 'd*.syx'
 n=$(find "$irsOut/SYX" -name 'd*.syx' | wc -l)
 [ "$n" -gt 0 ] && [ "$n" -lt 1500 ] || die "the cancelled IR2Syx batch wrote $n of 1500 dumps"
 # Each dump written is whole (its size; the last one unpacked), and no temporary file is left.
@@ -373,7 +381,7 @@ make_bulk "$bulkWav" 1500
 make_bulk "$bulkInv" 6000
 drop_folder 'IR Phase Invert' sourceDirTextBox "$bulkInv"
 drop_folder 'IR Phase Invert' destDirTextBox "$invOut2"
-run_and_cancel 'IR Phase Invert' invert irphaseinvert
+run_and_cancel 'IR Phase Invert' invert irphaseinvert "$invOut2" '*.wav'
 n=$(find "$invOut2" -name '*.wav' | wc -l)
 [ "$n" -gt 0 ] && [ "$n" -lt 6000 ] || die "the cancelled IR Phase Invert batch wrote $n of 6000 copies"
 [ "$(find "$invOut2" -type f -size -3044c | wc -l)" -eq 0 ] || die "a copy is shorter than its source"
@@ -409,7 +417,7 @@ for f in "SYX/Mono.syx" "SYX/sub/Stereo_L.syx" "SYX/sub/Stereo_R.syx" "SYX/sub/R
     "$INSPECT" "$refOut/$f" | grep -qx "name $(basename "$f" .syx)" || die "$f: $("$INSPECT" "$refOut/$f" | grep '^name')"
 done
 drop_folder 'Ref IR Batch' sourceDirTextBox "$bulkWav"
-run_and_cancel 'Ref IR Batch' convert refirbatch
+run_and_cancel 'Ref IR Batch' convert refirbatch "$refOut/SYX" 'bulk*.syx'
 n=$(find "$refOut/SYX" -name 'bulk*.syx' | wc -l)
 [ "$n" -gt 0 ] && [ "$n" -lt 1500 ] || die "the cancelled Ref IR Batch wrote $n of 1500 dumps"
 close_window "$tool" '^Ref IR Batch$'
