@@ -84,10 +84,13 @@ box=$(e2e_window '^Error$' 50) || fail "Help > IR Capture Guide without a browse
 e2e_shot "$box" no-browser-for-the-guide >/dev/null
 zombies=$(ps -o pid=,stat=,comm= --ppid "$APP_PID" | awk '$2 ~ /^Z/ && $3 == "sh"')
 [ -z "$zombies" ] || fail "the application leaves the shell unreaped: $zombies"
+# Return is typed as a keyboard types it, into the box once it has the focus: a key sent to the
+# box's window out of band (key --window) was seen to reach the application after the click that
+# follows on a busy machine, and closed the About box that click opened.
 for i in $(seq 1 50); do
     box=$(xdotool search --name '^Error$' 2>/dev/null | tail -n 1)
     [ -z "$box" ] && break
-    [ $((i % 10)) -eq 1 ] && { xdotool key --window "$box" Return 2>/dev/null || true; }
+    [ $((i % 10)) -eq 1 ] && { xdotool windowfocus --sync "$box" key Return 2>/dev/null || true; }
     sleep 0.1
 done
 e2e_no_window '^Error$'
