@@ -298,6 +298,10 @@ choose_in_capture() {  # choose_in_capture <label> <request regex> <keys...>
         xdotool key "$@"
         e2e_until 30 grep -qE "$line" "$LOG/requests.log" && return 0
     done
+    echo "--- the last requests the device was sent"
+    tail -n 8 "$LOG/requests.log"
+    echo "--- the IR Capture window's controls (x y width height shown path)"
+    grep ' IR Capture/' "$LAYOUT" | head -n 40
     fail "'$label' sent nothing"
 }
 choose_in_capture IRCaptureModeLabel "^40 07 00$" Down Return
