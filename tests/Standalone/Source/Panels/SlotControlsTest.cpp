@@ -446,11 +446,24 @@ TEST(SlotControlsTest, TheFileDecidesTheNameRulesInAnyCaseAndTheHoverLookFollows
         EXPECT_EQ(label.isEditableOnDoubleClick(), renamable);
         EXPECT_EQ(label.HasMouseOverLook(), renamable);
 
+        // The real pointer goes where the test's mouse goes: the window opened under the pointer's
+        // first place, and the server's late word of it (on a slow machine, after the test's own
+        // move) would take the mouse off the name.
+        auto* peer = label.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const auto window = reinterpret_cast<unsigned long>(peer->getNativeHandle());
+        const auto centre = label.getLocalBounds().getCentre();
+        const auto inWindow = peer->getComponent().getLocalPoint(&label, centre);
+        ASSERT_TRUE(movePointerFromAnotherClient(window, inWindow.x, inWindow.y));
+        ASSERT_TRUE(pumpMessagesUntil([&] {
+            return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() == &label;
+        }));
         PeerDriver mouse(label);
-        mouse.move(label.getLocalBounds().getCentre());
+        mouse.move(centre);
         runPendingMessages();
         const auto corner = label.createComponentSnapshot(label.getLocalBounds()).getPixelAt(label.getWidth() - 2, 2);
         EXPECT_EQ(corner == hoverBackground, renamable) << corner.toString();
+        ASSERT_TRUE(movePointerFromAnotherClient(window, -40, -40));
         mouse.move({ -20, -20 });
 
         auto* editor = openNameEditor(r, 0);
