@@ -485,7 +485,86 @@ juce::AlertWindow* TonmiraLookAndFeel::createAlertWindow(const juce::String& tit
                                                           message, button1, button2, button3, iconType, numButtons,
                                                           associatedComponent);
     alert->getProperties().set(kAlertMessage, message);
+    placeBoxWindow(*alert);
     return alert;
+}
+
+namespace
+{
+// Asks again for the place a box chose whenever its window reports another, until the box has
+// the keyboard focus (the window manager has framed, placed and shown it by then), the user
+// presses the mouse on it, or it goes. Its own requests are not answers.
+class BoxPlaceKeeper final : private juce::ComponentListener,
+                             private juce::MouseListener,
+                             private juce::FocusChangeListener
+{
+public:
+    explicit BoxPlaceKeeper(juce::Component& b) : box(b), place(b.getBounds())
+    {
+        box.addComponentListener(this);
+        box.addMouseListener(this, true);
+        juce::Desktop::getInstance().addFocusChangeListener(this);
+    }
+
+private:
+    void componentMovedOrResized(juce::Component&, bool, bool) override
+    {
+        if (!asking)
+            askAgain();
+    }
+    void globalFocusChanged(juce::Component* focused) override
+    {
+        if (focused != &box && !box.isParentOf(focused))
+            return;
+        askAgain();
+        finish();
+    }
+    void componentBeingDeleted(juce::Component&) override { finish(); }
+    void mouseDown(const juce::MouseEvent&) override { finish(); }
+
+    void askAgain()
+    {
+        // A window manager that keeps placing it elsewhere has the last word.
+        if (box.getBounds() == place || asked == kMaxAsks)
+            return;
+        ++asked;
+        const juce::ScopedValueSetter<bool> inRequest(asking, true);
+        box.setBounds(place);
+    }
+
+    void finish()
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener(this);
+        box.removeComponentListener(this);
+        box.removeMouseListener(this);
+        delete this;
+    }
+
+    static constexpr int kMaxAsks = 4;
+    juce::Component& box;
+    const juce::Rectangle<int> place;
+    bool asking = false;
+    int asked = 0;
+};
+} // namespace
+
+void TonmiraLookAndFeel::placeBoxWindow(juce::Component& box)
+{
+    auto* peer = juce::ComponentPeer::getPeerFor(&box);
+    if (peer == nullptr || box.isVisible())
+        return;
+    const auto flags = peer->getStyleFlags();
+    box.removeFromDesktop();
+    box.addToDesktop(flags);
+    // The framework's first paint of a window asks for the window's place once more, as the box
+    // has it then: after a passing place from the window manager, that would be the screen's
+    // corner. The first paint comes now, while the box has the place it chose.
+    if (auto* remade = juce::ComponentPeer::getPeerFor(&box))
+    {
+        remade->repaint(box.getLocalBounds());
+        remade->performAnyPendingRepaintsNow();
+    }
+    new BoxPlaceKeeper(box);
 }
 
 juce::Font TonmiraLookAndFeel::getAlertWindowTitleFont()

@@ -133,6 +133,15 @@ public:
     static constexpr const char* kBusyBarProperty = "tonmiraBusy";
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font&) override;
 
+    // Readies a box's native window once the box has its size and place, before it is shown.
+    // A box lays itself out as its parts are added, while its native window already exists, and
+    // a window manager that takes the window before the last of those requests has passed keeps
+    // an earlier size (a box cut off above its buttons): the window is made again, with the
+    // box's size and place. A window manager may also report a passing place as it frames the
+    // window (the screen's corner) and never report the one it then gives: the box asks for its
+    // place again whenever the window reports another, until the user takes it with the mouse.
+    static void placeBoxWindow(juce::Component& box);
+
     // The painted text-button look, called by drawButtonBackground.
     void drawPaintedButton(juce::Graphics&, juce::Rectangle<float> area);
 

@@ -1,4 +1,5 @@
 #include "TonmiraSessionOpener.h"
+#include "TonmiraLookAndFeel.h"
 
 #include "Panels/IRImportNotification.h"
 #include "ZELAlerts.h"
@@ -179,6 +180,7 @@ void TonmiraSessionOpener::start()
     juce::MouseCursor::showWaitCursor();
     searchBox = std::make_unique<juce::AlertWindow>(kSearchTitle, kSearchText, juce::MessageBoxIconType::NoIcon);
     searchBox->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    TonmiraLookAndFeel::placeBoxWindow(*searchBox);
     worker = std::make_unique<SearchWorker>(*this, search, searchedNames, searchFolders);
     worker->startWorker();
     juce::WeakReference<TonmiraSessionOpener> self(this);

@@ -72,3 +72,27 @@ bool movePointerFromAnotherClient(unsigned long window, int x, int y)
 {
     return fromAnotherClient([&](::Display* other) { XWarpPointer(other, None, window, 0, 0, 0, 0, x, y); });
 }
+
+bool moveWindowFromAnotherClient(unsigned long window, int x, int y, int width, int height)
+{
+    return fromAnotherClient([&](::Display* other) {
+        XMoveResizeWindow(other, window, x, y, (unsigned) width, (unsigned) height);
+    });
+}
+
+bool windowPlaceFromAnotherClient(unsigned long window, XWindowPlace& place)
+{
+    bool known = false;
+    const bool opened = fromAnotherClient([&](::Display* other) {
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        if (XGetGeometry(other, window, &root, &x, &y, &width, &height, &border, &depth) == 0)
+            return;
+        if (XTranslateCoordinates(other, window, root, 0, 0, &x, &y, &child) == 0)
+            return;
+        place = { x, y, (int) width, (int) height };
+        known = true;
+    });
+    return opened && known;
+}

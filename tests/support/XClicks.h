@@ -17,3 +17,18 @@ bool movePointerFromAnotherClient(unsigned long window, int x, int y);
 
 // A client message of a type no program knows: X traffic for the window, and nothing more.
 bool nudgeFromAnotherClient(unsigned long window);
+
+// Moves and sizes the window as a window manager may while it frames and places it: its top left
+// at (x, y) of the screen, width by height.
+bool moveWindowFromAnotherClient(unsigned long window, int x, int y, int width, int height);
+
+// Where the window is on the screen and its size, as the X server has them now.
+struct XWindowPlace
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const XWindowPlace& o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+bool windowPlaceFromAnotherClient(unsigned long window, XWindowPlace& place);

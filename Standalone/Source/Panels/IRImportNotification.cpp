@@ -1,4 +1,5 @@
 #include "IRImportNotification.h"
+#include "TonmiraLookAndFeel.h"
 
 namespace
 {
@@ -212,6 +213,7 @@ void IRImportNotification::show(const juce::Array<IR_DATA*>& records, IR_IMPORT_
 
     // The window belongs to this callback; closeAll() may delete it first, and then nothing
     // more happens.
+    TonmiraLookAndFeel::placeBoxWindow(*window);
     juce::Component::SafePointer<Window> shown(window.release());
     shown->enterModalState(true, juce::ModalCallbackFunction::create([shown, choices, kind, then](int result) {
                                if (shown == nullptr)

@@ -11,6 +11,7 @@
 #include "SkinTestSupport.h"
 #include "UI/SkinManager.h"
 #include "WindowProbes.h"
+#include "XClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,64 @@ TEST(WindowLookTest, AlertBoxesHaveATitleABorderRoundCornersAndFullWidthText)
             inLine = ink;
         }
         EXPECT_EQ(lines, 2) << "the title and the text, each on one line";
+    }
+}
+
+// A window manager that frames a box may report a passing place or an earlier size for its window
+// (the screen's corner; the size before the box's buttons were added) and never report the one
+// it then gives. The box asks again for its own, so that it shows where and as large as it was
+// laid out; once it has the keyboard focus, a place the window manager gives it (the user moving
+// it) is its own.
+TEST(WindowLookTest, ABoxShowsAtItsOwnPlaceAndSizeWhateverItsWindowWasToldBeforeItShowed)
+{
+    ShellTestRig rig;
+    MainAppWindow window;
+    auto& lookAndFeel = *window.getCentralComponent()->getLookAndFeel();
+    struct Case
+    {
+        const char* name;
+        std::function<XWindowPlace(const XWindowPlace&)> told;
+    };
+    const Case cases[] = {
+        { "the screen's corner", [](XWindowPlace p) { return XWindowPlace { 0, 0, p.width, p.height }; } },
+        { "an earlier size", [](XWindowPlace p) { return XWindowPlace { p.x, p.y + 24, p.width, p.height - 48 }; } },
+        { "both", [](XWindowPlace p) { return XWindowPlace { 0, 0, p.width, p.height - 48 }; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<juce::AlertWindow> box(lookAndFeel.createAlertWindow(
+            "Warning", "Do you want to save the changes to this session?", "Save", "Don't Save", "Cancel",
+            juce::MessageBoxIconType::WarningIcon, 3, nullptr));
+        ASSERT_NE(box, nullptr);
+        auto* peer = box->getPeer();
+        ASSERT_NE(peer, nullptr);
+        const auto handle = (unsigned long) (juce::pointer_sized_int) peer->getNativeHandle();
+        const auto own = box->getScreenBounds();
+        const XWindowPlace ownPlace { own.getX(), own.getY(), own.getWidth(), own.getHeight() };
+        XWindowPlace now;
+        ASSERT_TRUE(windowPlaceFromAnotherClient(handle, now));
+        ASSERT_EQ(now, ownPlace) << "the window is made at the box's place and size";
+
+        const auto told = c.told(ownPlace);
+        ASSERT_TRUE(moveWindowFromAnotherClient(handle, told.x, told.y, told.width, told.height));
+        // The box hears of it, and its window comes back.
+        EXPECT_TRUE(pumpMessagesUntil([&] {
+            return windowPlaceFromAnotherClient(handle, now) && now == ownPlace && box->getScreenBounds() == own;
+        }, 10000)) << "the window is at " << now.x << "," << now.y << " " << now.width << "x" << now.height;
+
+        box->setVisible(true);
+        box->toFront(true);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return box->hasKeyboardFocus(true); }));
+        runPendingMessages();
+        EXPECT_TRUE(windowPlaceFromAnotherClient(handle, now) && now == ownPlace);
+
+        // Shown and focused, the box goes where its window is moved.
+        const XWindowPlace moved { ownPlace.x + 40, ownPlace.y + 30, ownPlace.width, ownPlace.height };
+        ASSERT_TRUE(moveWindowFromAnotherClient(handle, moved.x, moved.y, moved.width, moved.height));
+        EXPECT_TRUE(pumpMessagesUntil([&] { return box->getScreenBounds().getPosition() == juce::Point<int>(moved.x, moved.y); }));
+        runPendingMessages();
+        EXPECT_TRUE(windowPlaceFromAnotherClient(handle, now) && now == moved) << "the box stays where it was moved";
     }
 }
 
