@@ -514,6 +514,7 @@ struct TABLE_TOOL
     const char* good;    // the good IR of every case
     const char* kindExt; // the extension the pipe and the oversized file take
 };
+void PrintTo(const TABLE_TOOL& tool, std::ostream* os) { *os << tool.title; }
 const TABLE_TOOL kTableTools[] = {
     { eCmdViv2Uza, "Viv2Uza", "converted", "Good.wav", "wav" },
     { eCmdIr2Syx, "IR2Syx", "converted", "Good.syx", "syx" },
@@ -614,373 +615,385 @@ ROW expectedRow(const TABLE_TOOL& tool, int c)
 }
 } // namespace
 
-TEST(BatchToolDialogsTest, EveryToolOverEveryFaultWritesWholeFilesAndSaysWhatHappened)
+// One test a tool: each runs within the test program's time limit also where the threads are
+// checked, and the tools run side by side.
+class BatchToolFaultTable : public ::testing::TestWithParam<TABLE_TOOL>
 {
-    for (const auto& tool : kTableTools)
-        for (int c = 0; c < kCases; ++c)
+};
+
+TEST_P(BatchToolFaultTable, EveryFaultWritesWholeFilesAndSaysWhatHappened)
+{
+    const auto& tool = GetParam();
+    for (int c = 0; c < kCases; ++c)
+    {
+        SCOPED_TRACE(juce::String(tool.title) + ", " + kCaseNames[c]);
+        FAULTS faults;
+        ToolRig r;
+        auto* window = r.open(tool.command);
+        ASSERT_NE(window, nullptr);
+        const auto in = r.files.child("in"), out = r.files.child("out"), desktop = r.files.child("desktop");
+        ASSERT_TRUE(in.createDirectory() && out.createDirectory());
+
+        // The good IR of the tool and the input of the case.
+        const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) { return writeBytes(in.getChildFile(name), bytes); };
+        const auto dump = [](const juce::String& name, bool quelvar) { return WorkerTestIrFiles::cabDump(7, name, quelvar); };
+        ASSERT_TRUE(juce::String(tool.good).endsWith(".wav") ? writeWav(in.getChildFile(tool.good), { decayingIr(500) })
+                                                             : write(tool.good, dump("Good", false)));
+        std::unique_ptr<ScopedFailingWrite> failing;
+        switch (c)
         {
-            SCOPED_TRACE(juce::String(tool.title) + ", " + kCaseNames[c]);
-            FAULTS faults;
-            ToolRig r;
-            auto* window = r.open(tool.command);
-            ASSERT_NE(window, nullptr);
-            const auto in = r.files.child("in"), out = r.files.child("out"), desktop = r.files.child("desktop");
-            ASSERT_TRUE(in.createDirectory() && out.createDirectory());
-
-            // The good IR of the tool and the input of the case.
-            const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) { return writeBytes(in.getChildFile(name), bytes); };
-            const auto dump = [](const juce::String& name, bool quelvar) { return WorkerTestIrFiles::cabDump(7, name, quelvar); };
-            ASSERT_TRUE(juce::String(tool.good).endsWith(".wav") ? writeWav(in.getChildFile(tool.good), { decayingIr(500) })
-                                                                 : write(tool.good, dump("Good", false)));
-            std::unique_ptr<ScopedFailingWrite> failing;
-            switch (c)
+            case cutWav:
             {
-                case cutWav:
-                {
-                    ASSERT_TRUE(writeWav(in.getChildFile("Cut.wav"), { decayingIr(900), decayingIr(900, -0.5f) }, 48000.0, 16));
-                    auto bytes = bytesOf(in.getChildFile("Cut.wav"));
-                    bytes.resize(bytes.size() - 1802); // 450 frames and half of one gone
-                    ASSERT_TRUE(write("Cut.wav", bytes));
-                    break;
-                }
-                case lockedFolder:
-                    ASSERT_TRUE(writeWav(in.getChildFile("locked/Hidden.wav"), { decayingIr(100) }));
-                    ASSERT_TRUE(write("locked/Hidden.syx", dump("Hidden", false)));
-                    ASSERT_EQ(::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0), 0);
-                    // As a user without rights sees it, also where the tests run with every right.
-                    faults.lockedFolder = in.getChildFile("locked");
-                    ZELFile_SetFaultInjector(&faults);
-                    break;
-                case lockedFile:
-                {
-                    const auto locked = in.getChildFile(juce::String("Locked.") + tool.kindExt);
-                    ASSERT_TRUE(locked.hasFileExtension("wav") ? writeWav(locked, { decayingIr(100) })
-                                                               : writeBytes(locked, dump("Locked", false)));
-                    ASSERT_EQ(::chmod(locked.getFullPathName().toRawUTF8(), 0), 0);
-                    faults.lockedFile = locked;
-                    ZELFile_SetFaultInjector(&faults);
-                    break;
-                }
-                case pipeFile:
-                    ASSERT_EQ(::mkfifo(in.getChildFile(juce::String("Pipe.") + tool.kindExt).getFullPathName().toRawUTF8(), 0600), 0);
-                    break;
-                case oversized:
-                {
-                    // Sparse: the size is all that counts.
-                    juce::FileOutputStream huge(in.getChildFile(juce::String("Huge.") + tool.kindExt));
-                    ASSERT_TRUE(huge.openedOk());
-                    ASSERT_TRUE(huge.setPosition(juce::String(tool.kindExt) == "wav" ? 64 * 1024 * 1024 : 256 * 1024));
-                    huge.writeByte(0);
-                    break;
-                }
-                case readOnlyDestination:
-                    ASSERT_EQ(::chmod(out.getFullPathName().toRawUTF8(), 0555), 0);
-                    failing = std::make_unique<ScopedFailingWrite>(eZELFileStageOpenTemp);
-                    break;
-                case ownPair:
-                case pairRunAgain:
-                {
-                    // Save Mix to File's pair of one mix: the dump and the .ir file.
-                    BatchToolTree::SessionEngine session;
-                    session.load(0, in.getChildFile(tool.good));
-                    ASSERT_TRUE(write("Mix.syx", session.exportMix(eOutputFormatStandard, 7, "Mix")));
-                    juce::MemoryBlock ir;
-                    std::vector<double> samples(16384, 0.0);
-                    session.session->copyIrBuff(0, eIrBuffProcessed, samples.data(), 16384);
-                    ASSERT_TRUE(IR_EncodeIrFile("Mix", samples.data(), false, ir));
-                    ASSERT_TRUE(in.getChildFile("Mix.ir").replaceWithData(ir.getData(), ir.getSize()));
-                    break;
-                }
-                case ownQuelvarPair:
-                case ownQuelvarPairForQuelvar:
-                {
-                    // Save Mix to File's pair of one mix in Quelvar, written by the application's writers.
-                    BatchToolTree::SessionEngine session;
-                    session.load(0, in.getChildFile(tool.good));
-                    ASSERT_TRUE(session.saveMixToFile(eOutputFormatQuelvar, 7, "Mix", in.getChildFile("Mix.syx")));
-                    break;
-                }
-                case quelvarForStandard: ASSERT_TRUE(write("Q.syx", dump("Q", true))); break;
-                case logNotWritable:
-                    // Where the log should go, a file: no line of it can be written.
-                    ASSERT_TRUE(writeBytes(desktop, { 'x' }));
-                    ASSERT_EQ(::mkfifo(in.getChildFile(juce::String("Pipe.") + tool.kindExt).getFullPathName().toRawUTF8(), 0600), 0);
-                    break;
-                case cancelPastUnreadFolder:
-                    ASSERT_TRUE(write("locked/Hidden.syx", dump("Hidden", false)));
-                    ASSERT_EQ(::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0), 0);
-                    faults.lockedFolder = in.getChildFile("locked");
-                    break;
-                case fullDestination:
-                case destinationMoved:
-                    if (c == fullDestination)
-                        faults.fullFolder = out;
-                    else
-                    {
-                        faults.movedFolder = out;
-                        faults.movedTo = r.files.child("moved");
-                    }
-                    ZELFile_SetFaultInjector(&faults);
-                    [[fallthrough]];
-                case cancelMidRun:
-                case destinationGone:
-                    for (const char* name : { "A", "B", "C", "D" })
-                        ASSERT_TRUE(writeWav(in.getChildFile(juce::String(name) + ".wav"), { decayingIr(300) })
-                                    && write((juce::String(name) + ".syx").toRawUTF8(), dump(name, false)));
-                    // One kind of the four per tool: WAV files or dumps.
-                    for (const char* name : { "A", "B", "C", "D" })
-                        in.getChildFile(juce::String(name) + (tool.command == eCmdIr2Syx ? ".wav" : ".syx")).deleteFile();
-                    break;
-                default: break;
+                ASSERT_TRUE(writeWav(in.getChildFile("Cut.wav"), { decayingIr(900), decayingIr(900, -0.5f) }, 48000.0, 16));
+                auto bytes = bytesOf(in.getChildFile("Cut.wav"));
+                bytes.resize(bytes.size() - 1802); // 450 frames and half of one gone
+                ASSERT_TRUE(write("Cut.wav", bytes));
+                break;
             }
-
-            const juce::Time longAgo(2001, 0, 1, 0, 0);
-            // The window as the user sets it up: the format (Standard unless the case says Quelvar),
-            // the folders, the reference.
-            const auto run = [&](auto& dialog)
+            case lockedFolder:
+                ASSERT_TRUE(writeWav(in.getChildFile("locked/Hidden.wav"), { decayingIr(100) }));
+                ASSERT_TRUE(write("locked/Hidden.syx", dump("Hidden", false)));
+                ASSERT_EQ(::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0), 0);
+                // As a user without rights sees it, also where the tests run with every right.
+                faults.lockedFolder = in.getChildFile("locked");
+                ZELFile_SetFaultInjector(&faults);
+                break;
+            case lockedFile:
             {
-                dialog.setErrorLogFolder(desktop);
-                auto& form = dialog.getForm();
-                form.formatChosen(c == ownQuelvarPairForQuelvar ? eOutputFormatQuelvar : eOutputFormatStandard);
-                form.takeChoice(0, in);
-                if (tool.command == eCmdRefIrBatch)
+                const auto locked = in.getChildFile(juce::String("Locked.") + tool.kindExt);
+                ASSERT_TRUE(locked.hasFileExtension("wav") ? writeWav(locked, { decayingIr(100) })
+                                                           : writeBytes(locked, dump("Locked", false)));
+                ASSERT_EQ(::chmod(locked.getFullPathName().toRawUTF8(), 0), 0);
+                faults.lockedFile = locked;
+                ZELFile_SetFaultInjector(&faults);
+                break;
+            }
+            case pipeFile:
+                ASSERT_EQ(::mkfifo(in.getChildFile(juce::String("Pipe.") + tool.kindExt).getFullPathName().toRawUTF8(), 0600), 0);
+                break;
+            case oversized:
+            {
+                // Sparse: the size is all that counts.
+                juce::FileOutputStream huge(in.getChildFile(juce::String("Huge.") + tool.kindExt));
+                ASSERT_TRUE(huge.openedOk());
+                ASSERT_TRUE(huge.setPosition(juce::String(tool.kindExt) == "wav" ? 64 * 1024 * 1024 : 256 * 1024));
+                huge.writeByte(0);
+                break;
+            }
+            case readOnlyDestination:
+                ASSERT_EQ(::chmod(out.getFullPathName().toRawUTF8(), 0555), 0);
+                failing = std::make_unique<ScopedFailingWrite>(eZELFileStageOpenTemp);
+                break;
+            case ownPair:
+            case pairRunAgain:
+            {
+                // Save Mix to File's pair of one mix: the dump and the .ir file.
+                BatchToolTree::SessionEngine session;
+                session.load(0, in.getChildFile(tool.good));
+                ASSERT_TRUE(write("Mix.syx", session.exportMix(eOutputFormatStandard, 7, "Mix")));
+                juce::MemoryBlock ir;
+                std::vector<double> samples(16384, 0.0);
+                session.session->copyIrBuff(0, eIrBuffProcessed, samples.data(), 16384);
+                ASSERT_TRUE(IR_EncodeIrFile("Mix", samples.data(), false, ir));
+                ASSERT_TRUE(in.getChildFile("Mix.ir").replaceWithData(ir.getData(), ir.getSize()));
+                break;
+            }
+            case ownQuelvarPair:
+            case ownQuelvarPairForQuelvar:
+            {
+                // Save Mix to File's pair of one mix in Quelvar, written by the application's writers.
+                BatchToolTree::SessionEngine session;
+                session.load(0, in.getChildFile(tool.good));
+                ASSERT_TRUE(session.saveMixToFile(eOutputFormatQuelvar, 7, "Mix", in.getChildFile("Mix.syx")));
+                break;
+            }
+            case quelvarForStandard: ASSERT_TRUE(write("Q.syx", dump("Q", true))); break;
+            case logNotWritable:
+                // Where the log should go, a file: no line of it can be written.
+                ASSERT_TRUE(writeBytes(desktop, { 'x' }));
+                ASSERT_EQ(::mkfifo(in.getChildFile(juce::String("Pipe.") + tool.kindExt).getFullPathName().toRawUTF8(), 0600), 0);
+                break;
+            case cancelPastUnreadFolder:
+                ASSERT_TRUE(write("locked/Hidden.syx", dump("Hidden", false)));
+                ASSERT_EQ(::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0), 0);
+                faults.lockedFolder = in.getChildFile("locked");
+                break;
+            case fullDestination:
+            case destinationMoved:
+                if (c == fullDestination)
+                    faults.fullFolder = out;
+                else
                 {
-                    const auto reference = r.files.child("refs/Amp.wav");
-                    EXPECT_TRUE(writeWav(reference, { decayingIr(300, 0.9f, 0.97f) }));
-                    form.takeChoice(1, reference);
+                    faults.movedFolder = out;
+                    faults.movedTo = r.files.child("moved");
                 }
-                form.takeChoice(tool.command == eCmdRefIrBatch ? 2 : 1, out);
-                using Dialog = std::decay_t<decltype(dialog)>;
-                const juce::String action = tool.command == eCmdIrPhaseInvert ? "invert" : "convert";
-                const auto firstRun = [&]
+                ZELFile_SetFaultInjector(&faults);
+                [[fallthrough]];
+            case cancelMidRun:
+            case destinationGone:
+                for (const char* name : { "A", "B", "C", "D" })
+                    ASSERT_TRUE(writeWav(in.getChildFile(juce::String(name) + ".wav"), { decayingIr(300) })
+                                && write((juce::String(name) + ".syx").toRawUTF8(), dump(name, false)));
+                // One kind of the four per tool: WAV files or dumps.
+                for (const char* name : { "A", "B", "C", "D" })
+                    in.getChildFile(juce::String(name) + (tool.command == eCmdIr2Syx ? ".wav" : ".syx")).deleteFile();
+                break;
+            default: break;
+        }
+
+        const juce::Time longAgo(2001, 0, 1, 0, 0);
+        // The window as the user sets it up: the format (Standard unless the case says Quelvar),
+        // the folders, the reference.
+        const auto run = [&](auto& dialog)
+        {
+            dialog.setErrorLogFolder(desktop);
+            auto& form = dialog.getForm();
+            form.formatChosen(c == ownQuelvarPairForQuelvar ? eOutputFormatQuelvar : eOutputFormatStandard);
+            form.takeChoice(0, in);
+            if (tool.command == eCmdRefIrBatch)
+            {
+                const auto reference = r.files.child("refs/Amp.wav");
+                EXPECT_TRUE(writeWav(reference, { decayingIr(300, 0.9f, 0.97f) }));
+                form.takeChoice(1, reference);
+            }
+            form.takeChoice(tool.command == eCmdRefIrBatch ? 2 : 1, out);
+            using Dialog = std::decay_t<decltype(dialog)>;
+            const juce::String action = tool.command == eCmdIrPhaseInvert ? "invert" : "convert";
+            const auto firstRun = [&]
+            {
+                r.click(dialog, action);
+                r.finishBatch(dialog);
+            };
+            // The window closed as the user closes it: its close button, or Escape.
+            const auto closeWindow = [&](bool byEscape)
+            {
+                if (byEscape)
+                    r.pressEscape(dialog);
+                else if (auto* close = window->getCloseButton())
                 {
-                    r.click(dialog, action);
-                    r.finishBatch(dialog);
+                    PeerDriver(*close).click(close->getLocalBounds().getCentre());
+                    runPendingMessages();
+                }
+            };
+            if (atQuestion(c) || c == pairRunAgain)
+            {
+                firstRun();
+                r.alerts();
+                // What the first run wrote gets a time of long ago: written again, it would have a new one.
+                for (const auto& name : filesUnder(out))
+                    out.getChildFile(name).setLastModificationTime(longAgo);
+                // Closed while the question is open, the user's answer comes too late to start anything.
+                r.rig.alerts.answer = c == closeAtQuestion || c == escapeAtQuestion;
+                if (c == closeAtQuestion || c == escapeAtQuestion)
+                    r.rig.alerts.whileAsking = [&](const RecordingAlerts::Shown&) { closeWindow(c == escapeAtQuestion); };
+            }
+            if (c == cancelMidRun || c == destinationGone)
+                dialog.onWorkerStarting = [c, &out](auto& worker)
+                {
+                    worker.setFileFinishedCallback([&worker, c, &out](int index) {
+                        if (c == cancelMidRun && index == 1)
+                            worker.setRunFlag(false); // as Cancel does, with the second file done
+                        if (c == destinationGone && index == 0)
+                            out.deleteRecursively();
+                    });
                 };
-                // The window closed as the user closes it: its close button, or Escape.
-                const auto closeWindow = [&](bool byEscape)
+            if (whileSearching(c) || c == escapeBeforeQuestion)
+            {
+                // The search held at the source folder (or the folder that cannot be read) until
+                // the test lets it go, or the worker is told to stop.
+                faults.holdAt = c == cancelPastUnreadFolder ? in.getChildFile("locked") : in;
+                ZELFile_SetFaultInjector(&faults);
+                dialog.onWorkerStarting = [&faults](auto& worker) { worker.addListener(&faults); };
+                r.click(dialog, action);
+                if (!faults.reached.wait(60000))
                 {
-                    if (byEscape)
-                        r.pressEscape(dialog);
-                    else if (auto* close = window->getCloseButton())
-                    {
-                        PeerDriver(*close).click(close->getLocalBounds().getCentre());
-                        runPendingMessages();
-                    }
-                };
-                if (atQuestion(c) || c == pairRunAgain)
-                {
-                    firstRun();
-                    r.alerts();
-                    // What the first run wrote gets a time of long ago: written again, it would have a new one.
-                    for (const auto& name : filesUnder(out))
-                        out.getChildFile(name).setLastModificationTime(longAgo);
-                    // Closed while the question is open, the user's answer comes too late to start anything.
-                    r.rig.alerts.answer = c == closeAtQuestion || c == escapeAtQuestion;
-                    if (c == closeAtQuestion || c == escapeAtQuestion)
-                        r.rig.alerts.whileAsking = [&](const RecordingAlerts::Shown&) { closeWindow(c == escapeAtQuestion); };
+                    ADD_FAILURE() << "the search did not start";
+                    return juce::String();
                 }
-                if (c == cancelMidRun || c == destinationGone)
-                    dialog.onWorkerStarting = [c, &out](auto& worker)
-                    {
-                        worker.setFileFinishedCallback([&worker, c, &out](int index) {
-                            if (c == cancelMidRun && index == 1)
-                                worker.setRunFlag(false); // as Cancel does, with the second file done
-                            if (c == destinationGone && index == 0)
-                                out.deleteRecursively();
-                        });
-                    };
-                if (whileSearching(c) || c == escapeBeforeQuestion)
+            }
+            if (c == escapeBeforeQuestion)
+            {
+                // The worker stops to wait for the answer; the window closes before the dialog asks.
+                faults.resume.signal();
+                dialog.getWorker()->waitForThreadToExit(-1);
+                closeWindow(true);
+                r.finishBatch(dialog);
+            }
+            else if (whileSearching(c))
+            {
+                // Busy from the first moment: the walk is the worker's, the bar shows it busy
+                // and Cancel is there.
+                EXPECT_FALSE(faults.walkedOnMessageThread);
+                EXPECT_TRUE(dialog.isProcessing());
+                dialog.timerCallback(Dialog::eTimerProgress);
+                EXPECT_EQ(dialog.getShownProgress(), -1.0);
+                EXPECT_TRUE(r.widget(dialog, "progressBar").isVisible());
+                EXPECT_TRUE(r.enabled(dialog, "cancel"));
+                EXPECT_FALSE(r.enabled(dialog, action));
+                // Stripes on the accent fill.
+                EXPECT_TRUE(r.barShows(dialog, juce::Colour(0xff24405c)));
+                if (c == cancelWhileSearching)
+                    saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
+                                             + "-searching");
+                if (c == quitWhileSearching)
                 {
-                    // The search held at the source folder (or the folder that cannot be read) until
-                    // the test lets it go, or the worker is told to stop.
-                    faults.holdAt = c == cancelPastUnreadFolder ? in.getChildFile("locked") : in;
-                    ZELFile_SetFaultInjector(&faults);
-                    dialog.onWorkerStarting = [&faults](auto& worker) { worker.addListener(&faults); };
-                    r.click(dialog, action);
-                    if (!faults.reached.wait(60000))
-                    {
-                        ADD_FAILURE() << "the search did not start";
-                        return juce::String();
-                    }
+                    // As the application shuts down: the main window goes with its tool windows.
+                    r.window.reset();
+                    ZELFile_SetFaultInjector(nullptr);
+                    return juce::String();
                 }
-                if (c == escapeBeforeQuestion)
+                if (c == cancelWhileSearching || c == cancelPastUnreadFolder)
                 {
-                    // The worker stops to wait for the answer; the window closes before the dialog asks.
+                    r.click(dialog, "cancel");
                     faults.resume.signal();
-                    dialog.getWorker()->waitForThreadToExit(-1);
-                    closeWindow(true);
-                    r.finishBatch(dialog);
-                }
-                else if (whileSearching(c))
-                {
-                    // Busy from the first moment: the walk is the worker's, the bar shows it busy
-                    // and Cancel is there.
-                    EXPECT_FALSE(faults.walkedOnMessageThread);
-                    EXPECT_TRUE(dialog.isProcessing());
-                    dialog.timerCallback(Dialog::eTimerProgress);
-                    EXPECT_EQ(dialog.getShownProgress(), -1.0);
-                    EXPECT_TRUE(r.widget(dialog, "progressBar").isVisible());
-                    EXPECT_TRUE(r.enabled(dialog, "cancel"));
-                    EXPECT_FALSE(r.enabled(dialog, action));
-                    // Stripes on the accent fill.
-                    EXPECT_TRUE(r.barShows(dialog, juce::Colour(0xff24405c)));
-                    if (c == cancelWhileSearching)
-                        saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
-                                                 + "-searching");
-                    if (c == quitWhileSearching)
-                    {
-                        // As the application shuts down: the main window goes with its tool windows.
-                        r.window.reset();
-                        ZELFile_SetFaultInjector(nullptr);
-                        return juce::String();
-                    }
-                    if (c == cancelWhileSearching || c == cancelPastUnreadFolder)
-                    {
-                        r.click(dialog, "cancel");
-                        faults.resume.signal();
-                    }
-                    else
-                        closeWindow(c == escapeWhileSearching);
-                    r.finishBatch(dialog);
                 }
                 else
-                    firstRun();
-                if (c == cancelMidRun)
-                    saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
-                                             + "-cancelled");
-                if (c == cancelPastUnreadFolder)
-                    saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
-                                             + "-cancelled-searching");
-                if (c == fullDestination)
-                    saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
-                                             + "-full");
-                ZELFile_SetFaultInjector(nullptr);
-                r.rig.alerts.whileAsking = nullptr;
-                // Nothing is left running, and nothing waits to be taken up.
-                EXPECT_FALSE(dialog.isProcessing());
-                EXPECT_FALSE(dialog.isTimerRunning(Dialog::eTimerPoll) || dialog.isTimerRunning(Dialog::eTimerProgress));
-                return dialog.getCountText();
-            };
-            juce::String end;
-            if (auto* d = r.central.getViv2UzaDialog(); tool.command == eCmdViv2Uza)
-                end = run(*d);
-            else if (auto* s = r.central.getIR2SyxDialog(); tool.command == eCmdIr2Syx)
-                end = run(*s);
-            else if (auto* p = r.central.getIRPhaseInvertDialog(); tool.command == eCmdIrPhaseInvert)
-                end = run(*p);
-            else if (auto* b = r.central.getBatchCompensationDialog(); tool.command == eCmdRefIrBatch)
-                end = run(*b);
-            failing.reset();
-            ::chmod(out.getFullPathName().toRawUTF8(), 0755);
-            ::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0755);
-            // Moved away in the middle of its second file: what it holds is what the batch wrote
-            // before, whole, and no temporary file.
-            if (c == destinationMoved)
-            {
-                const auto moved = r.files.child("moved");
-                const juce::String first = tool.command == eCmdIrPhaseInvert ? "A.wav" : "SYX/A.syx";
-                EXPECT_EQ(filesUnder(moved).joinIntoString("\n"), first);
-                const auto data = contentsOf(moved.getChildFile(first));
-                juce::MemoryInputStream stream(data, false);
-                EXPECT_TRUE(first.endsWith(".syx") ? IR_UnpackSysexToUint(data, nullptr, nullptr)
-                                                   : IR_ReadWavLayout(stream, (juce::int64) data.getSize()).frames > 0);
+                    closeWindow(c == escapeWhileSearching);
+                r.finishBatch(dialog);
             }
+            else
+                firstRun();
+            if (c == cancelMidRun)
+                saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
+                                         + "-cancelled");
+            if (c == cancelPastUnreadFolder)
+                saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
+                                         + "-cancelled-searching");
+            if (c == fullDestination)
+                saveSnapshot(dialog, "tools-" + juce::String(tool.title).removeCharacters(" ").toLowerCase()
+                                         + "-full");
+            ZELFile_SetFaultInjector(nullptr);
+            r.rig.alerts.whileAsking = nullptr;
+            // Nothing is left running, and nothing waits to be taken up.
+            EXPECT_FALSE(dialog.isProcessing());
+            EXPECT_FALSE(dialog.isTimerRunning(Dialog::eTimerPoll) || dialog.isTimerRunning(Dialog::eTimerProgress));
+            return dialog.getCountText();
+        };
+        juce::String end;
+        if (auto* d = r.central.getViv2UzaDialog(); tool.command == eCmdViv2Uza)
+            end = run(*d);
+        else if (auto* s = r.central.getIR2SyxDialog(); tool.command == eCmdIr2Syx)
+            end = run(*s);
+        else if (auto* p = r.central.getIRPhaseInvertDialog(); tool.command == eCmdIrPhaseInvert)
+            end = run(*p);
+        else if (auto* b = r.central.getBatchCompensationDialog(); tool.command == eCmdRefIrBatch)
+            end = run(*b);
+        failing.reset();
+        ::chmod(out.getFullPathName().toRawUTF8(), 0755);
+        ::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0755);
+        // Moved away in the middle of its second file: what it holds is what the batch wrote
+        // before, whole, and no temporary file.
+        if (c == destinationMoved)
+        {
+            const auto moved = r.files.child("moved");
+            const juce::String first = tool.command == eCmdIrPhaseInvert ? "A.wav" : "SYX/A.syx";
+            EXPECT_EQ(filesUnder(moved).joinIntoString("\n"), first);
+            const auto data = contentsOf(moved.getChildFile(first));
+            juce::MemoryInputStream stream(data, false);
+            EXPECT_TRUE(first.endsWith(".syx") ? IR_UnpackSysexToUint(data, nullptr, nullptr)
+                                               : IR_ReadWavLayout(stream, (juce::int64) data.getSize()).frames > 0);
+        }
 
-            auto row = expectedRow(tool, c);
-            row.outputs.sort(false);
-            const auto shown = r.alerts();
-            const auto logFile = desktop.getChildFile(juce::String("Tonmira-")
-                                                      + (tool.command == eCmdViv2Uza        ? "Viv2Uza"
-                                                         : tool.command == eCmdIr2Syx       ? "IR2Syx"
-                                                         : tool.command == eCmdIrPhaseInvert ? "IRPhaseInvert"
-                                                                                            : "RefIRBatch")
-                                                      + "-Batch-Errors.log");
-            auto log = BatchToolTree::logLines(logFile);
-            juce::StringArray expectedLog;
-            for (auto line : row.log)
-                expectedLog.add(line.replace("{in}", in.getFullPathName()));
-            EXPECT_EQ(end, row.end.replace("{log}", logFile.getFullPathName()));
-            EXPECT_EQ(log.joinIntoString("\n"), expectedLog.joinIntoString("\n"));
-            EXPECT_EQ((int) shown.size(), row.boxes);
-            if (c == readOnlyDestination && !shown.empty())
-            {
-                EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
-                                                + "\" cannot be written: it is read-only, or you do not have "
-                                                  "permission to write in it. The batch was stopped.");
-            }
-            if ((c == destinationGone || c == destinationMoved) && !shown.empty())
-            {
-                EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
-                                                + "\" cannot be written: it no longer exists. The batch was stopped.");
-            }
-            if (c == fullDestination && !shown.empty())
-            {
-                EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
-                                                + "\" cannot be written: No space left on device. The batch was stopped.");
-            }
-            if ((c == cancelAtQuestion || c == closeAtQuestion || c == escapeAtQuestion) && !shown.empty())
-            {
-                EXPECT_EQ(shown[0].message, "Replace existing files?\n\n\"" + out.getChildFile(row.outputs[0]).getFullPathName()
-                                                + "\" already exists and would be replaced.");
-            }
-            if (c == pairRunAgain && !shown.empty())
-            {
-                EXPECT_TRUE(shown[0].message.startsWith(juce::String("Replace existing files?\n\n")
-                                                        + (tool.command == eCmdIrPhaseInvert ? "3" : "2")
-                                                        + " files already exist"))
-                    << shown[0].message;
-            }
+        auto row = expectedRow(tool, c);
+        row.outputs.sort(false);
+        const auto shown = r.alerts();
+        const auto logFile = desktop.getChildFile(juce::String("Tonmira-")
+                                                  + (tool.command == eCmdViv2Uza        ? "Viv2Uza"
+                                                     : tool.command == eCmdIr2Syx       ? "IR2Syx"
+                                                     : tool.command == eCmdIrPhaseInvert ? "IRPhaseInvert"
+                                                                                        : "RefIRBatch")
+                                                  + "-Batch-Errors.log");
+        auto log = BatchToolTree::logLines(logFile);
+        juce::StringArray expectedLog;
+        for (auto line : row.log)
+            expectedLog.add(line.replace("{in}", in.getFullPathName()));
+        EXPECT_EQ(end, row.end.replace("{log}", logFile.getFullPathName()));
+        EXPECT_EQ(log.joinIntoString("\n"), expectedLog.joinIntoString("\n"));
+        EXPECT_EQ((int) shown.size(), row.boxes);
+        if (c == readOnlyDestination && !shown.empty())
+        {
+            EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
+                                            + "\" cannot be written: it is read-only, or you do not have "
+                                              "permission to write in it. The batch was stopped.");
+        }
+        if ((c == destinationGone || c == destinationMoved) && !shown.empty())
+        {
+            EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
+                                            + "\" cannot be written: it no longer exists. The batch was stopped.");
+        }
+        if (c == fullDestination && !shown.empty())
+        {
+            EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
+                                            + "\" cannot be written: No space left on device. The batch was stopped.");
+        }
+        if ((c == cancelAtQuestion || c == closeAtQuestion || c == escapeAtQuestion) && !shown.empty())
+        {
+            EXPECT_EQ(shown[0].message, "Replace existing files?\n\n\"" + out.getChildFile(row.outputs[0]).getFullPathName()
+                                            + "\" already exists and would be replaced.");
+        }
+        if (c == pairRunAgain && !shown.empty())
+        {
+            EXPECT_TRUE(shown[0].message.startsWith(juce::String("Replace existing files?\n\n")
+                                                    + (tool.command == eCmdIrPhaseInvert ? "3" : "2")
+                                                    + " files already exist"))
+                << shown[0].message;
+        }
 
-            // The outputs, each a whole file of its kind.
-            if (c != pairRunAgain)
-            {
-                EXPECT_EQ(filesUnder(out).joinIntoString("\n"), row.outputs.joinIntoString("\n"));
-            }
-            // Nothing the first run wrote was written again, but by Viv2Uza, which replaces without asking.
-            if (atQuestion(c))
-            {
-                for (const auto& name : filesUnder(out))
-                {
-                    EXPECT_EQ(out.getChildFile(name).getLastModificationTime() == longAgo, tool.command != eCmdViv2Uza)
-                        << name;
-                }
-            }
+        // The outputs, each a whole file of its kind.
+        if (c != pairRunAgain)
+        {
+            EXPECT_EQ(filesUnder(out).joinIntoString("\n"), row.outputs.joinIntoString("\n"));
+        }
+        // Nothing the first run wrote was written again, but by Viv2Uza, which replaces without asking.
+        if (atQuestion(c))
+        {
             for (const auto& name : filesUnder(out))
             {
-                const auto file = out.getChildFile(name);
-                const auto data = contentsOf(file);
-                if (file.hasFileExtension("syx"))
-                    EXPECT_TRUE(IR_UnpackSysexToUint(data, nullptr, nullptr) || IR_UnpackRawSysexToUint(data, nullptr))
-                        << name;
-                else if (file.hasFileExtension("ir"))
-                {
-                    juce::String irName;
-                    std::vector<double> samples(8192);
-                    EXPECT_EQ(IR_DecodeIrFile(data, irName, samples.data()), eIRFileReadOk) << name;
-                }
-                else
-                {
-                    juce::WavAudioFormat wav;
-                    std::unique_ptr<juce::AudioFormatReader> reader(
-                        wav.createReaderFor(new juce::MemoryInputStream(data, false), true));
-                    ASSERT_NE(reader, nullptr) << name;
-                    // Its sizes say what it holds: the RIFF size, and the data size the whole frames.
-                    const auto* p = static_cast<const uint8_t*>(data.getData());
-                    EXPECT_EQ((size_t) juce::ByteOrder::littleEndianInt(p + 4) + 8, data.getSize()) << name;
-                    juce::MemoryInputStream stream(data, false);
-                    const auto layout = IR_ReadWavLayout(stream, (juce::int64) data.getSize());
-                    EXPECT_FALSE(layout.dataCut) << name;
-                    EXPECT_EQ(reader->lengthInSamples, layout.frames) << name;
-                }
-            }
-            // The app's own pair: the dump converted bit for bit, the .ir file the same IR.
-            if ((c == ownPair || c == ownQuelvarPairForQuelvar) && tool.command == eCmdIr2Syx)
-            {
-                EXPECT_EQ(bytesOf(out.getChildFile("SYX/Mix.syx")), bytesOf(in.getChildFile("Mix.syx")));
+                EXPECT_EQ(out.getChildFile(name).getLastModificationTime() == longAgo, tool.command != eCmdViv2Uza)
+                    << name;
             }
         }
+        for (const auto& name : filesUnder(out))
+        {
+            const auto file = out.getChildFile(name);
+            const auto data = contentsOf(file);
+            if (file.hasFileExtension("syx"))
+                EXPECT_TRUE(IR_UnpackSysexToUint(data, nullptr, nullptr) || IR_UnpackRawSysexToUint(data, nullptr))
+                    << name;
+            else if (file.hasFileExtension("ir"))
+            {
+                juce::String irName;
+                std::vector<double> samples(8192);
+                EXPECT_EQ(IR_DecodeIrFile(data, irName, samples.data()), eIRFileReadOk) << name;
+            }
+            else
+            {
+                juce::WavAudioFormat wav;
+                std::unique_ptr<juce::AudioFormatReader> reader(
+                    wav.createReaderFor(new juce::MemoryInputStream(data, false), true));
+                ASSERT_NE(reader, nullptr) << name;
+                // Its sizes say what it holds: the RIFF size, and the data size the whole frames.
+                const auto* p = static_cast<const uint8_t*>(data.getData());
+                EXPECT_EQ((size_t) juce::ByteOrder::littleEndianInt(p + 4) + 8, data.getSize()) << name;
+                juce::MemoryInputStream stream(data, false);
+                const auto layout = IR_ReadWavLayout(stream, (juce::int64) data.getSize());
+                EXPECT_FALSE(layout.dataCut) << name;
+                EXPECT_EQ(reader->lengthInSamples, layout.frames) << name;
+            }
+        }
+        // The app's own pair: the dump converted bit for bit, the .ir file the same IR.
+        if ((c == ownPair || c == ownQuelvarPairForQuelvar) && tool.command == eCmdIr2Syx)
+        {
+            EXPECT_EQ(bytesOf(out.getChildFile("SYX/Mix.syx")), bytesOf(in.getChildFile("Mix.syx")));
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryTool, BatchToolFaultTable, ::testing::ValuesIn(kTableTools),
+                         [](const ::testing::TestParamInfo<TABLE_TOOL>& info) {
+                             return juce::String(info.param.title).retainCharacters(
+                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789").toStdString();
+                         });
 
 // The dumps a tool writes are for one model, and its header names it: IR2Syx's are for the device
 // verified as the window opens (a Stellix without one, and while the device on the line has not
