@@ -42,9 +42,10 @@ struct CoverScene
         auto* bus = rig.central->getTonmiraCommandTarget();
         bus->ExecuteCommand(eCmdProcessIrs);
         bus->ExecuteCommand(eCmdRefreshUiFromSession);
-        auto* engine = rig.central->getTonmiraProcessing();
-        engine->requestLiveMix();
-        EXPECT_TRUE(pumpMessagesUntil([engine] { return !engine->isMixPending(); }));
+        rig.central->getTonmiraProcessing()->requestLiveMix();
+        // The panels at rest (on a busy machine the session's refresh may ask for one more mix
+        // after the first is made), and a heartbeat tick after it for the send rule.
+        EXPECT_TRUE(tickUntil([this] { return atRest(); })) << restState();
         tick();
         bus->setCommandObserver([this](int id) { commands.push_back(id); });
         mouse = std::make_unique<PeerDriver>(*rig.central);
@@ -61,6 +62,26 @@ struct CoverScene
     {
         rig.tick();
         runPendingMessages();
+    }
+    // What the send rule asks: a verified device that has said all it says on connecting, no
+    // transfer, and the mix made, none asked for.
+    bool atRest() const
+    {
+        auto* engine = rig.central->getTonmiraProcessing();
+        const auto link = rig.comm->getLinkActivity();
+        return rig.central->isDeviceVerified() && !rig.comm->isStateMachineExecuting() && !link.refreshingNames
+               && !link.streamRunning && !link.sendingIR && !engine->isMixPending() && engine->isCurrentIRMixValid();
+    }
+    juce::String restState() const
+    {
+        auto* engine = rig.central->getTonmiraProcessing();
+        const auto link = rig.comm->getLinkActivity();
+        return "verified " + juce::String((int) rig.central->isDeviceVerified()) + ", executing "
+               + juce::String((int) rig.comm->isStateMachineExecuting()) + ", names "
+               + juce::String((int) link.refreshingNames) + ", streaming "
+               + juce::String((int) (link.streamRunning || link.sendingIR)) + ", mix pending "
+               + juce::String((int) engine->isMixPending()) + ", mix valid "
+               + juce::String((int) engine->isCurrentIRMixValid());
     }
     bool tickUntil(const std::function<bool()>& done)
     {
@@ -228,7 +249,7 @@ TEST(OverlayCoverTest, UnderAnOverlayEveryControlIsDrawnDimmedAndTakesNoClick)
             enabledAtRest[c.name] = s.control(c.name).isEnabled();
         for (const auto* enabled : { "sendToScratchpad", "sendToUserCab", "saveAsFile", "easyCabButton",
                                      "muteReferenceIR", "removeReferenceIR", "loadReferenceIR" })
-            ASSERT_TRUE(enabledAtRest[enabled]) << enabled << " is enabled before the overlay";
+            ASSERT_TRUE(enabledAtRest[enabled]) << enabled << " is enabled before the overlay; " << s.restState();
         auto& led = dynamic_cast<ZELLedComponent&>(s.control("editLed"));
         ASSERT_TRUE(led.IsLit());
 
