@@ -20,6 +20,24 @@ void writeLongFolder(const juce::File& root)
         ASSERT_TRUE(writeBytes(root.getChildFile(name), { 1 }));
     }
 }
+// Holds the browser's search at the file it examines as the at-th, until released.
+struct SearchHold
+{
+    SearchHold(BrowserRig& r, int at)
+    {
+        r.browser.getSearchWorker().setFileExaminedCallback([this, at](const juce::File&) {
+            if (++examined == at)
+            {
+                reached.signal();
+                released.wait(10000);
+            }
+        });
+    }
+    ~SearchHold() { released.signal(); }
+
+    juce::WaitableEvent reached, released;
+    std::atomic<int> examined { 0 };
+};
 } // namespace
 
 TEST(BrowseDialogTest, BuiltFromItsSkinSectionInTheBrowserBox)
@@ -54,18 +72,10 @@ TEST(BrowseDialogTest, ASearchListsTheFilesInNaturalOrderWithTheirPathsAsSoonAsT
         ASSERT_TRUE(writeWav(r.tmp.child(name), { ir }));
 
     // The worker is held at its first file while the running search is looked at.
-    juce::WaitableEvent reached, released;
-    std::atomic<int> examined { 0 };
-    r.browser.getSearchWorker().setFileExaminedCallback([&](const juce::File&) {
-        if (++examined == 1)
-        {
-            reached.signal();
-            released.wait(10000);
-        }
-    });
+    SearchHold hold(r, 1);
     r.rig.choosers.addAnswer(r.tmp.get());
     r.click("browse");
-    ASSERT_TRUE(reached.wait(10000));
+    ASSERT_TRUE(hold.reached.wait(10000));
     // The search started: the bar and Cancel show, the list and the buttons wait.
     ASSERT_TRUE(r.browser.isSearching());
     EXPECT_TRUE(r.widget("progressBar").isVisible());
@@ -79,7 +89,7 @@ TEST(BrowseDialogTest, ASearchListsTheFilesInNaturalOrderWithTheirPathsAsSoonAsT
 
     // What the worker posts at its end is all that runs here: the browser's 100 ms timer would
     // need two ticks after the end to take the results.
-    released.signal();
+    hold.released.signal();
     ASSERT_TRUE(r.browser.getSearchWorker().waitForThreadToExit(10000));
     runPendingMessages();
     EXPECT_FALSE(r.browser.isSearching());
@@ -105,22 +115,14 @@ TEST(BrowseDialogTest, CancelStopsTheSearchAtTheFileInHandAndKeepsWhatWasFound)
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(writeBytes(r.tmp.child("IR " + juce::String(i) + ".wav"), { 1, 2, 3 })); // listed unopened
 
-    std::atomic<int> examined { 0 };
-    juce::WaitableEvent reached, released;
-    r.browser.getSearchWorker().setFileExaminedCallback([&](const juce::File&) {
-        if (++examined == 10)
-        {
-            reached.signal();
-            released.wait(10000);
-        }
-    });
+    SearchHold hold(r, 10);
     r.rig.choosers.addAnswer(r.tmp.get());
     r.click("browse");
-    ASSERT_TRUE(reached.wait(10000));
+    ASSERT_TRUE(hold.reached.wait(10000));
     r.click("cancel");
-    released.signal();
+    hold.released.signal();
     ASSERT_TRUE(pumpMessagesUntil([&] { return !r.browser.isSearching(); }, 10000));
-    EXPECT_EQ(examined.load(), 10);
+    EXPECT_EQ(hold.examined.load(), 10);
     EXPECT_EQ(r.browser.getNumItems(), 10);
     EXPECT_EQ(r.shownNames().size(), 10);
     EXPECT_TRUE(r.list().isEnabled());
@@ -422,21 +424,13 @@ TEST(BrowseDialogTest, TheHeapIsTrimmedOnceWhenTheBrowserHasBeenIdleAfterALongLi
     // A search under way stops the timer; the listing it brings starts the idle time anew.
     r.browseTo(longFolder.get());
     clock.advance(BrowseDialog::kIdleTrimMs / 2);
-    juce::WaitableEvent reached, released;
-    std::atomic<int> examined { 0 };
-    r.browser.getSearchWorker().setFileExaminedCallback([&](const juce::File&) {
-        if (++examined == 1)
-        {
-            reached.signal();
-            released.wait(10000);
-        }
-    });
+    SearchHold hold(r, 1);
     r.rig.choosers.addAnswer(longFolder.get());
     r.click("browse");
-    ASSERT_TRUE(reached.wait(10000));
+    ASSERT_TRUE(hold.reached.wait(10000));
     EXPECT_TRUE(r.browser.isSearching());
     EXPECT_FALSE(r.browser.isTimerRunning(BrowseDialog::kIdleTrimTimer));
-    released.signal();
+    hold.released.signal();
     ASSERT_TRUE(pumpMessagesUntil([&] { return !r.browser.isSearching(); }, 20000));
     r.browser.finishReleasingListings();
     EXPECT_EQ(trims.count(), 1);
