@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-TonmiraTooltipWindow::TonmiraTooltipWindow()
+// Named as the framework names its tooltip window: the name is its window's title.
+TonmiraTooltipWindow::TonmiraTooltipWindow() : juce::Component("tooltip")
 {
     setOpaque(true);
     setAlwaysOnTop(true);
@@ -82,6 +83,13 @@ void TonmiraTooltipWindow::restAt(const juce::MouseEvent& e)
     const bool moved = under.getComponent() != e.eventComponent;
     under = e.eventComponent;
     screenPosition = e.getScreenPosition();
+    // Still where it was pressed: what was clicked keeps its tip hidden.
+    if (pressedAt.has_value() && *pressedAt == screenPosition)
+    {
+        hideTip();
+        return;
+    }
+    pressedAt.reset();
     if (isVisible() && (moved || tipFor(under.getComponent()) != tipShown))
         hideTip();
     if (!isVisible())
@@ -107,9 +115,10 @@ void TonmiraTooltipWindow::mouseExit(const juce::MouseEvent& e)
     }
 }
 
-void TonmiraTooltipWindow::mouseDown(const juce::MouseEvent&)
+void TonmiraTooltipWindow::mouseDown(const juce::MouseEvent& e)
 {
     under = nullptr;
+    pressedAt = e.getScreenPosition();
     hideTip();
 }
 

@@ -2,14 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 // The application's one tooltip: the tooltip of the component under the mouse, in any of the
 // application's windows, shown once the mouse has rested on it for kDelayMs and drawn by the
 // look-and-feel (the bubbles' chrome). It hides when the mouse moves to another component,
 // leaves, presses or scrolls, and when its component starts being edited: no tip stands over an
-// editor while the user types. It wakes only after the mouse has moved: no polling while the
-// mouse rests or is elsewhere.
+// editor while the user types. A control that was clicked shows no tip while the pointer rests
+// where it was pressed, whatever mouse events reach it there (the framework moves its mouse
+// whenever components change under a resting pointer): the delay starts again once the pointer
+// has moved. It wakes only after the mouse has moved: no polling while the mouse rests or is
+// elsewhere.
 //
 // It listens to the mouse events of each of the application's windows, not to the desktop's:
 // a desktop-wide listener makes the framework poll the pointer's position (ten times a second,
@@ -54,6 +58,8 @@ private:
 
     juce::Component::SafePointer<juce::Component> under;
     juce::Point<int> screenPosition;
+    // Where the mouse was last pressed, while the pointer has not left that point.
+    std::optional<juce::Point<int>> pressedAt;
     juce::String tipShown;
     std::vector<juce::Component::SafePointer<juce::Component>> windows;
 

@@ -30,6 +30,25 @@ expect_probe 632,326 "#101215" "window body"
 expect_probe 470,112 "#24405C" "Parallel, lit"
 expect_probe 534,112 "#272C32" "Series, off"
 
+# 2b. A tip shows once the pointer rests on Clear all. Clicked, the tip goes and stays away while
+# the pointer rests where it pressed, whatever the window does under it, for more than twice the
+# tip's delay (0.7 s); moved a pixel, the pointer brings it back after the delay.
+tip_shown() { [ -n "$(xdotool search --onlyvisible --name '^tooltip$' 2>/dev/null)" ]; }
+tip_hidden() { ! tip_shown; }
+xdotool mousemove --window "$wid" 226 112
+e2e_until 50 tip_shown || fail "no tip shows on Clear all"
+e2e_shot root tip-on-clear-all >/dev/null
+xdotool click 1
+e2e_until 20 tip_hidden || fail "the tip of Clear all stays after the click"
+for _ in $(seq 1 20); do
+    tip_hidden || fail "the tip of Clear all came back while the pointer rested where it clicked"
+    sleep 0.1
+done
+xdotool mousemove --window "$wid" 228 112
+e2e_until 50 tip_shown || fail "the tip of Clear all did not show again once the pointer moved"
+xdotool mousemove --window "$wid" 632 326
+e2e_until 20 tip_hidden || fail "the tip of Clear all stays with the pointer on the window body"
+
 # 3. Every menu: a click on the first title opens it, the Right key the next one. Each menu's
 # popup lies under its title, and the one before it has closed.
 menu_x=(21 97 165 212 288)   # a point inside each popup, beside its title's left end

@@ -361,8 +361,14 @@ TEST(StatesLookTest, ATipGoesWhenItsControlIsClickedOrABoxTakesTheFocus)
     };
     const Event events[] = {
         { "a click on the control", nullptr,
-          [](juce::Component& c) {
-              PeerDriver(c).click(c.getLocalBounds().getCentre());
+          [tips](juce::Component& c) {
+              // From the X server, as the user's mouse clicks: the click comes after every event
+              // of the pointer before it, as it does on the user's screen.
+              auto* peer = c.getPeer();
+              const auto at = peer->getComponent().getLocalPoint(&c, c.getLocalBounds().getCentre());
+              EXPECT_TRUE(sendClickFromAnotherClient((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle(),
+                                                     at.x, at.y));
+              EXPECT_TRUE(pumpMessagesUntil([tips] { return !tips->isVisible(); }, 10000)) << "the tip stays";
               runPendingMessages();
               return (juce::Component*) nullptr;
           } },
@@ -419,8 +425,31 @@ TEST(StatesLookTest, ATipGoesWhenItsControlIsClickedOrABoxTakesTheFocus)
 
             auto* box = event.happen(c);
             EXPECT_FALSE(tips->isVisible()) << "the tip stays";
-            if (box != nullptr)
+            // A tip that comes back does so a delay after the mouse event that starts it again
+            // (the framework moves its mouse to the resting pointer whenever components change):
+            // the row looks again once more than the delay has passed since the event and the
+            // tip's own timer, if something started it meanwhile, has fired.
+            const auto eventEnded = juce::Time::getMillisecondCounter();
+            ASSERT_TRUE(pumpMessagesUntil([&] {
+                return juce::Time::getMillisecondCounter() - eventEnded > (juce::uint32) TonmiraTooltipWindow::kDelayMs * 3 / 2
+                       && !tips->isWaiting();
+            }));
+            if (box == nullptr)
             {
+                EXPECT_FALSE(tips->isVisible()) << "the tip came back: " << tips->getTipShown();
+                // Clicked, the tip stays hidden only while the pointer rests where it pressed:
+                // moved, it shows again after the delay.
+                ASSERT_TRUE(movePointerFromAnotherClient((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle(),
+                                                         inWindow.x + 1, inWindow.y));
+                mouse.move(centre.translated(1, 0));
+                EXPECT_TRUE(tips->isWaiting() || tips->isVisible()) << "moved, the tip is not on its way";
+                ASSERT_TRUE(pumpMessagesUntil([&] { return tips->isVisible(); })) << "moved, the tip never showed";
+                EXPECT_EQ(tips->getTipShown(), tip);
+            }
+            else
+            {
+                // A control of the box under the pointer may show its own tip.
+                EXPECT_FALSE(tips->isVisible() && tips->getTipShown() == tip) << "the tip came back over the box";
                 saveSnapshot(*box, event.shot);
                 box->exitModalState(0);
                 ASSERT_TRUE(pumpMessagesUntil([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
