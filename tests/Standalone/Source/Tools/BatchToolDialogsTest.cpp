@@ -429,6 +429,8 @@ enum Case
     destinationMoved,
     logNotWritable,
     cancelPastUnreadFolder,
+    onlyUnreadFolders,
+    madeDestinationGone,
     kCases
 };
 const char* const kCaseNames[] = { "a cut WAV",          "a folder that cannot be read",
@@ -446,7 +448,9 @@ const char* const kCaseNames[] = { "a cut WAV",          "a folder that cannot b
                                    "the destination full from the second file on",
                                    "the destination moved away while the second file is written",
                                    "a log that cannot be written",
-                                   "Cancel while searching, past a folder that cannot be read" };
+                                   "Cancel while searching, past a folder that cannot be read",
+                                   "a source tree of only folders that cannot be read",
+                                   "the destination the batch made, removed after the first file" };
 
 // The cases run while the worker searches, held at the source folder.
 bool whileSearching(int c)
@@ -460,16 +464,19 @@ bool atQuestion(int c)
     return c == cancelAtQuestion || c == closeAtQuestion || c == escapeAtQuestion || c == escapeBeforeQuestion;
 }
 
-// Stands for the file system in the cases: a folder that may not be listed and a file that may
+// Stands for the file system in the cases: folders that may not be listed and a file that may
 // not be read (where the tests run with every right), a destination that is full from its second
 // write on, a destination moved away (renamed) while its second file is written, and the search
-// held at a folder until the test lets it go or the worker is told to stop (the worker is handed to
-// it as it starts).
+// held at a folder (holdAt, or the first folder it opens inside holdInFirstOf) until the test lets
+// it go or the worker is told to stop (the worker is handed to it as it starts). It counts the
+// folders the search opens once the worker was told to stop.
 struct FAULTS : ZELFileFaultInjector, juce::Thread::Listener
 {
-    juce::File lockedFolder, lockedFile, holdAt, fullFolder, movedFolder, movedTo;
+    juce::Array<juce::File> lockedFolders;
+    juce::File lockedFile, holdAt, holdInFirstOf, fullFolder, movedFolder, movedTo;
     juce::WaitableEvent reached, resume;
-    std::atomic<bool> walkedOnMessageThread{ false };
+    std::atomic<bool> walkedOnMessageThread{ false }, heldInFirst{ false }, stopSent{ false };
+    std::atomic<int> openedAfterStop{ 0 };
     int writesToFull = 0, writesToMoved = 0; // the worker's
 
     bool shouldFail(ZEL_FILE_WRITE_STAGE stage, const juce::File& f) override
@@ -480,7 +487,9 @@ struct FAULTS : ZELFileFaultInjector, juce::Thread::Listener
             return f == lockedFile;
         if (stage != eZELFileStageOpenFolder)
             return false;
-        if (f == holdAt)
+        if (stopSent)
+            ++openedAfterStop;
+        if (f == holdAt || (holdInFirstOf != juce::File() && f.isAChildOf(holdInFirstOf) && !heldInFirst.exchange(true)))
         {
             if (juce::MessageManager::getInstance()->isThisTheMessageThread())
                 walkedOnMessageThread = true;
@@ -490,9 +499,13 @@ struct FAULTS : ZELFileFaultInjector, juce::Thread::Listener
                 resume.wait();
             }
         }
-        return f == lockedFolder;
+        return lockedFolders.contains(f);
     }
-    void exitSignalSent() override { resume.signal(); }
+    void exitSignalSent() override
+    {
+        stopSent = true;
+        resume.signal();
+    }
     int failureError(ZEL_FILE_WRITE_STAGE stage, const juce::File&) override
     {
         return stage == eZELFileStageWrite ? ENOSPC : 0;
@@ -584,7 +597,11 @@ ROW expectedRow(const TABLE_TOOL& tool, int c)
         case lockedFile:
             return { { good }, "1 IRs " + v + "." + see("files"),
                      { "Skipped, cannot be read (permission denied): {in}/Locked." + juce::String(tool.kindExt) } };
-        case destinationGone: return { {}, "Stopped: 1 of 5 IRs " + v + ".", {}, 1 };
+        case destinationGone:
+        case madeDestinationGone: return { {}, "Stopped: 1 of 5 IRs " + v + ".", {}, 1 };
+        case onlyUnreadFolders:
+            return { {}, "0 IRs " + v + "." + see("files or folders"),
+                     { "Folder skipped, cannot be read (permission denied): {in}/locked" } };
         case cancelWhileSearching:
         case closeWhileSearching:
         case escapeWhileSearching: return { {}, "Cancelled while searching the source folder: 0 IRs " + v + ".", {} };
@@ -650,12 +667,16 @@ TEST_P(BatchToolFaultTable, EveryFaultWritesWholeFilesAndSaysWhatHappened)
                 ASSERT_TRUE(write("Cut.wav", bytes));
                 break;
             }
+            case onlyUnreadFolders:
+                // Nothing beside the folder: the IRs are all in it.
+                ASSERT_TRUE(in.getChildFile(tool.good).deleteFile());
+                [[fallthrough]];
             case lockedFolder:
                 ASSERT_TRUE(writeWav(in.getChildFile("locked/Hidden.wav"), { decayingIr(100) }));
                 ASSERT_TRUE(write("locked/Hidden.syx", dump("Hidden", false)));
                 ASSERT_EQ(::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0), 0);
                 // As a user without rights sees it, also where the tests run with every right.
-                faults.lockedFolder = in.getChildFile("locked");
+                faults.lockedFolders.add(in.getChildFile("locked"));
                 ZELFile_SetFaultInjector(&faults);
                 break;
             case lockedFile:
@@ -716,7 +737,16 @@ TEST_P(BatchToolFaultTable, EveryFaultWritesWholeFilesAndSaysWhatHappened)
             case cancelPastUnreadFolder:
                 ASSERT_TRUE(write("locked/Hidden.syx", dump("Hidden", false)));
                 ASSERT_EQ(::chmod(in.getChildFile("locked").getFullPathName().toRawUTF8(), 0), 0);
-                faults.lockedFolder = in.getChildFile("locked");
+                faults.lockedFolders.add(in.getChildFile("locked"));
+                break;
+            case cancelWhileSearching:
+            case closeWhileSearching:
+            case escapeWhileSearching:
+            case quitWhileSearching:
+                // Folders beside the one the search is held in, each with a file: a search told
+                // to stop opens none of them.
+                for (const char* name : { "a/notes.txt", "b/notes.txt", "c/notes.txt" })
+                    ASSERT_TRUE(write(name, { 'x' }));
                 break;
             case fullDestination:
             case destinationMoved:
@@ -728,6 +758,10 @@ TEST_P(BatchToolFaultTable, EveryFaultWritesWholeFilesAndSaysWhatHappened)
                     faults.movedTo = r.files.child("moved");
                 }
                 ZELFile_SetFaultInjector(&faults);
+                [[fallthrough]];
+            case madeDestinationGone:
+                // Not there until the batch's first write makes it.
+                ASSERT_TRUE(out.deleteRecursively());
                 [[fallthrough]];
             case cancelMidRun:
             case destinationGone:
@@ -787,21 +821,29 @@ TEST_P(BatchToolFaultTable, EveryFaultWritesWholeFilesAndSaysWhatHappened)
                 if (c == closeAtQuestion || c == escapeAtQuestion)
                     r.rig.alerts.whileAsking = [&](const RecordingAlerts::Shown&) { closeWindow(c == escapeAtQuestion); };
             }
-            if (c == cancelMidRun || c == destinationGone)
+            if (c == cancelMidRun || c == destinationGone || c == madeDestinationGone)
                 dialog.onWorkerStarting = [c, &out](auto& worker)
                 {
                     worker.setFileFinishedCallback([&worker, c, &out](int index) {
                         if (c == cancelMidRun && index == 1)
                             worker.setRunFlag(false); // as Cancel does, with the second file done
-                        if (c == destinationGone && index == 0)
-                            out.deleteRecursively();
+                        if ((c == destinationGone || c == madeDestinationGone) && index == 0)
+                        {
+                            EXPECT_TRUE(out.deleteRecursively());
+                        }
                     });
                 };
             if (whileSearching(c) || c == escapeBeforeQuestion)
             {
-                // The search held at the source folder (or the folder that cannot be read) until
+                // The search held at the first folder it opens in the source folder (the source
+                // folder itself before the replace question, the folder that cannot be read) until
                 // the test lets it go, or the worker is told to stop.
-                faults.holdAt = c == cancelPastUnreadFolder ? in.getChildFile("locked") : in;
+                if (c == escapeBeforeQuestion)
+                    faults.holdAt = in;
+                else if (c == cancelPastUnreadFolder)
+                    faults.holdAt = in.getChildFile("locked");
+                else
+                    faults.holdInFirstOf = in;
                 ZELFile_SetFaultInjector(&faults);
                 dialog.onWorkerStarting = [&faults](auto& worker) { worker.addListener(&faults); };
                 r.click(dialog, action);
@@ -850,6 +892,9 @@ TEST_P(BatchToolFaultTable, EveryFaultWritesWholeFilesAndSaysWhatHappened)
                 else
                     closeWindow(c == escapeWhileSearching);
                 r.finishBatch(dialog);
+                // The walk ended at the first file it met once told to stop: the folder it was
+                // held in holds one, before any other folder.
+                EXPECT_EQ(faults.openedAfterStop.load(), 0) << "folders opened after the search was stopped";
             }
             else
                 firstRun();
@@ -916,7 +961,7 @@ TEST_P(BatchToolFaultTable, EveryFaultWritesWholeFilesAndSaysWhatHappened)
                                             + "\" cannot be written: it is read-only, or you do not have "
                                               "permission to write in it. The batch was stopped.");
         }
-        if ((c == destinationGone || c == destinationMoved) && !shown.empty())
+        if ((c == destinationGone || c == madeDestinationGone || c == destinationMoved) && !shown.empty())
         {
             EXPECT_EQ(shown[0].message, "The destination folder \"" + out.getFullPathName()
                                             + "\" cannot be written: it no longer exists. The batch was stopped.");
@@ -990,8 +1035,8 @@ TEST_P(BatchToolFaultTable, EveryFaultWritesWholeFilesAndSaysWhatHappened)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTool, BatchToolFaultTable, ::testing::ValuesIn(kTableTools),
-                         [](const ::testing::TestParamInfo<TABLE_TOOL>& info) {
-                             return juce::String(info.param.title).retainCharacters(
+                         [](const ::testing::TestParamInfo<TABLE_TOOL>& tool) {
+                             return juce::String(tool.param.title).retainCharacters(
                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789").toStdString();
                          });
 

@@ -190,7 +190,9 @@ TEST(CopyFilenameToIRNameDialogTest, DropsCancelAndClosingStopTheBatch)
 namespace
 {
 // Stands for the file system: folders that may not be listed (where the tests run with every
-// right), and the search held at a folder until the test lets it go or the worker is told to stop.
+// right), and the search held at the first folder it opens inside holdInFirstOf until the test
+// lets it go or the worker is told to stop. It counts the folders the search opens once the
+// worker was told to stop.
 struct SearchFaults : ZELFileFaultInjector, juce::Thread::Listener
 {
     SearchFaults() { ZELFile_SetFaultInjector(this); }
@@ -200,7 +202,9 @@ struct SearchFaults : ZELFileFaultInjector, juce::Thread::Listener
     {
         if (stage != eZELFileStageOpenFolder)
             return false;
-        if (f == holdAt)
+        if (stopSent)
+            ++openedAfterStop;
+        if (holdInFirstOf != juce::File() && f.isAChildOf(holdInFirstOf) && !held.exchange(true))
         {
             if (juce::MessageManager::getInstance()->isThisTheMessageThread())
                 walkedOnMessageThread = true;
@@ -212,12 +216,17 @@ struct SearchFaults : ZELFileFaultInjector, juce::Thread::Listener
         }
         return locked.contains(f);
     }
-    void exitSignalSent() override { resume.signal(); }
+    void exitSignalSent() override
+    {
+        stopSent = true;
+        resume.signal();
+    }
 
     juce::Array<juce::File> locked;
-    juce::File holdAt;
+    juce::File holdInFirstOf;
     juce::WaitableEvent reached, resume;
-    std::atomic<bool> walkedOnMessageThread { false };
+    std::atomic<bool> walkedOnMessageThread { false }, held { false }, stopSent { false };
+    std::atomic<int> openedAfterStop { 0 };
 };
 
 enum SearchCase
@@ -299,7 +308,11 @@ void runSearchRow(int c)
     ASSERT_TRUE(r.enabled(r.dialog, "rename"));
     if (c == cancelWhileSearching || c == closeWhileSearching)
     {
-        faults.holdAt = r.tree;
+        // Folders beside the one the search is held in, each with a file: a search told to stop
+        // opens none of them.
+        for (const char* name : { "a/notes.txt", "b/notes.txt", "c/notes.txt" })
+            r.put(name, { 'x' });
+        faults.holdInFirstOf = r.tree;
         r.dialog.onWorkerStarting = [&faults](CopyFilenameToIRNameThread& worker) { worker.addListener(&faults); };
     }
     r.click(r.dialog, "rename");
@@ -332,6 +345,11 @@ void runSearchRow(int c)
             r.pressEscape(r.dialog);
             EXPECT_EQ(r.central.getToolWindow(), nullptr);
         }
+        // The walk ended at the first file it met once told to stop: the folder it was held in
+        // holds one, before any other folder.
+        if (auto* worker = r.dialog.getWorker())
+            worker->waitForThreadToExit(-1);
+        EXPECT_EQ(faults.openedAfterStop.load(), 0) << "folders opened after the search was stopped";
     }
     else
         r.finishBatch(r.dialog);
