@@ -9,6 +9,7 @@
 #include "Panels/TonmiraSlotComponent.h"
 #include "TonmiraLookAndFeel.h"
 #include "TonmiraTooltipWindow.h"
+#include "Tools/Viv2UzaDialog.h"
 #include "UI/ZELPopupMenu.h"
 #include "WindowProbes.h"
 #include "XClicks.h"
@@ -331,8 +332,10 @@ TEST(StatesLookTest, TooltipsShowInTheBubblesChrome)
 
 // A tip that has shown goes once its control is clicked, and once a box takes the keyboard focus
 // (an alert through the application's alert path, or a tool window, opened while the pointer
-// rests on the control): it never stands beside the box the user is to read. For a slot's name
-// (a name the slot cuts) and for a button of the main window.
+// rests on the control): it never stands beside the box the user is to read. Clicked, it stays
+// hidden while the pointer rests where it pressed, and shows again after the delay once the
+// pointer has moved. For a slot's name (a name the slot cuts), a button of the main window and a
+// toggle of a tool window.
 TEST(StatesLookTest, ATipGoesWhenItsControlIsClickedOrABoxTakesTheFocus)
 {
     PanelRig r;
@@ -343,15 +346,26 @@ TEST(StatesLookTest, ATipGoesWhenItsControlIsClickedOrABoxTakesTheFocus)
     auto* tips = r.central.getTooltipWindow();
     ASSERT_NE(tips, nullptr);
 
-    struct Control
-    {
-        const char* what;
-        juce::Component* component;
+    // Opens the Viv2Uza tool window as its key does; the window once it has the focus.
+    const auto openToolWindow = [&r]() -> juce::Component* {
+        juce::ApplicationCommandTarget::InvocationInfo info(eCmdViv2Uza);
+        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress;
+        EXPECT_TRUE(r.central.getCommandManager()->invoke(info, false));
+        juce::Component* box = nullptr;
+        EXPECT_TRUE(pumpMessagesUntil([&] {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            box = r.central.getToolWindow();
+            return box != nullptr && focused != nullptr && (focused == box || box->isParentOf(focused));
+        })) << "the tool window never took the focus";
+        runPendingMessages();
+        return box;
     };
-    const Control controls[] = {
-        { "a slot's name", r.slot(0).getNameLabel() },
-        { "the button that removes every IR", r.central.getMainSkinWidget("XAll") },
+    const auto closeBox = [](juce::Component& box) {
+        box.exitModalState(0);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        runPendingMessages();
     };
+
     // Each returns the box it opened (none for the click), which the row closes.
     struct Event
     {
@@ -359,19 +373,18 @@ TEST(StatesLookTest, ATipGoesWhenItsControlIsClickedOrABoxTakesTheFocus)
         const char* shot; // the snapshot of the box
         std::function<juce::Component*(juce::Component&)> happen;
     };
-    const Event events[] = {
-        { "a click on the control", nullptr,
-          [tips](juce::Component& c) {
-              // From the X server, as the user's mouse clicks: the click comes after every event
-              // of the pointer before it, as it does on the user's screen.
-              auto* peer = c.getPeer();
-              const auto at = peer->getComponent().getLocalPoint(&c, c.getLocalBounds().getCentre());
-              EXPECT_TRUE(sendClickFromAnotherClient((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle(),
-                                                     at.x, at.y));
-              EXPECT_TRUE(pumpMessagesUntil([tips] { return !tips->isVisible(); }, 10000)) << "the tip stays";
-              runPendingMessages();
-              return (juce::Component*) nullptr;
-          } },
+    const Event click { "a click on the control", nullptr, [tips](juce::Component& c) {
+                           // From the X server, as the user's mouse clicks: the click comes after
+                           // every event of the pointer before it, as it does on the user's screen.
+                           auto* peer = c.getPeer();
+                           const auto at = peer->getComponent().getLocalPoint(&c, c.getLocalBounds().getCentre());
+                           EXPECT_TRUE(sendClickFromAnotherClient(
+                               (unsigned long) (juce::pointer_sized_int) peer->getNativeHandle(), at.x, at.y));
+                           EXPECT_TRUE(pumpMessagesUntil([tips] { return !tips->isVisible(); }, 10000)) << "the tip stays";
+                           runPendingMessages();
+                           return (juce::Component*) nullptr;
+                       } };
+    const Event boxes[] = {
         { "an alert takes the focus", "tip-gone-alert",
           [](juce::Component&) {
               ZELAlerts_Set(nullptr); // the application's own boxes
@@ -385,79 +398,90 @@ TEST(StatesLookTest, ATipGoesWhenItsControlIsClickedOrABoxTakesTheFocus)
               runPendingMessages();
               return box;
           } },
-        { "a tool window takes the focus", "tip-gone-tool-window",
-          [&r](juce::Component&) {
-              juce::ApplicationCommandTarget::InvocationInfo info(eCmdViv2Uza);
-              info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress;
-              EXPECT_TRUE(r.central.getCommandManager()->invoke(info, false));
-              juce::Component* box = nullptr;
-              EXPECT_TRUE(pumpMessagesUntil([&] {
-                  auto* focused = juce::Component::getCurrentlyFocusedComponent();
-                  box = r.central.getToolWindow();
-                  return box != nullptr && focused != nullptr && (focused == box || box->isParentOf(focused));
-              })) << "the tool window never took the focus";
-              runPendingMessages();
-              return box;
-          } },
+        { "a tool window takes the focus", "tip-gone-tool-window", [&](juce::Component&) { return openToolWindow(); } },
     };
 
-    for (const auto& control : controls)
-        for (const auto& event : events)
-        {
-            SCOPED_TRACE(juce::String(control.what) + ", " + event.how);
-            ASSERT_NE(control.component, nullptr);
-            auto& c = *control.component;
-            const auto tip = dynamic_cast<juce::TooltipClient&>(c).getTooltip();
-            ASSERT_TRUE(tip.isNotEmpty());
-            // The real pointer rests on the control too: the framework moves its mouse to where the
-            // real pointer is whenever components change, as when a box opens.
-            auto* peer = c.getPeer();
-            ASSERT_NE(peer, nullptr);
-            const auto centre = c.getLocalBounds().getCentre();
-            const auto inWindow = peer->getComponent().getLocalPoint(&c, centre);
-            ASSERT_TRUE(movePointerFromAnotherClient((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle(),
-                                                     inWindow.x, inWindow.y));
-            PeerDriver mouse(c);
-            mouse.move(centre.translated(1, 0));
-            mouse.move(centre);
-            ASSERT_TRUE(pumpMessagesUntil([&] { return tips->isVisible(); })) << "the tip never showed";
-            ASSERT_EQ(tips->getTipShown(), tip);
+    const auto row = [&](juce::Component& c, const Event& event) {
+        const auto tip = dynamic_cast<juce::TooltipClient&>(c).getTooltip();
+        ASSERT_TRUE(tip.isNotEmpty());
+        // The real pointer rests on the control too: the framework moves its mouse to where the
+        // real pointer is whenever components change, as when a box opens.
+        auto* peer = c.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const auto window = (unsigned long) (juce::pointer_sized_int) peer->getNativeHandle();
+        const auto centre = c.getLocalBounds().getCentre();
+        const auto inWindow = peer->getComponent().getLocalPoint(&c, centre);
+        ASSERT_TRUE(movePointerFromAnotherClient(window, inWindow.x, inWindow.y));
+        PeerDriver mouse(c);
+        mouse.move(centre.translated(1, 0));
+        mouse.move(centre);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return tips->isVisible(); })) << "the tip never showed";
+        ASSERT_EQ(tips->getTipShown(), tip);
 
-            auto* box = event.happen(c);
-            EXPECT_FALSE(tips->isVisible()) << "the tip stays";
-            // A tip that comes back does so a delay after the mouse event that starts it again
-            // (the framework moves its mouse to the resting pointer whenever components change):
-            // the row looks again once more than the delay has passed since the event and the
-            // tip's own timer, if something started it meanwhile, has fired.
-            const auto eventEnded = juce::Time::getMillisecondCounter();
-            ASSERT_TRUE(pumpMessagesUntil([&] {
-                return juce::Time::getMillisecondCounter() - eventEnded > (juce::uint32) TonmiraTooltipWindow::kDelayMs * 3 / 2
-                       && !tips->isWaiting();
-            }));
-            if (box == nullptr)
-            {
-                EXPECT_FALSE(tips->isVisible()) << "the tip came back: " << tips->getTipShown();
-                // Clicked, the tip stays hidden only while the pointer rests where it pressed:
-                // moved, it shows again after the delay.
-                ASSERT_TRUE(movePointerFromAnotherClient((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle(),
-                                                         inWindow.x + 1, inWindow.y));
-                mouse.move(centre.translated(1, 0));
-                EXPECT_TRUE(tips->isWaiting() || tips->isVisible()) << "moved, the tip is not on its way";
-                ASSERT_TRUE(pumpMessagesUntil([&] { return tips->isVisible(); })) << "moved, the tip never showed";
-                EXPECT_EQ(tips->getTipShown(), tip);
-            }
-            else
-            {
-                // A control of the box under the pointer may show its own tip.
-                EXPECT_FALSE(tips->isVisible() && tips->getTipShown() == tip) << "the tip came back over the box";
-                saveSnapshot(*box, event.shot);
-                box->exitModalState(0);
-                ASSERT_TRUE(pumpMessagesUntil([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
-                runPendingMessages();
-            }
-            ZELAlerts_Set(&r.rig.alerts);
-            tips->hideTip();
+        auto* box = event.happen(c);
+        EXPECT_FALSE(tips->isVisible()) << "the tip stays";
+        // A tip that comes back does so a delay after the mouse event that starts it again (the
+        // framework moves its mouse to the resting pointer whenever components change): the row
+        // looks again once more than the delay has passed since the event and the tip's own
+        // timer, if something started it meanwhile, has fired.
+        const auto eventEnded = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE(pumpMessagesUntil([&] {
+            return juce::Time::getMillisecondCounter() - eventEnded > (juce::uint32) TonmiraTooltipWindow::kDelayMs * 3 / 2
+                   && !tips->isWaiting();
+        }));
+        if (box == nullptr)
+        {
+            EXPECT_FALSE(tips->isVisible()) << "the tip came back: " << tips->getTipShown();
+            // Moved, the pointer brings the tip back after the delay.
+            ASSERT_TRUE(movePointerFromAnotherClient(window, inWindow.x + 1, inWindow.y));
+            mouse.move(centre.translated(1, 0));
+            EXPECT_TRUE(tips->isWaiting() || tips->isVisible()) << "moved, the tip is not on its way";
+            ASSERT_TRUE(pumpMessagesUntil([&] { return tips->isVisible(); })) << "moved, the tip never showed";
+            EXPECT_EQ(tips->getTipShown(), tip);
         }
+        else
+        {
+            // A control of the box under the pointer may show its own tip.
+            EXPECT_FALSE(tips->isVisible() && tips->getTipShown() == tip) << "the tip came back over the box";
+            saveSnapshot(*box, event.shot);
+            closeBox(*box);
+        }
+        ZELAlerts_Set(&r.rig.alerts);
+        tips->hideTip();
+    };
+
+    struct Control
+    {
+        const char* what;
+        juce::Component* component;
+    };
+    const Control controls[] = {
+        { "a slot's name", r.slot(0).getNameLabel() },
+        { "the button that removes every IR", r.central.getMainSkinWidget("XAll") },
+    };
+    for (const auto& control : controls)
+        for (const auto* event : { &click, &boxes[0], &boxes[1] })
+        {
+            SCOPED_TRACE(juce::String(control.what) + ", " + event->how);
+            ASSERT_NE(control.component, nullptr);
+            row(*control.component, *event);
+        }
+
+    // In a tool window: the window's own tips follow the same rule.
+    {
+        SCOPED_TRACE("a toggle of a tool window, a click on the control");
+        auto* tool = openToolWindow();
+        ASSERT_NE(tool, nullptr);
+        auto* dialog = r.central.getViv2UzaDialog();
+        ASSERT_NE(dialog, nullptr);
+        juce::Component* toggle = nullptr;
+        for (auto* child : dialog->getChildren())
+            if (child->getComponentID() == "minPhaseToggle" || child->getName() == "minPhaseToggle")
+                toggle = child;
+        ASSERT_NE(toggle, nullptr);
+        row(*toggle, click);
+        closeBox(*tool);
+    }
 }
 
 // The browser's search has no known length: its full bar draws busy stripes on the accent
