@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main window as a new user meets it: it opens with its exact title and size and no error
-# box, its menus open, a menu title lights no longer than the pointer rests on it, the capture
+# box, a clicked button's tip stays hidden while the pointer rests where it clicked, its menus
+# open, a menu title lights no longer than the pointer rests on it, the capture
 # guide without a web browser is told, its keys work, the close button quits with status 0 and
 # leaves the settings file at its exact path, and the next start comes back at the stored place.
 #   main_window.sh <Tonmira3> <x11shot> <snapshot folder>
