@@ -1,3 +1,17 @@
+# The optimisation of every target: the framework's recommendation (a debug build unoptimised),
+# but for the sanitizers' builds, which are debug builds optimised a little, as the sanitizers'
+# makers advise: unoptimised, the checked code runs several times slower than it needs to, and a
+# test that computes much (a sweep over every byte of a dump) then takes minutes on a loaded
+# machine. Assertions and debug checks stay on; the frames stay whole for the reports.
+add_library(tonmira_config_flags INTERFACE)
+if(TONMIRA_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(tonmira_config_flags INTERFACE
+        $<$<CONFIG:Debug>:-g -O1 -fno-optimize-sibling-calls>
+        $<$<CONFIG:Release>:-O3>)
+else()
+    target_link_libraries(tonmira_config_flags INTERFACE juce::juce_recommended_config_flags)
+endif()
+
 # The JUCE modules are compiled once, into one static library that every target links.
 add_library(tonmira_juce STATIC)
 
@@ -15,7 +29,7 @@ target_link_libraries(tonmira_juce
         juce::juce_audio_processors
         juce::juce_audio_utils
     PUBLIC
-        juce::juce_recommended_config_flags
+        tonmira_config_flags
         ZLIB::ZLIB PNG::PNG JPEG::JPEG)
 
 target_compile_definitions(tonmira_juce
