@@ -53,12 +53,14 @@ entries_are() { [ "$(grep -cE '/cell[0-9]+$' "$LAYOUT" 2>/dev/null)" -eq "$1" ];
 dumps_sent() { grep -c '^7A ' "$LOG/requests.log" 2>/dev/null; }
 not_shown() { ! shown "$1"; }
 # Presses the component again while what it should do has not happened: the first press can
-# come before the application takes clicks there (a view fading in, a drag ending).
+# come before the application takes clicks there (a view fading in, a drag ending). A press is
+# made again after 8 s, then after twice as long each time.
 press_until() {  # press_until <name> <command...>
-    local _
-    for _ in 1 2 3; do
+    local span=8
+    while e2e_time_left; do
         click "$1"
-        e2e_until 80 "${@:2}" && return 0
+        e2e_within "$span" "${@:2}" && return 0
+        span=$((span * 2))
     done
     return 1
 }
@@ -80,13 +82,15 @@ first_two_selected() {
 }
 # The transfer that put the last dump in place ends with the device's last acknowledgement,
 # a moment after the dump is stored; the list takes no clicks until then. Ended once the device
-# has been sent nothing for a second (a busy machine can stretch a transfer to seconds).
+# has been sent nothing for a second by the clock (a busy machine can stretch a transfer to
+# seconds).
 transfer_ended() {
-    local last=-1 now quiet=0 _
-    for _ in $(seq 1 300); do
+    local last=-1 now since=0
+    while :; do
         now=$(wc -l <"$LOG/requests.log" 2>/dev/null || echo 0)
-        if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0 last=$now; fi
-        [ "$quiet" -ge 10 ] && return 0
+        [ "$now" = "$last" ] || { last=$now since=$(e2e_ms); }
+        [ $(($(e2e_ms) - since)) -ge 1000 ] && return 0
+        e2e_time_left || break
         sleep 0.1
     done
     fail "the device is still being sent messages: $(requests 4 | cut -c1-200)"
@@ -97,12 +101,12 @@ has_line() { grep -qE "$2" "$1" 2>/dev/null; }
 e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 
-e2e_until 50 shown browserButton || fail "no layout of the main window"
+e2e_until shown browserButton || fail "no layout of the main window"
 e2e_connect_vantor "$wid" "$LOG" || fail "Connect > Vantor asked the device nothing"
 # Connected once the scratchpads' names have been read (cab 23, the fourth).
-e2e_until 100 has_line "$LOG/requests.log" '^12 17 00$' || fail "not connected: $(cat "$LOG/requests.log" 2>/dev/null)"
+e2e_until has_line "$LOG/requests.log" '^12 17 00$' || fail "not connected: $(cat "$LOG/requests.log" 2>/dev/null)"
 press_until browserButton shown BrowserBox/browse || fail "the browser view did not open"
-e2e_until 50 shown BrowserBox/autoAudition || fail "no Auto-Audition button"
+e2e_until shown BrowserBox/autoAudition || fail "no Auto-Audition button"
 sleep 0.5 # the view's fade
 
 # 2. Browse: the chooser answers with the folder; the bar runs while the archive is read. A quick
@@ -112,41 +116,49 @@ press_until BrowserBox/browse searching_or_found \
     || fail "no progress bar with its Cancel button, and no entries: $(layout_now)"
 e2e_shot "$wid" browser-searching >/dev/null
 shown BrowserBox/progressBar || echo "note: the search ended before its screenshot was taken"
-e2e_until 300 not_shown BrowserBox/progressBar || fail "the search did not end"
-e2e_until 100 entries_are 14 || fail "$(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 14"
+e2e_until not_shown BrowserBox/progressBar || fail "the search did not end"
+e2e_until entries_are 14 || fail "$(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 14"
 shown BrowserBox/instructionsLabel || fail "the instructions did not come back"
 e2e_shot "$wid" browser-found >/dev/null
 
 # 3. A search, then Return on its one entry: scratchpad 1 holds the file's IR under its name.
-for _ in 1 2 3; do
+# The search is typed again after 5 s, then after twice as long each time.
+span=5
+while e2e_time_left; do
     click BrowserBox/searchField
     sleep 0.5 # the field's editor opens
     xdotool key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
     xdotool type --delay 20 "cAB 7"
     xdotool key Return
-    e2e_until 50 entries_are 1 && break
+    e2e_within "$span" entries_are 1 && break
+    span=$((span * 2))
 done
 entries_are 1 || fail "the search shows $(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 1"
 sent=$(dumps_sent)
 more_dumps() { [ "$(dumps_sent)" -gt "$sent" ]; }
-for _ in 1 2 3; do
+span=5
+while e2e_time_left; do
     click cell1
     xdotool key Return
-    # Pressed again only when no transfer started: a second one would still run at step 4.
-    e2e_until 50 more_dumps && break
+    # Pressed again only when no transfer started: a second one would still run at step 4. The
+    # press is given 5 s, then twice as long each time.
+    e2e_within "$span" more_dumps && break
+    span=$((span * 2))
 done
-e2e_until 300 has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$'
-has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log" 2>/dev/null)"
+e2e_until has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log" 2>/dev/null)"
 transfer_ended
 
 # 4. Auto-Audition on: the preset is read and the EZ setup opens.
 preset_read() { has_line "$LOG/requests.log" '^0F$'; }
-# A press that did not take is repeated once the first has had time to act.
-for _ in 1 2; do
+# A press that did not take is repeated once the one before has had time to act: 5 s, then
+# twice as long each time.
+span=5
+while e2e_time_left; do
     click BrowserBox/autoAudition
-    e2e_until 50 preset_read && break
+    e2e_within "$span" preset_read && break
+    span=$((span * 2))
 done
-e2e_until 100 shown CabEasySetupDialog/btnOK || fail "the EZ setup did not open; requests: $(requests 4 | cut -c1-200)"
+e2e_until shown CabEasySetupDialog/btnOK || fail "the EZ setup did not open; requests: $(requests 4 | cut -c1-200)"
 sleep 0.3
 e2e_shot "$wid" browser-easy-setup >/dev/null
 # The row's menu opens below its button (the colour there changes); its second item.
@@ -156,45 +168,56 @@ probe_below() { "$SHOT" root "$WORK/probe.png" "$below" | cut -d' ' -f2; }
 closed_colour=$(probe_below)
 menu_open() { [ "$(probe_below)" != "$closed_colour" ]; }
 menu_closed() { ! menu_open; }
-for _ in 1 2 3; do
+# The keys are given 8 s to close the menu, then twice as long each time.
+span=8
+while e2e_time_left; do
     press_until CabEasySetupDialog/btnScratchpad1 menu_open || fail "the scratchpad menu did not open"
     sleep 0.2
     xdotool key Down Down Return
-    e2e_until 80 menu_closed && break
+    e2e_within "$span" menu_closed && break
     # The keys came before the menu took them: closed and opened again.
     xdotool key Escape
-    e2e_until 80 menu_closed
+    e2e_within "$span" menu_closed
+    span=$((span * 2))
 done
 menu_closed || fail "the scratchpad menu stayed open"
 press_until CabEasySetupDialog/btnOK not_shown CabEasySetupDialog/btnOK || fail "the EZ setup stayed open"
 # Cab 1's cab (parameter 0 of effect 108) := 21, scratchpad 2 after the 20 cabs listed.
-e2e_until 100 has_line "$LOG/requests.log" '^02 6C 00 00 00 15 ' \
+e2e_until has_line "$LOG/requests.log" '^02 6C 00 00 00 15 ' \
     || fail "Cab 1 was not pointed at scratchpad 2: $(tail -n 5 "$LOG/requests.log")"
 
 # 5. Down, with the whole list shown again: the first entry is auditioned.
 press_until BrowserBox/clearSearch entries_are 14 || fail "the search was not cleared"
 sent=$(dumps_sent)
-for _ in 1 2 3; do
+# Down again after 10 s without a dump, then after twice as long each time.
+span=10
+while e2e_time_left; do
     xdotool key Down
-    e2e_until 100 more_dumps && break
+    e2e_within "$span" more_dumps && break
+    span=$((span * 2))
 done
 more_dumps || fail "no dump sent after Down"
-e2e_until 200 has_line "$LOG/stored.log" '^scratchpad-1 Cab 1\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log")"
+e2e_until has_line "$LOG/stored.log" '^scratchpad-1 Cab 1\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log")"
 transfer_ended
 
 # 6. Two entries dragged onto slot 1 fill slots 1 and 2 (with the default output format, a
 # loaded slot shows the Quelvar mark).
 click BrowserBox/autoAudition
-for _ in 1 2 3; do
+# Clicked again after a second without the selection, then after twice as long each time.
+span=1
+while e2e_time_left; do
     click cell1
     click cell2 shift
     sleep 0.2
-    first_two_selected && break
+    e2e_within "$span" first_two_selected && break
+    span=$((span * 2))
 done
 first_two_selected || fail "entries 1 and 2 could not be selected"
 read -r fx fy <<<"$(centre cell2)"
 read -r tx ty <<<"$(centre slot1/IRName)"
-for _ in 1 2 3; do
+# Dragged again after 8 s without slot 2 filled, then after twice as long each time.
+span=8 dragged=""
+while e2e_time_left; do
     xdotool mousemove "$fx" "$fy" mousedown 1
     for step in 1 2 3 4 5 6 7 8; do
         xdotool mousemove $((fx + (tx - fx) * step / 8)) $((fy + (ty - fy) * step / 8))
@@ -202,10 +225,12 @@ for _ in 1 2 3; do
     done
     sleep 0.2
     xdotool mouseup 1
-    e2e_until 80 shown slot2/QuelvarIcon && break
+    e2e_within "$span" shown slot2/QuelvarIcon && { dragged=1; break; }
+    span=$((span * 2))
 done
+[ -n "$dragged" ] || fail "slot 2 was not filled by the drag: $(layout_now)"
 press_until mixerButton not_shown BrowserBox || fail "the mixer view did not come back: $(layout_now)"
-e2e_until 50 not_shown 'MixerBox/slider2/enableStateOverlay' || fail "slot 2 was not filled"
+e2e_until not_shown 'MixerBox/slider2/enableStateOverlay' || fail "slot 2 was not filled"
 not_shown 'MixerBox/slider1/enableStateOverlay' || fail "slot 1 was not filled"
 shown 'MixerBox/slider3/enableStateOverlay' || fail "slot 3 was filled"
 sleep 0.5 # the drag image's fade

@@ -31,28 +31,24 @@ start_and_choose_vantor() {  # start_and_choose_vantor <what>
 
 # A box with that title opens; it is photographed, Return closes it, and it goes.
 expect_box() {  # expect_box <title regex> <snapshot name>
-    local _
-    e2e_window "$1" 100 >/dev/null || fail "no box '$1'"
+    e2e_window "$1" >/dev/null || fail "no box '$1'"
     e2e_shot root "$2" >/dev/null
     xdotool key Return
-    for _ in $(seq 1 50); do
-        [ -z "$(xdotool search --name "$1" 2>/dev/null)" ] && break
-        sleep 0.1
-    done
+    e2e_until e2e_gone "$1"
     e2e_no_window "$1"
 }
 
-wait_for_line() {  # wait_for_line <file> <line> [tenths]
-    local _
-    for _ in $(seq 1 "${3:-100}"); do
-        grep -qx "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
+has_line() {  # has_line <file> <line>
+    grep -qx "$2" "$1" 2>/dev/null
 }
 
-# 1. A malformed value: one line on stderr, status 2, no window.
-TONMIRA_TEST_DEVICE="model=9" "$APP" >"$WORK/out.txt" 2>"$WORK/err.txt"
+wait_for_line() {  # wait_for_line <file> <line>
+    e2e_until has_line "$1" "$2"
+}
+
+# 1. A malformed value: one line on stderr, status 2, no window. (Ended at the deadline should it
+# not end by itself: status 124.)
+TONMIRA_TEST_DEVICE="model=9" e2e_bounded "$APP" >"$WORK/out.txt" 2>"$WORK/err.txt"
 status=$?
 [ "$status" -eq 2 ] || fail "a malformed TONMIRA_TEST_DEVICE ended with status $status, not 2"
 [ "$(wc -l <"$WORK/err.txt")" -eq 1 ] || fail "stderr: $(cat "$WORK/err.txt")"
@@ -65,16 +61,12 @@ export TONMIRA_TEST_DEVICE="model=3,firmware=20.1,usercabs=512,log=$LOG"
 e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 [ "$(icon_colour "$wid" device-start)" != "$CONNECTED" ] || fail "connected before a device was chosen"
-start_ms=$(date +%s%3N)
+start_ms=$(e2e_ms)
 choose_vantor "$wid"
-seen=""
-for _ in $(seq 1 100); do
-    seen=$(icon_colour "$wid" device-connected)
-    [ "$seen" = "$CONNECTED" ] && break
-    sleep 0.05
-done
-[ "$seen" = "$CONNECTED" ] || fail "the title bar does not show Connected! (icon $seen)"
-echo "connected $(($(date +%s%3N) - start_ms)) ms after the menu choice (upper bound, screenshots included)"
+# Looked at every twentieth of a second, for the time printed below.
+shows_connected() { seen=$(icon_colour "$wid" device-connected); [ "$seen" = "$CONNECTED" ]; }
+e2e_until_fast shows_connected || fail "the title bar does not show Connected! (icon $seen)"
+echo "connected $(($(e2e_ms) - start_ms)) ms after the menu choice (upper bound, screenshots included)"
 e2e_no_window '^Error$'
 
 # Who are you, your version, your system information (then the editor's goodbye of the query),

@@ -16,13 +16,8 @@ two="$WORK/two words.syx"
 touch "$one" "$two"
 
 # Waits for the line in the log.
-wait_line() {  # wait_line <file> <line> [tenths]
-    local _
-    for _ in $(seq 1 "${3:-100}"); do
-        grep -qxF "$2" "$1" && return 0
-        sleep 0.1
-    done
-    return 1
+wait_line() {  # wait_line <file> <line>
+    e2e_until grep -qxF "$2" "$1"
 }
 
 # Drags the two files from the helper's window to (x, y) of the host window and drops them
@@ -33,7 +28,7 @@ drop_at() {  # drop_at <x> <y> <where>
 
 # Waits for the host to print the line.
 expect_line() {
-    wait_line "$WORK/app.log" "$1" 50 || fail "the list did not report '$1'"
+    wait_line "$WORK/app.log" "$1" || fail "the list did not report '$1'"
 }
 
 # On "Entry 2": cells start at y = 10 + 1 + 20 i in the window.

@@ -25,55 +25,61 @@ export TONMIRA_TEST_DEVICE="model=3,firmware=20,usercabs=100,capture=$FIXTURE,ca
 export TONMIRA_TEST_LAYOUT="$LAYOUT"
 export TONMIRA_TEST_CHOOSER="$CHOOSER"
 
-wait_for_line() {  # wait_for_line <file> <line regex> [tenths]
-    local _
-    for _ in $(seq 1 "${3:-100}"); do
-        grep -qE "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
+has_line() {  # has_line <file> <line regex>
+    grep -qE "$2" "$1" 2>/dev/null
+}
+
+wait_for_line() {  # wait_for_line <file> <line regex>
+    e2e_until has_line "$1" "$2"
+}
+
+# Whether the layout shows the component of the capture window.
+in_layout() {  # in_layout <path below the window title>
+    tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -qE " 1 IR Capture/$1\$"
 }
 
 # The centre of a shown component of the capture window, in screen coordinates.
 centre() {  # centre <path below the window title>
-    local line _
-    for _ in $(seq 1 50); do
-        line=$(tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -E " 1 IR Capture/$1\$" | tail -n 1)
-        [ -n "$line" ] && break
-        sleep 0.1
-    done
+    local line
+    e2e_until in_layout "$1"
+    line=$(tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -E " 1 IR Capture/$1\$" | tail -n 1)
     [ -n "$line" ] || fail "no '$1' in the layout"
     echo "$line" | awk '{ printf "%d %d", $1 + $3 / 2, $2 + $4 / 2 }'
 }
 
 click() {  # click <component path>
     local xy
-    xy=$(centre "$1")
+    # centre runs in a subshell: its failure is printed here, and the script ends.
+    xy=$(centre "$1") || { echo "$xy"; exit 1; }
     # shellcheck disable=SC2086
     xdotool mousemove $xy click 1
     sleep 0.3
 }
 
 # Clicks until the device is sent the request: a control opens only once the device has
-# finished what it was doing, which a busy machine may not have done by the first click.
+# finished what it was doing, which a busy machine may not have done by the first click. The
+# click is made again after 3 s, then 6, 12... until the deadline.
 click_until() {  # click_until <component path> <request regex>
-    local _
-    for _ in 1 2 3 4 5; do
+    local span=3
+    while e2e_time_left; do
         click "$1"
-        wait_for_line "$LOG/requests.log" "$2" 30 && return 0
+        e2e_within "$span" has_line "$LOG/requests.log" "$2" && return 0
+        span=$((span * 2))
     done
     return 1
 }
 
-# Opens a drop-down's menu and chooses with the keys, until the device is sent the request.
+# Opens a drop-down's menu and chooses with the keys, until the device is sent the request (made
+# again after 3 s, then 6, 12...).
 choose_until() {  # choose_until <label path> <request regex> <keys...>
-    local label=$1 line=$2 _
+    local label=$1 line=$2 span=3
     shift 2
-    for _ in 1 2 3 4 5; do
+    while e2e_time_left; do
         click "$label"
         sleep 0.3
         xdotool key "$@"
-        wait_for_line "$LOG/requests.log" "$line" 30 && return 0
+        e2e_within "$span" has_line "$LOG/requests.log" "$line" && return 0
+        span=$((span * 2))
     done
     return 1
 }
@@ -82,19 +88,22 @@ e2e_start
 main=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 
 # 1. Ctrl+I opens the dialog (the key goes to the window once it has the focus: a click on the
-# title gives it).
+# title gives it). Made again after 3 s, then 6, 12...
 wid=""
-for _ in 1 2 3; do
+capture_window() { wid=$(xdotool search --onlyvisible --name "^IR Capture\$" 2>/dev/null | head -n 1); [ -n "$wid" ]; }
+span=3
+while e2e_time_left; do
     xdotool mousemove --window "$main" 600 12 click 1
     sleep 0.3
     xdotool key ctrl+i
-    wid=$(e2e_window "^IR Capture\$" 30) && break
+    e2e_within "$span" capture_window && break
+    span=$((span * 2))
 done
 [ -n "$wid" ] || fail "Ctrl+I opened no 'IR Capture' window"
 
 # 2. The device label's menu: Vantor. Connected once the cab names have been read.
 choose_until deviceSelectLabel "^00$" Down Return || fail "the device menu connected nothing"
-wait_for_line "$LOG/requests.log" "^12 6B 00$" 100 || fail "the Vantor was not connected: $(cat "$LOG/requests.log")"
+wait_for_line "$LOG/requests.log" "^12 6B 00$" || fail "the Vantor was not connected: $(cat "$LOG/requests.log")"
 sleep 0.3
 e2e_shot "$wid" ir-capture-connected >/dev/null
 
@@ -113,11 +122,8 @@ click_until capture "^40 02 00$" || fail "the capture did not start"
 wait_for_line "$LOG/requests.log" "^40 06 00$" || fail "the device was not asked whether it has finished"
 e2e_shot "$wid" ir-capture-overlay >/dev/null
 tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -qE " 1 IR Capture/irCaptureOverlay$" || fail "no overlay during the capture"
-wait_for_line "$LOG/requests.log" "^40 05 00$" 200 || fail "the capture did not end"
-for _ in $(seq 1 50); do
-    tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -qE " 1 IR Capture/unsavedIRLabel$" && break
-    sleep 0.1
-done
+wait_for_line "$LOG/requests.log" "^40 05 00$" || fail "the capture did not end"
+e2e_until in_layout unsavedIRLabel
 tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -qE " 1 IR Capture/unsavedIRLabel$" || fail "no NOT SAVED after the capture"
 sleep 0.3
 e2e_shot "$wid" ir-capture-plot >/dev/null
@@ -125,10 +131,8 @@ e2e_shot "$wid" ir-capture-plot >/dev/null
 # 5. SAVE AS FILE: two files, the .syx the fixture's.
 echo "$OUT/Capture One.syx" >>"$CHOOSER"
 click_until saveAsFile "^40 04 00$" || fail "SAVE AS FILE asked the device for nothing"
-for _ in $(seq 1 100); do
-    [ -f "$OUT/Capture One.syx" ] && [ -f "$OUT/Capture One.ir" ] && break
-    sleep 0.1
-done
+both_written() { [ -f "$OUT/Capture One.syx" ] && [ -f "$OUT/Capture One.ir" ]; }
+e2e_until both_written
 [ -f "$OUT/Capture One.syx" ] || fail "no .syx written"
 [ -f "$OUT/Capture One.ir" ] || fail "no .ir written"
 [ "$(ls "$OUT" | wc -l)" -eq 2 ] || fail "files: $(ls "$OUT")"
@@ -144,9 +148,12 @@ e2e_shot "$wid" ir-capture-saved >/dev/null
 # bubble of the save goes first: a click would only close it.)
 sleep 2.2
 box=""
-for _ in 1 2 3; do
+slot_box() { box=$(xdotool search --onlyvisible --name "^Tonmira 3\$" 2>/dev/null | head -n 1); [ -n "$box" ]; }
+span=3
+while e2e_time_left; do
     click sendToUserCab
-    box=$(e2e_window "^Tonmira 3\$" 30) && break
+    e2e_within "$span" slot_box && break
+    span=$((span * 2))
 done
 [ -n "$box" ] || fail "no slot box"
 xy=$(tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -E " 1 Tonmira 3/CabSlotSelectComponent/spinControl\$" | tail -n 1 | awk '{ printf "%d %d", $1 + 20, $2 + $4 / 2 }')
@@ -160,10 +167,7 @@ e2e_shot "$box" ir-capture-slot-box >/dev/null
 xy=$(tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -E " 1 Tonmira 3/CabSlotSelectComponent/SendButton\$" | tail -n 1 | awk '{ printf "%d %d", $1 + $3 / 2, $2 + $4 / 2 }')
 # shellcheck disable=SC2086
 xdotool mousemove $xy click 1
-for _ in $(seq 1 100); do
-    [ -f "$LOG/usercab-007.syx" ] && break
-    sleep 0.1
-done
+e2e_until test -f "$LOG/usercab-007.syx"
 [ -f "$LOG/usercab-007.syx" ] || fail "the capture was not stored in user cab 7: $(ls "$LOG")"
 grep -qx "40 03 00" "$LOG/requests.log" || fail "no save to user cab requested"
 # Stored under the name typed in the window, as the device stores it; the words are the capture's.
@@ -176,15 +180,18 @@ sleep 0.3
 e2e_shot "$wid" ir-capture-sent >/dev/null
 e2e_no_window '^Error$'
 
-# 7. A second capture, and the device goes: one alert.
-for _ in 1 2 3 4 5; do
+# 7. A second capture, and the device goes: one alert. The click is made again after half a
+# second, then one, two... (tenths in span).
+second_capture() { [ "$(grep -c "^40 02 00$" "$LOG/requests.log")" -ge 2 ]; }
+span=5
+while e2e_time_left; do
     click capture
-    sleep 0.5
-    [ "$(grep -c "^40 02 00$" "$LOG/requests.log")" -ge 2 ] && break
+    e2e_within "$((span / 10)).$((span % 10))" second_capture && break
+    span=$((span * 2))
 done
 [ "$(grep -c "^40 02 00$" "$LOG/requests.log")" -ge 2 ] || fail "the second capture did not start"
 kill -USR1 "$APP_PID"
-e2e_window '^Error$' 100 >/dev/null || fail "no alert after the device went"
+e2e_window '^Error$' >/dev/null || fail "no alert after the device went"
 sleep 1.5
 [ "$(xdotool search --name '^Error$' 2>/dev/null | wc -l)" -eq 1 ] || fail "more than one alert"
 e2e_shot root ir-capture-lost >/dev/null

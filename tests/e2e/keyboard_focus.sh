@@ -11,18 +11,20 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2" "$3" keyboard-focus
 
-# The whole script has 380 s, inside CTest's 420 s with the X server's start: every wait
-# shares this deadline, and a wait still waiting when it passes fails the test with the table.
-# (A pointer move or a focus that waits for X's answer is bounded on its own: 10 s.)
-E2E_DEADLINE=$((SECONDS + 380))
+# Every wait is for a condition and shares the test's deadline (a pointer move or a focus that
+# waits for X's answer too); only a retry loop waits less before it tries again, twice as long at
+# each try. A wait still waiting when the deadline passes fails the test with the table; so does
+# a key press that did not reach where it belongs by then, its row recorded as "no".
 RESULTS=()
-FAILED=0
 print_table() {
     echo "--- the key press after each window closed: window, how it closed, reached the main window"
     [ "${#RESULTS[@]}" -eq 0 ] && echo "(no window closed yet)"
     [ "${#RESULTS[@]}" -eq 0 ] || printf '%s\n' "${RESULTS[@]}"
 }
 E2E_REPORT=print_table
+record() {  # record <window> <how it closed> <reached>
+    RESULTS+=("$(printf '%-30s %-14s %s' "$1" "$2" "$3")")
+}
 
 LOG="$WORK/device-log"
 LAYOUT="$WORK/layout.txt"
@@ -35,12 +37,6 @@ DATA="$(cd "$(dirname "$0")/../data/wav" && pwd)"
 IR="$DATA/s32_mono_48k.wav"
 THREE_CHANNELS="$DATA/s16_3ch_48k.wav"
 
-# Every wait is for a condition, with a bound (20 s) that a machine busy with other work
-# does not reach; only a retry loop waits less before it tries again. All of them end at the
-# script's deadline.
-shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
-closed() { ! shown "$1"; }
-
 # The centre of a shown component, from the layout file ("<window title>/<path>"); with a width,
 # only a component that wide (the cab list's close button beside the window's own).
 centre_of() {  # centre_of <path regex> [width]
@@ -51,17 +47,12 @@ has_component() { [ -n "$(centre_of "$@")" ]; }
 no_component() { [ -z "$(centre_of "$@")" ]; }
 
 click_on() {  # click_on <path regex> [width]
-    local at _
-    for _ in $(seq 1 200); do
-        e2e_in_time "'$1' in the layout"
-        at=$(centre_of "$@")
-        [ -n "$at" ] && break
-        sleep 0.1
-    done
-    [ -n "$at" ] || fail "no '$1' in the layout"
+    local at
+    centre_found() { at=$(centre_of "$@"); [ -n "$at" ]; }
+    e2e_until centre_found "$@" || fail "no '$1' in the layout"
     CLICKED_AT=$at
     # shellcheck disable=SC2086
-    timeout 10 xdotool mousemove --sync $at
+    e2e_bounded xdotool mousemove --sync $at
     sleep 0.15 # the window sees the pointer arrive before the press
     xdotool click 1
 }
@@ -74,10 +65,10 @@ pointer_away() {
 }
 
 # Opens a menu of the menu bar with the keys; the chosen window opens (a stray menu is closed
-# and the choice made again).
+# and the choice made again, after 3 s, 6, 12...).
 open_from_menu() {  # open_from_menu <menu index> <item index, from 1> <title regex>
-    local k _
-    for _ in 1 2 3; do
+    local k span=3
+    while e2e_time_left; do
         xdotool mousemove --window "$main" 44 38 click 1
         sleep 0.4
         pointer_away
@@ -85,12 +76,13 @@ open_from_menu() {  # open_from_menu <menu index> <item index, from 1> <title re
         sleep 0.2
         for k in $(seq 1 "$2"); do xdotool key Down; sleep 0.05; done
         xdotool key Return
-        e2e_until 30 shown "$3" && return 0
+        e2e_within "$span" e2e_shown "$3" && return 0
         # Whatever opened instead is closed again.
         xdotool key Escape
         sleep 0.5
         xdotool key Escape
         sleep 0.5
+        span=$((span * 2))
     done
     fail "the menu opened no window '$3'"
 }
@@ -100,28 +92,25 @@ open_from_menu() {  # open_from_menu <menu index> <item index, from 1> <title re
 load_ir() {
     echo "$IR" >>"$CHOOSER"
     xdotool key ctrl+1
-    e2e_until 200 test ! -s "$CHOOSER" || fail "Ctrl+1 did not reach the main window"
+    e2e_until test ! -s "$CHOOSER" || fail "Ctrl+1 did not reach the main window"
     sleep 0.5
 }
 
 # The next key press after a window closed: Ctrl+N, with the pointer away, asks about the
-# unsaved changes; Escape then leaves the session as it is. A key that went nowhere is
-# recorded, and the main window is given the focus for the next row.
+# unsaved changes; Escape then leaves the session as it is. A key that went nowhere until the
+# deadline is recorded, and fails the test.
 ctrl_n_reaches_main() {  # ctrl_n_reaches_main <window> <how it closed> [what went before]
-    local reached=no
     pointer_away
     sleep 0.3
     xdotool key ctrl+n
-    if e2e_until 200 shown '^Warning$'; then
-        reached=yes
-        xdotool key Escape
-        e2e_until 200 closed '^Warning$' || fail "the unsaved-changes question did not close with Escape"
-        sleep 0.3
-    else
-        FAILED=1
-        timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null || true
+    if ! e2e_until e2e_shown '^Warning$'; then
+        record "$1" "$2" "no${3:+ ($3)}"
+        fail "a key press after a window closed did not reach where it belongs: Ctrl+N after '$1' closed by $2"
     fi
-    RESULTS+=("$(printf '%-30s %-14s %s' "$1" "$2" "$reached${3:+ ($3)}")")
+    record "$1" "$2" "yes${3:+ ($3)}"
+    xdotool key Escape
+    e2e_until e2e_closed '^Warning$' || fail "the unsaved-changes question did not close with Escape"
+    sleep 0.3
 }
 
 # What the layout file and the X server say of a window that did not do what was asked.
@@ -138,27 +127,32 @@ window_as_seen() {  # window_as_seen <title>
 # Closes the window shown: Escape, a click on its close button or on one of its buttons.
 close_by() {  # close_by <title> <how: Escape | close | button name>
     local title=$1 how=$2
-    local button=""
+    local button="" now=""
     case "$how" in
         Escape) pointer_away; xdotool key Escape ;;
         close) button="^$title/Close\$" ;;
         *) button="^$title/$how\$" ;;
     esac
     [ -z "$button" ] || click_on "$button"
-    if ! e2e_until 200 closed "^$title\$"; then
-        # On a busy machine the layout can be read before the application has heard that the
-        # window manager placed the box, and the click lands beside the button. Only when the
-        # layout now shows the button elsewhere is the click made again; a click at the place
-        # the layout still shows was lost, and fails.
-        local now
+    # On a busy machine the layout can be read before the application has heard that the window
+    # manager placed the box, and the click lands beside the button. The wait ends once the
+    # window has closed or the layout shows the button elsewhere; only then is the click made
+    # again (once the window has had a moment to close all the same). A click at the place the
+    # layout still shows was lost, and fails at the deadline.
+    button_moved() {
+        [ -n "$button" ] || return 1
         now=$(centre_of "$button")
-        if ! { [ -n "$button" ] && [ -n "$now" ] && [ "$now" != "$CLICKED_AT" ]; }; then
-            window_as_seen "$title"
-            fail "'$title' did not close by $how${button:+ (clicked at $CLICKED_AT)}"
-        fi
+        [ -n "$now" ] && [ "$now" != "$CLICKED_AT" ]
+    }
+    closed_or_moved() { e2e_closed "^$title\$" || button_moved; }
+    if ! e2e_until closed_or_moved; then
+        window_as_seen "$title"
+        fail "'$title' did not close by $how${button:+ (clicked at $CLICKED_AT)}"
+    fi
+    if ! e2e_within 2 e2e_closed "^$title\$"; then
         echo "the layout moved the button from $CLICKED_AT to $now: clicked again"
         click_on "$button"
-        if ! e2e_until 200 closed "^$title\$"; then
+        if ! e2e_until e2e_closed "^$title\$"; then
             window_as_seen "$title"
             fail "'$title' did not close by $how (clicked again at $CLICKED_AT)"
         fi
@@ -169,7 +163,7 @@ close_by() {  # close_by <title> <how: Escape | close | button name>
 e2e_start
 main=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 e2e_connect_vantor "$main" "$LOG" || fail "Connect > Vantor asked the device nothing"
-e2e_until 100 grep -q "^12 17 00$" "$LOG/requests.log" || fail "the Vantor was not connected: $(cat "$LOG/requests.log")"
+e2e_until grep -q "^12 17 00$" "$LOG/requests.log" || fail "the Vantor was not connected: $(cat "$LOG/requests.log")"
 load_ir
 
 # The tool windows, from their menus (menu index, item), each way they close.
@@ -203,7 +197,7 @@ for box in "${boxes[@]}"; do
     IFS='|' read -r opener title closings <<<"$box"
     for how in $closings; do
         click_on "^$TITLE/$opener\$"
-        e2e_until 200 shown "^$title\$" || fail "'$opener' opened no '$title'"
+        e2e_until e2e_shown "^$title\$" || fail "'$opener' opened no '$title'"
         close_by "$title" "$how"
         ctrl_n_reaches_main "$title" "$how"
     done
@@ -220,7 +214,7 @@ for how in OK Escape; do
     echo "$THREE_CHANNELS" >>"$CHOOSER"
     pointer_away
     xdotool key ctrl+2
-    e2e_until 200 shown '^Import Notification$' || fail "Ctrl+2 showed no import report"
+    e2e_until e2e_shown '^Import Notification$' || fail "Ctrl+2 showed no import report"
     close_by "Import Notification" "$how"
     ctrl_n_reaches_main "import report" "$how"
 done
@@ -231,56 +225,52 @@ done
 for how in Save Cancel Escape; do
     pointer_away
     xdotool key ctrl+n
-    e2e_until 200 shown '^Warning$' || fail "Ctrl+N asked nothing"
+    e2e_until e2e_shown '^Warning$' || fail "Ctrl+N asked nothing"
     [ "$how" = Save ] && echo cancel >>"$CHOOSER"
     close_by "Warning" "$how"
     ctrl_n_reaches_main "unsaved-changes question" "$how"
 done
 pointer_away
 xdotool key ctrl+n
-e2e_until 200 shown '^Warning$' || fail "Ctrl+N asked nothing"
+e2e_until e2e_shown '^Warning$' || fail "Ctrl+N asked nothing"
 close_by "Warning" "Don't Save"
 # A new session: no question any more, and Ctrl+1 fills slot 1 again.
 pointer_away
 xdotool key ctrl+n
 sleep 1
-shown '^Warning$' && fail "Don't Save did not go on to a new session"
-reached=yes
+e2e_shown '^Warning$' && fail "Don't Save did not go on to a new session"
 echo "$IR" >>"$CHOOSER"
 xdotool key ctrl+1
-if ! e2e_until 50 test ! -s "$CHOOSER"; then
-    reached=no
-    FAILED=1
-    : >"$CHOOSER"
-    timeout 10 xdotool windowfocus --sync "$main"
-    load_ir
+if ! e2e_until test ! -s "$CHOOSER"; then
+    record "unsaved-changes question" "Don't Save" "no (Ctrl+1, as New went on)"
+    fail "a key press after a window closed did not reach where it belongs: Ctrl+1 after Don't Save"
 fi
-RESULTS+=("$(printf '%-30s %-14s %s' "unsaved-changes question" "Don't Save" "$reached (Ctrl+1, as New went on)")")
+record "unsaved-changes question" "Don't Save" "yes (Ctrl+1, as New went on)"
 sleep 0.5
 
 # The device's boxes in the main window: the EZ setup of the current preset (the Mix Output
 # panel's EZ Setup) and the cab list of "Send Mix to User Cab...".
 for how in btnOK btnCancel Escape; do
     click_on "^$TITLE/SaveExportBox/easyCabButton\$"
-    e2e_until 200 has_component "^$TITLE/CabEasySetupDialog/btnOK\$" || fail "no EZ setup"
+    e2e_until has_component "^$TITLE/CabEasySetupDialog/btnOK\$" || fail "no EZ setup"
     if [ "$how" = Escape ]; then
         pointer_away
         xdotool key Escape
     else
         click_on "^$TITLE/CabEasySetupDialog/$how\$"
     fi
-    e2e_until 200 no_component "^$TITLE/CabEasySetupDialog/btnOK\$" || fail "the EZ setup did not close by $how"
+    e2e_until no_component "^$TITLE/CabEasySetupDialog/btnOK\$" || fail "the EZ setup did not close by $how"
     ctrl_n_reaches_main "EZ setup" "$how"
 done
 for how in CancelBtn Escape close; do
     click_on "^$TITLE/SaveExportBox/sendToUserCab\$"
-    e2e_until 200 has_component "^$TITLE/CancelBtn\$" || fail "no cab list"
+    e2e_until has_component "^$TITLE/CancelBtn\$" || fail "no cab list"
     case "$how" in
         Escape) pointer_away; xdotool key Escape ;;
         close) click_on "^$TITLE/Close\$" 20 ;;
         *) click_on "^$TITLE/$how\$" ;;
     esac
-    e2e_until 200 no_component "^$TITLE/CancelBtn\$" || fail "the cab list did not close by $how"
+    e2e_until no_component "^$TITLE/CancelBtn\$" || fail "the cab list did not close by $how"
     ctrl_n_reaches_main "cab list" "$how"
 done
 
@@ -288,15 +278,18 @@ done
 # the keyboard (Escape closes it), then the main window.
 pointer_away
 xdotool key ctrl+i
-e2e_until 200 shown '^IR Capture$' || fail "Ctrl+I opened no IR Capture window"
+e2e_until e2e_shown '^IR Capture$' || fail "Ctrl+I opened no IR Capture window"
+# The label's menu is opened and the item chosen with the keys until the device is sent the
+# request (again after 3 s, 6, 12...).
 choose_in_capture() {  # choose_in_capture <label> <request regex> <keys...>
-    local label=$1 line=$2 _
+    local label=$1 line=$2 span=3
     shift 2
-    for _ in 1 2 3 4 5; do
+    while e2e_time_left; do
         click_on "^IR Capture/$label\$"
         sleep 0.3
         xdotool key "$@"
-        e2e_until 30 grep -qE "$line" "$LOG/requests.log" && return 0
+        e2e_within "$span" grep -qE "$line" "$LOG/requests.log" && return 0
+        span=$((span * 2))
     done
     echo "--- the last requests the device was sent"
     tail -n 8 "$LOG/requests.log"
@@ -309,36 +302,36 @@ choose_in_capture IRCaptureMethodSelectLabel "^40 07 00$" Down Return
 click_on "^IR Capture/capturedIRNameLabel\$"
 xdotool type --delay 30 "Focus"
 xdotool key Return
-for _ in 1 2 3 4 5; do
+# Capture is clicked until the device is told to start (again after 3 s, 6, 12...).
+span=3
+while e2e_time_left; do
     click_on "^IR Capture/capture\$"
-    e2e_until 30 grep -qE "^40 02 00$" "$LOG/requests.log" && break
+    e2e_within "$span" grep -qE "^40 02 00$" "$LOG/requests.log" && break
+    span=$((span * 2))
 done
-e2e_until 200 grep -qE "^40 05 00$" "$LOG/requests.log" || fail "the capture did not end"
+e2e_until grep -qE "^40 05 00$" "$LOG/requests.log" || fail "the capture did not end"
 for how in CabSlotSelectComponent/CancelButton Escape close CabSlotSelectComponent/SendButton; do
-    for _ in 1 2 3; do
+    span=3 # the slot box is asked for again after 3 s, 6, 12...
+    while e2e_time_left; do
         click_on "^IR Capture/sendToUserCab\$"
-        e2e_until 30 shown '^Tonmira 3$' && break
+        e2e_within "$span" e2e_shown '^Tonmira 3$' && break
+        span=$((span * 2))
     done
-    shown '^Tonmira 3$' || fail "no slot box"
+    e2e_shown '^Tonmira 3$' || fail "no slot box"
     close_by "Tonmira 3" "$how"
     # The capture window has the keyboard: Escape closes it.
-    capture=yes
     pointer_away
     xdotool key Escape
-    if ! e2e_until 30 closed '^IR Capture$'; then
-        capture=no
-        FAILED=1
-        timeout 10 xdotool windowfocus --sync "$(xdotool search --name '^IR Capture$' | head -n 1)"
-        xdotool key Escape
-        e2e_until 200 closed '^IR Capture$' || fail "the IR Capture window did not close"
+    if ! e2e_until e2e_closed '^IR Capture$'; then
+        record "capture's slot box" "${how##*/}" "not tried (Escape reached IR Capture: no)"
+        fail "a key press after a window closed did not reach where it belongs: Escape after the capture's slot box closed by ${how##*/}"
     fi
-    ctrl_n_reaches_main "capture's slot box" "${how##*/}" "Escape reached IR Capture: $capture"
+    ctrl_n_reaches_main "capture's slot box" "${how##*/}" "Escape reached IR Capture: yes"
     pointer_away
     xdotool key ctrl+i
-    e2e_until 200 shown '^IR Capture$' || fail "Ctrl+I opened no IR Capture window"
+    e2e_until e2e_shown '^IR Capture$' || fail "Ctrl+I opened no IR Capture window"
 done
 close_by "IR Capture" Escape
 
-[ "$FAILED" -eq 0 ] || fail "a key press after a window closed did not reach where it belongs"
 print_table
 echo "keyboard focus: passed (${SECONDS}s)"

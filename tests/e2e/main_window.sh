@@ -34,21 +34,23 @@ expect_probe 534,112 "#272C32" "Series, off"
 # 2b. A tip shows once the pointer rests on Clear all. Clicked, the tip goes and stays away while
 # the pointer rests where it pressed, whatever the window does under it, for more than twice the
 # tip's delay (0.7 s); moved a pixel, the pointer brings it back after the delay.
-tip_shown() { [ -n "$(xdotool search --onlyvisible --name '^tooltip$' 2>/dev/null)" ]; }
+tip_shown() { e2e_shown '^tooltip$'; }
 tip_hidden() { ! tip_shown; }
 xdotool mousemove --window "$wid" 226 112
-e2e_until 50 tip_shown || fail "no tip shows on Clear all"
+e2e_until tip_shown || fail "no tip shows on Clear all"
 e2e_shot root tip-on-clear-all >/dev/null
 xdotool click 1
-e2e_until 20 tip_hidden || fail "the tip of Clear all stays after the click"
-for _ in $(seq 1 20); do
+e2e_until tip_hidden || fail "the tip of Clear all stays after the click"
+# Hidden for 2 s by the clock, looked at every tenth of a second.
+rest_end=$(($(e2e_ms) + 2000))
+while [ "$(e2e_ms)" -lt "$rest_end" ]; do
     tip_hidden || fail "the tip of Clear all came back while the pointer rested where it clicked"
     sleep 0.1
 done
 xdotool mousemove --window "$wid" 228 112
-e2e_until 50 tip_shown || fail "the tip of Clear all did not show again once the pointer moved"
+e2e_until tip_shown || fail "the tip of Clear all did not show again once the pointer moved"
 xdotool mousemove --window "$wid" 632 326
-e2e_until 20 tip_hidden || fail "the tip of Clear all stays with the pointer on the window body"
+e2e_until tip_hidden || fail "the tip of Clear all stays with the pointer on the window body"
 
 # 3. Every menu: a click on the first title opens it, the Right key the next one. Each menu's
 # popup lies under its title, and the one before it has closed.
@@ -59,35 +61,33 @@ for k in 0 1 2 3 4; do
     at="$((X + menu_x[k])),$((Y + 70))"
     before=""
     [ "$k" -gt 0 ] && before="$((X + menu_x[k - 1])),$((Y + 70))"
-    for _ in $(seq 1 30); do
+    # Open, and the one before closed (it goes a moment later on a busy machine).
+    menu_shown() {
         seen=$(e2e_shot root "menu-$k" "$at" $before)
-        # Open, and the one before closed (it goes a moment later on a busy machine).
         echo "$seen" | grep -q "^$at #181B1F\$" \
-            && { [ -z "$before" ] || ! echo "$seen" | grep -q "^$before #181B1F\$"; } && break
-        sleep 0.1
-    done
+            && { [ -z "$before" ] || ! echo "$seen" | grep -q "^$before #181B1F\$"; }
+    }
+    e2e_until menu_shown
     echo "$seen" | grep -q "^$at #181B1F\$" || fail "menu $k is not open: $seen"
     [ -z "$before" ] || ! echo "$seen" | grep -q "^$before #181B1F\$" || fail "menu $((k - 1)) stayed open"
 done
 xdotool key Escape
 
-menu_open() { [ -n "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null)" ]; }
-shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
-closed() { ! shown "$1"; }
+menu_open() { e2e_shown '^menu$'; }
 
 # 6. Tools > Viv2Uza... chosen with the keys while the pointer rests on the title; the pointer
 # goes into the tool window, Escape closes it, and the pointer rests on the window body: no
 # title stays lit (the bar's band at the left end of Tools, not the accent #24405C).
-e2e_until 30 closed '^menu$' || fail "the menus did not close"
+e2e_until e2e_closed '^menu$' || fail "the menus did not close"
 xdotool mousemove --window "$wid" 173 38 click 1
-e2e_until 30 menu_open || fail "the Tools menu did not open"
+e2e_until menu_open || fail "the Tools menu did not open"
 xdotool key Down Return
-tool=$(e2e_window '^Viv2Uza$' 50) || fail "Tools > Viv2Uza... opened no window"
+tool=$(e2e_window '^Viv2Uza$') || fail "Tools > Viv2Uza... opened no window"
 sleep 0.5 # past the flash of the title whose command ran
 xdotool mousemove --window "$tool" 200 100
 sleep 0.3
 xdotool key Escape
-e2e_until 50 closed '^Viv2Uza$' || fail "Viv2Uza did not close with Escape"
+e2e_until e2e_closed '^Viv2Uza$' || fail "Viv2Uza did not close with Escape"
 xdotool mousemove --window "$wid" 632 326
 sleep 0.5
 seen=$(e2e_shot "$wid" menu-bar-after-tool-window 150,30)
@@ -98,40 +98,41 @@ echo "$seen" | grep -q "^150,30 #1F2328\$" || fail "a title of the menu bar stay
 # (The framework's own start-up asks gsettings for the desktop's scale and theme, and leaves it
 # unreaped when it answers late: only the shell is looked for.)
 xdotool mousemove --window "$wid" 295 38 click 1
-e2e_until 30 menu_open || fail "the Help menu did not open"
+e2e_until menu_open || fail "the Help menu did not open"
 xdotool key Down Return
-box=$(e2e_window '^Error$' 50) || fail "Help > IR Capture Guide without a browser told nothing"
+box=$(e2e_window '^Error$') || fail "Help > IR Capture Guide without a browser told nothing"
 e2e_shot "$box" no-browser-for-the-guide >/dev/null
 zombies=$(ps -o pid=,stat=,comm= --ppid "$APP_PID" | awk '$2 ~ /^Z/ && $3 == "sh"')
 [ -z "$zombies" ] || fail "the application leaves the shell unreaped: $zombies"
 # Return is typed as a keyboard types it, into the box once it has the focus: a key sent to the
 # box's window out of band (key --window) was seen to reach the application after the click that
-# follows on a busy machine, and closed the About box that click opened.
-for i in $(seq 1 50); do
-    box=$(xdotool search --name '^Error$' 2>/dev/null | tail -n 1)
-    [ -z "$box" ] && break
-    [ $((i % 10)) -eq 1 ] && { xdotool windowfocus --sync "$box" key Return 2>/dev/null || true; }
-    sleep 0.1
-done
+# follows on a busy machine, and closed the About box that click opened. A press is made again
+# after a second (two, four... on a busy machine).
+press_on_last() {  # press_on_last <title regex> <command...>: the command, with %w the last such window
+    local title=$1 span=1 w
+    shift
+    while w=$(xdotool search --name "$title" 2>/dev/null | tail -n 1); [ -n "$w" ]; do
+        e2e_time_left || return 1
+        e2e_bounded "${@//%w/$w}" 2>/dev/null || true
+        e2e_within "$span" e2e_gone "$title"
+        span=$((span * 2))
+    done
+}
+press_on_last '^Error$' xdotool windowfocus --sync %w key Return || fail "the Error box did not close with Return"
 e2e_no_window '^Error$'
 
 # 5. The About box opens from the wordmark and closes with Escape.
 xdotool mousemove --window "$wid" 962 38 click 1
-about=$(e2e_window '^About Tonmira$' 50) || fail "no About box"
+about=$(e2e_window '^About Tonmira$') || fail "no About box"
 e2e_above "$about" "$wid" "the About box"
 e2e_shot "$about" about >/dev/null
 # The box's window is looked up again before each press: the one found first can be replaced
 # while the box settles, and a key sent to a window that went fails.
-for i in $(seq 1 50); do
-    about=$(xdotool search --name '^About Tonmira$' 2>/dev/null | tail -n 1)
-    [ -z "$about" ] && break
-    [ $((i % 10)) -eq 1 ] && { xdotool key --window "$about" Escape 2>/dev/null || true; }
-    sleep 0.1
-done
+press_on_last '^About Tonmira$' xdotool key --window %w Escape || fail "the About box did not close with Escape"
 e2e_no_window '^About Tonmira$'
 
 # 4. Command+A switches the animation off.
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
+e2e_bounded xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --window "$wid" ctrl+a
 
 # 7. The close button (right-most in the title bar) quits; the settings are written.

@@ -25,16 +25,17 @@ export TONMIRA_TEST_DEVICE="model=3,late=30,log=$LOG" TONMIRA_TEST_CHOOSER="$CHO
 e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window not found with the device"
 e2e_connect_vantor "$wid" "$LOG" || fail "Connect > Vantor asked the device nothing"
-for _ in $(seq 1 100); do grep -qx "12 7F 7F" "$LOG/requests.log" 2>/dev/null && break; sleep 0.1; done
+e2e_until grep -qx "12 7F 7F" "$LOG/requests.log" 2>/dev/null
 grep -qx "12 7F 7F" "$LOG/requests.log" || fail "the device was not connected"
 echo "$WORK/impulse.wav" >"$CHOOSER"
-xdotool windowfocus --sync "$wid" key ctrl+1
-for _ in $(seq 1 50); do [ -s "$CHOOSER" ] || break; sleep 0.1; done
+e2e_bounded xdotool windowfocus --sync "$wid" key ctrl+1
+chooser_read() { ! [ -s "$CHOOSER" ]; }
+e2e_until chooser_read
 [ -s "$CHOOSER" ] && fail "Ctrl+1 asked no chooser"
 sleep 1 # the slot takes the file
 
 kill -TERM "$APP_PID"
-e2e_window '^Warning$' 100 >/dev/null || fail "no question about the unsaved changes"
+e2e_window '^Warning$' >/dev/null || fail "no question about the unsaved changes"
 grep -qx "3E 01" "$LOG/requests.log" || fail "the question came before the mute release"
 xdotool key Return
 e2e_wait_exit
@@ -48,8 +49,12 @@ e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window not found with the silent device"
 e2e_connect_vantor "$wid" "$LOG" || fail "Connect > Vantor asked the silent device nothing"
 grep -q '^00' "$LOG/requests.log" || fail "the silent device was not asked who it is"
+# At once: within 3 s of the signal by the clock.
+term_ms=$(e2e_ms)
 kill -TERM "$APP_PID"
-e2e_wait_exit 30
+e2e_wait_exit
+took=$(($(e2e_ms) - term_ms))
+[ "$took" -le 3000 ] || fail "SIGTERM with a silent device took $took ms to end the application, more than 3 s"
 [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS after SIGTERM with a silent device"
 grep -q '^3E' "$LOG/requests.log" && fail "the mute of a device that never answered was released"
 echo "quit signal: passed"

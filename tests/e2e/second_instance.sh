@@ -10,22 +10,20 @@ e2e_start
 first=$APP_PID
 wid=$(e2e_window "^$TITLE\$") || fail "first window not found"
 
-start=$(date +%s%N)
+# Within 2 s by the clock; the wait itself lasts until the deadline.
+start=$(e2e_ms)
 e2e_start
-e2e_wait_exit 20
-elapsed=$((($(date +%s%N) - start) / 1000000))
+e2e_wait_exit
+elapsed=$(($(e2e_ms) - start))
 [ "$EXIT_STATUS" -eq 0 ] || fail "the second copy ended with status $EXIT_STATUS"
 [ "$elapsed" -lt 2000 ] || fail "the second copy took $elapsed ms to end"
 [ "$(xdotool search --onlyvisible --name "^$TITLE\$" | wc -l)" -eq 1 ] || fail "a second main window opened"
 
-warning=$(e2e_window '^Tonmira 3$' 50) || fail "no warning in the first copy"
+warning=$(e2e_window '^Tonmira 3$') || fail "no warning in the first copy"
 e2e_shot "$warning" second-instance-warning >/dev/null
-xdotool windowfocus --sync "$warning" 2>/dev/null || true
+e2e_bounded xdotool windowfocus --sync "$warning" 2>/dev/null || true
 xdotool key --window "$warning" Return
-for _ in $(seq 1 50); do
-    [ -z "$(xdotool search --name '^Tonmira 3$' 2>/dev/null)" ] && break
-    sleep 0.1
-done
+e2e_until e2e_gone '^Tonmira 3$'
 e2e_no_window '^Tonmira 3$'
 
 # Another user (another home) runs a copy of its own.
@@ -35,12 +33,12 @@ mkdir -p "$other"
 HOME="$other" "$APP" >>"$WORK/app.log" 2>&1 &
 second=$!
 APP_PIDS="$APP_PIDS $second"
-for _ in $(seq 1 100); do
-    [ "$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | wc -l)" -eq 2 ] && break
-    sleep 0.1
-done
+two_windows() { [ "$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | wc -l)" -eq 2 ]; }
+e2e_until two_windows
 [ "$(xdotool search --onlyvisible --name "^$TITLE\$" | wc -l)" -eq 2 ] || fail "the copy with another home did not open"
 kill -TERM "$second"
+other_ended() { ! kill -0 "$second" 2>/dev/null; }
+e2e_until other_ended || fail "the other copy did not end"
 wait "$second" || fail "the other copy ended with status $?"
 kill -TERM "$first"
 e2e_wait_exit

@@ -43,15 +43,18 @@ colour_at() {  # colour_at <x,y> <snapshot name>
     e2e_shot "$wid" "$2" "$1" | sed -n "s/^$1 //p"
 }
 
-# Waits until the place shows the colour (or, with "!", any other).
-wait_colour() {  # wait_colour <x,y> [!]<#RRGGBB> <snapshot name> [tenths]
-    local want=$2 seen="" _
-    for _ in $(seq 1 "${4:-100}"); do
-        seen=$(colour_at "$1" "$3")
-        if [ "${want#!}" != "$want" ]; then [ "$seen" != "${want#!}" ] && return 0
-        elif [ "$seen" = "$want" ]; then return 0; fi
-        sleep 0.1
-    done
+# Whether the place shows the colour (or, with "!", any other); what it shows in "seen".
+colour_is() {  # colour_is <x,y> [!]<#RRGGBB> <snapshot name>
+    local want=$2
+    seen=$(colour_at "$1" "$3")
+    if [ "${want#!}" != "$want" ]; then [ "$seen" != "${want#!}" ]
+    else [ "$seen" = "$want" ]; fi
+}
+
+# Waits until the place shows the colour (or, with "!", any other); prints what it shows else.
+wait_colour() {  # wait_colour <x,y> [!]<#RRGGBB> <snapshot name>
+    local seen=""
+    e2e_until colour_is "$@" && return 0
     echo "$seen"
     return 1
 }
@@ -69,7 +72,7 @@ make_wav() {  # make_wav <file>
 # Connect > Vantor: the menu bar's first title, its first item; the title bar's icon turns green.
 connect_vantor() {
     e2e_connect_vantor "$wid" "$LOG" || fail "Connect > Vantor asked the device nothing"
-    wait_colour 16,13 "#4CC38A" "$1" 150 >/dev/null || fail "the device did not connect"
+    wait_colour 16,13 "#4CC38A" "$1" >/dev/null || fail "the device did not connect"
 }
 
 # Ends the application (quitting is tested on its own; here the session's question would come).
@@ -78,13 +81,9 @@ end_application() {
     wait "$APP_PID" 2>/dev/null
 }
 
-wait_for_file() {  # wait_for_file <file> [tenths]
-    local _
-    for _ in $(seq 1 "${2:-100}"); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
+file_written() { [ -s "$1" ]; }
+wait_for_file() {  # wait_for_file <file>
+    e2e_until file_written "$1"
 }
 
 one="$WORK/cab one.wav" two="$WORK/cab two.wav"
@@ -103,10 +102,12 @@ e2e_geometry "$wid"
 connect_vantor send-connected
 
 # 2. The two WAVs dropped on slot 1 from another program; the drop is tried again until the
-# mix can be sent.
-for _ in 1 2 3 4 5; do
+# mix can be sent, waiting 3 s for it, then twice as long each time.
+span=3
+while e2e_time_left; do
     e2e_drop "$DRAG" $((X + ${SLOT1%,*})) $((Y + ${SLOT1#*,})) - "$one" "$two"
-    wait_colour "$USER_CAB_FILL" "$ENABLED" "send-dropped" 30 >/dev/null && break
+    e2e_within "$span" colour_is "$USER_CAB_FILL" "$ENABLED" "send-dropped" && break
+    span=$((span * 2))
 done
 e2e_shot "$wid" send-loaded >/dev/null
 seen=$(colour_at "$LED" send-led-lit)
@@ -121,31 +122,33 @@ sleep 0.3
 
 # 3. Send Mix to User Cab: the cab names are read and listed; U005 is double-clicked after
 # 600 ms (the list ignores clicks in its first 500 ms).
-seen=$(wait_colour "$USER_CAB_FILL" "$ENABLED" send-ready 100) || fail "Send Mix to User Cab stays off ($seen)"
+seen=$(wait_colour "$USER_CAB_FILL" "$ENABLED" send-ready) || fail "Send Mix to User Cab stays off ($seen)"
 click_at "$SEND_USER_CAB"
-seen=$(wait_colour "$SHEET" "#E6EAEE" send-cab-list 100) || fail "the cab list did not open (sheet $seen)"
+seen=$(wait_colour "$SHEET" "#E6EAEE" send-cab-list) || fail "the cab list did not open (sheet $seen)"
 sleep 0.6
 click_at "$U005" 2
 
-# 4. Part-way through the transfer the bar is between 10 % and 90 % full.
+# 4. Part-way through the transfer the bar is between 10 % and 90 % full. Looked for until the
+# bubble at the button shows, in the same screenshot: the transfer is over then.
 part_way=""
-for k in $(seq 1 100); do
-    probes=$(e2e_shot "$wid" send-part-way "$BAR_10" "$BAR_90")
-    if echo "$probes" | grep -q "^$BAR_10 $BAR_FILL\$" && ! echo "$probes" | grep -q "^$BAR_90 $BAR_FILL\$"; then
-        part_way=1
-        break
-    fi
-    sleep 0.05
-done
+bar_part_way() {
+    echo "$probes" | grep -q "^$BAR_10 $BAR_FILL\$" && ! echo "$probes" | grep -q "^$BAR_90 $BAR_FILL\$"
+}
+part_way_or_over() {
+    probes=$(e2e_shot "$wid" send-part-way "$BAR_10" "$BAR_90" 760,556 870,556 760,566 870,566)
+    bar_part_way || echo "$probes" | grep -q " $BUBBLE\$"
+}
+e2e_until_fast part_way_or_over
+bar_part_way && part_way=1
 [ -n "$part_way" ] || fail "no screenshot showed the bar part-way: $probes"
 
 # 5. "Transfer complete!" in the bubble at the button, and the LED dark.
 bubble=""
-for _ in $(seq 1 150); do
+bubble_shown() {
     probes=$(e2e_shot "$wid" send-complete 760,556 870,556 760,566 870,566)
-    echo "$probes" | grep -q " $BUBBLE\$" && { bubble=1; break; }
-    sleep 0.05
-done
+    echo "$probes" | grep -q " $BUBBLE\$"
+}
+e2e_until_fast bubble_shown && bubble=1
 [ -n "$bubble" ] || fail "no bubble: $probes"
 seen=$(colour_at "$LED" send-led-dark)
 [ "$seen" = "$LED_DARK" ] || fail "the EDITED LED is not dark ($seen)"
@@ -174,13 +177,13 @@ e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found on the second start"
 connect_vantor send-failing-connected
 xdotool key --window "$wid" ctrl+1
-seen=$(wait_colour "$SCRATCHPAD_FILL" "$ENABLED_PRIMARY" send-failing-ready 100) || fail "Send Mix to Scratchpad stays off ($seen)"
+seen=$(wait_colour "$SCRATCHPAD_FILL" "$ENABLED_PRIMARY" send-failing-ready) || fail "Send Mix to Scratchpad stays off ($seen)"
 click_at "$SCRATCHPAD_LABEL"
 sleep 0.3
 xdotool key Down Down Return
 sleep 0.3
 click_at "$SEND_SCRATCHPAD"
-e2e_window '^Error$' 100 >/dev/null || fail "no Error box"
+e2e_window '^Error$' >/dev/null || fail "no Error box"
 e2e_shot root send-failed >/dev/null
 probes=$(e2e_shot "$wid" send-failed-panel 760,524 870,524 760,534 870,534 "$LED")
 echo "$probes" | grep -q " $BUBBLE\$" && fail "a bubble after a failed transfer"

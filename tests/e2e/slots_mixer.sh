@@ -36,16 +36,17 @@ make_wav() {  # make_wav <file> <channels> <frames>
 
 # The layout file's lines (ended by CR LF).
 layout() { tr -d '\r' <"$LAYOUT"; }
+layout_written() { [ -s "$LAYOUT" ]; }
+# The component's layout line, shown (1) or hidden (0), in "line".
+layout_line() {  # layout_line <path suffix> <0|1>
+    line=$(layout | grep -E " $2 [^ ].*/$1\$" | head -n 1)
+    [ -n "$line" ]
+}
 
 # The centre of a named component (a path that ends with the name) in screen coordinates.
 centre() {  # centre <path suffix>: sets CX, CY
-    local line="" _
-    for _ in $(seq 1 50); do
-        line=$(layout | grep -E " 1 [^ ].*/$1\$" | head -n 1)
-        [ -n "$line" ] && break
-        sleep 0.1
-    done
-    [ -n "$line" ] || fail "no component '$1' shown in the layout"
+    local line=""
+    e2e_until layout_line "$1" 1 || fail "no component '$1' shown in the layout"
     read -r lx ly lw lh _ <<<"$line"
     CX=$((lx + lw / 2)) CY=$((ly + lh / 2))
 }
@@ -55,11 +56,8 @@ colour_at() { e2e_colour_at "$@"; }
 
 # Waits until the component's layout line says it is shown or hidden.
 wait_shown() {  # wait_shown <path suffix> <0|1>
-    local _
-    for _ in $(seq 1 50); do
-        layout | grep -qE " $2 [^ ].*/$1\$" && return 0
-        sleep 0.1
-    done
+    local line
+    e2e_until layout_line "$1" "$2" && return 0
     e2e_shot "$wid" slots-failed >/dev/null
     fail "'$1' is not in the state $2"
 }
@@ -74,23 +72,24 @@ drop_files() {  # drop_files <slot 1..8> <x> <y> <file...>
 }
 
 # Answers the next chooser with the line and presses the keys; the application takes the line.
+chooser_taken() { [ ! -s "$CHOOSER" ]; }
 choose() {  # choose <line> <keys>
-    local _
     echo "$1" >"$CHOOSER"
-    xdotool windowfocus --sync "$wid" key "$2"
-    for _ in $(seq 1 50); do [ -s "$CHOOSER" ] || return 0; sleep 0.1; done
-    fail "$2 asked no chooser"
+    e2e_bounded xdotool windowfocus --sync "$wid" key "$2"
+    e2e_until chooser_taken || fail "$2 asked no chooser"
 }
 
 # Closes an import report with a click on its OK button.
 close_report() {  # close_report <window>
-    local _ try
+    local span=2
     # A pop-up menu of the report still closing takes the first click.
-    for _ in $(seq 1 30); do [ -z "$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null)" ] && break; sleep 0.1; done
-    for try in 1 2 3; do
+    e2e_until e2e_closed '^menu$' || fail "a menu stays open over the import report"
+    # A click lost on a busy machine is made again, waiting twice as long each time.
+    while e2e_time_left; do
         e2e_geometry "$1"
-        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) click 1
-        for _ in $(seq 1 20); do [ -z "$(xdotool search --name '^Import Notification$' 2>/dev/null)" ] && return 0; sleep 0.1; done
+        e2e_bounded xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) click 1
+        e2e_within "$span" e2e_gone '^Import Notification$' && return 0
+        span=$((span * 2))
     done
     e2e_shot root slots-failed >/dev/null
     fail "OK left the report open ($WIDTH x $HEIGHT at $X,$Y)"
@@ -108,35 +107,47 @@ export TONMIRA_TEST_LAYOUT="$LAYOUT" TONMIRA_TEST_CHOOSER="$CHOOSER"
 export TONMIRA_TEST_DEVICE="model=3,firmware=20,usercabs=100,late=20,fault=hold@30,log=$WORK/device"
 e2e_start
 wid=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
-for _ in $(seq 1 50); do [ -s "$LAYOUT" ] && break; sleep 0.1; done
+e2e_until layout_written || fail "the application wrote no layout"
 e2e_shot "$wid" slots-start >/dev/null
 
 # 0. Connect > Vantor, chosen with a click on the menu's title and the keys; the title bar's
 # icon turns green once the device has answered.
 e2e_connect_vantor "$wid" "$WORK/device" || fail "Connect > Vantor asked the device nothing"
-for _ in $(seq 1 100); do
+icon_green() {
     icon=$("$SHOT" "$wid" "$WORK/probe.png" 16,13 | sed -n 's/^16,13 //p')
-    [ "$icon" = "#4CC38A" ] && break
-    sleep 0.1
-done
-[ "$icon" = "#4CC38A" ] || fail "not connected (icon $icon): $(cat "$WORK/device/requests.log" 2>/dev/null)"
+    [ "$icon" = "#4CC38A" ]
+}
+e2e_until icon_green || fail "not connected (icon $icon): $(cat "$WORK/device/requests.log" 2>/dev/null)"
 e2e_shot "$wid" slots-connected >/dev/null
 
 # 1. Three files dropped on the first slot: the report names the 6-channel file and asks for a
 # channel of the stereo one.
 centre "slot1/IRName"
-# A drop that the target did not take (the source's last word came too late) is made again.
-for try in 1 2 3; do
+# A drop that the target did not take (the source's last word came too late) is made again,
+# waiting 10 s for the report, then twice as long each time.
+report=""
+report_shown() { report=$(xdotool search --onlyvisible --name '^Import Notification$' 2>/dev/null | head -n 1); [ -n "$report" ]; }
+span=10
+while e2e_time_left; do
     drop_files 1 "$CX" "$CY" "$WORK/irs/mono cab.wav" "$WORK/irs/stereo cab.wav" "$WORK/irs/surround.wav"
-    report=$(e2e_window '^Import Notification$' 100) && break
+    e2e_within "$span" report_shown && break
     kill "$DRAG_PID" 2>/dev/null
+    span=$((span * 2))
 done
 [ -n "$report" ] || fail "no import report after the drop"
-for _ in $(seq 1 50); do layout | grep -q "/row1/channel\$" && break; sleep 0.1; done
+channel_row() { layout | grep -q "/row1/channel\$"; }
+e2e_until channel_row || fail "no component 'row1/channel' in the layout"
 e2e_shot "$report" slots-import-report >/dev/null
-# The stereo file's channel: Right, picked from its list with the keys.
+# The stereo file's channel: Right, picked from its list with the keys once the list shows. A
+# click lost on a busy machine is made again after 3 s, then after twice as long each time.
 centre "row1/channel"
-xdotool mousemove --sync "$CX" "$CY" click 1
+span=3
+while e2e_time_left; do
+    e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1
+    e2e_within "$span" e2e_shown '^menu$' && break
+    span=$((span * 2))
+done
+e2e_shown '^menu$' || fail "the channel list did not open"
 sleep 0.3
 xdotool key Down Return
 sleep 0.2
@@ -155,14 +166,13 @@ for k in 1 2; do
     [ "$on" != "$off" ] || fail "strip $k looks like the empty strip $((k + 2)) ($on)"
 done
 # Send: the plain button's fill where a filled slot's is on, the dimmed fill where it is off.
+send_as_expected() {
+    seen=$(colour_at $((lx + 3)) $((ly + 3)))
+    if [ $k -le 2 ]; then [ "$seen" = "#272C32" ]; else [ "$seen" != "#272C32" ]; fi
+}
 for k in 1 2 3 4; do
     centre "slot$k/Send"
-    for _ in $(seq 1 100); do
-        seen=$(colour_at $((lx + 3)) $((ly + 3)))
-        [ $k -le 2 ] && [ "$seen" = "#272C32" ] && break
-        [ $k -gt 2 ] && [ "$seen" != "#272C32" ] && break
-        sleep 0.1
-    done
+    e2e_until send_as_expected
     if [ $k -le 2 ]; then
         [ "$seen" = "#272C32" ] || fail "slot $k's Send is off ($seen)"
     else
@@ -173,28 +183,32 @@ done
 # 3. The first strip's level dragged by its thumb to the far left ("OFF"), the second strip
 # muted, the first strip's drawer opened and its low cut stepped up once with the wheel.
 centre "slider1/slider"
-xdotool mousemove --sync $((lx + 159)) "$CY" mousedown 1
-for dx in 120 80 40 0 -40; do xdotool mousemove --sync $((lx + dx)) "$CY"; sleep 0.05; done
+e2e_bounded xdotool mousemove --sync $((lx + 159)) "$CY" mousedown 1
+for dx in 120 80 40 0 -40; do e2e_bounded xdotool mousemove --sync $((lx + dx)) "$CY"; sleep 0.05; done
 xdotool mouseup 1
 centre "slider2/muteButton"
-xdotool mousemove --sync "$CX" "$CY" click 1
+e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1
 centre "slider1/toolsButtonClosed"
-for try in 1 2 3; do
+# A click lost on a busy machine is made again, waiting 2 s for the drawer, then twice as long.
+drawer_open() { layout | grep -qE " 1 [^ ].*/slider1/toolsButtonOpen\$"; }
+span=2
+while e2e_time_left; do
     sleep 0.5
-    xdotool mousemove --sync "$CX" "$CY" click 1
-    for _ in $(seq 1 20); do layout | grep -qE " 1 [^ ].*/slider1/toolsButtonOpen\$" && break 2; sleep 0.1; done
+    e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1
+    e2e_within "$span" drawer_open && break
+    span=$((span * 2))
 done
 wait_shown "slider1/toolsButtonOpen" 1
 sleep 0.5 # the drawer's animation
 centre "slider1/lowCutKnob"
-xdotool mousemove --sync "$CX" "$CY" click 4
+e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 4
 sleep 0.3
 e2e_shot "$wid" slots-mixed >/dev/null
 
 # 4. Ctrl+S on a session never saved asks where: the chooser's script answers.
 choose "$WORK/mixed.cls" ctrl+s
-for _ in $(seq 1 50); do [ -s "$WORK/mixed.cls" ] && break; sleep 0.1; done
-[ -s "$WORK/mixed.cls" ] || fail "Ctrl+S wrote no session"
+written() { [ -s "$1" ]; }
+e2e_until written "$WORK/mixed.cls" || fail "Ctrl+S wrote no session"
 
 # One attribute of a slot in a session document.
 slot_attr() {  # slot_attr <file> <index> <attribute>
@@ -223,15 +237,14 @@ choose cancel ctrl+3
 choose cancel ctrl+8
 printf 'F0 00' >"$WORK/irs/tiny.syx"
 choose "$WORK/irs/tiny.syx" ctrl+3
-report=$(e2e_window '^Import Notification$' 100) || fail "no report for a 5-byte file"
+report=$(e2e_window '^Import Notification$') || fail "no report for a 5-byte file"
 e2e_shot "$report" slots-import-report-tiny >/dev/null
 close_report "$report"
 choose "$WORK/irs/third cab.wav" ctrl+3
 sleep 0.5
 [ -z "$(xdotool search --name '^Import Notification$' 2>/dev/null)" ] || fail "a report for a valid mono file"
 choose "$WORK/again.cls" ctrl+shift+s
-for _ in $(seq 1 50); do [ -s "$WORK/again.cls" ] && break; sleep 0.1; done
-[ -s "$WORK/again.cls" ] || fail "Ctrl+Shift+S wrote no session"
+e2e_until written "$WORK/again.cls" || fail "Ctrl+Shift+S wrote no session"
 expect_attr "$WORK/again.cls" 2 name "third cab.wav"
 expect_attr "$WORK/again.cls" 3 path ""
 e2e_shot "$wid" slots-third >/dev/null
@@ -241,46 +254,45 @@ e2e_shot "$wid" slots-third >/dev/null
 # complete!" shows and the device holds slot 2's IR, named after its file without the extension.
 centre "slot2/Send"
 e2e_geometry "$wid"
-for try in 1 2 3; do
+# A click lost on a busy machine is made again, waiting 4 s for the list, then twice as long.
+cab_list_open() { [ "$(colour_at $((X + 500)) $((Y + 400)))" = "#E6EAEE" ]; }
+span=4
+while e2e_time_left; do
     sleep 0.5
-    xdotool mousemove --sync "$CX" "$CY" click 1
-    for _ in $(seq 1 40); do [ "$(colour_at $((X + 500)) $((Y + 400)))" = "#E6EAEE" ] && break 2; sleep 0.1; done
+    e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1
+    e2e_within "$span" cab_list_open && break
+    span=$((span * 2))
 done
 [ "$(colour_at $((X + 500)) $((Y + 400)))" = "#E6EAEE" ] || { e2e_shot "$wid" slots-failed >/dev/null; fail "the cab list did not open ($CX,$CY)"; }
 e2e_shot "$wid" slots-cab-list >/dev/null
 sleep 0.6
-xdotool mousemove --sync $((X + 205)) $((Y + 181)) click --repeat 2 --delay 80 1
+e2e_bounded xdotool mousemove --sync $((X + 205)) $((Y + 181)) click --repeat 2 --delay 80 1
 centre "slot1/Send"
-busy=""
-for _ in $(seq 1 100); do
-    [ -s "$WORK/device/requests.log" ] && grep -q '^7B ' "$WORK/device/requests.log" && { busy=1; break; }
-    sleep 0.05
-done
-[ -n "$busy" ] || fail "no dump reached the device"
+dump_started() { [ -s "$WORK/device/requests.log" ] && grep -q '^7B ' "$WORK/device/requests.log"; }
+e2e_until_fast dump_started || fail "no dump reached the device"
 # Message 30 (the start and 29 data messages) has reached the device, which holds its reply:
 # look, then let go before the link's three seconds for a reply run out.
-for _ in $(seq 1 200); do [ "$(grep -c '^7B ' "$WORK/device/requests.log")" -ge 29 ] && break; sleep 0.05; done
-[ "$(grep -c '^7B ' "$WORK/device/requests.log")" -ge 29 ] || fail "the dump did not reach its message 30"
+dump_at_30() { [ "$(grep -c '^7B ' "$WORK/device/requests.log")" -ge 29 ]; }
+e2e_until_fast dump_at_30 || fail "the dump did not reach its message 30"
 seen=$(colour_at $((lx + 3)) $((ly + 3)))
 [ -f "$WORK/device/usercab-005.syx" ] && fail "the dump was stored while its message 30 was held"
 kill -USR2 "$APP_PID"
 e2e_shot "$wid" slots-sending >/dev/null
 [ "$seen" != "#272C32" ] || fail "slot 1's Send is on during the transfer"
-for _ in $(seq 1 200); do [ -f "$WORK/device/usercab-005.syx" ] && break; sleep 0.1; done
-[ -f "$WORK/device/usercab-005.syx" ] || fail "the device stored nothing in U005: $(ls "$WORK/device")"
+stored() { [ -f "$WORK/device/usercab-005.syx" ]; }
+e2e_until stored || fail "the device stored nothing in U005: $(ls "$WORK/device")"
 centre "slot2/Send"
+# The bubble shows for 2 s: looked for every tenth of a second.
 bubble=""
-for _ in $(seq 1 50); do
-    [ "$(colour_at $((lx + lw + 40)) "$CY")" = "#4CC38A" ] && { bubble=1; break; }
-    sleep 0.1
-done
+bubble_shown() { [ "$(colour_at $((lx + lw + 40)) "$CY")" = "#4CC38A" ]; }
+e2e_until bubble_shown && bubble=1
 e2e_shot "$wid" slots-sent >/dev/null
 [ -n "$bubble" ] || fail "no \"Transfer complete!\" at slot 2's Send"
 dump=$("$INSPECT" "$WORK/device/usercab-005.syx") || fail "the stored dump: $dump"
 echo "$dump" | grep -qx "name stereo cab" || fail "the device's dump: $(echo "$dump" | head -n 4)"
 echo "$dump" | grep -qx "cab 4" || fail "the device's dump: $(echo "$dump" | head -n 4)"
 centre "slot1/Send"
-for _ in $(seq 1 30); do [ "$(colour_at $((lx + 3)) $((ly + 3)))" = "#272C32" ] && break; sleep 0.1; done
-[ "$(colour_at $((lx + 3)) $((ly + 3)))" = "#272C32" ] || fail "slot 1's Send stays off after the transfer"
+send_on() { [ "$(colour_at $((lx + 3)) $((ly + 3)))" = "#272C32" ]; }
+e2e_until send_on || fail "slot 1's Send stays off after the transfer"
 e2e_no_window '^Error$'
 echo ok

@@ -44,32 +44,34 @@ click_on() {  # click_on <path regex>
     local at
     at=$(wait_for_centre "$1") || die "no component '$1' in the layout: $(cat "$LAYOUT")"
     # shellcheck disable=SC2086
-    xdotool mousemove --sync $at
+    e2e_bounded xdotool mousemove --sync $at
     sleep 0.15 # the window sees the pointer arrive before the press
     xdotool click 1
     sleep 0.4 # the click's work is done before the next event
 }
 
 # Clicks the component until the condition holds (a click can be lost while the pointer
-# arrives); fails after a few tries.
+# arrives): a click is made again after 2 s, then 4, 8... until the deadline.
 click_until() {  # click_until <path regex> <command...>
-    local target=$1 _
+    local target=$1 span=2
     shift
-    for _ in 1 2 3 4 5; do
+    while e2e_time_left; do
         click_on "$target"
-        e2e_until 20 "$@" && return 0
+        e2e_within "$span" "$@" && return 0
+        span=$((span * 2))
     done
     return 1
 }
 
-# Presses the keys in the main window until the condition holds.
+# Presses the keys in the main window until the condition holds (again after 2 s, 4, 8...).
 keys_until() {  # keys_until <keys> <command...>
-    local keys=$1 _
+    local keys=$1 span=2
     shift
-    for _ in 1 2 3 4 5; do
-        xdotool windowfocus --sync "$main" 2>/dev/null || true
+    while e2e_time_left; do
+        e2e_bounded xdotool windowfocus --sync "$main" 2>/dev/null || true
         xdotool key "$keys"
-        e2e_until 20 "$@" && return 0
+        e2e_within "$span" "$@" && return 0
+        span=$((span * 2))
     done
     return 1
 }
@@ -92,34 +94,33 @@ shows_text() {  # shows_text <path regex>
 }
 
 # Drops the files from another program on the centre of a named component until the condition
-# holds (a drop the target did not take is made again). <ready> as e2e_drop's.
+# holds (a drop the target did not take is made again after 2 s, 4, 8...). <ready> as e2e_drop's.
 drop_until() {  # drop_until <path regex> <ready> <condition> <file...>
-    local target=$1 ready=$2 taken=$3 at _
+    local target=$1 ready=$2 taken=$3 at span=2
     shift 3
     at=$(wait_for_centre "$target") || die "no component '$target' in the layout: $(cat "$LAYOUT")"
-    for _ in 1 2 3; do
+    while e2e_time_left; do
         # shellcheck disable=SC2086
         e2e_drop "$DRAG" $at "$ready" "$@"
-        e2e_until 20 eval "$taken" && return 0
+        e2e_within "$span" eval "$taken" && return 0
+        span=$((span * 2))
     done
     die "'$target' did not take $*"
 }
 
-wait_for_centre() {
-    local _ at
-    for _ in $(seq 1 50); do
-        at=$(centre_of "$1")
-        [ -n "$at" ] && { echo "$at"; return 0; }
-        sleep 0.1
-    done
-    return 1
+# Prints the centre of the component once the layout lists it.
+wait_for_centre() {  # wait_for_centre <path regex>
+    local at
+    centre_found() { at=$(centre_of "$1"); [ -n "$at" ]; }
+    e2e_until centre_found "$1" || return 1
+    echo "$at"
 }
 
 # Opens a menu of the menu bar with the keys: a click on the first title, Right to the menu,
 # Down to the item, Return.
 menu_item() {  # menu_item <menu index> <item index, from 1>
     local k
-    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    e2e_bounded xdotool windowfocus --sync "$main" 2>/dev/null || true
     xdotool mousemove --window "$main" 44 38 click 1
     sleep 0.3
     for k in $(seq 1 "$1"); do xdotool key Right; done
@@ -135,12 +136,14 @@ die() {
 }
 
 # Opens the menu item until the window of the title shows; a menu left open is closed first.
+# The item is chosen again after 2 s, 4, 8...
 open_from_menu() {  # open_from_menu <menu index> <item index> <title regex>
-    local _
-    for _ in 1 2 3; do
+    local span=2
+    while e2e_time_left; do
         menu_item "$1" "$2"
-        e2e_until 20 shown "$3" && return 0
+        e2e_within "$span" e2e_shown "$3" && return 0
         xdotool key Escape
+        span=$((span * 2))
     done
     die "the menu opened no window '$3'"
 }
@@ -148,26 +151,26 @@ open_from_menu() {  # open_from_menu <menu index> <item index> <title regex>
 answer() { printf '%s\n' "$@" >>"$CHOOSER"; }
 
 # Clicks the button that opens a chooser, which takes the answer; a click lost while a menu
-# closes is repeated.
+# closes is repeated (after 2 s, 4, 8...).
 choose() {  # choose <answer> <path regex of the button>
-    local _
+    local span=2
     answer "$1"
-    for _ in 1 2 3 4 5; do
+    while e2e_time_left; do
         click_on "$2"
-        e2e_until 20 test ! -s "$CHOOSER" && return 0
+        e2e_within "$span" test ! -s "$CHOOSER" && return 0
+        span=$((span * 2))
     done
     die "the chooser of '$2' was not opened"
 }
 
-shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
-closed() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
-
+# Escape in the window until it closes (pressed again after 2 s, 4, 8...).
 close_window() {  # close_window <window id> <title regex>
-    local _
-    for _ in 1 2 3; do
-        xdotool windowfocus --sync "$1" 2>/dev/null || true
+    local span=2
+    while e2e_time_left; do
+        e2e_bounded xdotool windowfocus --sync "$1" 2>/dev/null || true
         xdotool key Escape
-        e2e_until 20 closed "$2" && return 0
+        e2e_within "$span" e2e_closed "$2" && return 0
+        span=$((span * 2))
     done
     die "'$2' did not close with Escape"
 }
@@ -182,7 +185,7 @@ mkdir -p "$src/sub" "$dest"
 make_wav "$src/Room A.wav" 2
 make_wav "$src/sub/Room B.wav" 2
 open_from_menu 2 1 '^Viv2Uza$'
-viv=$(e2e_window '^Viv2Uza$' 50) || die "no Viv2Uza window"
+viv=$(e2e_window '^Viv2Uza$') || die "no Viv2Uza window"
 e2e_above "$viv" "$main" "Viv2Uza"
 click_on '^Viv2Uza/IRFormatSelectLabel$'
 sleep 0.3
@@ -193,7 +196,7 @@ sleep 0.2
 some_dump() { [ -n "$(find "$dest" -name '*.syx')" ]; }
 click_until '^Viv2Uza/convert$' some_dump || die "Convert did not start"
 count_dumps() { [ "$(find "$dest" -name '*.syx' | wc -l)" -eq 4 ]; }
-e2e_until 100 count_dumps || die "Viv2Uza wrote $(find "$dest" -name '*.syx' | wc -l) dumps, not 4"
+e2e_until count_dumps || die "Viv2Uza wrote $(find "$dest" -name '*.syx' | wc -l) dumps, not 4"
 sleep 0.7 # the dialog's poll shows the count
 e2e_shot "$viv" viv2uza >/dev/null
 for f in $(find "$dest" -name '*.syx' | tr ' ' '?'); do
@@ -207,10 +210,12 @@ close_window "$viv" '^Viv2Uza$'
 # 1b. Connected as a Vantor with the Normal output format, one dump of the batch dropped on slot 1
 # (once the slot outlines its drop area) and sent to Scratch Pad 1 reaches the device word for word.
 connected() { grep -q '^12 17 00$' "$WORK/device/requests.log" 2>/dev/null; } # the scratchpads' names read
-for _ in 1 2 3; do
+span=10 # Connect > Vantor is chosen again after 10 s, 20, 40...
+while e2e_time_left; do
     menu_item 0 1 # Connect > Vantor
-    e2e_until 100 connected && break
+    e2e_within "$span" connected && break
     xdotool key Escape
+    span=$((span * 2))
 done
 connected || die "not connected: $(cat "$WORK/device/requests.log" 2>/dev/null)"
 menu_item 3 3 # Settings > Output Format > Normal
@@ -224,11 +229,11 @@ list_open() { centre_of "^$TITLE/cell17\$" | grep -q .; }
 click_until "^$TITLE/SelectorBox/slot1/Send\$" list_open || die "Send opened no cab list"
 at=$(centre_of "^$TITLE/cell17\$") # S001, after the 16 user cabs
 # shellcheck disable=SC2086
-xdotool mousemove --sync $at
+e2e_bounded xdotool mousemove --sync $at
 sleep 0.15
 xdotool click --repeat 2 --delay 80 1
 stored="$WORK/device/scratchpad-1.syx"
-e2e_until 200 test -f "$stored" || die "nothing reached Scratch Pad 1"
+e2e_until test -f "$stored" || die "nothing reached Scratch Pad 1"
 words() { "$INSPECT" "$1" | sed -n '/^words$/,$p'; }
 [ "$(words "$stored")" = "$(words "$sent")" ] || die "Scratch Pad 1 does not hold the file's words"
 e2e_shot "$main" sent-to-scratchpad >/dev/null
@@ -264,7 +269,7 @@ EOF2
 # Opens the tool from the Tools menu; with a format, Standard.
 open_tool() {  # open_tool <item> <title> <format yes|no>
     open_from_menu 2 "$1" "^$2\$"
-    tool=$(e2e_window "^$2\$" 50) || die "no $2 window"
+    tool=$(e2e_window "^$2\$") || die "no $2 window"
     if [ "$3" = yes ]; then
         click_on "^$2/IRFormatSelectLabel\$"
         sleep 0.3
@@ -301,7 +306,7 @@ run_and_cancel() {  # run_and_cancel <title> <action> <shot name> <output folder
     local action="^$1/$2\$" cancel="^$1/cancel\$"
     click_until "$action" looks_enabled "$cancel" || die "$1 did not start"
     e2e_shot "$tool" "$3-running" >/dev/null
-    e2e_until 600 has_output "$4" "$5" || die "$1 wrote nothing in a minute"
+    e2e_until has_output "$4" "$5" || die "$1 wrote nothing"
     click_until "$cancel" looks_enabled "$action" || die "Cancel did not stop $1"
 }
 
@@ -399,11 +404,11 @@ EOF2
 mkdir -p "$refOut"
 open_tool 4 'Ref IR Batch' yes
 drop_folder 'Ref IR Batch' sourceDirTextBox "$inv"
-refused() { shown '^Error$'; }
+refused() { e2e_shown '^Error$'; }
 drop_until '^Ref IR Batch/refIrTextBox$' - refused "$silentRef"
 e2e_shot root refirbatch-silent >/dev/null
 xdotool key Return
-e2e_until 30 closed '^Error$' || die "the refusal did not close"
+e2e_until e2e_closed '^Error$' || die "the refusal did not close"
 drop_folder 'Ref IR Batch' refIrTextBox "$ref"
 drop_folder 'Ref IR Batch' destDirTextBox "$refOut"
 e2e_shot "$tool" refirbatch-idle >/dev/null
@@ -425,8 +430,8 @@ close_window "$tool" '^Ref IR Batch$'
 # 2. IR Rename (Command+R): the dump dropped on the file's box, the name typed, the file renamed
 # with it.
 one=$(find "$dest/SYX" -maxdepth 1 -name '*.syx' | head -n 1)
-keys_until ctrl+r shown '^IR Rename$' || die "Command+R opened no IR Rename window"
-ren=$(e2e_window '^IR Rename$' 50) || die "no IR Rename window"
+keys_until ctrl+r e2e_shown '^IR Rename$' || die "Command+R opened no IR Rename window"
+ren=$(e2e_window '^IR Rename$') || die "no IR Rename window"
 e2e_above "$ren" "$main" "IR Rename"
 drop_until '^IR Rename/fileTextBox$' - "shows_text '^IR Rename/fileTextBox\$'" "$one"
 # The name's editor opens with the file (a click on the name opens it too); typing replaces the name.
@@ -452,11 +457,11 @@ close_window "$ren" '^IR Rename$'
 cp "$renamed" "$dest/Upper Case.SYX"
 before=$(md5sum <"$dest/Upper Case.SYX")
 open_from_menu 2 7 '^Copy Filename to IR Name$'
-copy=$(e2e_window '^Copy Filename to IR Name$' 50) || die "no copy window"
+copy=$(e2e_window '^Copy Filename to IR Name$') || die "no copy window"
 e2e_above "$copy" "$main" "Copy Filename to IR Name"
 drop_until '^Copy Filename to IR Name/sourceDirTextBox$' - "shows_text '^Copy Filename to IR Name/sourceDirTextBox\$'" "$dest"
 sleep 0.2
-listed() { [ -n "$(xdotool search --onlyvisible --name '^Warning$' 2>/dev/null)" ]; }
+listed() { e2e_shown '^Warning$'; }
 click_until '^Copy Filename to IR Name/rename$' listed || die "no list of the files left unchanged"
 sleep 0.3
 e2e_shot root copy-done >/dev/null
@@ -474,14 +479,14 @@ close_window "$copy" '^Copy Filename to IR Name$'
 paths="$WORK/search"
 mkdir -p "$paths/deep"
 open_from_menu 3 1 '^IR Search Paths$'
-sp=$(e2e_window '^IR Search Paths$' 50) || die "no IR Search Paths window"
+sp=$(e2e_window '^IR Search Paths$') || die "no IR Search Paths window"
 e2e_above "$sp" "$main" "IR Search Paths"
 choose "$paths" '^IR Search Paths/addPath$'
 # The pointer off the button, so that its tooltip does not stand over the shot.
 xdotool mousemove --window "$sp" 200 460
 sleep 0.2
 e2e_shot "$sp" ir-search-paths >/dev/null
-click_until '^IR Search Paths/OkayButton$' closed '^IR Search Paths$' || die "OK did not close the search paths"
+click_until '^IR Search Paths/OkayButton$' e2e_closed '^IR Search Paths$' || die "OK did not close the search paths"
 
 # 5. A session whose WAV moved into a search folder opens whole: saved again, it names the file
 # where the search found it.
@@ -502,8 +507,8 @@ holds_found() { grep -q "$paths/deep/Cab One.wav" "$doc"; }
 keys_until ctrl+s holds_found || die "the reopened session does not hold the found file: $(cat "$doc")"
 
 # 5. The Quelvar mark opens the box; Escape closes it.
-click_until "^$TITLE/QuelvarIcon\$" shown '^Tonmira 3 Quelvar Information$' || die "the mark opened no box"
-qv=$(e2e_window '^Tonmira 3 Quelvar Information$' 50) || die "no Quelvar box"
+click_until "^$TITLE/QuelvarIcon\$" e2e_shown '^Tonmira 3 Quelvar Information$' || die "the mark opened no box"
+qv=$(e2e_window '^Tonmira 3 Quelvar Information$') || die "no Quelvar box"
 e2e_above "$qv" "$main" "the Quelvar box"
 e2e_shot "$qv" quelvar >/dev/null
 close_window "$qv" '^Tonmira 3 Quelvar Information$'
