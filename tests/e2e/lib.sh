@@ -75,11 +75,6 @@ e2e_start() {
 
 e2e_time_left() { [ "$SECONDS" -lt "$E2E_DEADLINE" ]; }
 
-# Fails once E2E_DEADLINE has passed, naming what was being waited for.
-e2e_in_time() {  # e2e_in_time <what>
-    e2e_time_left || fail "out of time (${SECONDS}s): the test's deadline passed while waiting for: $*"
-}
-
 # The seconds left until the deadline, at least 1.
 e2e_left() {
     local left=$((E2E_DEADLINE - SECONDS))
