@@ -56,13 +56,7 @@ not_shown() { ! shown "$1"; }
 # come before the application takes clicks there (a view fading in, a drag ending). A press is
 # made again after 8 s, then after twice as long each time.
 press_until() {  # press_until <name> <command...>
-    local span=8
-    while e2e_time_left; do
-        click "$1"
-        e2e_within "$span" "${@:2}" && return 0
-        span=$((span * 2))
-    done
-    return 1
+    e2e_retry 8 click "$1" -- "${@:2}"
 }
 # The colour of a component's top left corner, inside it.
 corner_colour() {
@@ -123,28 +117,20 @@ e2e_shot "$wid" browser-found >/dev/null
 
 # 3. A search, then Return on its one entry: scratchpad 1 holds the file's IR under its name.
 # The search is typed again after 5 s, then after twice as long each time.
-span=5
-while e2e_time_left; do
+search_cab_7() {
     click BrowserBox/searchField
     sleep 0.5 # the field's editor opens
     xdotool key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
     xdotool type --delay 20 "cAB 7"
     xdotool key Return
-    e2e_within "$span" entries_are 1 && break
-    span=$((span * 2))
-done
-entries_are 1 || fail "the search shows $(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 1"
+}
+e2e_retry 5 search_cab_7 -- entries_are 1 || fail "the search shows $(grep -cE '/cell[0-9]+$' "$LAYOUT") entries, not 1"
 sent=$(dumps_sent)
 more_dumps() { [ "$(dumps_sent)" -gt "$sent" ]; }
-span=5
-while e2e_time_left; do
-    click cell1
-    xdotool key Return
-    # Pressed again only when no transfer started: a second one would still run at step 4. The
-    # press is given 5 s, then twice as long each time.
-    e2e_within "$span" more_dumps && break
-    span=$((span * 2))
-done
+# Pressed again only when no transfer started (a second one would still run at step 4): the
+# press is given 5 s, then twice as long each time.
+return_on_first() { click cell1; xdotool key Return; }
+e2e_retry 5 return_on_first -- more_dumps
 e2e_until has_line "$LOG/stored.log" '^scratchpad-1 Cab 7\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log" 2>/dev/null)"
 transfer_ended
 
@@ -152,12 +138,7 @@ transfer_ended
 preset_read() { has_line "$LOG/requests.log" '^0F$'; }
 # A press that did not take is repeated once the one before has had time to act: 5 s, then
 # twice as long each time.
-span=5
-while e2e_time_left; do
-    click BrowserBox/autoAudition
-    e2e_within "$span" preset_read && break
-    span=$((span * 2))
-done
+e2e_retry 5 click BrowserBox/autoAudition -- preset_read
 e2e_until shown CabEasySetupDialog/btnOK || fail "the EZ setup did not open; requests: $(requests 4 | cut -c1-200)"
 sleep 0.3
 e2e_shot "$wid" browser-easy-setup >/dev/null
@@ -168,19 +149,14 @@ probe_below() { "$SHOT" root "$WORK/probe.png" "$below" | cut -d' ' -f2; }
 closed_colour=$(probe_below)
 menu_open() { [ "$(probe_below)" != "$closed_colour" ]; }
 menu_closed() { ! menu_open; }
-# The keys are given 8 s to close the menu, then twice as long each time.
-span=8
-while e2e_time_left; do
+# The keys are given 8 s to close the menu, then twice as long each time; keys that came before
+# the menu took them leave it open: it is closed and opened again.
+second_item() {
     press_until CabEasySetupDialog/btnScratchpad1 menu_open || fail "the scratchpad menu did not open"
     sleep 0.2
     xdotool key Down Down Return
-    e2e_within "$span" menu_closed && break
-    # The keys came before the menu took them: closed and opened again.
-    xdotool key Escape
-    e2e_within "$span" menu_closed
-    span=$((span * 2))
-done
-menu_closed || fail "the scratchpad menu stayed open"
+}
+e2e_retry --missed 'xdotool key Escape; e2e_until menu_closed' 8 second_item -- menu_closed || fail "the scratchpad menu stayed open"
 press_until CabEasySetupDialog/btnOK not_shown CabEasySetupDialog/btnOK || fail "the EZ setup stayed open"
 # Cab 1's cab (parameter 0 of effect 108) := 21, scratchpad 2 after the 20 cabs listed.
 e2e_until has_line "$LOG/requests.log" '^02 6C 00 00 00 15 ' \
@@ -190,13 +166,7 @@ e2e_until has_line "$LOG/requests.log" '^02 6C 00 00 00 15 ' \
 press_until BrowserBox/clearSearch entries_are 14 || fail "the search was not cleared"
 sent=$(dumps_sent)
 # Down again after 10 s without a dump, then after twice as long each time.
-span=10
-while e2e_time_left; do
-    xdotool key Down
-    e2e_within "$span" more_dumps && break
-    span=$((span * 2))
-done
-more_dumps || fail "no dump sent after Down"
+e2e_retry 10 xdotool key Down -- more_dumps || fail "no dump sent after Down"
 e2e_until has_line "$LOG/stored.log" '^scratchpad-1 Cab 1\.wav$' || fail "scratchpad 1: $(cat "$LOG/stored.log")"
 transfer_ended
 
@@ -204,20 +174,13 @@ transfer_ended
 # loaded slot shows the Quelvar mark).
 click BrowserBox/autoAudition
 # Clicked again after a second without the selection, then after twice as long each time.
-span=1
-while e2e_time_left; do
-    click cell1
-    click cell2 shift
-    sleep 0.2
-    e2e_within "$span" first_two_selected && break
-    span=$((span * 2))
-done
-first_two_selected || fail "entries 1 and 2 could not be selected"
+select_first_two() { click cell1; click cell2 shift; sleep 0.2; }
+e2e_retry 1 select_first_two -- first_two_selected || fail "entries 1 and 2 could not be selected"
 read -r fx fy <<<"$(centre cell2)"
 read -r tx ty <<<"$(centre slot1/IRName)"
 # Dragged again after 8 s without slot 2 filled, then after twice as long each time.
-span=8 dragged=""
-while e2e_time_left; do
+drag_to_slot1() {
+    local step
     xdotool mousemove "$fx" "$fy" mousedown 1
     for step in 1 2 3 4 5 6 7 8; do
         xdotool mousemove $((fx + (tx - fx) * step / 8)) $((fy + (ty - fy) * step / 8))
@@ -225,10 +188,8 @@ while e2e_time_left; do
     done
     sleep 0.2
     xdotool mouseup 1
-    e2e_within "$span" shown slot2/QuelvarIcon && { dragged=1; break; }
-    span=$((span * 2))
-done
-[ -n "$dragged" ] || fail "slot 2 was not filled by the drag: $(layout_now)"
+}
+e2e_retry 8 drag_to_slot1 -- shown slot2/QuelvarIcon || fail "slot 2 was not filled by the drag: $(layout_now)"
 press_until mixerButton not_shown BrowserBox || fail "the mixer view did not come back: $(layout_now)"
 e2e_until not_shown 'MixerBox/slider2/enableStateOverlay' || fail "slot 2 was not filled"
 not_shown 'MixerBox/slider1/enableStateOverlay' || fail "slot 1 was not filled"

@@ -60,28 +60,20 @@ click() {  # click <component path>
 # finished what it was doing, which a busy machine may not have done by the first click. The
 # click is made again after 3 s, then 6, 12... until the deadline.
 click_until() {  # click_until <component path> <request regex>
-    local span=3
-    while e2e_time_left; do
-        click "$1"
-        e2e_within "$span" has_line "$LOG/requests.log" "$2" && return 0
-        span=$((span * 2))
-    done
-    return 1
+    e2e_retry 3 click "$1" -- has_line "$LOG/requests.log" "$2"
 }
 
 # Opens a drop-down's menu and chooses with the keys, until the device is sent the request (made
 # again after 3 s, then 6, 12...).
 choose_until() {  # choose_until <label path> <request regex> <keys...>
-    local label=$1 line=$2 span=3
+    local label=$1 line=$2
     shift 2
-    while e2e_time_left; do
-        click "$label"
-        sleep 0.3
-        xdotool key "$@"
-        e2e_within "$span" has_line "$LOG/requests.log" "$line" && return 0
-        span=$((span * 2))
-    done
-    return 1
+    e2e_retry 3 click_and_press "$label" "$@" -- has_line "$LOG/requests.log" "$line"
+}
+click_and_press() {  # click_and_press <component path> <keys...>
+    click "$1"
+    sleep 0.3
+    xdotool key "${@:2}"
 }
 
 e2e_start
@@ -91,15 +83,12 @@ main=$(e2e_window "^$TITLE\$") || fail "window '$TITLE' not found"
 # title gives it). Made again after 3 s, then 6, 12...
 wid=""
 capture_window() { wid=$(xdotool search --onlyvisible --name "^IR Capture\$" 2>/dev/null | head -n 1); [ -n "$wid" ]; }
-span=3
-while e2e_time_left; do
+ctrl_i_in_main() {
     xdotool mousemove --window "$main" 600 12 click 1
     sleep 0.3
     xdotool key ctrl+i
-    e2e_within "$span" capture_window && break
-    span=$((span * 2))
-done
-[ -n "$wid" ] || fail "Ctrl+I opened no 'IR Capture' window"
+}
+e2e_retry 3 ctrl_i_in_main -- capture_window || fail "Ctrl+I opened no 'IR Capture' window"
 
 # 2. The device label's menu: Vantor. Connected once the cab names have been read.
 choose_until deviceSelectLabel "^00$" Down Return || fail "the device menu connected nothing"
@@ -149,13 +138,7 @@ e2e_shot "$wid" ir-capture-saved >/dev/null
 sleep 2.2
 box=""
 slot_box() { box=$(xdotool search --onlyvisible --name "^Tonmira 3\$" 2>/dev/null | head -n 1); [ -n "$box" ]; }
-span=3
-while e2e_time_left; do
-    click sendToUserCab
-    e2e_within "$span" slot_box && break
-    span=$((span * 2))
-done
-[ -n "$box" ] || fail "no slot box"
+e2e_retry 3 click sendToUserCab -- slot_box || fail "no slot box"
 xy=$(tr -d "\r" 2>/dev/null <"$LAYOUT" | grep -E " 1 Tonmira 3/CabSlotSelectComponent/spinControl\$" | tail -n 1 | awk '{ printf "%d %d", $1 + 20, $2 + $4 / 2 }')
 [ -n "$xy" ] || fail "no slot field in the layout: $(grep "Tonmira 3/" "$LAYOUT" | grep -v Orvane)"
 # shellcheck disable=SC2086
@@ -181,15 +164,9 @@ e2e_shot "$wid" ir-capture-sent >/dev/null
 e2e_no_window '^Error$'
 
 # 7. A second capture, and the device goes: one alert. The click is made again after half a
-# second, then one, two... (tenths in span).
+# second, then one, two...
 second_capture() { [ "$(grep -c "^40 02 00$" "$LOG/requests.log")" -ge 2 ]; }
-span=5
-while e2e_time_left; do
-    click capture
-    e2e_within "$((span / 10)).$((span % 10))" second_capture && break
-    span=$((span * 2))
-done
-[ "$(grep -c "^40 02 00$" "$LOG/requests.log")" -ge 2 ] || fail "the second capture did not start"
+e2e_retry 0.5 click capture -- second_capture || fail "the second capture did not start"
 kill -USR1 "$APP_PID"
 e2e_window '^Error$' >/dev/null || fail "no alert after the device went"
 sleep 1.5

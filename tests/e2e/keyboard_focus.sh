@@ -67,24 +67,19 @@ pointer_away() {
 # Opens a menu of the menu bar with the keys; the chosen window opens (a stray menu is closed
 # and the choice made again, after 3 s, 6, 12...).
 open_from_menu() {  # open_from_menu <menu index> <item index, from 1> <title regex>
-    local k span=3
-    while e2e_time_left; do
-        xdotool mousemove --window "$main" 44 38 click 1
-        sleep 0.4
-        pointer_away
-        for k in $(seq 1 "$1"); do xdotool key Right; sleep 0.1; done
-        sleep 0.2
-        for k in $(seq 1 "$2"); do xdotool key Down; sleep 0.05; done
-        xdotool key Return
-        e2e_within "$span" e2e_shown "$3" && return 0
-        # Whatever opened instead is closed again.
-        xdotool key Escape
-        sleep 0.5
-        xdotool key Escape
-        sleep 0.5
-        span=$((span * 2))
-    done
-    fail "the menu opened no window '$3'"
+    # Whatever opened instead is closed again.
+    e2e_retry --missed 'xdotool key Escape; sleep 0.5; xdotool key Escape; sleep 0.5' \
+        3 choose_from_menu "$1" "$2" -- e2e_shown "$3" || fail "the menu opened no window '$3'"
+}
+choose_from_menu() {  # choose_from_menu <menu index> <item index, from 1>
+    local k
+    xdotool mousemove --window "$main" 44 38 click 1
+    sleep 0.4
+    pointer_away
+    for k in $(seq 1 "$1"); do xdotool key Right; sleep 0.1; done
+    sleep 0.2
+    for k in $(seq 1 "$2"); do xdotool key Down; sleep 0.05; done
+    xdotool key Return
 }
 
 # Ctrl+1 loads the IR into slot 1 (the chooser takes the file), so that the session has unsaved
@@ -282,20 +277,19 @@ e2e_until e2e_shown '^IR Capture$' || fail "Ctrl+I opened no IR Capture window"
 # The label's menu is opened and the item chosen with the keys until the device is sent the
 # request (again after 3 s, 6, 12...).
 choose_in_capture() {  # choose_in_capture <label> <request regex> <keys...>
-    local label=$1 line=$2 span=3
+    local label=$1 line=$2
     shift 2
-    while e2e_time_left; do
-        click_on "^IR Capture/$label\$"
-        sleep 0.3
-        xdotool key "$@"
-        e2e_within "$span" grep -qE "$line" "$LOG/requests.log" && return 0
-        span=$((span * 2))
-    done
+    e2e_retry 3 click_and_press "^IR Capture/$label\$" "$@" -- grep -qE "$line" "$LOG/requests.log" && return 0
     echo "--- the last requests the device was sent"
     tail -n 8 "$LOG/requests.log"
     echo "--- the IR Capture window's controls (x y width height shown path)"
     grep ' IR Capture/' "$LAYOUT" | head -n 40
     fail "'$label' sent nothing"
+}
+click_and_press() {  # click_and_press <path regex> <keys...>
+    click_on "$1"
+    sleep 0.3
+    xdotool key "${@:2}"
 }
 choose_in_capture IRCaptureModeLabel "^40 07 00$" Down Return
 choose_in_capture IRCaptureMethodSelectLabel "^40 07 00$" Down Return
@@ -303,21 +297,11 @@ click_on "^IR Capture/capturedIRNameLabel\$"
 xdotool type --delay 30 "Focus"
 xdotool key Return
 # Capture is clicked until the device is told to start (again after 3 s, 6, 12...).
-span=3
-while e2e_time_left; do
-    click_on "^IR Capture/capture\$"
-    e2e_within "$span" grep -qE "^40 02 00$" "$LOG/requests.log" && break
-    span=$((span * 2))
-done
+e2e_retry 3 click_on "^IR Capture/capture\$" -- grep -qE "^40 02 00$" "$LOG/requests.log"
 e2e_until grep -qE "^40 05 00$" "$LOG/requests.log" || fail "the capture did not end"
 for how in CabSlotSelectComponent/CancelButton Escape close CabSlotSelectComponent/SendButton; do
-    span=3 # the slot box is asked for again after 3 s, 6, 12...
-    while e2e_time_left; do
-        click_on "^IR Capture/sendToUserCab\$"
-        e2e_within "$span" e2e_shown '^Tonmira 3$' && break
-        span=$((span * 2))
-    done
-    e2e_shown '^Tonmira 3$' || fail "no slot box"
+    # The slot box is asked for again after 3 s, 6, 12...
+    e2e_retry 3 click_on "^IR Capture/sendToUserCab\$" -- e2e_shown '^Tonmira 3$' || fail "no slot box"
     close_by "Tonmira 3" "$how"
     # The capture window has the keyboard: Escape closes it.
     pointer_away

@@ -13,8 +13,11 @@
 #   e2e_until <command...>: polls the command every tenth of a second until it succeeds;
 #     e2e_until_fast, every twentieth, for a state that lasts a moment or a step that must come
 #     within the device link's time for a reply
-#   e2e_within <seconds> <command...>: the same for at most that span: the patience of a retry,
-#     which makes its action again after it (each retry loop doubles its span)
+#   e2e_within <seconds> <command...>: the same for at most that span
+#   e2e_retry [--missed <command line>] <seconds> <action...> -- <condition...>: makes a step that
+#     a busy machine may lose (a click, a key, a drag) until the condition holds: after each try it
+#     waits the span for it, then (after the missed command, run with eval) tries again with twice
+#     the span; at the deadline returns 1
 #   e2e_time_left: succeeds while the deadline has not passed (the condition of a retry loop)
 #   e2e_bounded <command...>: runs a command that waits on the X server (xdotool's --sync), ended
 #     at the deadline
@@ -93,17 +96,11 @@ e2e_until() {
     while :; do
         "$@" && return 0
         e2e_time_left || return 1
-        sleep 0.1
+        sleep "${E2E_POLL:-0.1}"
     done
 }
 
-e2e_until_fast() {
-    while :; do
-        "$@" && return 0
-        e2e_time_left || return 1
-        sleep 0.05
-    done
-}
+e2e_until_fast() { E2E_POLL=0.05 e2e_until "$@"; }
 
 e2e_within() {
     local end
@@ -114,6 +111,25 @@ e2e_within() {
         e2e_time_left && [ "$(e2e_ms)" -lt "$end" ] || return 1
         sleep 0.1
     done
+}
+
+e2e_retry() {
+    local _e2e_missed="" _e2e_span _e2e_action=()
+    [ "$1" = --missed ] && { _e2e_missed=$2; shift 2; }
+    _e2e_span=$1
+    shift
+    while [ "$1" != -- ]; do
+        _e2e_action+=("$1")
+        shift
+    done
+    shift
+    while e2e_time_left; do
+        "${_e2e_action[@]}"
+        e2e_within "$_e2e_span" "$@" && return 0
+        [ -z "$_e2e_missed" ] || eval "$_e2e_missed"
+        _e2e_span=$(awk -v s="$_e2e_span" 'BEGIN { print s * 2 }')
+    done
+    return 1
 }
 
 e2e_shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
@@ -156,20 +172,15 @@ e2e_wait_exit() {
 # The button goes down on the source's window until the source says the drag started; a press
 # lost on a busy machine is made again, waiting twice as long each time.
 e2e_start_drag() {
-    local drag=$1 span=2
+    local drag=$1
     shift
     "$drag" 20 20 "$@" >"$WORK/drag.log" 2>&1 &
     DRAG_PID=$!
     APP_PIDS="${APP_PIDS:-} $DRAG_PID"
     e2e_window '^xdnd_drag$' >/dev/null || fail "no drag source window"
     _e2e_drag_started() { grep -qx started "$WORK/drag.log"; }
-    while e2e_time_left; do
-        e2e_bounded xdotool mousemove --sync 50 50 mousedown 1
-        e2e_within "$span" _e2e_drag_started && return 0
-        xdotool mouseup 1
-        span=$((span * 2))
-    done
-    fail "the drag did not start: $(cat "$WORK/drag.log")"
+    e2e_retry --missed 'xdotool mouseup 1' 2 e2e_bounded xdotool mousemove --sync 50 50 mousedown 1 \
+        -- _e2e_drag_started || fail "the drag did not start: $(cat "$WORK/drag.log")"
 }
 
 _e2e_drag_ended() { ! kill -0 "$DRAG_PID" 2>/dev/null; }

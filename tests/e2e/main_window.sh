@@ -55,18 +55,19 @@ e2e_until tip_hidden || fail "the tip of Clear all stays with the pointer on the
 # 3. Every menu: a click on the first title opens it, the Right key the next one. Each menu's
 # popup lies under its title, and the one before it has closed.
 menu_x=(21 97 165 212 288)   # a point inside each popup, beside its title's left end
+# Menu k open at "at", and the one before closed at "before" (it goes a moment later on a busy
+# machine); what the screen showed in "seen".
+menu_shown() {
+    seen=$(e2e_shot root "menu-$k" "$at" $before)
+    echo "$seen" | grep -q "^$at #181B1F\$" \
+        && { [ -z "$before" ] || ! echo "$seen" | grep -q "^$before #181B1F\$"; }
+}
 xdotool mousemove --window "$wid" 44 38 click 1
 for k in 0 1 2 3 4; do
     [ "$k" -gt 0 ] && xdotool key Right
     at="$((X + menu_x[k])),$((Y + 70))"
     before=""
     [ "$k" -gt 0 ] && before="$((X + menu_x[k - 1])),$((Y + 70))"
-    # Open, and the one before closed (it goes a moment later on a busy machine).
-    menu_shown() {
-        seen=$(e2e_shot root "menu-$k" "$at" $before)
-        echo "$seen" | grep -q "^$at #181B1F\$" \
-            && { [ -z "$before" ] || ! echo "$seen" | grep -q "^$before #181B1F\$"; }
-    }
     e2e_until menu_shown
     echo "$seen" | grep -q "^$at #181B1F\$" || fail "menu $k is not open: $seen"
     [ -z "$before" ] || ! echo "$seen" | grep -q "^$before #181B1F\$" || fail "menu $((k - 1)) stayed open"

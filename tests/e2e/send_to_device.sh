@@ -103,12 +103,8 @@ connect_vantor send-connected
 
 # 2. The two WAVs dropped on slot 1 from another program; the drop is tried again until the
 # mix can be sent, waiting 3 s for it, then twice as long each time.
-span=3
-while e2e_time_left; do
-    e2e_drop "$DRAG" $((X + ${SLOT1%,*})) $((Y + ${SLOT1#*,})) - "$one" "$two"
-    e2e_within "$span" colour_is "$USER_CAB_FILL" "$ENABLED" "send-dropped" && break
-    span=$((span * 2))
-done
+e2e_retry 3 e2e_drop "$DRAG" $((X + ${SLOT1%,*})) $((Y + ${SLOT1#*,})) - "$one" "$two" \
+    -- colour_is "$USER_CAB_FILL" "$ENABLED" "send-dropped"
 e2e_shot "$wid" send-loaded >/dev/null
 seen=$(colour_at "$LED" send-led-lit)
 [ "$seen" = "$LED_LIT" ] || fail "the EDITED LED is not lit after loading ($seen)"

@@ -51,6 +51,12 @@ centre() {  # centre <path suffix>: sets CX, CY
     CX=$((lx + lw / 2)) CY=$((ly + lh / 2))
 }
 
+# A click on the centre found last, half a second after the step before.
+click_centre_after_a_pause() {
+    sleep 0.5
+    e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1
+}
+
 # The colour of one screen point.
 colour_at() { e2e_colour_at "$@"; }
 
@@ -79,18 +85,18 @@ choose() {  # choose <line> <keys>
     e2e_until chooser_taken || fail "$2 asked no chooser"
 }
 
+# A click on the OK button of the import report (its bottom middle).
+click_ok() {  # click_ok <window>
+    e2e_geometry "$1"
+    e2e_bounded xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) click 1
+}
+
 # Closes an import report with a click on its OK button.
 close_report() {  # close_report <window>
-    local span=2
     # A pop-up menu of the report still closing takes the first click.
     e2e_until e2e_closed '^menu$' || fail "a menu stays open over the import report"
     # A click lost on a busy machine is made again, waiting twice as long each time.
-    while e2e_time_left; do
-        e2e_geometry "$1"
-        e2e_bounded xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) click 1
-        e2e_within "$span" e2e_gone '^Import Notification$' && return 0
-        span=$((span * 2))
-    done
+    e2e_retry 2 click_ok "$1" -- e2e_gone '^Import Notification$' && return 0
     e2e_shot root slots-failed >/dev/null
     fail "OK left the report open ($WIDTH x $HEIGHT at $X,$Y)"
 }
@@ -127,27 +133,16 @@ centre "slot1/IRName"
 # waiting 10 s for the report, then twice as long each time.
 report=""
 report_shown() { report=$(xdotool search --onlyvisible --name '^Import Notification$' 2>/dev/null | head -n 1); [ -n "$report" ]; }
-span=10
-while e2e_time_left; do
-    drop_files 1 "$CX" "$CY" "$WORK/irs/mono cab.wav" "$WORK/irs/stereo cab.wav" "$WORK/irs/surround.wav"
-    e2e_within "$span" report_shown && break
-    kill "$DRAG_PID" 2>/dev/null
-    span=$((span * 2))
-done
-[ -n "$report" ] || fail "no import report after the drop"
+e2e_retry --missed 'kill "$DRAG_PID" 2>/dev/null' \
+    10 drop_files 1 "$CX" "$CY" "$WORK/irs/mono cab.wav" "$WORK/irs/stereo cab.wav" "$WORK/irs/surround.wav" \
+    -- report_shown || fail "no import report after the drop"
 channel_row() { layout | grep -q "/row1/channel\$"; }
 e2e_until channel_row || fail "no component 'row1/channel' in the layout"
 e2e_shot "$report" slots-import-report >/dev/null
 # The stereo file's channel: Right, picked from its list with the keys once the list shows. A
 # click lost on a busy machine is made again after 3 s, then after twice as long each time.
 centre "row1/channel"
-span=3
-while e2e_time_left; do
-    e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1
-    e2e_within "$span" e2e_shown '^menu$' && break
-    span=$((span * 2))
-done
-e2e_shown '^menu$' || fail "the channel list did not open"
+e2e_retry 3 e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1 -- e2e_shown '^menu$' || fail "the channel list did not open"
 sleep 0.3
 xdotool key Down Return
 sleep 0.2
@@ -191,13 +186,7 @@ e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1
 centre "slider1/toolsButtonClosed"
 # A click lost on a busy machine is made again, waiting 2 s for the drawer, then twice as long.
 drawer_open() { layout | grep -qE " 1 [^ ].*/slider1/toolsButtonOpen\$"; }
-span=2
-while e2e_time_left; do
-    sleep 0.5
-    e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1
-    e2e_within "$span" drawer_open && break
-    span=$((span * 2))
-done
+e2e_retry 2 click_centre_after_a_pause -- drawer_open
 wait_shown "slider1/toolsButtonOpen" 1
 sleep 0.5 # the drawer's animation
 centre "slider1/lowCutKnob"
@@ -256,13 +245,7 @@ centre "slot2/Send"
 e2e_geometry "$wid"
 # A click lost on a busy machine is made again, waiting 4 s for the list, then twice as long.
 cab_list_open() { [ "$(colour_at $((X + 500)) $((Y + 400)))" = "#E6EAEE" ]; }
-span=4
-while e2e_time_left; do
-    sleep 0.5
-    e2e_bounded xdotool mousemove --sync "$CX" "$CY" click 1
-    e2e_within "$span" cab_list_open && break
-    span=$((span * 2))
-done
+e2e_retry 4 click_centre_after_a_pause -- cab_list_open
 [ "$(colour_at $((X + 500)) $((Y + 400)))" = "#E6EAEE" ] || { e2e_shot "$wid" slots-failed >/dev/null; fail "the cab list did not open ($CX,$CY)"; }
 e2e_shot "$wid" slots-cab-list >/dev/null
 sleep 0.6

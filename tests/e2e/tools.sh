@@ -53,27 +53,16 @@ click_on() {  # click_on <path regex>
 # Clicks the component until the condition holds (a click can be lost while the pointer
 # arrives): a click is made again after 2 s, then 4, 8... until the deadline.
 click_until() {  # click_until <path regex> <command...>
-    local target=$1 span=2
-    shift
-    while e2e_time_left; do
-        click_on "$target"
-        e2e_within "$span" "$@" && return 0
-        span=$((span * 2))
-    done
-    return 1
+    e2e_retry 2 click_on "$1" -- "${@:2}"
 }
 
 # Presses the keys in the main window until the condition holds (again after 2 s, 4, 8...).
 keys_until() {  # keys_until <keys> <command...>
-    local keys=$1 span=2
-    shift
-    while e2e_time_left; do
-        e2e_bounded xdotool windowfocus --sync "$main" 2>/dev/null || true
-        xdotool key "$keys"
-        e2e_within "$span" "$@" && return 0
-        span=$((span * 2))
-    done
-    return 1
+    e2e_retry 2 press_in_main "$1" -- "${@:2}"
+}
+press_in_main() {  # press_in_main <keys>
+    e2e_bounded xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool key "$1"
 }
 
 # The screen rectangle of a named component ("x y width height").
@@ -96,15 +85,11 @@ shows_text() {  # shows_text <path regex>
 # Drops the files from another program on the centre of a named component until the condition
 # holds (a drop the target did not take is made again after 2 s, 4, 8...). <ready> as e2e_drop's.
 drop_until() {  # drop_until <path regex> <ready> <condition> <file...>
-    local target=$1 ready=$2 taken=$3 at span=2
+    local target=$1 ready=$2 taken=$3 at
     shift 3
     at=$(wait_for_centre "$target") || die "no component '$target' in the layout: $(cat "$LAYOUT")"
-    while e2e_time_left; do
-        # shellcheck disable=SC2086
-        e2e_drop "$DRAG" $at "$ready" "$@"
-        e2e_within "$span" eval "$taken" && return 0
-        span=$((span * 2))
-    done
+    # shellcheck disable=SC2086
+    e2e_retry 2 e2e_drop "$DRAG" $at "$ready" "$@" -- eval "$taken" && return 0
     die "'$target' did not take $*"
 }
 
@@ -138,13 +123,7 @@ die() {
 # Opens the menu item until the window of the title shows; a menu left open is closed first.
 # The item is chosen again after 2 s, 4, 8...
 open_from_menu() {  # open_from_menu <menu index> <item index> <title regex>
-    local span=2
-    while e2e_time_left; do
-        menu_item "$1" "$2"
-        e2e_within "$span" e2e_shown "$3" && return 0
-        xdotool key Escape
-        span=$((span * 2))
-    done
+    e2e_retry --missed 'xdotool key Escape' 2 menu_item "$1" "$2" -- e2e_shown "$3" && return 0
     die "the menu opened no window '$3'"
 }
 
@@ -153,25 +132,19 @@ answer() { printf '%s\n' "$@" >>"$CHOOSER"; }
 # Clicks the button that opens a chooser, which takes the answer; a click lost while a menu
 # closes is repeated (after 2 s, 4, 8...).
 choose() {  # choose <answer> <path regex of the button>
-    local span=2
     answer "$1"
-    while e2e_time_left; do
-        click_on "$2"
-        e2e_within "$span" test ! -s "$CHOOSER" && return 0
-        span=$((span * 2))
-    done
+    e2e_retry 2 click_on "$2" -- test ! -s "$CHOOSER" && return 0
     die "the chooser of '$2' was not opened"
+}
+
+escape_in() {  # escape_in <window id>
+    e2e_bounded xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key Escape
 }
 
 # Escape in the window until it closes (pressed again after 2 s, 4, 8...).
 close_window() {  # close_window <window id> <title regex>
-    local span=2
-    while e2e_time_left; do
-        e2e_bounded xdotool windowfocus --sync "$1" 2>/dev/null || true
-        xdotool key Escape
-        e2e_within "$span" e2e_closed "$2" && return 0
-        span=$((span * 2))
-    done
+    e2e_retry 2 escape_in "$1" -- e2e_closed "$2" && return 0
     die "'$2' did not close with Escape"
 }
 
@@ -210,14 +183,8 @@ close_window "$viv" '^Viv2Uza$'
 # 1b. Connected as a Vantor with the Normal output format, one dump of the batch dropped on slot 1
 # (once the slot outlines its drop area) and sent to Scratch Pad 1 reaches the device word for word.
 connected() { grep -q '^12 17 00$' "$WORK/device/requests.log" 2>/dev/null; } # the scratchpads' names read
-span=10 # Connect > Vantor is chosen again after 10 s, 20, 40...
-while e2e_time_left; do
-    menu_item 0 1 # Connect > Vantor
-    e2e_within "$span" connected && break
-    xdotool key Escape
-    span=$((span * 2))
-done
-connected || die "not connected: $(cat "$WORK/device/requests.log" 2>/dev/null)"
+# Connect > Vantor, chosen again after 10 s, 20, 40...
+e2e_retry --missed 'xdotool key Escape' 10 menu_item 0 1 -- connected || die "not connected: $(cat "$WORK/device/requests.log" 2>/dev/null)"
 menu_item 3 3 # Settings > Output Format > Normal
 xdotool key Right Return
 sent="$dest/SYX/sub/Room B_R.syx"

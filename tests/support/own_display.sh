@@ -36,26 +36,27 @@ stop_display() {
 }
 trap 'stop_display; rm -rf "$logs"' EXIT
 
-# What the server and the window manager said, without the server's notes on the display
-# numbers that other servers had taken.
+# The last lines a part wrote, without the server's notes on the display numbers that other
+# servers had taken.
+said() {  # said <who> <log>
+    local lines
+    lines=$(grep -v -E '_XSERVTrans(SocketUNIXCreateListener: \.\.\.SocketCreateListener\(\) failed|MakeAllCOTSServerListeners: server already running)' "$2" 2>/dev/null \
+        | tail -n 20)
+    [ -z "$lines" ] || printf -- '--- %s said:\n%s\n' "$1" "$lines"
+}
 messages() {
-    local f said
-    for f in "$logs/server.log" "$logs/manager.log"; do
-        [ -f "$f" ] || continue
-        said=$(grep -v -E '_XSERVTrans(SocketUNIXCreateListener: \.\.\.SocketCreateListener\(\) failed|MakeAllCOTSServerListeners: server already running)' "$f" \
-            | tail -n 20)
-        [ -n "$said" ] && printf -- '--- %s said:\n%s\n' "$([ "$f" = "$logs/server.log" ] && echo "the X server" || echo "openbox")" "$said"
-    done
+    said "the X server" "$logs/server.log"
+    said openbox "$logs/manager.log"
 }
 
 # Polls the command every tenth of a second until it succeeds (0), the deadline passes (1), or
-# the process given, when not empty, ends (2).
-wait_for() {  # wait_for <pid or ""> <command...>
+# the process given ends (2).
+wait_for() {  # wait_for <pid> <command...>
     local pid=$1
     shift
     while :; do
         "$@" >/dev/null 2>&1 && return 0
-        [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || return 2
+        kill -0 "$pid" 2>/dev/null || return 2
         [ "$(left)" -gt 0 ] || return 1
         sleep 0.1
     done
